@@ -1,0 +1,24 @@
+// Virtual memory for the memory manager's frames: page-granular regions carved from the arena,
+// committed read-write when handed out and decommitted (and made inaccessible) when released,
+// so a stale address faults instead of reading freed data. Nothing is ever mapped executable.
+#pragma once
+#include "runtime/arena.h"
+
+namespace zel::platform {
+
+// Thrown when a region cannot be obtained or released (the memory manager turns it into the
+// internal errors no-memory and wrong-mem).
+struct VirtualMemoryError {
+  u32 code;  // 0x7FFFFFF7 reserving failed, 0x7FFFFFF6 releasing failed
+};
+inline constexpr u32 kThrowAllocFailed = 0x7FFFFFF7;
+inline constexpr u32 kThrowFreeFailed = 0x7FFFFFF6;
+
+// A committed, zero-filled region of at least `size` bytes (rounded up to whole pages).
+addr_t allocate_virtual(u32 size);
+// Releases a region returned by allocate_virtual, of the same size.
+void free_virtual(addr_t region, u32 size);
+// Bytes currently committed through allocate_virtual.
+u64 committed_bytes();
+
+}  // namespace zel::platform

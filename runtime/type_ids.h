@@ -1,0 +1,21 @@
+// Type ids of the datatypes: the number in a cell's header byte, the row of the dispatch table
+// and the bit of a typeset. The numbering is part of every stored format and never changes.
+#pragma once
+#include <cstdint>
+
+namespace zel {
+
+enum TypeId : std::uint8_t {
+  TYPE_DATATYPE = 1, TYPE_UNSET, TYPE_NONE, TYPE_LOGIC, TYPE_BLOCK, TYPE_PAREN, TYPE_STRING,
+  TYPE_FILE, TYPE_URL, TYPE_CHAR, TYPE_INTEGER, TYPE_FLOAT, TYPE_SYMBOL, TYPE_CONTEXT, TYPE_WORD,
+  TYPE_SET_WORD, TYPE_LIT_WORD, TYPE_GET_WORD, TYPE_REFINEMENT, TYPE_ISSUE, TYPE_NATIVE,
+  TYPE_ACTION, TYPE_OP, TYPE_FUNCTION, TYPE_PATH, TYPE_LIT_PATH, TYPE_SET_PATH, TYPE_GET_PATH,
+  TYPE_ROUTINE, TYPE_BITSET, TYPE_TRIPLE, TYPE_OBJECT, TYPE_TYPESET, TYPE_ERROR, TYPE_VECTOR,
+  TYPE_HASH, TYPE_PAIR, TYPE_PERCENT, TYPE_TUPLE, TYPE_MAP, TYPE_BINARY, TYPE_SERIES, TYPE_TIME,
+  TYPE_TAG, TYPE_EMAIL, TYPE_HANDLE, TYPE_DATE, TYPE_PORT, TYPE_MONEY, TYPE_REF, TYPE_POINT2D,
+  TYPE_POINT3D, TYPE_IMAGE, TYPE_EVENT,
+  TYPE_COUNT  // one past the last type id
+};
+static_assert(TYPE_EVENT == 54);
+
+}  // namespace zel

@@ -1,0 +1,2 @@
+// Program entry of the zel console.
+int main() { return 0; }

@@ -23,4 +23,22 @@ inline constexpr u32 kNewLineFlag = 0x40000000;
 
 inline u32 type_of(const Cell* c) { return c->header & kTypeMask; }
 
+// Copies the four words of `source` into `target`; a cell copied onto itself is untouched.
+inline Cell* copy_cell(const Cell* source, Cell* target) {
+  if (source != target) *target = *source;
+  return target;
+}
+
+namespace cell {
+// Changes the type id; flag bits (the new-line marker among them) stay.
+inline Cell* set_type(Cell* c, u32 type) {
+  c->header = (c->header & ~kTypeMask) | type;
+  return c;
+}
+inline Cell* clear_new_line(Cell* c) {
+  c->header &= ~kNewLineFlag;
+  return c;
+}
+}  // namespace cell
+
 }  // namespace zel

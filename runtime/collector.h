@@ -1,0 +1,34 @@
+// The garbage collector: a stop-the-world mark-and-compact collector over the memory manager's
+// frames. It is the only thing that reclaims series. Collections run only while `active_q` is
+// true (off during start-up), when the allocator finds no room, before every big buffer, and
+// when `recycle` asks.
+#pragma once
+#include "runtime/arena.h"
+
+namespace zel::collector {
+
+struct Stats {
+  u32 cycles;        // completed cycles
+  u32 nodes_cycles;  // cycles whose node-frame evacuation moved nodes
+};
+
+struct State {
+  bool active;      // collections allowed
+  bool collecting;  // a cycle is running
+  bool compact_node_frames;
+  int history_depth;
+  Stats stats;
+};
+
+extern State state;
+
+inline bool active_q() { return state.active; }
+inline bool collecting_q() { return state.collecting; }
+
+void init();
+// One cycle when collections are allowed, else nothing; called by the allocator.
+void collect();
+// One full cycle regardless of `active`.
+void do_cycle();
+
+}  // namespace zel::collector

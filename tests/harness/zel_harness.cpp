@@ -37,8 +37,12 @@ using runtime::PrintItem;
   return recurse(depth + 1) + frame[0];
 }
 
-__attribute__((no_sanitize("undefined"))) [[gnu::noinline]] int divide(int a, int b) {
-  volatile int divisor = b;
+volatile int dividend = 12345;
+volatile int zero_divisor = 0;
+
+__attribute__((no_sanitize("undefined"), noinline)) int divide() {
+  const int a = dividend;
+  const int divisor = zero_divisor;
   return a / divisor;
 }
 
@@ -57,7 +61,7 @@ __attribute__((no_sanitize("undefined"))) [[gnu::noinline]] int divide(int a, in
 void fault(std::string_view kind) {
   if (kind == "segv") touch_protected_page();
   if (kind == "stack") std::printf("%d", recurse(1));
-  if (kind == "intdiv") std::printf("%d", divide(1, 0));
+  if (kind == "intdiv") std::printf("%d", divide());
   if (kind == "float") std::printf("%f", float_divide(1, 0));
   if (kind == "ill") __builtin_trap();
   if (kind == "bus") read_past_file_end();

@@ -3,12 +3,12 @@
 #include "platform/fault_signals.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 
 #include "platform/output_channel.h"
 #include "runtime/runtime_errors.h"
@@ -141,12 +141,14 @@ i32 fault_code(int signal, int si_code, std::uintptr_t fault_address, std::uintp
 }
 
 void install_signal_stack() {
-  stack_t stack{};
-  // Lives as long as the thread; threads of the runtime are few and long-lived.
-  stack.ss_sp = std::malloc(kAltStackSize);
-  stack.ss_size = kAltStackSize;
-  stack.ss_flags = 0;
-  if (stack.ss_sp != nullptr) sigaltstack(&stack, nullptr);
+  // Mapped for the life of the process; threads of the runtime are few and long-lived.
+  void* area = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area != MAP_FAILED) {
+    stack_t stack{};
+    stack.ss_sp = area;
+    stack.ss_size = kAltStackSize;
+    sigaltstack(&stack, nullptr);
+  }
   stack_low = current_stack_low();
 }
 

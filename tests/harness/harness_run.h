@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ inline std::string drain(int fd) {
   }
 }
 
-inline HarnessRun run_harness(const std::vector<std::string>& args) {
+// Sends `signal` once the harness has written its first line (0: send nothing).
+inline HarnessRun run_harness(const std::vector<std::string>& args, int signal = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -59,7 +61,12 @@ inline HarnessRun run_harness(const std::vector<std::string>& args) {
   }
   close(fds[1]);
   HarnessRun run;
-  run.output = drain(fds[0]);
+  if (signal != 0) {
+    char c = 0;
+    while (c != '\n' && read(fds[0], &c, 1) == 1) run.output += c;
+    kill(pid, signal);
+  }
+  run.output += drain(fds[0]);
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

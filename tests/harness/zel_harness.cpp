@@ -72,6 +72,12 @@ void restore_hook() {
   platform::write_all(platform::output_fd(), kNote, sizeof kNote - 1);
 }
 
+[[noreturn]] void wait_for_signal() {
+  platform::set_terminal_restore(restore_hook);
+  runtime::print_line({PrintItem::text("ready")});
+  for (;;) pause();
+}
+
 void print_typed() {
   runtime::print({PrintItem::logic(false), PrintItem::logic(true), PrintItem::int32(-42),
                   PrintItem::byte('Z'), PrintItem::float32(1.0f / 3), PrintItem::float64(1.0 / 3),
@@ -106,6 +112,7 @@ void run(int argc, char** argv) {
     platform::set_terminal_restore(restore_hook);
     fault(arg);
   }
+  if (command == "wait-for-signal") wait_for_signal();
   if (command == "typed") print_typed();
   if (command == "strings") print_strings();
   if (command == "escapes") print_escapes(arg);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 
 namespace zel {
@@ -38,6 +39,10 @@ TEST(Clock, TodayAndTimeOfDay) {
   const double precise = platform::get_time(1, true);
   EXPECT_LT(precise, 86400);
   EXPECT_GE(precise, 0);
+}
+
+TEST(Clock, WaitTakesAnyDuration) {
+  for (const double seconds : {std::nan(""), -1.0, 0.0, 0.0015}) platform::wait(seconds);
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ TEST(RuntimeError, FaultRestoresTheTerminalBeforeTheReport) {
   EXPECT_EQ(run.output.rfind("[terminal restored]\n*** Runtime Error 1: ", 0), 0u) << run.output;
 }
 
+TEST(RuntimeError, SignalsRestoreTheTerminal) {
+  const test::HarnessRun interrupted = test::run_harness({"wait-for-signal"}, SIGINT);
+  EXPECT_EQ(interrupted.status, 0) << "Ctrl-C is a quiet exit";
+  EXPECT_EQ(interrupted.output, "ready\n[terminal restored]");
+
+  const test::HarnessRun terminated = test::run_harness({"wait-for-signal"}, SIGTERM);
+  EXPECT_EQ(terminated.status, 128 + SIGTERM);
+  EXPECT_EQ(terminated.output, "ready\n[terminal restored]");
+}
+
 TEST(RuntimeError, MessagesOfTheTable) {
   EXPECT_STREQ(runtime::error_message(1), "access violation");
   EXPECT_STREQ(runtime::error_message(34), "Bus error");

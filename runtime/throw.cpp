@@ -2,6 +2,8 @@
 #include "runtime/throw.h"
 
 #include <cstdint>
+#include <exception>
+#include <new>
 
 #include "runtime/runtime_errors.h"
 

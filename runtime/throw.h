@@ -7,9 +7,6 @@
 // Language errors, `throw`, `halt` and `quit` travel this way; frequent exits (return, break)
 // must not, a C++ throw costs microseconds.
 #pragma once
-#include <exception>
-#include <new>
-
 #include "runtime/arena.h"
 #include "runtime/process_record.h"
 

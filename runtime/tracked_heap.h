@@ -28,7 +28,8 @@ TrackedList& tracked_list();
 
 void* allocate(std::size_t size);
 void* allocate_zero(std::size_t size);
-// Null `block` allocates; size 0 frees and answers null; the block may move.
+// Null `block` allocates; size 0 frees and answers null; the block may move. A block that is
+// not on the list is left alone and answers null.
 void* resize(void* block, std::size_t size);
 // A pointer this allocator did not hand out, or already freed, is ignored.
 void free(void* block);

@@ -127,11 +127,13 @@ void delete_range(addr_t t, i32 index, i32 n) {
 
 i32 move_indexes(addr_t t, i32 delta, i32 index, i32 count, bool shift) {
   if (count > kMaxMovedKeys) return 1;
-  if (count <= 0 || delta == 0) return 0;
+  if (delta == 0) return 0;
   TableRoot keep(t);
+  // Keys that the shift drops (removed cells) leave the table, also when none follow them.
   if (shift && delta < 0) {
     for (i32 l = std::max(index + delta, 0); l < index; ++l) unindex(t, l);
   }
+  if (count <= 0) return 0;
   remap_keys(t, index, index + count, [delta](i32 l) { return l + delta; });
   if (!shift) return 0;
   index_reserve(t, index + count + std::max(delta, 0));

@@ -26,6 +26,7 @@ u8 fold_ascii(u8 b) { return static_cast<u8>(b - 'A') < 26 ? static_cast<u8>(b +
 void init() {
   global_table = low_hashtable::init(kInitialSymbols, nullptr, hashtable_kind::words, 0);
   collector::set_root(collector::Root::symbol_table, mark_root);
+  collector::set_hashtable_marker(low_hashtable::mark);
 }
 
 addr_t table() { return global_table; }

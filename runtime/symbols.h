@@ -17,8 +17,9 @@ namespace zel::symbol_table {
 
 inline constexpr i32 kInitialSymbols = 4000;
 
-// Makes the global table (room for 4000 symbols) and installs it as the collector's
-// symbol-table root. Needs the memory manager.
+// Makes the global table (room for 4000 symbols), installs it as the collector's symbol-table
+// root and installs the marking of hashtables (`low_hashtable::mark`) for the hash!, map! and
+// context! cells the collector meets. Needs the memory manager.
 void init();
 // The global table's hashtable node (0 before `init`).
 addr_t table();

@@ -107,4 +107,10 @@ inline i32 append(addr_t table, const Cell& value) {
   return count(table) - 1;
 }
 
+// Appends a cell to the data series and indexes it.
+inline void put_new(addr_t table, const Cell& value) {
+  const i32 at = append(table, value);
+  low_hashtable::put(table, data(table) + at);
+}
+
 }  // namespace zel::testing_hash

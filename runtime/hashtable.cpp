@@ -138,10 +138,16 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
     }
     resize(t, target);
   }
+  if (stale_q(rec(t))) {
+    // The rehash re-inserts every data cell, this key included.
+    refresh(t);
+    if (out) *out = 2;
+    return data_cells(rec(t)) + h;
+  }
   HashtableRecord* r = rec(t);
   const i32 kind = r->kind;
   Cell* k = data_cells(r) + h;
-  if (kind == hashtable_kind::hash && r->stamp == 0 && hash::hashed_by_node_q(type_of(k))) {
+  if (kind <= hashtable_kind::map && r->stamp == 0 && hash::hashed_by_node_q(type_of(k))) {
     r->stamp = collector::state.stats.nodes_cycles + 1;
   }
   const i32 op = kind == hashtable_kind::hash ? compare_op::equal : compare_op::strict_equal;
@@ -201,8 +207,14 @@ void put_all(addr_t t, i32 index, i32 step) {
 }
 
 Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse) {
-  const HashtableRecord* r = rec(t);
   Cell k = *key;
+  if (stale_q(rec(t))) {
+    // Keys hashed by node address are rehashed first when the collector moved nodes.
+    const CellRoot keep_key(k);
+    TableRoot keep(t);
+    refresh(t);
+  }
+  const HashtableRecord* r = rec(t);
   if (r->kind == hashtable_kind::map && any_word_q(type_of(&k))) cell::set_type(&k, TYPE_SET_WORD);
   const i32 mask = r->buckets - 1;
   i32 i = static_cast<i32>(hash::hash_value(&k, false)) & mask;

@@ -44,6 +44,10 @@ inline bool pointer_kind_q(i32 kind) {
   return kind == hashtable_kind::pointers || kind == hashtable_kind::owners;
 }
 
+// Whether a table hashed by node addresses must be rehashed before use: the collector moved
+// nodes since its last hash, and no collection is running.
+bool stale_q(const HashtableRecord* r);
+
 // The next power of two at or above n (1 for n <= 1).
 i32 next_pow2(i64 n);
 // A flags array of `buckets` buckets, all empty; a keys array of `buckets` zero entries.

@@ -94,10 +94,14 @@ void remove_bucket(HashtableRecord* r, i32 b) {
 
 }  // namespace
 
+bool detail::stale_q(const HashtableRecord* r) {
+  return r->stamp != 0 && r->stamp != collector::state.stats.nodes_cycles + 1 &&
+         !collector::collecting_q();
+}
+
 void refresh(addr_t t) {
   HashtableRecord* r = rec(t);
-  if (r->stamp == 0 || r->stamp == collector::state.stats.nodes_cycles + 1) return;
-  if (collector::collecting_q()) return;
+  if (!stale_q(r)) return;
   if (!pointer_kind_q(r->kind)) {
     rebuild(t, data_count(r) / (r->kind == hashtable_kind::map ? 2 : 1));
     return;

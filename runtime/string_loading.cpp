@@ -98,9 +98,15 @@ addr_t prepare_target(addr_t target, i32 count, u32 unit) {
 
 // The UTF-16LE text of a load: the given bytes, else the value's work buffer (none: no text).
 StableBytes utf16_source(const u8* src, i32& count, const Cell* value) {
+  count = std::max(count, 0);
   if (src == nullptr) {
-    if (value == nullptr || value->data3 == 0) count = 0;
-    src = count > 0 ? arena::at(memory::series_of(value->data3)->offset) : nullptr;
+    if (value == nullptr || value->data3 == 0) {
+      count = 0;
+    } else {
+      const SeriesBuffer* work = memory::series_of(value->data3);
+      count = std::min(count, work->size / 2);
+      src = arena::at(work->offset);
+    }
   }
   return StableBytes(src, checked_size(2 * i64{count}));
 }
@@ -129,6 +135,7 @@ u32 store_utf16(const u8* src, i32 count, u8* dst, u32 unit, bool crlf) {
 }  // namespace
 
 addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool crlf) {
+  length = std::max(length, 0);
   const StableBytes source(src, length);
   UnitWriter out(prepare_target(target, std::max(length, 1), 1));
   if (length <= 0) return out.node();

@@ -82,6 +82,7 @@ i32 utf8_char_size(u8 lead) {
 }
 
 i32 decode_utf8_checked(const u8* p, i32& length) {
+  if (length < 1) return -1;
   const u8 b = p[0];
   if (b < 0x80) {
     length = 1;

@@ -90,6 +90,11 @@ TEST_F(StringLoading, Utf8IntoAValueReplacesItsContent) {
   const Bytes large(100, 0x78);
   EXPECT_EQ(unicode::load_utf8_into(large.data(), 100, &value, nullptr), node);
   EXPECT_EQ(codepoints(node), CodePoints(100, 0x78));
+  for (const i32 nothing : {0, -4}) {
+    unicode::load_utf8_into(large.data(), 100, &value, nullptr);
+    EXPECT_EQ(unicode::load_utf8_into(large.data(), nothing, &value, nullptr), node);
+    EXPECT_TRUE(codepoints(node).empty()) << "loading no text empties the target, " << nothing;
+  }
 }
 
 TEST_F(StringLoading, Utf8FromBytesInsideASeries) {
@@ -157,6 +162,19 @@ TEST_F(StringLoading, Utf16FromTheWorkBufferRoundTrips) {
   ASSERT_NE(unicode::to_utf16_part(&value, length, true), nullptr);
   unicode::load_utf16(nullptr, length, &value, true);
   EXPECT_EQ(codepoints(value.data2), text);
+}
+
+TEST_F(StringLoading, Utf16FromTheWorkBufferReadsNoFurtherThanIt) {
+  Cell value = make_string({}, 1);
+  const CellRoot keep(value);
+  u8* work = unicode::get_work_buffer(&value, 8);
+  const i32 units = memory::series_of(value.data3)->size / 2;
+  for (i32 i = 0; i < units; ++i) {
+    work[2 * i] = 0x61;
+    work[2 * i + 1] = 0;
+  }
+  unicode::load_utf16(nullptr, units + 1000, &value, false);
+  EXPECT_EQ(codepoints(value.data2), CodePoints(static_cast<size_t>(units), 0x61));
 }
 
 TEST_F(StringLoading, Utf16BrokenSurrogateEndsTheProcess) {

@@ -136,7 +136,8 @@ TEST_F(StringLoading, Utf16TakesTheUnitTheWholeTextNeeds) {
   };
   for (const Utf16LoadCase& c : cases) {
     const Bytes in = utf16le(c.in);
-    const addr_t node = unicode::load_utf16(in.data(), static_cast<i32>(c.in.size()), nullptr, c.crlf);
+    const i32 count = static_cast<i32>(c.in.size());
+    const addr_t node = unicode::load_utf16(in.data(), count, nullptr, c.crlf);
     EXPECT_EQ(codepoints(node), c.expected) << ::testing::PrintToString(c.in);
     EXPECT_EQ(unit_of(node), c.unit) << ::testing::PrintToString(c.in);
     EXPECT_TRUE(memory::series_of(node)->flags & unicode::kLoadedFromUtf16Flag);
@@ -181,7 +182,8 @@ TEST_F(StringLoading, Utf16BrokenSurrogateEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const std::vector<u16>& units : {std::vector<u16>{0x41, 0xD800}, {0xD800, 0x41}}) {
     const Bytes in = utf16le(units);
-    EXPECT_EXIT(unicode::load_utf16(in.data(), 2, nullptr, false), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(unicode::load_utf16(in.data(), 2, nullptr, false), ::testing::ExitedWithCode(1),
+                "");
   }
 }
 

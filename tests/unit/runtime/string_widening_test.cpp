@@ -31,8 +31,8 @@ TEST_F(StringWidening, RewritesEveryUnitAndGrowsOnlyWhenNeeded) {
     EXPECT_EQ(unit_of(node), c.to) << label;
     EXPECT_TRUE(memory::series_of(node)->flags & series_flag::owned) << label;
     EXPECT_EQ(codepoints(node), cps) << label;
-    EXPECT_GE(memory::series_of(node)->size, c.count * static_cast<i32>(c.to) + static_cast<i32>(c.to))
-        << label;
+    const i32 to = static_cast<i32>(c.to);
+    EXPECT_GE(memory::series_of(node)->size, c.count * to + to) << label;
   }
 }
 

@@ -49,5 +49,11 @@ TEST_F(StringWidening, NamedWideningsAndNoNarrowing) {
   EXPECT_EQ(unit_of(c), 4u);
 }
 
+TEST_F(StringWidening, AUnitOtherThanOneTwoOrFourIsRuntimeError101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const addr_t node = memory::alloc_series(4, 8, 0);
+  EXPECT_EXIT(unicode::widen_to(memory::buffer_of(node), 4), ::testing::ExitedWithCode(101), "");
+}
+
 }  // namespace
 }  // namespace zel::testing_text

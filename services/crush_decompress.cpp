@@ -9,7 +9,10 @@ namespace zel::crush {
 namespace {
 
 constexpr std::size_t kHeader = 8;
+// Reservation from T is bounded by what the stream could possibly produce (a match of 566 bytes
+// takes at least 22 bits, so under 256 bytes out per byte in) and by a fixed ceiling.
 constexpr std::size_t kReserveBound = std::size_t{64} << 20;
+constexpr std::size_t kMaxExpansion = 256;
 
 std::uint32_t little_endian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
@@ -108,7 +111,7 @@ std::optional<Bytes> decompress(ByteView stream) {
   const std::uint8_t* p = stream.data() + kHeader;
   const std::uint8_t* const end = stream.data() + size;
   Bytes out;
-  out.reserve(std::min(total, kReserveBound));
+  out.reserve(std::min({total, kReserveBound, size * kMaxExpansion}));
   while (p < end) {
     if (end - p < 4) return std::nullopt;
     const std::size_t length = little_endian32(p);

@@ -15,8 +15,10 @@ constexpr std::array<std::uint8_t, 10> kHeader{0x1F, 0x8B, 0x08, 0x00, 0x00,
 constexpr std::size_t kFixedHeader = 10;
 constexpr std::size_t kTrailer = 8;
 constexpr std::size_t kMinimum = kFixedHeader + kTrailer;
-// The most output reserved up front from the trailer's length; beyond it the output grows.
+// The most output reserved up front from the trailer's length: no more than deflate data can
+// expand to (under 1032 bytes out per byte in) and a fixed ceiling; beyond it the output grows.
 constexpr std::size_t kReserveBound = std::size_t{64} << 20;
+constexpr std::size_t kMaxExpansion = 1032;
 
 constexpr std::uint8_t kFlagHeaderCrc = 0x02;
 constexpr std::uint8_t kFlagExtra = 0x04;
@@ -81,7 +83,7 @@ inflate::Status decompress(ByteView input, Bytes& output, std::size_t max_output
   const std::uint32_t expected_crc = little_endian(input.data() + limit, 4);
   const std::uint32_t expected_size = little_endian(input.data() + limit + 4, 4);
   if (expected_size > max_output) return inflate::Status::too_large;
-  output.reserve(std::min<std::size_t>(expected_size, kReserveBound));
+  output.reserve(std::min({std::size_t{expected_size}, kReserveBound, input.size() * kMaxExpansion}));
   const inflate::Status s =
       inflate::decompress(input.subspan(start, limit - start), output, max_output);
   if (s != inflate::Status::ok) return s;

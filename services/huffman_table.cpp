@@ -51,15 +51,16 @@ bool HuffmanTable::build(std::span<const std::uint8_t> lengths) {
 const HuffmanTable::Entry* HuffmanTable::lookup(std::uint32_t next16) const {
   const std::uint32_t key = (std::uint32_t{kReverse[next16 & 0xFFu]} << 24) |
                             (std::uint32_t{kReverse[(next16 >> 8) & 0xFFu]} << 16) | 0xFFFFu;
-  std::size_t lo = 0;
-  std::size_t hi = entries_.size();
-  while (lo < hi) {  // first entry above the key
-    const std::size_t mid = (lo + hi) / 2;
-    if (entries_[mid].code <= key) lo = mid + 1;
-    else hi = mid;
+  if (entries_.empty() || entries_[0].code > key) return nullptr;
+  // Branch-free binary search for the last entry not above the key.
+  const Entry* base = entries_.data();
+  std::size_t n = entries_.size();
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half].code <= key ? base + half : base;
+    n -= half;
   }
-  if (lo == 0) return nullptr;
-  const Entry& e = entries_[lo - 1];
+  const Entry& e = *base;
   const std::uint32_t prefix_mask = ~0u << (32 - e.length);
   return ((key ^ e.code) & prefix_mask) == 0 ? &e : nullptr;
 }

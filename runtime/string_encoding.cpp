@@ -96,7 +96,9 @@ u8* to_utf8_buffer(Cell* value, i32& length, bool crlf) {
   return out;
 }
 
-u8* to_utf8_part(Cell* value, i32& length, bool crlf) { return to_utf8_buffer(value, length, crlf); }
+u8* to_utf8_part(Cell* value, i32& length, bool crlf) {
+  return to_utf8_buffer(value, length, crlf);
+}
 
 u8* to_utf8(Cell* value, i32& length) { return to_utf8_buffer(value, length, false); }
 

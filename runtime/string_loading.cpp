@@ -28,8 +28,8 @@ i32 checked_size(i64 bytes) {
 class StableBytes {
  public:
   StableBytes(const u8* p, i32 n) : data_(p) {
-    const auto offset = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(arena::base);
-    if (arena::base != nullptr && offset < (u64{1} << 32)) {
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(arena::base);
+    if (base != 0 && reinterpret_cast<std::uintptr_t>(p) - base < (u64{1} << 32)) {
       copy_.assign(p, p + n);
       data_ = copy_.data();
     }
@@ -86,21 +86,27 @@ class UnitWriter {
   u32 count_ = 0;
 };
 
-// The target buffer of a load: the given node with its data area grown to `bytes` (content not
-// kept, the load replaces it), or a new buffer of `count` units of `unit`.
+// The buffer a load writes to, with room for `count` units of `unit`: the target's buffer,
+// replaced by a larger one when smaller (contents dropped: the load replaces them), or a new one.
 addr_t prepare_target(addr_t target, i32 count, u32 unit) {
   if (target == 0) return memory::alloc_series(count, static_cast<i32>(unit), 0);
   const addr_t b = memory::buffer_of(target);
-  const i32 bytes = checked_size(i64{count} * memory::unit_of(memory::buffer(b)));
+  const i32 bytes = checked_size(i64{count} * unit);
   if (memory::buffer(b)->size < bytes) memory::expand_series(b, bytes);
   return target;
 }
 
 // The UTF-16LE text of a load: the given bytes, else the value's work buffer (none: no text).
 StableBytes utf16_source(const u8* src, i32& count, const Cell* value) {
+  count = std::max(count, 0);
   if (src == nullptr) {
-    if (value == nullptr || value->data3 == 0) count = 0;
-    src = count > 0 ? arena::at(memory::series_of(value->data3)->offset) : nullptr;
+    if (value == nullptr || value->data3 == 0) {
+      count = 0;
+    } else {
+      const SeriesBuffer* work = memory::series_of(value->data3);
+      count = std::min(count, work->size / 2);
+      src = arena::at(work->offset);
+    }
   }
   return StableBytes(src, checked_size(2 * i64{count}));
 }
@@ -129,9 +135,11 @@ u32 store_utf16(const u8* src, i32 count, u8* dst, u32 unit, bool crlf) {
 }  // namespace
 
 addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool crlf) {
+  length = std::max(length, 0);
   const StableBytes source(src, length);
-  UnitWriter out(prepare_target(target, std::max(length, 1), 1));
-  if (length <= 0) return out.node();
+  const u32 unit = target == 0 ? 1 : memory::unit_of(memory::series_of(target));
+  UnitWriter out(prepare_target(target, std::max(length, 1), unit));
+  if (length == 0) return out.node();
   const u8* p = source.data();
   const u8* end = p + length;
   if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
@@ -164,15 +172,7 @@ addr_t load_utf8_new(const u8* src, i32 length) {
 addr_t load_utf16(const u8* src, i32 count, Cell* value, bool crlf) {
   const StableBytes source = utf16_source(src, count, value);
   const u32 unit = count == 0 && value == nullptr ? 2 : utf16_unit_size(source.data(), count);
-  u32 node;
-  if (value == nullptr) {
-    node = memory::alloc_series(std::max(count, 1), static_cast<i32>(unit), 0);
-  } else {
-    node = value->data2;
-    const addr_t b = memory::buffer_of(node);
-    const i32 bytes = checked_size(i64{count} * unit);
-    if (memory::buffer(b)->size < bytes) memory::expand_series(b, bytes);
-  }
+  const addr_t node = prepare_target(value ? value->data2 : 0, std::max(count, 1), unit);
   SeriesBuffer* s = memory::series_of(node);
   s->flags = (s->flags & ~series_flag::unit_mask) | unit | kLoadedFromUtf16Flag;
   const u32 n = store_utf16(source.data(), count, arena::at(s->offset), unit, crlf);

@@ -2,11 +2,14 @@
 #include "runtime/unicode_errors.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/fault_signals.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/typed_print.h"
 
 namespace zel::unicode {
 
@@ -28,14 +31,15 @@ void invalid_char(i32 cp) {
 }
 
 void invalid_utf16() {
-  std::fputs("*** Input Error: invalid UTF-16LE codepoint", stdout);
-  std::fflush(stdout);
+  runtime::print({runtime::PrintItem::text("*** Input Error: invalid UTF-16LE codepoint")});
+  platform::restore_terminal();
+  runtime::quit();
   std::exit(1);
 }
 
-void bad_unit(u32 unit) {
-  std::fprintf(stderr, "*** bad string unit size %u\n", unit);
-  std::abort();
+void bad_unit(u32) {
+  runtime::error(runtime::kErrorNoSwitchMatch,
+                 reinterpret_cast<std::uintptr_t>(runtime::caller_address()));
 }
 
 }  // namespace zel::unicode

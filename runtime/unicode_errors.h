@@ -20,7 +20,8 @@ inline constexpr int kInvalidCharId = 62;  // script error `invalid-char`
 // Prints "*** Input Error: invalid UTF-16LE codepoint" and ends the process with status 1.
 [[noreturn]] void invalid_utf16();
 
-// A string unit size other than 1, 2 or 4: the data is corrupted and the process cannot go on.
+// A string unit size other than 1, 2 or 4: the data is corrupted; runtime error 101 ends the
+// process.
 [[noreturn]] void bad_unit(u32 unit);
 
 }  // namespace zel::unicode

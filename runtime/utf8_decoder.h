@@ -27,9 +27,9 @@ i32 utf8_char_size(u8 lead);
 
 // Decodes the sequence at p, of which `length` bytes exist. Returns the code point and sets
 // length to the bytes used; returns -1 and leaves length unchanged when fewer bytes exist than
-// the lead byte announces. Accepts overlong forms and D800h-DBFFh; refuses a stray continuation
-// byte, F8h and above, a bad trailing byte, DC00h-DCFFh and values above 10FFFFh by raising
-// `invalid-utf8` with the bytes at p (at most four, at most those that exist).
+// the lead byte announces (or none at all). Accepts overlong forms and D800h-DBFFh; refuses a
+// stray continuation byte, F8h and above, a bad trailing byte, DC00h-DCFFh and values above
+// 10FFFFh by raising `invalid-utf8` with the bytes at p (at most four, at most those that exist).
 i32 decode_utf8_checked(const u8* p, i32& length);
 
 }  // namespace zel::unicode

@@ -90,6 +90,11 @@ TEST_F(StringLoading, Utf8IntoAValueReplacesItsContent) {
   const Bytes large(100, 0x78);
   EXPECT_EQ(unicode::load_utf8_into(large.data(), 100, &value, nullptr), node);
   EXPECT_EQ(codepoints(node), CodePoints(100, 0x78));
+  for (const i32 nothing : {0, -4}) {
+    unicode::load_utf8_into(large.data(), 100, &value, nullptr);
+    EXPECT_EQ(unicode::load_utf8_into(large.data(), nothing, &value, nullptr), node);
+    EXPECT_TRUE(codepoints(node).empty()) << "loading no text empties the target, " << nothing;
+  }
 }
 
 TEST_F(StringLoading, Utf8FromBytesInsideASeries) {
@@ -131,7 +136,8 @@ TEST_F(StringLoading, Utf16TakesTheUnitTheWholeTextNeeds) {
   };
   for (const Utf16LoadCase& c : cases) {
     const Bytes in = utf16le(c.in);
-    const addr_t node = unicode::load_utf16(in.data(), static_cast<i32>(c.in.size()), nullptr, c.crlf);
+    const i32 count = static_cast<i32>(c.in.size());
+    const addr_t node = unicode::load_utf16(in.data(), count, nullptr, c.crlf);
     EXPECT_EQ(codepoints(node), c.expected) << ::testing::PrintToString(c.in);
     EXPECT_EQ(unit_of(node), c.unit) << ::testing::PrintToString(c.in);
     EXPECT_TRUE(memory::series_of(node)->flags & unicode::kLoadedFromUtf16Flag);
@@ -159,11 +165,25 @@ TEST_F(StringLoading, Utf16FromTheWorkBufferRoundTrips) {
   EXPECT_EQ(codepoints(value.data2), text);
 }
 
+TEST_F(StringLoading, Utf16FromTheWorkBufferReadsNoFurtherThanIt) {
+  Cell value = make_string({}, 1);
+  const CellRoot keep(value);
+  u8* work = unicode::get_work_buffer(&value, 8);
+  const i32 units = memory::series_of(value.data3)->size / 2;
+  for (i32 i = 0; i < units; ++i) {
+    work[2 * i] = 0x61;
+    work[2 * i + 1] = 0;
+  }
+  unicode::load_utf16(nullptr, units + 1000, &value, false);
+  EXPECT_EQ(codepoints(value.data2), CodePoints(static_cast<size_t>(units), 0x61));
+}
+
 TEST_F(StringLoading, Utf16BrokenSurrogateEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const std::vector<u16>& units : {std::vector<u16>{0x41, 0xD800}, {0xD800, 0x41}}) {
     const Bytes in = utf16le(units);
-    EXPECT_EXIT(unicode::load_utf16(in.data(), 2, nullptr, false), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(unicode::load_utf16(in.data(), 2, nullptr, false), ::testing::ExitedWithCode(1),
+                "");
   }
 }
 

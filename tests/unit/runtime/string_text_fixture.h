@@ -47,7 +47,8 @@ inline CodePoints codepoints(addr_t node) {
   const SeriesBuffer* s = memory::series_of(node);
   const u32 unit = memory::unit_of(s);
   CodePoints out;
-  for (addr_t a = s->offset; a < s->tail; a += unit) out.push_back(unicode::read_unit(arena::at(a), unit));
+  for (addr_t a = s->offset; a < s->tail; a += unit)
+    out.push_back(unicode::read_unit(arena::at(a), unit));
   return out;
 }
 

@@ -31,8 +31,8 @@ TEST_F(StringWidening, RewritesEveryUnitAndGrowsOnlyWhenNeeded) {
     EXPECT_EQ(unit_of(node), c.to) << label;
     EXPECT_TRUE(memory::series_of(node)->flags & series_flag::owned) << label;
     EXPECT_EQ(codepoints(node), cps) << label;
-    EXPECT_GE(memory::series_of(node)->size, c.count * static_cast<i32>(c.to) + static_cast<i32>(c.to))
-        << label;
+    const i32 to = static_cast<i32>(c.to);
+    EXPECT_GE(memory::series_of(node)->size, c.count * to + to) << label;
   }
 }
 
@@ -47,6 +47,12 @@ TEST_F(StringWidening, NamedWideningsAndNoNarrowing) {
   const addr_t c = make_buffer({0x10000}, 4);
   EXPECT_EQ(unicode::widen_to(memory::buffer_of(c), 2), memory::buffer_of(c));
   EXPECT_EQ(unit_of(c), 4u);
+}
+
+TEST_F(StringWidening, AUnitOtherThanOneTwoOrFourIsRuntimeError101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const addr_t node = memory::alloc_series(4, 8, 0);
+  EXPECT_EXIT(unicode::widen_to(memory::buffer_of(node), 4), ::testing::ExitedWithCode(101), "");
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST_F(Utf8, DecodersOnSingleSequences) {
         EXPECT_EQ(e.category, ErrorCategory::access);
         EXPECT_EQ(e.id, unicode::kInvalidUtf8Id);
         EXPECT_EQ(type_of(&e.args[0]), TYPE_BINARY);
-        EXPECT_EQ(error_bytes(e), Bytes(c.in.begin(), c.in.begin() + std::min<size_t>(4, c.in.size())));
+        const size_t n = std::min<size_t>(4, c.in.size());
+        EXPECT_EQ(error_bytes(e), Bytes(c.in.begin(), c.in.begin() + static_cast<long>(n)));
       }
     } else {
       EXPECT_EQ(checked(c.in, used), c.checked_cp) << std::hex << +c.in[0] << " " << +c.in[1];

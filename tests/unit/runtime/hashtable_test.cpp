@@ -290,5 +290,40 @@ TEST_F(Hashing, MoveUpdatesStoredPositions) {
   }
 }
 
+TEST_F(Hashing, GetNextWalksEveryKeyEqualRegardlessOfCase) {
+  HeldTable held(hashtable_kind::map);
+  for (const char* s : {"key", "KEY", "other", "Key"}) {
+    const i32 at = append(held.t(), latin1(s));
+    append(held.t(), integer(at));
+    ht::put(held.t(), data(held.t()) + at);
+  }
+  EXPECT_EQ(rec(held.t())->size, 4);
+  Cell probe = latin1("kEy");
+  i32 position = -1;
+  i32 probes = 0;
+  std::vector<i32> seen;
+  while (const Cell* c = ht::get_next(held.t(), &probe, &position, 0, &probes)) {
+    seen.push_back(static_cast<i32>(c - data(held.t())));
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<i32>{0, 2, 6}));
+}
+
+TEST_F(Hashing, WordTableOfAContextStartsAsACopyOfThePrototypes) {
+  const addr_t proto = ht::init(4, nullptr, hashtable_kind::words, 0);
+  const addr_t context = memory::alloc_cells(2);
+  i32 out = 0;
+  ht::get_ctx_word(proto, symbol_table::make("alpha", 5), false, context, &out);
+  const Cell proto_context{TYPE_CONTEXT, proto, 0, 0};
+  const addr_t copy = ht::init(4, &proto_context, hashtable_kind::words, 2);
+  EXPECT_NE(copy, proto);
+  EXPECT_NE(rec(copy)->data, rec(proto)->data);
+  ht::get_ctx_word(copy, symbol_table::make("beta", 4), false, context, &out);
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(ht::get_ctx_word(copy, symbol_table::make("alpha", 5), false, 0, nullptr), 0);
+  EXPECT_EQ(ht::get_ctx_word(proto, symbol_table::make("beta", 4), false, 0, nullptr), -1);
+  EXPECT_EQ(count(proto), 1);
+}
+
 }  // namespace
 }  // namespace zel

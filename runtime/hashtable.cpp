@@ -2,7 +2,7 @@
 // clearing, copying, in-place resizing and rebuilding.
 #include "runtime/hashtable.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -95,6 +95,9 @@ addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
   if (kind == hashtable_kind::words && argument == 2 && source && type_of(source) == TYPE_CONTEXT) {
     return copy_word_table(source->data1);
   }
+  // The source cell may lie in a series that the allocations below move.
+  Cell block = source ? *source : Cell{TYPE_NONE, 0, 0, 0};
+  const CellRoot keep_block(block);
   addr_t t = new_record(kind);
   TableRoot keep(t);
   if (pointer_kind_q(kind)) {
@@ -113,14 +116,14 @@ addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
     const addr_t chains = array::make(0, 4);
     rec(t)->chains = chains;
   }
-  const bool fresh = !source || type_of(source) == TYPE_NONE || pointer_kind_q(kind);
+  const bool fresh = type_of(&block) == TYPE_NONE || pointer_kind_q(kind);
   if (fresh) {
     const addr_t data = memory::alloc_cells(slots);
     rec(t)->data = data;
     return t;
   }
-  rec(t)->data = source->data2;
-  put_all(t, static_cast<i32>(source->data1), step_of(kind));
+  rec(t)->data = block.data2;
+  put_all(t, static_cast<i32>(block.data1), step_of(kind));
   return t;
 }
 

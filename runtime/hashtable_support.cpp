@@ -1,7 +1,5 @@
 // Hashtable support: sizing, fresh arrays, entry hashing, key comparison, the installed
 // comparison services and the table guards.
-#include <cmath>
-#include <cstring>
 
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"

@@ -113,4 +113,27 @@ inline void put_new(addr_t table, const Cell& value) {
   low_hashtable::put(table, data(table) + at);
 }
 
+// Prepares node-frame evacuation: the first node frame gets more than 5000 live nodes (held by
+// `filler`, which the caller roots) so it stays and receives moved nodes, and two empty frames
+// follow; nodes allocated afterwards come from the second frame, which the collector evacuates
+// once its used count has stood still for six collections (see `evacuate`).
+inline void prepare_evacuation(Cell& filler) {
+  filler = Cell{TYPE_BLOCK, 0, memory::alloc_cells(5000), 0};
+  for (int i = 0; i < 5000; ++i) {
+    const addr_t node = memory::alloc_bytes(16);
+    *series::alloc_tail_cell(memory::buffer_of(filler.data2)) = Cell{TYPE_BINARY, 0, node, 0};
+  }
+  const addr_t b = memory::new_node_frame(memory::kNodesPerFrame);
+  memory::new_node_frame(memory::kNodesPerFrame);
+  memory::record.current_node_frame = b;
+}
+
+// Collects until an evacuation moved nodes; answers whether one did.
+inline bool evacuate() {
+  for (int cycle = 0; cycle < 10 && collector::state.stats.nodes_cycles == 0; ++cycle) {
+    collector::do_cycle();
+  }
+  return collector::state.stats.nodes_cycles == 1;
+}
+
 }  // namespace zel::testing_hash

@@ -239,6 +239,25 @@ TEST_F(Hashing, BlockKeysAreFoundOnlyAtTheSamePosition) {
   EXPECT_EQ(ht::get(held.t(), &other_series, 0, 1, compare_op::equal, false, false), nullptr);
 }
 
+// Block keys hash by their node: after the collector moved the nodes, the hash! rehashes
+// before its next lookup and finds every block at its new node.
+TEST_F(Hashing, HashOfBlockKeysIsRebuiltAfterEvacuation) {
+  Cell filler{};
+  CellRoot keep_filler(filler);
+  prepare_evacuation(filler);
+  HeldTable held(hashtable_kind::hash);
+  for (int i = 0; i < 30; ++i) put_new(held.t(), Cell{TYPE_BLOCK, 0, memory::alloc_cells(1), 0});
+  const u32 old_node = data(held.t())->data2;
+  ASSERT_TRUE(evacuate());
+  EXPECT_NE(data(held.t())->data2, old_node);
+  for (i32 i = 0; i < 30; ++i) {
+    Cell key = data(held.t())[i];
+    ASSERT_EQ(ht::get(held.t(), &key, 0, 1, compare_op::equal, false, false), data(held.t()) + i) << i;
+  }
+  EXPECT_EQ(rec(held.t())->stamp, collector::state.stats.nodes_cycles + 1);
+  EXPECT_EQ(rec(held.t())->size, 30);
+}
+
 TEST_F(Hashing, CopiedHashTablesHaveChainsOfTheirOwn) {
   HeldTable source(hashtable_kind::hash);
   for (i32 v : {5, 5, 5, 6}) put_new(source.t(), integer(v));

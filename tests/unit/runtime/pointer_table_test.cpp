@@ -77,16 +77,9 @@ TEST_F(Hashing, PutKeyTwiceReturnsTheSameRecordWithItsValuesReset) {
 // The key series of a pointer table moved by node-frame evacuation: the table is marked, its
 // keys forwarded, and the next lookup rehashes by the new node addresses.
 TEST_F(Hashing, PointerTableFindsKeysByTheirNewNodesAfterEvacuation) {
-  // Frame A: more than 5000 live nodes, so it stays put and takes the moved nodes.
-  Cell filler{TYPE_BLOCK, 0, memory::alloc_cells(5000), 0};
+  Cell filler{};
   CellRoot keep_filler(filler);
-  for (int i = 0; i < 5000; ++i) {
-    const addr_t node = memory::alloc_bytes(16);
-    *series::alloc_tail_cell(memory::buffer_of(filler.data2)) = Cell{TYPE_BINARY, 0, node, 0};
-  }
-  const addr_t b = memory::new_node_frame(memory::kNodesPerFrame);
-  memory::new_node_frame(memory::kNodesPerFrame);
-  memory::record.current_node_frame = b;
+  prepare_evacuation(filler);
   // Frame B: the table and twenty keys.
   HeldPointers held(hashtable_kind::pointers, 1);
   Cell keys{TYPE_BLOCK, 0, memory::alloc_cells(20), 0};
@@ -97,10 +90,7 @@ TEST_F(Hashing, PointerTableFindsKeysByTheirNewNodesAfterEvacuation) {
     ht::put_key(held.t(), node)->data2 = i;
   }
   const u32 first_key = arena::as<Cell>(memory::series_of(keys.data2)->offset)->data2;
-  for (int cycle = 0; cycle < 10 && collector::state.stats.nodes_cycles == 0; ++cycle) {
-    collector::do_cycle();
-  }
-  ASSERT_EQ(collector::state.stats.nodes_cycles, 1u);
+  ASSERT_TRUE(evacuate());
   const Cell* moved = arena::as<Cell>(memory::series_of(keys.data2)->offset);
   EXPECT_NE(moved[0].data2, first_key);
   for (u32 i = 0; i < 20; ++i) {

@@ -73,8 +73,9 @@ HashtableRecord* record(addr_t table);
 // its word table.
 addr_t init(i32 n, const Cell* source, i32 kind, i32 argument);
 
-// Inserts a key cell of the data series; `*out` (when given) becomes 2 when a hash! table was
-// rebuilt, the key being then already in.
+// Inserts a key cell of the data series and answers it (for map! and word tables, the equal key
+// already there when there is one). `*out` (when given) becomes 2 when the table was rebuilt,
+// the key being then already in.
 Cell* put(addr_t table, Cell* key);
 Cell* put_cell(addr_t table, Cell* key, i32* out);
 // Inserts the data cells from `index` to the tail with the given step (2 for map! pairs).

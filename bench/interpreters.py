@@ -37,4 +37,4 @@ def find_lua(name):
 def find_zel(path):
     if path and os.path.isfile(path) and os.access(path, os.X_OK):
         return Language("zel", ".zel", [os.path.abspath(path)], os.path.abspath(path))
-    return Language("zel", ".zel", [], "not built")
+    return Language("zel", ".zel", [], f"{path} not found" if path else "not built")

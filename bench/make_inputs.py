@@ -2,20 +2,20 @@
 """Writes the input files of the benchmark programs into one folder.
 
 Every language reads the very same files, so their results can be compared. The data is
-drawn from a seeded generator; it stays within what every language reads exactly: ASCII
+drawn from seeded generators; it stays within what every language reads exactly: ASCII
 text, and integers that are positive and below 2^31 (Zel's integer! is 32-bit).
+The kinds, all of them when none is named:
 
-  parse-input.txt      records "id=..;name=..;tags=..,..;score=..", one per line (~4 MB)
-  load-input.zel/.py/.lua
-                       one nested structure of blocks, strings and integers written in the
-                       source syntax of each language (~1.3 MB each)
-  deflate-input.bin    50,000,000 bytes of text-like data for compression
+  parse    parse-input.txt: records "id=..;name=..;tags=..,..;score=..", one a line (~6 MB)
+  load     load-input.zel, .py, .lua: one nested structure of blocks, strings and integers
+           in the source syntax of each language (~1.3 MB each)
+  deflate  deflate-input.bin: 50,000,000 bytes of text-like data for compression
 """
 import random
 import sys
 from pathlib import Path
 
-PARSE_RECORDS = 80_000
+PARSE_RECORDS = 120_000
 LOAD_RECORDS = 15_000
 DEFLATE_BYTES = 50_000_000
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
@@ -83,17 +83,30 @@ def deflate_input(rng):
     return b"".join(chunks)[:DEFLATE_BYTES]
 
 
-def main(folder):
-    out = Path(folder)
-    out.mkdir(parents=True, exist_ok=True)
-    rng = random.Random(20261214)
+def write_parse(out, rng):
     (out / "parse-input.txt").write_text(parse_input(rng), encoding="ascii")
+
+
+def write_load(out, rng):
     for name, text in load_inputs(rng).items():
         (out / name).write_text(text, encoding="ascii")
+
+
+def write_deflate(out, rng):
     (out / "deflate-input.bin").write_bytes(deflate_input(rng))
 
 
+WRITERS = {"parse": write_parse, "load": write_load, "deflate": write_deflate}
+
+
+def main(folder, kinds):
+    out = Path(folder)
+    out.mkdir(parents=True, exist_ok=True)
+    for kind in kinds or WRITERS:
+        WRITERS[kind](out, random.Random(f"zel-bench-{kind}"))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_inputs.py FOLDER")
-    main(sys.argv[1])
+    if len(sys.argv) < 2 or any(kind not in WRITERS for kind in sys.argv[2:]):
+        sys.exit(f"usage: make_inputs.py FOLDER [{' | '.join(WRITERS)}]...  (default: all)")
+    main(sys.argv[1], sys.argv[2:])

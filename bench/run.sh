@@ -29,7 +29,7 @@ build_zel() {
 }
 
 for arg in "$@"; do
-  case "$arg" in -h|--help) exec python3 "$root/bench/runner.py" --help;; esac
+  case "$arg" in -h|--help) exec python3 -B "$root/bench/runner.py" --help;; esac
 done
 
 bench_install_deps || echo "bench: some packages could not be installed; their columns show n/a"
@@ -43,4 +43,4 @@ if [ -z "$zel" ]; then
   fi
 fi
 
-exec python3 "$root/bench/runner.py" --zel "$zel" "$@"
+exec python3 -B "$root/bench/runner.py" --zel "$zel" "$@"

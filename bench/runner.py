@@ -23,6 +23,9 @@ from report import print_report
 BENCH = Path(__file__).resolve().parent
 PROGRAMS_DIR = BENCH / "programs"
 
+# The inputs (kinds of make_inputs.py) that programs read.
+INPUTS = {"parse-text": "parse", "load-source": "load", "deflate": "deflate"}
+
 # (program, what it measures), in the order of the table.
 PROGRAMS = [
     ("startup", "start-up to the end of a trivial script"),
@@ -35,7 +38,7 @@ PROGRAMS = [
     ("string-build", "string building"),
     ("block-ops", "append, insert, sort of 1M integers"),
     ("field-access", "object and map field access"),
-    ("parse-text", "PARSE of 4 MB"),
+    ("parse-text", "PARSE of 6 MB"),
     ("load-source", "load of a 1.3 MB source file"),
     ("mold-block", "mold of a large block"),
     ("nested-data", "JSON-like data built and walked"),
@@ -65,12 +68,15 @@ def parse_arguments():
 
 
 def prepare_folder(folder, selected):
-    """Copies the selected programs into the folder and writes their inputs there."""
+    """Copies the selected programs into the folder and writes the inputs they read there."""
     for name, _ in selected:
         for source in PROGRAMS_DIR.glob(name + ".*"):
             shutil.copy(source, folder / source.name)
-    print(f"generating inputs in {folder} ...", flush=True)
-    subprocess.run([sys.executable, str(BENCH / "make_inputs.py"), str(folder)], check=True)
+    kinds = [INPUTS[name] for name, _ in selected if name in INPUTS]
+    if kinds:
+        print(f"generating inputs in {folder} ...", flush=True)
+        subprocess.run([sys.executable, str(BENCH / "make_inputs.py"), str(folder)] + kinds,
+                       check=True)
 
 
 def main():

@@ -75,6 +75,7 @@ def read_time_report(report):
 def check_run(command, folder, timeout):
     """One run under GNU time: the outcome with output and peak memory, not yet timed."""
     report = folder / ".peak"
+    report.unlink(missing_ok=True)
     wrapped = [GNU_TIME, "-f", "%M", "-o", str(report)] + command if os.path.exists(
         GNU_TIME) else command
     # A process group of its own, so that a run past its time is ended with everything it
@@ -138,13 +139,17 @@ def reference_output(outcomes):
     return None, None
 
 
+def shown(lines, limit=160):
+    text = " / ".join(lines) or "(nothing)"
+    return text if len(text) <= limit else text[:limit - 3] + "..."
+
+
 def mark_disagreements(outcomes):
     source, expected = reference_output(outcomes)
     for name, outcome in outcomes.items():
         if outcome.status == OK and name != source and outcome.output != expected:
             outcome.status = DIFFERS
-            outcome.detail = (f"printed {' / '.join(outcome.output) or '(nothing)'}; "
-                              f"{source} printed {' / '.join(expected)}")
+            outcome.detail = f"printed {shown(outcome.output)}; {source} printed {shown(expected)}"
 
 
 def run_program(name, languages, folder, runs, timeout):

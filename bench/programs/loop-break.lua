@@ -2,7 +2,7 @@
 local acc = 0
 for i = 1, 2000000 do
   local j = 0
-  for _ = 1, 20 do
+  while true do
     j = j + 1
     if (i + j) % 7 == 0 then
       break

@@ -3,7 +3,7 @@ def main():
     acc = 0
     for i in range(1, 2_000_001):
         j = 0
-        for _ in range(20):
+        while True:
             j += 1
             if (i + j) % 7 == 0:
                 break

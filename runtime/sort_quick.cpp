@@ -103,16 +103,18 @@ Index partition(const Range& r, const Round& round, Index& less_end) {
   Index e = lo + 1;
   Index j = round.last;
   for (;;) {
-    while (i <= j && r.cmp(i, lo) < 0) ++i;
+    i32 left = 0;
+    while (i <= j && (left = r.cmp(i, lo)) < 0) ++i;
     if (i >= j) break;
-    if (r.cmp(i, lo) == 0) {
+    if (left == 0) {
       r.swap(i++, e++);
       continue;
     }
-    while (j >= i && r.greater(j, lo)) --j;
+    i32 right = 0;
+    while (j >= i && (right = r.cmp(j, lo)) > 0) --j;
     if (i >= j) break;
     r.swap(i, j);
-    if (r.cmp(i, lo) == 0) r.swap(i, e++);
+    if (right == 0) r.swap(i, e++);
     ++i;
     --j;
     if (j < i) break;

@@ -223,27 +223,31 @@ TEST(Sort, ABufferTooLargeForThirtyTwoBitsIsRefused) {
   EXPECT_EQ(calls, 0);
 }
 
+void run_engine(bool use_merge, std::string& bytes, std::size_t width) {
+  const u32 n = static_cast<u32>(bytes.size() / width);
+  if (use_merge) {
+    ASSERT_EQ(merge(bytes.data(), n, static_cast<u32>(width), 0, 0, by_key), Status::ok);
+  } else {
+    quick(bytes.data(), n, static_cast<u32>(width), 0, 0, by_key);
+  }
+}
+
 TEST(Sort, AThrowingCallbackLeavesAPermutation) {
   for (std::size_t width : {3, 16}) {
-    for (long limit : {0L, 1L, 30L, 500L, 3000L, 9000L}) {
-      for (bool use_merge : {true, false}) {
-        reset_callback(40);
-        const std::string before = flat(random_records(1500, width));
+    for (bool use_merge : {true, false}) {
+      const std::string before = flat(random_records(1500, width));
+      std::string sorted = before;
+      reset_callback(40);
+      run_engine(use_merge, sorted, width);
+      const long total = calls;
+      // From the first call to the last one, through the runs, merges and partitions between.
+      for (long limit : {0L, 1L, 30L, total / 5, total / 2, total - 1}) {
         std::string bytes = before;
+        reset_callback(40);
         throw_after = limit;
-        bool thrown = false;
-        try {
-          if (use_merge) {
-            ASSERT_EQ(merge(bytes.data(), 1500, static_cast<u32>(width), 0, 0, by_key), Status::ok);
-          } else {
-            quick(bytes.data(), 1500, static_cast<u32>(width), 0, 0, by_key);
-          }
-        } catch (const CallbackError&) {
-          thrown = true;
-        }
-        EXPECT_TRUE(thrown) << limit;
+        EXPECT_THROW(run_engine(use_merge, bytes, width), CallbackError) << limit;
         EXPECT_TRUE(same_elements(bytes, before, width))
-            << (use_merge ? "merge" : "quick") << " stopped after " << limit;
+            << (use_merge ? "merge" : "quick") << " stopped after " << limit << " of " << total;
       }
     }
   }

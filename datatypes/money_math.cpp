@@ -272,7 +272,7 @@ Status from_float(double x, bool strict, Cell& out) {
   const char* point = std::strchr(text, '.');
   if (strict && point && end - point - 1 > kFractionDigits) return Status::bad_float;
   Cell made{};
-  if (from_text(made, negative, text, point, end) != Status::ok) return Status::bad_float;
+  if (from_string(made, negative, text, point, end) != Status::ok) return Status::bad_float;
   out = made;
   return Status::ok;
 }
@@ -286,8 +286,8 @@ double to_float(const Cell& c) {
   return get_sign(c) ? -x : x;
 }
 
-Status from_text(Cell& out, bool negative, const char* start, const char* point,
-                 const char* end) {
+Status from_string(Cell& out, bool negative, const char* start, const char* point,
+                   const char* end) {
   const char* integer_end = point ? point : end;
   u128 whole = 0;
   int significant = 0;

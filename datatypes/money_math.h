@@ -110,8 +110,8 @@ double to_float(const Cell& c);
 // apostrophes are skipped. At least one digit is needed before the point and, with a point, one
 // after it; more than 17 significant integer digits are refused, decimals after the fifth are
 // dropped. `out` becomes a `money!` without currency.
-[[nodiscard]] Status from_text(Cell& out, bool negative, const char* start, const char* point,
-                               const char* end);
+[[nodiscard]] Status from_string(Cell& out, bool negative, const char* start, const char* point,
+                                 const char* end);
 // The magnitude as text, NUL-terminated in `out` (kTextSize bytes): the integer digits from the
 // first significant one ("0" when none), with `group` an apostrophe before each group of three,
 // then "." and the first `fraction_digits` (0-5) decimals, truncated. Returns the length.

@@ -20,7 +20,7 @@ Cell money(const std::string& s) {
   const char* end = s.data() + s.size();
   const char* point = std::strchr(start, '.');
   Cell c{};
-  EXPECT_EQ(from_text(c, negative, start, point, end), Status::ok) << s;
+  EXPECT_EQ(from_string(c, negative, start, point, end), Status::ok) << s;
   return c;
 }
 
@@ -251,7 +251,7 @@ TEST(MoneyMath, Text) {
     const std::string s = c.digits;
     const char* point = c.has_point ? std::strchr(s.data(), '.') : nullptr;
     Cell out = money("42");
-    const Status status = from_text(out, false, s.data(), point, s.data() + s.size());
+    const Status status = from_string(out, false, s.data(), point, s.data() + s.size());
     if (c.expected) {
       ASSERT_EQ(status, Status::ok) << s;
       EXPECT_EQ(text(out), c.expected) << s;

@@ -29,6 +29,13 @@ i64 shifted_year_start(i64 y) {
   return 365 * y + floor_div(y, 4) - floor_div(y, 100) + floor_div(y, 400);
 }
 
+// The Monday that starts ISO week 1 of the year; `weekday` gets the ISO weekday of 1 January.
+i64 week_start_of_year(i64 year, i32& weekday) {
+  const i64 first = days_from_fields(year, 1, 1);
+  weekday = static_cast<i32>(floor_mod(first + 2, 7)) + 1;
+  return weekday <= 4 ? first + 1 - weekday : first + 8 - weekday;
+}
+
 bool time_ok(double t) { return std::isfinite(t) && std::fabs(t) < kTimeLimit; }
 
 double zone_offset_hours(u32 zone) {
@@ -115,9 +122,7 @@ i32 year_first_day(u32 packed) {
 i32 get_weekday(i64 days) { return static_cast<i32>(floor_mod(days + 2, 7)) + 1; }
 
 i32 week_start(u32 packed, i32& weekday) {
-  const i32 first = year_first_day(packed);
-  weekday = get_weekday(first);
-  return weekday <= 4 ? first + 1 - weekday : first + 8 - weekday;
+  return static_cast<i32>(week_start_of_year(year_of(packed), weekday));
 }
 
 i32 get_yearday(u32 packed) { return date_to_days(packed) - year_first_day(packed) + 1; }
@@ -132,9 +137,8 @@ i32 get_isoweek(u32 packed) {
   i32 first_weekday = 0;
   const i32 start = week_start(packed, first_weekday);
   if (days >= start) {
-    i32 next_weekday = 0;
-    const u32 next_year = pack(year_of(packed) + 1, 1, 1, 0, false);
-    if (days >= week_start(next_year, next_weekday)) return 1;
+    i32 next_weekday = 0;  // the next year may lie beyond the packed word's range
+    if (days >= week_start_of_year(year_of(packed) + 1, next_weekday)) return 1;
     return (days - start) / 7 + 1;
   }
   if (first_weekday == 5) return 53;

@@ -119,6 +119,10 @@ TEST(Calendar, Weeks) {
   EXPECT_EQ(get_isoweek(ymd(2024, 12, 31)), 1);  // first week of 2025
   EXPECT_EQ(get_isoweek(ymd(2022, 1, 1)), 52);  // a Saturday after a common year
   EXPECT_EQ(get_isoweek(ymd(2005, 1, 1)), 53);  // a Saturday after a leap year
+  // The last packable year repeats the calendar of 1983 (400-year cycle): its last week is 52.
+  EXPECT_EQ(get_isoweek(ymd(kMaxYear, 12, 31)), 52);
+  EXPECT_EQ(get_isoweek(ymd(kMaxYear, 6, 15)), get_isoweek(ymd(1983, 6, 15)));
+  EXPECT_EQ(get_isoweek(ymd(kMinYear, 1, 1)), get_isoweek(ymd(2016, 1, 1)));  // 2016 - 400 x 46
   i32 weekday = 0;
   EXPECT_EQ(week_start(ymd(2021, 6, 1), weekday), date_to_days(ymd(2021, 1, 4)));
   EXPECT_EQ(weekday, 5);

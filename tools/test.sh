@@ -22,11 +22,11 @@ run_ctest() { # dir, extra ctest args...
 }
 
 echo "== release build and tests"
-build release -DCMAKE_BUILD_TYPE=Release
+build release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=ON
 run_ctest release
 
 echo "== sanitizer build (ASan, UBSan) and tests"
-build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_TESTS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan
 
 echo "== tests with the collector forced at every allocation"

@@ -280,6 +280,10 @@ TEST_F(Hashing, CopiedHashTablesHaveChainsOfTheirOwn) {
 TEST_F(Hashing, DeleteRangeOfEveryKeyResetsTheTable) {
   HeldTable held(hashtable_kind::hash);
   for (i32 v : {1, 2, 2, 3}) put_new(held.t(), integer(v));
+  // Too many keys to move one by one: nothing is done and the caller rebuilds.
+  EXPECT_EQ(ht::move_indexes(held.t(), 1, 0, 30001, true), 1);
+  Cell three = integer(3);
+  EXPECT_EQ(ht::get(held.t(), &three, 0, 1, compare_op::equal, false, false), data(held.t()) + 3);
   ht::delete_range(held.t(), 1, 10);
   EXPECT_EQ(rec(held.t())->size, 1);
   ht::delete_range(held.t(), 0, 4);

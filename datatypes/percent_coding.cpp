@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datatypes/hex_digits.h"
+#include "runtime/utf8_decoder.h"
 
 namespace zel::url {
 namespace {
@@ -23,10 +24,7 @@ bool bare_in_url(u8 b) {
 
 // Bytes of the sequence a lead byte announces: 4 from F0h, 3 from E0h, 2 from C0h, else 0.
 std::size_t announced_size(u8 lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 0;
+  return static_cast<std::size_t>(unicode::utf8_char_size(lead));
 }
 
 bool continuation(u8 b) { return (b & 0xC0) == 0x80; }
@@ -92,12 +90,12 @@ std::u32string decode(ByteView utf8) {
     const ByteView rest = utf8.subspan(pos);
     if (const std::optional<u8> b = decode_escape(rest)) {
       const std::size_t size = announced_size(*b);
-      std::array<u8, 4> bytes{};
       if (size == 0) {
         text.push_back(*b);
         pos += 3;
         continue;
       }
+      std::array<u8, 4> bytes{};
       if (decode_escapes(rest, size, bytes)) {
         const auto sequence = decode_sequence(ByteView(bytes.data(), size));
         text.push_back(sequence ? sequence->first : kInvalidSequence);

@@ -10,7 +10,8 @@
 // for a UTF-8 lead byte followed by escapes for the rest of its sequence gives the sequence's
 // code point, or FFFEh when those bytes are not a valid sequence; a lead escape without enough
 // escapes after it, a lone "%" and every other byte are read as raw UTF-8, so "%E9" alone stays
-// three characters. Raw bytes that are not valid UTF-8 give FFFEh each.
+// three characters. A raw byte that does not start a valid (and whole) UTF-8 sequence gives
+// FFFEh and is passed over alone.
 //
 // Valid UTF-8 here is what the runtime's validating decoder accepts: overlong forms and
 // D800h-DBFFh pass; a stray continuation byte, F8h and above, DC00h-DCFFh and values above

@@ -34,6 +34,7 @@ class Values : public ::testing::Test {
     stack::init({});
     stack::set_pending(0);
     datatypes::register_core_types();
+    collector::state.active = true;  // values live on the stack, so every collection is safe
   }
   void TearDown() override {
     collector::state.active = false;

@@ -92,9 +92,20 @@ void set_root(Root root, Marker marker) { module_roots[static_cast<size_t>(root)
 
 void set_owners_sweeper(Marker sweeper) { owners_sweeper = sweeper; }
 
+// Appends; once the list is full an emptied slot is reused, and with none left the internal
+// error no-memory is raised rather than writing past the list.
 void register_(Marker marker) {
-  if (marker_count >= kMaxMarkers) fire(ErrorCategory::internal, internal_error::no_memory);
-  markers[static_cast<size_t>(marker_count++)] = marker;
+  if (marker_count < kMaxMarkers) {
+    markers[static_cast<size_t>(marker_count++)] = marker;
+    return;
+  }
+  for (Marker& slot : markers) {
+    if (!slot) {
+      slot = marker;
+      return;
+    }
+  }
+  fire(ErrorCategory::internal, internal_error::no_memory);
 }
 
 void unregister(Marker marker) {

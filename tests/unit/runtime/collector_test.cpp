@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "heap_fixture.h"
+#include "runtime/fire.h"
 
 namespace zel::test {
 namespace {
@@ -69,15 +70,17 @@ TEST_F(Collector, DeadFramesAreFreedExceptTheFirstAndTheLast) {
 }
 
 // Live data keeps its contents and every node points at its buffer after compaction, whether
-// garbage is sparse or dense and across repeated cycles (which also evacuate node frames).
+// garbage is sparse or dense, and across repeated cycles that evacuate sparse node frames.
 TEST_F(Collector, LiveDataSurvivesCompaction) {
-  struct Case { int levels, garbage, cycles; } cases[] = {{6, 0, 1}, {6, 3, 1}, {7, 6, 3}, {5, 30, 9}};
+  struct Case { int levels, garbage, cycles; bool evacuates; } cases[] = {
+      {6, 0, 1, false}, {6, 3, 1, false}, {7, 6, 3, false}, {5, 30, 9, false}, {7, 30, 10, true}};
   for (const auto& c : cases) {
     SetUp();
     Cell tree = build(c.levels, 0, c.garbage);
     const CellRoot keep(tree);
     for (int i = 0; i < c.cycles; ++i) collector::do_cycle();
     SCOPED_TRACE(testing::Message() << c.levels << " levels, garbage " << c.garbage);
+    EXPECT_EQ(collector::state.stats.nodes_cycles > 0, c.evacuates);
     verify(tree, c.levels, 0);
     // More allocation after compaction reuses the freed room and leaves the tree intact.
     build(3, 1000, c.garbage);
@@ -249,6 +252,28 @@ TEST_F(Collector, MarkerCallbacksAndModuleRootsKeepTheirSeries) {
   EXPECT_TRUE(node_free(marker_node)) << "released once unregistered";
 }
 
+int dummy_calls = 0;
+void dummy_marker() { ++dummy_calls; }
+
+TEST_F(Collector, TheMarkerListHoldsAHundredCallbacks) {
+  int registered = 0;
+  try {
+    for (; registered <= collector::kMaxMarkers; ++registered) collector::register_(dummy_marker);
+    ADD_FAILURE() << "no error past the limit";
+  } catch (const FiredError& e) {
+    EXPECT_EQ(e.id, internal_error::no_memory);
+  }
+  EXPECT_LE(registered, collector::kMaxMarkers);
+  collector::unregister(dummy_marker);
+  collector::register_(dummy_marker);  // reuses the emptied slot
+  dummy_calls = 0;
+  collector::do_cycle();
+  EXPECT_EQ(dummy_calls, registered);
+  for (int i = 0; i < registered; ++i) collector::unregister(dummy_marker);
+  collector::do_cycle();
+  EXPECT_EQ(dummy_calls, registered);
+}
+
 std::vector<void*> released;
 void record_release(void* object) { released.push_back(object); }
 
@@ -354,7 +379,9 @@ TEST_F(Collector, LargeChurnKeepsResidentMemoryBounded) {
     EXPECT_EQ(arena::at(s->offset)[0], static_cast<u8>(c.data3));
     EXPECT_EQ(arena::at(s->tail)[-1], static_cast<u8>(c.data3));
   }
-  EXPECT_LT(resident_kb(), 512 * 1024);
+  const i64 resident = resident_kb();
+  RecordProperty("resident_kb", std::to_string(resident));
+  EXPECT_LT(resident, 512 * 1024);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/symbols.h"
 
 namespace zel::block {
 
@@ -197,10 +198,14 @@ Cell* select_key(Cell* block, Cell* key) {
   return &constants::none_value;
 }
 
-Cell* select_word(Cell* block, const Cell* word, bool) {
+Cell* select_word(Cell* block, const Cell* word, bool strict) {
+  const auto canonical = [strict](u32 symbol) {
+    return strict ? static_cast<i32>(symbol) : symbol_table::resolve(static_cast<i32>(symbol));
+  };
+  const i32 wanted = canonical(word->data2);
   Cell* tail = zs_tail(block);
   for (Cell* c = zs_head(block); c < tail; ++c) {
-    if (word_type_q(type_of(c)) && c->data2 == word->data2) {
+    if (word_type_q(type_of(c)) && canonical(c->data2) == wanted) {
       return c + 1 < tail ? c + 1 : &constants::none_value;
     }
   }

@@ -12,6 +12,8 @@
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/symbols.h"
+#include "services/random.h"
 
 namespace zel::integer {
 
@@ -106,6 +108,27 @@ i32 from_binary(const Cell* binary) {
 
 void error_invalid_data(const Cell* value) { script(script_error::invalid_data, value); }
 
+i32 from_hex_text(const u8* text, i32 length, const Cell* value) {
+  if (length < 1 || length > 8) error_invalid_data(value);
+  u32 v = 0;
+  for (i32 i = 0; i < length; ++i) {
+    const u8 c = text[i];
+    u32 digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else error_invalid_data(value);
+    v = (v << 4) | digit;
+  }
+  return static_cast<i32>(v);
+}
+
+i32 from_hex(const Cell* issue) {
+  i32 length = 0;
+  const char* name = symbol_table::name(static_cast<i32>(issue->data2), &length);
+  return from_hex_text(reinterpret_cast<const u8*>(name), length, issue);
+}
+
 const char* form_c(i32 value) {
   if (value == 0) return "0";
   if (value == INT32_MIN) return "-2147483648";
@@ -198,7 +221,8 @@ Cell* to(Cell* result, Cell* spec, i32) {
       v = static_cast<i32>(float_value(spec));
       break;
     case TYPE_BINARY: v = from_binary(spec); break;
-    case TYPE_MONEY: case TYPE_ISSUE: case TYPE_TIME: case TYPE_DATE: case TYPE_STRING:
+    case TYPE_ISSUE: v = from_hex(spec); break;
+    case TYPE_MONEY: case TYPE_TIME: case TYPE_DATE: case TYPE_STRING:
     case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF:
       not_done();
     default: {
@@ -234,6 +258,17 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   const i32 a = get(value1);
   const i32 b = get(value2);
   return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+Cell* random(Cell* value, bool seed, bool secure, bool) {
+  if (seed) {
+    random::seed(static_cast<u32>(get(value)));
+    return cell::set_type(value, TYPE_UNSET);
+  }
+  const std::optional<i32> r = random::int_(secure, get(value));
+  if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
+  value->data2 = static_cast<u32>(*r);
+  return value;
 }
 
 Cell* absolute() {
@@ -344,7 +379,8 @@ void init() {
   datatype::register_(
       TYPE_INTEGER, 0, "integer!",
       datatype::entries(
-          {{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form}, {Slot::mold, &mold},
+          {{Slot::make, &make}, {Slot::random, &random}, {Slot::to, &to}, {Slot::form, &form},
+           {Slot::mold, &mold},
            {Slot::compare, &compare}, {Slot::absolute, &absolute}, {Slot::add, &add},
            {Slot::divide, &divide}, {Slot::multiply, &multiply}, {Slot::negate, &negate},
            {Slot::power, &power}, {Slot::remainder, &remainder}, {Slot::round, &round},

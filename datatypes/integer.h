@@ -23,6 +23,11 @@ i32 abs(i32 value);
 bool float_overflow_q(const Cell* float_cell);
 i32 from_binary(const Cell* binary);
 [[noreturn]] void error_invalid_data(const Cell* value);
+// The value of hexadecimal text: 1 to 8 digits 0-9, A-F, a-f; anything else (a byte above 7Fh
+// included) or an empty or longer text raises `invalid-data` with `value`.
+i32 from_hex_text(const u8* text, i32 length, const Cell* value);
+// The issue's name (its symbol's UTF-8 text) read as hexadecimal: #FF gives 255, #FFFFFFFF -1.
+i32 from_hex(const Cell* issue);
 const char* form_c(i32 value);
 i32 do_math_op(i32 left, i32 right, int op, Cell* result);
 Cell* do_math(int op);

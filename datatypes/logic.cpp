@@ -7,6 +7,7 @@
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "services/random.h"
 
 namespace zel {
 
@@ -201,6 +202,23 @@ Cell* complement(Cell* value) {
   value->data1 ^= 1;
   return value;
 }
+Cell* random(Cell* value, bool seed, bool secure, bool) {
+  if (seed) {
+    random::seed(value->data1);
+    return cell::set_type(value, TYPE_UNSET);
+  }
+  i32 drawn;
+  if (secure) {
+    const std::optional<i32> r = random::secure_next();
+    if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
+    drawn = *r;
+  } else {
+    drawn = random::next();
+  }
+  value->data1 = drawn > 1073741823 ? 1 : 0;
+  return value;
+}
+
 Cell* and_tilde() { return do_bitwise(6); }
 Cell* or_tilde() { return do_bitwise(5); }
 Cell* xor_tilde() { return do_bitwise(7); }
@@ -210,8 +228,8 @@ Cell* xor_tilde() { return do_bitwise(7); }
 void init() {
   datatype::register_(
       TYPE_LOGIC, 0, "logic!",
-      datatype::entries({{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form},
-                         {Slot::mold, &mold}, {Slot::compare, &compare},
+      datatype::entries({{Slot::make, &make}, {Slot::random, &random}, {Slot::to, &to},
+                         {Slot::form, &form}, {Slot::mold, &mold}, {Slot::compare, &compare},
                          {Slot::and_tilde, &and_tilde}, {Slot::complement, &complement},
                          {Slot::or_tilde, &or_tilde}, {Slot::xor_tilde, &xor_tilde}},
                         datatype::absent));

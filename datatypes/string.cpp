@@ -7,6 +7,7 @@
 
 #include "datatypes/block.h"
 #include "evaluator/stack.h"
+#include "runtime/case_folding.h"
 #include "runtime/code_units.h"
 #include "runtime/float_text.h"
 #include "runtime/memory.h"
@@ -97,6 +98,20 @@ i32 find_char(Cell* value, u32 cp) {
     if (get_char(p, unit) == cp) return static_cast<i32>((p - head) >> unit_shift(unit));
   }
   return -1;
+}
+
+bool find_char_skip(Cell* value, u32 cp, i32 step, bool case_) {
+  const u32 unit = unit_checked(memory::series_of(value->data2));
+  const auto fold = [case_](u32 c) {
+    return case_ ? c : static_cast<u32>(case_::change(static_cast<i32>(c), true));
+  };
+  const u32 wanted = fold(cp);
+  const addr_t tail = zs_tail(value);
+  const u32 stride = static_cast<u32>(step < 1 ? 1 : step) << unit_shift(unit);
+  for (addr_t p = zs_head(value); p < tail; p += stride) {
+    if (fold(get_char(p, unit)) == wanted) return true;
+  }
+  return false;
 }
 
 bool match_literal_q(Cell* value, const char* text) {

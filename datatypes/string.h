@@ -26,6 +26,9 @@ i32 abs_length_q(const Cell* value);
 u32 get_char(addr_t address, u32 unit);
 u32 char_at(const Cell* value, i32 index);
 i32 find_char(Cell* value, u32 cp);
+// Whether the codepoint is at the head or at every step-th codepoint after it; without case
+// both sides are compared upper-cased.
+bool find_char_skip(Cell* value, u32 cp, i32 step, bool case_);
 bool match_literal_q(Cell* value, const char* text);
 
 // Making.

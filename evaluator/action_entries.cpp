@@ -9,6 +9,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string.h"
 #include "runtime/fire.h"
+#include "runtime/hashtable.h"
 
 namespace zel::actions {
 
@@ -422,7 +423,20 @@ Cell* write_star(i32 binary, i32 lines, i32 info, i32 append_, i32 part, i32 see
                                refinement_cell(allow), refinement_cell(as)));
 }
 
+namespace {
+
+// The comparison the hashtables use for hash! and map! keys: on copies, so the table's cells
+// are never written.
+bool table_compare(const Cell* a, const Cell* b, i32 op) {
+  Cell x = *a;
+  Cell y = *b;
+  return compare(&x, &y, op);
+}
+
+}  // namespace
+
 void init() {
+  low_hashtable::set_compare(&table_compare);
   table = Table{make_star, random_star, reflect_star, to_star, form_star, mold_star,
                 eval_path_star, nullptr, compare, absolute_star, add_star, divide_star,
                 multiply_star, negate_star, power_star, remainder_star, round_star,

@@ -7,6 +7,7 @@
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/process_record.h"
+#include "runtime/symbols.h"
 #include "runtime/throw.h"
 
 namespace zel::stack {
@@ -66,6 +67,15 @@ bool skipped_name(u32 symbol) {
 }
 
 }  // namespace
+
+RoleSymbols intern_roles() {
+  const auto intern = [](const char* name) {
+    i32 length = 0;
+    while (name[length]) ++length;
+    return static_cast<u32>(symbol_table::make(name, length));
+  };
+  return RoleSymbols{intern("<body>"), intern("<anon>"), intern("<not-found>"), intern("self")};
+}
 
 void init(const RoleSymbols& roles) {
   record = Record{};

@@ -69,6 +69,10 @@ struct RoleSymbols {
   u32 self = 0;
 };
 
+// The role symbols interned in the symbol table (which must exist); `self` is the well-known
+// symbol once the well-known words are built, else it is interned too.
+RoleSymbols intern_roles();
+
 struct Record {
   Cell* bottom;
   Cell* top;

@@ -17,6 +17,7 @@ inline constexpr int no_memory = 4;
 inline constexpr int wrong_mem = 5;
 inline constexpr int stack_overflow = 6;
 inline constexpr int too_deep = 8;
+inline constexpr int feature_na = 10;
 inline constexpr int not_done = 11;
 }  // namespace internal_error
 

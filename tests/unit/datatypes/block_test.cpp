@@ -185,3 +185,21 @@ TEST_F(BlockTest, StorageHelpers) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(BlockTest, PathSelectsWordsIgnoringCase) {
+  Cell* b = blk({word("size", TYPE_SET_WORD), integer(3), word("other"), integer(4)});
+  const Cell key = word("SIZE");
+  Cell k = key;
+  EXPECT_EQ(actions::eval_path(b, &k, nullptr, nullptr, nullptr, nullptr, 0, false, false, true,
+                               false)->data2, 3u);
+  EXPECT_EQ(type_of(block::select_word(b, &key, true)), TYPE_NONE);
+  const Cell last = word("other");
+  Cell* tail = blk({last});
+  EXPECT_EQ(type_of(block::select_word(tail, &last, false)), TYPE_NONE);
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -115,3 +115,43 @@ TEST_F(IntegerTest, Conversions) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(IntegerTest, HexIssuesAcceptOnlyHexDigits) {
+  const Cell proto = type_value(TYPE_INTEGER);
+  struct Case { const char* name; i32 value; } good[] = {{"FF", 255}, {"ffffffff", -1}, {"0a", 10}};
+  for (const Case& c : good) {
+    const Cell issue = word(c.name, TYPE_ISSUE);
+    EXPECT_EQ(static_cast<i32>(call({proto, issue}, [] { actions::to_star(); }).data2), c.value);
+  }
+  for (const char* bad : {"G1", "123456789", "\xC3\xA9", "1 2"}) {
+    const Cell issue = word(bad, TYPE_ISSUE);
+    EXPECT_TRUE(raises([&] { call({proto, issue}, [] { actions::to_star(); }); },
+                       ErrorCategory::script, script_error::invalid_data)) << bad;
+  }
+  const Cell empty = none();
+  EXPECT_TRUE(raises([&] { integer::from_hex_text(nullptr, 0, &empty); }, ErrorCategory::script,
+                     script_error::invalid_data));
+}
+
+TEST_F(IntegerTest, RandomDrawsWithinRangeAndSeeds) {
+  const Cell seeded = call({integer(5)}, [] { actions::random_star(1, -1, -1); });
+  EXPECT_EQ(type_of(&seeded), TYPE_UNSET);
+  for (i32 n : {6, -6}) {
+    for (int i = 0; i < 50; ++i) {
+      const i32 r = integer::get(&static_cast<const Cell&>(
+          call({integer(n)}, [] { actions::random_star(-1, -1, -1); })));
+      EXPECT_TRUE(n > 0 ? (r >= 1 && r <= n) : (r <= -1 && r >= n)) << r;
+    }
+  }
+  EXPECT_EQ(call({integer(0)}, [] { actions::random_star(-1, -1, -1); }).data2, 0u);
+  call({integer(77)}, [] { actions::random_star(1, -1, -1); });
+  const u32 first = call({integer(1000)}, [] { actions::random_star(-1, -1, -1); }).data2;
+  call({integer(77)}, [] { actions::random_star(1, -1, -1); });
+  EXPECT_EQ(call({integer(1000)}, [] { actions::random_star(-1, -1, -1); }).data2, first);
+}
+
+}  // namespace
+}  // namespace zel::test

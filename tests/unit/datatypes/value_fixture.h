@@ -13,12 +13,15 @@
 #include "datatypes/string.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
+#include "runtime/case_folding.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/externals.h"
 #include "runtime/fire.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/references.h"
+#include "runtime/symbols.h"
 
 namespace zel::test {
 
@@ -31,13 +34,16 @@ class Values : public ::testing::Test {
     references::init();
     cycles::reset();
     collector::init();
-    stack::init({});
+    case_::init();
+    symbol_table::init();
+    stack::init(stack::intern_roles());
     stack::set_pending(0);
     datatypes::register_core_types();
     collector::state.active = true;  // values live on the stack, so every collection is safe
   }
   void TearDown() override {
     collector::state.active = false;
+    low_hashtable::set_compare(nullptr);
     collector::set_root(collector::Root::stack_buffers, nullptr);
     collector::set_root(collector::Root::stack_values, nullptr);
     collector::set_root(collector::Root::call_frames, nullptr);
@@ -49,6 +55,12 @@ inline Cell character(u32 cp) { return Cell{TYPE_CHAR, 0, cp, 0}; }
 inline Cell logic(bool v) { return Cell{TYPE_LOGIC, v ? 1u : 0u, 0, 0}; }
 inline Cell none() { return Cell{TYPE_NONE, 0, 0, 0}; }
 inline Cell type_value(u32 t) { return Cell{TYPE_DATATYPE, t, 0, 0}; }
+// A word-layout cell (context 0, the symbol of `name`, unbound) of the given word type.
+inline Cell word(const char* name, u32 type = TYPE_WORD) {
+  i32 length = 0;
+  while (name[length]) ++length;
+  return Cell{type, 0, static_cast<u32>(symbol_table::make(name, length)), 0xFFFFFFFF};
+}
 inline Cell new_line(Cell c) {
   c.header |= kNewLineFlag;
   return c;

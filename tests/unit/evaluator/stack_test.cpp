@@ -10,8 +10,7 @@ namespace {
 
 using StackTest = Values;
 
-const Cell kWord{TYPE_WORD, 0, 7, 0};
-const Cell kBody{TYPE_WORD, 0, 1, 0};
+const Cell kWord{TYPE_WORD, 0, 1000, 0};
 
 TEST_F(StackTest, PushPopAndKeep) {
   const Cell a = integer(1);
@@ -178,13 +177,20 @@ TEST_F(StackTest, ErrorUnwindsToTheTryFrame) {
   EXPECT_FALSE(stack::unwind_error());
 }
 
-TEST_F(StackTest, GetCallSkipsBodyFrames) {
-  stack::init({1, 2, 3, 0});
+TEST_F(StackTest, GetCallSkipsBodyAndAnonymousFrames) {
+  const stack::RoleSymbols roles = stack::record.roles;
+  i32 length = 0;
+  EXPECT_STREQ(symbol_table::name(static_cast<i32>(stack::get_call().data2), &length),
+               "<not-found>");
   const Cell named{TYPE_WORD, 0, 50, 0};
-  EXPECT_EQ(stack::get_call().data2, 3u);  // <not-found>
+  const Cell body{TYPE_WORD, 0, roles.body, 0};
+  const Cell anon{TYPE_WORD, 0, roles.anon, 0};
   stack::mark_native(&named);
-  stack::mark_native(&kBody);
+  stack::mark_native(&body);
+  stack::mark_eval(&anon);
   EXPECT_EQ(stack::get_call().data2, 50u);
+  EXPECT_TRUE(stack::eval_q(nullptr, true));
+  EXPECT_FALSE(stack::eval_q(stack::current(), false));
 }
 
 }  // namespace

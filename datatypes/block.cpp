@@ -5,6 +5,7 @@
 
 #include "datatypes/constants.h"
 #include "datatypes/registry.h"
+#include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
@@ -103,7 +104,7 @@ Cell* make_fixed_in(Cell* parent, i32 n) {
 
 Cell* push(const Cell* value) { return stack::push(value); }
 
-Cell* push_only(i32 n) {
+Cell* push_only_star(i32 n) {
   Cell* c = stack::alloc_slot();
   c->header = TYPE_UNSET;
   return make_at(c, n < 1 ? 1 : n);
@@ -134,6 +135,40 @@ Cell* copy_cells(Cell* block, bool deep, bool any_block) {
   *source = *copy;
   stack::pop(1);
   return source;
+}
+
+namespace {
+
+bool copyable_q(u32 t) {
+  switch (t) {
+    case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: case TYPE_PATH: case TYPE_LIT_PATH:
+    case TYPE_SET_PATH: case TYPE_GET_PATH: case TYPE_STRING: case TYPE_FILE: case TYPE_URL:
+    case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF: case TYPE_BINARY: case TYPE_VECTOR:
+    case TYPE_IMAGE: case TYPE_MAP: case TYPE_BITSET: case TYPE_OBJECT: case TYPE_ERROR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool of_kind_q(u32 t, const Cell* kind) {
+  if (type_of(kind) == TYPE_DATATYPE) return kind->data1 == t;
+  return t < 96 && (reinterpret_cast<const u8*>(&kind->data1)[t >> 3] & (0x80u >> (t & 7))) != 0;
+}
+
+}  // namespace
+
+void copy_typed_series(Cell* block, i32 from, i32 to, i32 step, bool deep, Cell* kind) {
+  for (i32 i = from; i < to; i += step < 1 ? 1 : step) {
+    const u32 t = type_of(zs_abs_at(block, i));
+    if (!copyable_q(t) || !of_kind_q(t, kind)) continue;
+    Cell* value = stack::push(zs_abs_at(block, i));
+    Cell* result = stack::alloc_slot();
+    result->header = TYPE_UNSET;
+    Cell* copy = actions::copy(value, result, nullptr, deep, deep ? kind : nullptr);
+    *zs_abs_at(block, i) = *copy;
+    stack::pop(2);
+  }
 }
 
 Cell* append_cell(Cell* block, const Cell* value) {

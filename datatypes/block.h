@@ -36,8 +36,13 @@ Cell* make_fixed_at(Cell* cell, i32 n, bool fixed);
 Cell* make_in(Cell* parent, i32 n);
 Cell* make_fixed_in(Cell* parent, i32 n);
 Cell* push(const Cell* value);
-Cell* push_only(i32 n);
+Cell* push_only_star(i32 n);
 Cell* copy_cells(Cell* block, bool deep, bool any_block);
+// For copy/types: every cell from `from` up to `to` (stepping `step` cells) whose type is the
+// kind (a datatype! or a typeset!) and is a series, object or container type is replaced in
+// place by its copy (deep, with the same kind, when deep). The cells are addressed through the
+// block and indexes, since copying allocates.
+void copy_typed_series(Cell* block, i32 from, i32 to, i32 step, bool deep, Cell* kind);
 
 Cell* append_cell(Cell* block, const Cell* value);
 Cell* append_all(Cell* target, Cell* source);

@@ -34,11 +34,6 @@ u32 last_char(const Cell* out) {
 
 }  // namespace
 
-i32 indent(Cell* out, i32 levels, i32 budget) {
-  for (i32 i = 0; i < levels; ++i) string::concatenate_literal(out, "    ");
-  return levels > 0 ? budget - 4 * levels : budget;
-}
-
 i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
               i32 level) {
   cycles::push(block->data2);
@@ -59,7 +54,7 @@ i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part
         string::append_char_to(out, '\n');
         --budget;
       }
-      budget = indent(out, level, budget);
+      budget = mold::indent(out, level, budget);
     } else if (!first) {
       string::append_char_to(out, ' ');
       --budget;
@@ -72,7 +67,7 @@ i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part
   if (opened_line) {
     --level;
     string::append_char_to(out, '\n');
-    budget = indent(out, level, budget - 1);
+    budget = mold::indent(out, level, budget - 1);
   }
   return budget;
 }
@@ -149,7 +144,7 @@ Cell* to(Cell*, Cell* spec, i32 type) {
     // typeset's types come from modules built later.
     fire(ErrorCategory::internal, internal_error::not_done);
   } else {
-    made = push_only(1);
+    made = push_only_star(1);
     append_cell(made, spec);
   }
   made->header = static_cast<u32>(type);
@@ -225,3 +220,12 @@ void init() {
 }
 
 }  // namespace zel::block
+
+namespace zel::mold {
+
+i32 indent(Cell* out, i32 levels, i32 budget) {
+  for (i32 i = 0; i < levels; ++i) string::concatenate_literal(out, "    ");
+  return levels > 0 ? budget - 4 * levels : budget;
+}
+
+}  // namespace zel::mold

@@ -16,9 +16,11 @@ i32 compare_each(Cell* value1, Cell* value2, i32 op);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
-// Appends four spaces per level to the output; returns the budget charged 4 per level.
-i32 indent(Cell* out, i32 levels, i32 budget);
-
 void init();
 
 }  // namespace zel::block
+
+namespace zel::mold {
+// Appends four spaces per level to the output; returns the budget charged 4 per level.
+i32 indent(Cell* out, i32 levels, i32 budget);
+}  // namespace zel::mold

@@ -61,10 +61,14 @@ i32 mold_get(Cell* p, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 
 }  // namespace
 
+namespace {
 Cell* push_as(Cell* cell, u32 type) {
   cell->header = type;
   return stack::push(cell);
 }
+}  // namespace
+
+Cell* push(Cell* cell) { return push_as(cell, TYPE_PATH); }
 
 Cell* make_at(Cell* cell, i32 n) {
   block::make_at(cell, n);
@@ -98,7 +102,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
 Cell* to(Cell* prototype, Cell* spec, i32 type) {
   const u32 t = type_of(spec);
   if (t == TYPE_MAP || t == TYPE_OBJECT || t == TYPE_TYPESET) {
-    Cell* made = block::push_only(1);
+    Cell* made = block::push_only_star(1);
     block::append_cell(made, spec);
     made->header = static_cast<u32>(type);
     return made;
@@ -132,7 +136,21 @@ void init() {
 
 }  // namespace zel::path
 
+namespace zel::lit_path {
+Cell* push(Cell* cell) { return path::push_as(cell, TYPE_LIT_PATH); }
+}  // namespace zel::lit_path
+
+namespace zel::set_path {
+Cell* push(Cell* cell) { return path::push_as(cell, TYPE_SET_PATH); }
+}  // namespace zel::set_path
+
+namespace zel::get_path {
+Cell* push(Cell* cell) { return path::push_as(cell, TYPE_GET_PATH); }
+}  // namespace zel::get_path
+
 namespace zel::paren {
+
+Cell* push(Cell* cell) { return path::push_as(cell, TYPE_PAREN); }
 
 i32 mold(Cell* paren, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
          i32 indent) {

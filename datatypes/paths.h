@@ -6,8 +6,8 @@
 
 namespace zel::path {
 
-// Sets the cell's whole header to `type` and pushes a copy (path/push, paren/push ...).
-Cell* push_as(Cell* cell, u32 type);
+// Set the cell's whole header to the type (flags cleared) and push a copy of it.
+Cell* push(Cell* cell);
 Cell* make_at(Cell* cell, i32 n);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
@@ -18,7 +18,20 @@ void init();
 
 }  // namespace zel::path
 
+namespace zel::lit_path {
+Cell* push(Cell* cell);
+}  // namespace zel::lit_path
+
+namespace zel::set_path {
+Cell* push(Cell* cell);
+}  // namespace zel::set_path
+
+namespace zel::get_path {
+Cell* push(Cell* cell);
+}  // namespace zel::get_path
+
 namespace zel::paren {
+Cell* push(Cell* cell);
 i32 mold(Cell* paren, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
          i32 indent);
 void init();

@@ -12,6 +12,7 @@
 #include "runtime/float_text.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/series.h"
 #include "runtime/string_loading.h"
 #include "runtime/string_widening.h"
@@ -161,13 +162,10 @@ Cell* load(const u8* bytes, i32 count, Cell* cell, i32 encoding) {
 }
 
 Cell* load_in(const u8* bytes, i32 count, Cell* block, i32 encoding) {
-  Cell* cell = block::alloc_tail(block);
-  const addr_t slot = arena::address_of(cell);
-  load(bytes, count, nullptr, encoding);
-  Cell loaded = *stack::get_top();
+  Cell* loaded = load(bytes, count, nullptr, encoding);  // rooted on the stack meanwhile
+  Cell* target = block::alloc_tail(block);
+  *target = *loaded;
   stack::pop(1);
-  Cell* target = arena::as<Cell>(slot);
-  *target = loaded;
   return target;
 }
 
@@ -248,6 +246,52 @@ void reset(Cell* value) {
 addr_t widen_to(addr_t b, u32 to) {
   if (to != 2 && to != 4) unicode::bad_unit(to);
   return unicode::widen_to(b, to);
+}
+
+void move_chars(Cell* source, Cell* target, i32 bytes) {
+  const u32 unit = unit_checked(memory::series_of(source->data2));
+  zs_head(source);
+  zs_head(target);
+  const i32 n = bytes >> unit_shift(unit);
+  const i32 from = static_cast<i32>(source->data1);
+  const i32 at = static_cast<i32>(target->data1);
+  for (i32 i = 0; i < n; ++i) {
+    insert_char(memory::buffer_of(target->data2), at + i, char_at(source, from + i));
+  }
+  remove_part_at(source, from, n);
+}
+
+addr_t copy_widened(addr_t source, addr_t target, i32 new_size, u32 target_unit, i32 source_from,
+                    i32 target_at, i32 source_end, bool keep_tail) {
+  const u32 from_unit = unit_checked(buf(source));
+  if (!(target_unit == 2 && from_unit == 1) && !(target_unit == 4 && from_unit < 4)) {
+    runtime::error(runtime::kErrorNoCaseMatch, 0);
+  }
+  const SeriesBuffer* s = buf(source);
+  const u32 shift = unit_shift(from_unit);
+  const addr_t end = source_end == 0 ? s->tail : s->offset + (static_cast<u32>(source_end) << shift);
+  const addr_t begin = s->offset + (static_cast<u32>(source_from) << shift);
+  const std::vector<u8> units(arena::at(begin), arena::at(end > begin ? end : begin));
+  if (target == 0) target = memory::expand_series(source, new_size);
+  SeriesBuffer* t = buf(target);
+  const u32 count = static_cast<u32>(units.size()) >> shift;
+  const addr_t at = t->offset + (static_cast<u32>(target_at) << unit_shift(target_unit));
+  for (u32 i = 0; i < count; ++i) {
+    const u32 cp = unicode::read_unit(units.data() + (i << shift), from_unit);
+    unicode::write_unit(arena::at(at + (i << unit_shift(target_unit))), target_unit, cp);
+  }
+  if (!keep_tail) {
+    t->tail = at + (count << unit_shift(target_unit));
+    t->flags = (t->flags & ~series_flag::unit_mask) | target_unit;
+  }
+  return target;
+}
+
+void exchange_blocks(addr_t start, i32 first_length, addr_t second, i32 second_length, i32 gap) {
+  const std::vector<u8> first(arena::at(start), arena::at(start) + first_length);
+  std::memmove(arena::at(start), arena::at(second), static_cast<size_t>(second_length));
+  std::memcpy(arena::at(start + static_cast<u32>(second_length + gap)), first.data(),
+              static_cast<size_t>(first_length));
 }
 
 addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, int mode) {

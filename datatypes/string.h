@@ -51,6 +51,21 @@ void remove_part_at(Cell* value, i32 index, i32 count);
 void truncate_at(addr_t buffer, i32 count);
 void reset(Cell* value);
 addr_t widen_to(addr_t buffer, u32 to);
+// Moves the codepoints from the source's head, up to `bytes` bytes of it, into the target at
+// the target's head (one insert each), then removes them from the source. The two values hold
+// different buffers.
+void move_chars(Cell* source, Cell* target, i32 bytes);
+// Copies the source units with index from `source_from` to `source_end` (0: the tail) into the
+// target at unit index `target_at`, widened to `target_unit` (1 to 2, 1 to 4, 2 to 4; any other
+// pair is runtime error 100). Without a target (0), a new buffer of `new_size` bytes takes the
+// source's node and is the target. Unless keep_tail, the target's tail is set after the last
+// unit written and its unit bits to `target_unit`. Returns the target buffer.
+addr_t copy_widened(addr_t source, addr_t target, i32 new_size, u32 target_unit, i32 source_from,
+                    i32 target_at, i32 source_end, bool keep_tail);
+// Reorders two adjacent byte blocks: the second block (at start + first_length) moves to start
+// and the first one follows it `gap` bytes after its end; the gap bytes are left to the caller.
+// The caller makes sure the whole extent lies inside the buffer.
+void exchange_blocks(addr_t start, i32 first_length, addr_t second, i32 second_length, i32 gap);
 
 // Concatenation; mode 0 appends, 1 inserts at the target's head, 2 overwrites from it.
 addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, int mode);

@@ -133,6 +133,9 @@ void add(Cell* typeset, const Cell* value) {
       typeset->data2 |= value->data2;
       typeset->data3 |= value->data3;
       break;
+    case TYPE_WORD:
+      // A word adds the type its value names, once words can be read through their contexts.
+      fire(ErrorCategory::internal, internal_error::not_done);
     default:
       invalid_arg(value);
   }

@@ -17,7 +17,7 @@ i32 count(const Cell* c);
 Cell* make_in(Cell* block, u32 w1, u32 w2, u32 w3);
 Cell* make_default(Cell* block);
 // Adds a datatype! (its bit) or a typeset! (or-ed in); anything else raises `invalid-arg`.
-// Words are added by their values once words exist.
+// A word! is to add its value's types: reading words needs contexts, so it raises `not-done`.
 void add(Cell* typeset, const Cell* value);
 Cell* push(const Cell* c);
 Cell* do_bitwise(int op);

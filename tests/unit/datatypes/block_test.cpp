@@ -2,6 +2,7 @@
 // access, and the series position actions.
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
+#include "datatypes/paths.h"
 #include "value_fixture.h"
 
 namespace zel::test {
@@ -180,7 +181,7 @@ TEST_F(BlockTest, StorageHelpers) {
   block::zs_abs_at(block::zs_abs_at(deep, 1), 0)->data2 = 99;
   EXPECT_EQ(mold(*nested), "[1 [2]]");
   EXPECT_EQ(mold(*deep), "[1 [99]]");
-  EXPECT_EQ(block::push_only(0)->header, static_cast<u32>(TYPE_BLOCK));
+  EXPECT_EQ(block::push_only_star(0)->header, static_cast<u32>(TYPE_BLOCK));
 }
 
 }  // namespace
@@ -199,6 +200,32 @@ TEST_F(BlockTest, PathSelectsWordsIgnoringCase) {
   const Cell last = word("other");
   Cell* tail = blk({last});
   EXPECT_EQ(type_of(block::select_word(tail, &last, false)), TYPE_NONE);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(BlockTest, CopyTypedSeriesCopiesOnlyTheKind) {
+  Cell* inner = blk({integer(1)});
+  Cell* text_value = str("t");
+  Cell* b = blk({*inner, *text_value, integer(2)});
+  Cell kind = type_value(TYPE_STRING);
+  block::copy_typed_series(b, 0, 3, 1, false, &kind);
+  EXPECT_EQ(block::zs_abs_at(b, 0)->data2, inner->data2);
+  EXPECT_NE(block::zs_abs_at(b, 1)->data2, text_value->data2);
+  EXPECT_EQ(text(*block::zs_abs_at(b, 1)), "t");
+}
+
+TEST_F(BlockTest, PathPushersRetypeAndPush) {
+  Cell* b = blk({integer(1), integer(2)});
+  b->header |= kNewLineFlag;
+  const Cell* pushed = set_path::push(b);
+  EXPECT_EQ(pushed->header, static_cast<u32>(TYPE_SET_PATH));
+  EXPECT_EQ(mold(*pushed), "1/2:");
+  EXPECT_EQ(mold(*paren::push(b)), "(1 2)");
 }
 
 }  // namespace

@@ -100,3 +100,35 @@ TEST(StringDeathTest, UnsupportedEncodingEndsWithStatusOne) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(StringTest, MoveCharsInsertsAtTheTargetsHead) {
+  Cell* source = str("abcd");
+  Cell* target = str("XY");
+  target->data1 = 1;
+  string::move_chars(source, target, 2);
+  EXPECT_EQ(text(*source), "cd");
+  target->data1 = 0;
+  EXPECT_EQ(text(*target), "XabY");
+}
+
+TEST_F(StringTest, CopyWidenedIntoANewBuffer) {
+  Cell* s = str("abc\xC3\xA9");
+  const addr_t b = string::copy_widened(buffer_of(s), 0, 64, 4, 1, 0, 0, false);
+  EXPECT_EQ(memory::buffer_of(s->data2), b);
+  EXPECT_EQ(unit_of(*s), 4u);
+  EXPECT_EQ(text(*s), "bc\xC3\xA9");
+}
+
+TEST_F(StringTest, ExchangeBlocksLeavesTheGapForTheCaller) {
+  Cell* s = str("abcXYZ____");
+  const addr_t start = memory::series_of(s->data2)->offset;
+  string::exchange_blocks(start, 3, start + 3, 3, 2);
+  EXPECT_EQ(text(*s).substr(0, 3), "XYZ");
+  EXPECT_EQ(text(*s).substr(5, 3), "abc");
+}
+
+}  // namespace
+}  // namespace zel::test

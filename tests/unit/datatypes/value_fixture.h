@@ -78,7 +78,7 @@ inline Cell* str(const std::string& utf8) {
 
 // A block on the stack holding copies of the values.
 inline Cell* blk(std::initializer_list<Cell> values, u32 type = TYPE_BLOCK) {
-  Cell* b = block::push_only(static_cast<i32>(values.size()));
+  Cell* b = block::push_only_star(static_cast<i32>(values.size()));
   for (const Cell& v : values) block::append_cell(b, &v);
   cell::set_type(b, type);
   return b;

@@ -174,7 +174,8 @@ Cell* load_utf8(const u8* bytes, i32 count) { return load(bytes, count, nullptr,
 addr_t append_char(addr_t b, u32 cp) {
   b = widen_for(b, cp, 0x7F);
   const u32 unit = unit_checked(buf(b));
-  const addr_t node = buf(b)->node;
+  u32 node = buf(b)->node;
+  const NodeRoot keep(node);  // growth may run the collector, which may move the node
   const addr_t at = series::alloc_tail_bytes(b, static_cast<i32>(unit));
   unicode::write_unit(arena::at(at), unit, cp);
   return memory::buffer_of(node);

@@ -123,6 +123,24 @@ Cell* make_default(Cell* block) {
   return c;
 }
 
+Cell* make_from_block(Cell* block, Cell* spec) {
+  Cell made = empty_typeset();
+  Cell* tail = block::zs_tail(spec);
+  for (Cell* c = block::zs_head(spec); c < tail; ++c) {
+    switch (type_of(c)) {
+      case TYPE_DATATYPE: set(&made, c->data1); break;
+      case TYPE_TYPESET: add(&made, c); break;
+      case TYPE_BLOCK: break;
+      case TYPE_WORD: fire(ErrorCategory::internal, internal_error::not_done);
+      default: {
+        const Cell v = *c;
+        fire(ErrorCategory::script, script_error::invalid_type_spec, &v);
+      }
+    }
+  }
+  return make_in(block, made.data1, made.data2, made.data3);
+}
+
 void add(Cell* typeset, const Cell* value) {
   switch (type_of(value)) {
     case TYPE_DATATYPE:

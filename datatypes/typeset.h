@@ -16,6 +16,10 @@ Cell* clear(Cell* c);
 i32 count(const Cell* c);
 Cell* make_in(Cell* block, u32 w1, u32 w2, u32 w3);
 Cell* make_default(Cell* block);
+// Appends the typeset of a function spec's type block: datatypes set their bit, typesets are
+// or-ed in, blocks are skipped, anything else raises `invalid-type-spec`. A word! stands for
+// its value, which needs contexts to read: it raises `not-done` until they exist.
+Cell* make_from_block(Cell* block, Cell* spec);
 // Adds a datatype! (its bit) or a typeset! (or-ed in); anything else raises `invalid-arg`.
 // A word! is to add its value's types: reading words needs contexts, so it raises `not-done`.
 void add(Cell* typeset, const Cell* value);

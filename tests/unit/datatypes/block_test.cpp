@@ -230,3 +230,16 @@ TEST_F(BlockTest, PathPushersRetypeAndPush) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(BlockTest, MoldWithPartStopsAndCuts) {
+  const Cell b = *blk({integer(1), integer(22), integer(333)});
+  EXPECT_EQ(text(call({b, integer(4)}, [] { actions::mold_star(-1, -1, -1, 1); })), "[1 2");
+  EXPECT_EQ(text(call({b, integer(100)}, [] { actions::mold_star(-1, -1, -1, 1); })), "[1 22 333]");
+  EXPECT_EQ(text(call({b, integer(-1)}, [] { actions::mold_star(-1, -1, -1, 1); })), "");
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -60,3 +60,19 @@ TEST_F(TypesetTest, DefaultAcceptsAllButUnset) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(TypesetTest, FromFunctionSpecTypes) {
+  Cell* holder = blk({});
+  Cell* spec = blk({type_value(TYPE_INTEGER), *blk({}), make_typeset({type_value(TYPE_CHAR)})});
+  const Cell made = *typeset::make_from_block(holder, spec);
+  EXPECT_EQ(mold(made, true), "char! integer!");
+  Cell* bad = blk({integer(1)});
+  EXPECT_TRUE(raises([&] { typeset::make_from_block(holder, bad); }, ErrorCategory::script,
+                     script_error::invalid_type_spec));
+}
+
+}  // namespace
+}  // namespace zel::test

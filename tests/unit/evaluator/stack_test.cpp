@@ -195,3 +195,34 @@ TEST_F(StackTest, GetCallSkipsBodyAndAnonymousFrames) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(StackTest, FunctionFramesSaveAndRestoreTheCalleeValues) {
+  Cell* context = blk({Cell{TYPE_CONTEXT, 0, 1234, 0}});
+  Cell* context_cell = block::zs_abs_at(context, 0);
+  stack::mark_func(&kWord, context->data2);
+  context_cell->data2 = 999;
+  stack::unwind_func();
+  EXPECT_EQ(context_cell->data2, 1234u);
+  const u32 arguments = arena::address_of(stack::arguments());
+  stack::mark_func_body(&kWord, context->data2);
+  EXPECT_EQ(context_cell->data2, arguments);  // the caller's arguments become the locals
+  EXPECT_TRUE(stack::current()->header & stack::kInFunction);
+  stack::unwind();
+  context_cell->data2 = 1234;
+  stack::mark_func(&kWord, context->data2);
+  context_cell->data2 = 5;
+  stack::mark_loop(&kWord);
+  stack::unroll(stack::LOOP, false);  // stops at the loop frame itself
+  EXPECT_EQ(context_cell->data2, 5u);
+  stack::unroll_frame();
+  stack::unroll_frame();  // the function frame: its callee values come back
+  EXPECT_EQ(context_cell->data2, 1234u);
+  EXPECT_EQ(stack::depth(), 0);
+  EXPECT_EQ(stack::record.top, stack::record.bottom);
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -6,6 +6,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
@@ -184,7 +185,7 @@ i32 do_math_op(i32 left, i32 right, int op, Cell* result) {
 
 void check_not_related(int op) {
   if (op != DIVIDE) return;
-  const Cell word{TYPE_WORD, 0, 0, 0xFFFFFFFF};
+  const Cell word = names::word("divide");
   const Cell type = datatype::value(TYPE_INTEGER);
   script(script_error::not_related, &word, &type);
 }
@@ -332,7 +333,11 @@ Cell* power() {
 
 Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
             bool ceiling, bool half_ceiling) {
-  if (stack::present_q(scale) && type_of(scale) == TYPE_MONEY) not_done();
+  if (stack::present_q(scale) && type_of(scale) == TYPE_MONEY) {
+    const Cell call = stack::get_call();
+    const Cell type = datatype::value(TYPE_MONEY);
+    script(script_error::not_related, &call, &type);
+  }
   const i32 num = get(value);
   if (num == INT32_MIN) return value;
   i32 sc = 1;

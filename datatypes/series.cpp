@@ -6,6 +6,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
@@ -85,7 +86,7 @@ i32 part_count(const Cell* s, const Cell* part) {
   if (type_of(part) == type_of(s) && part->data2 == s->data2) {
     return head_index(part) - head_index(s);
   }
-  const Cell refinement{TYPE_REFINEMENT, 0, 0, 0};
+  const Cell refinement = names::word("part", TYPE_REFINEMENT);
   const Cell p = *part;
   fire(ErrorCategory::script, script_error::invalid_refine_arg, &refinement, &p);
 }

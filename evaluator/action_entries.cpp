@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/names.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
 #include "runtime/fire.h"
@@ -41,7 +42,7 @@ bool series_like_q(const Cell* v) {
 }
 
 [[noreturn]] void bad_part(const Cell* part) {
-  const Cell refinement{TYPE_REFINEMENT, 0, 0, 0xFFFFFFFF};
+  const Cell refinement = names::word("part", TYPE_REFINEMENT);
   const Cell p = *part;
   fire(ErrorCategory::script, script_error::invalid_refine_arg, &refinement, &p);
 }
@@ -335,7 +336,8 @@ Cell* copy_star(i32 part, i32 deep, i32 types) {
   if (flag(types) && type_of(kind) != TYPE_DATATYPE && type_of(kind) != TYPE_TYPESET) {
     const Cell call = stack::get_call();
     const Cell type = datatype::value(type_of(kind));
-    fire(ErrorCategory::script, script_error::expect_arg, &call, &type);
+    const Cell argument = names::word("kind");
+    fire(ErrorCategory::script, script_error::expect_arg, &call, &type, &argument);
   }
   Cell* result = stack::alloc_slot();
   result->header = TYPE_UNSET;

@@ -243,3 +243,30 @@ TEST_F(BlockTest, MoldWithPartStopsAndCuts) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(BlockTest, PartErrorsNameTheRefinementAndTheArgument) {
+  const Cell abc = *blk({integer(1)});
+  const Cell other = *blk({integer(2)});
+  Cell* const top = stack::record.top;
+  stack::Frame* const ctop = stack::record.ctop;
+  Cell* const args = stack::record.arguments;
+  try {
+    call({abc, other}, [] { actions::copy_star(1, -1, -1); });
+    ADD_FAILURE() << "nothing raised";
+  } catch (const FiredError& e) {
+    EXPECT_EQ(e.id, script_error::invalid_refine_arg);
+    EXPECT_EQ(type_of(&e.args[0]), TYPE_REFINEMENT);
+    i32 length = 0;
+    EXPECT_STREQ(symbol_table::name(static_cast<i32>(e.args[0].data2), &length), "part");
+    EXPECT_EQ(e.args[1].data2, other.data2);
+  }
+  stack::record.top = top;
+  stack::record.ctop = ctop;
+  stack::record.arguments = args;
+}
+
+}  // namespace
+}  // namespace zel::test

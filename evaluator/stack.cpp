@@ -279,6 +279,7 @@ void unroll_last(u32 type) {
 }
 
 bool unwind_error() {
+  cycles::reset();  // the walks the error interrupted are over
   if (record.ctop == record.cbottom) return false;
   Cell* const saved_top = record.top;
   unroll(TRY, false);

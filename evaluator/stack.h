@@ -142,8 +142,9 @@ void unroll_frame();
 Frame* unroll(u32 type, bool keep);
 void unroll_last(u32 type);
 inline Frame* unroll_loop(bool keep) { return unroll(LOOP, keep); }
-// Trims the stack for a caught error: answers false when no try frame exists (the caller then
-// prints the error and ends the process with status -2).
+// Trims the stack for a caught error and empties the cycle stack of the walks it interrupted:
+// answers false when no try frame exists (the caller then prints the error and ends the process
+// with status -2).
 bool unwind_error();
 void throw_break(bool value, bool continue_);
 void throw_exit(bool value, bool in_place);

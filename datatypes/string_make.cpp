@@ -63,7 +63,7 @@ Cell* to(Cell* cell, Cell* spec, i32 type) {
   const u32 t = type_of(spec);
   Cell* made;
   if (string_type_q(t)) {
-    made = actions::copy(spec, stack::alloc_slot(), nullptr, false, nullptr);
+    made = series::copy(spec, stack::alloc_slot(), nullptr, false, nullptr);
   } else if (t == TYPE_BINARY) {
     Cell s = *spec;
     const i32 n = series::get_length(&s, false);

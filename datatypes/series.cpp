@@ -190,7 +190,6 @@ Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
 }
 
 void init() {
-  using datatype::Entry;
   datatype::register_(
       TYPE_SERIES, 0, "series!",
       datatype::entries({{Slot::at, &at}, {Slot::back, &back}, {Slot::copy, &copy},

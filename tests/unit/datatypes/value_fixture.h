@@ -139,11 +139,6 @@ inline std::string form(const Cell& value) {
   return text(call({value}, [] { actions::form_star(-1); }));
 }
 
-struct Raised {
-  ErrorCategory category;
-  int id;
-};
-
 // The category and id of the error the body raises; a body that raises nothing fails.
 inline ::testing::AssertionResult raises(const std::function<void()>& body, ErrorCategory category,
                                          int id) {

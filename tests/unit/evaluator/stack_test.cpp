@@ -226,3 +226,29 @@ TEST_F(StackTest, FunctionFramesSaveAndRestoreTheCalleeValues) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(StackTest, UnrollLastCarriesTheResultToTheTargetFrame) {
+  const Cell eight = integer(8);
+  stack::mark_func(&kWord, 0);
+  Cell* function_base = stack::arguments();
+  stack::mark_loop(&kWord);
+  stack::mark_native(&kWord);
+  stack::push(&eight);
+  stack::unroll_last(stack::FUNCTION);
+  EXPECT_EQ(stack::depth(), 1);
+  EXPECT_EQ(stack::arguments(), function_base);
+  EXPECT_EQ(stack::arguments()->data2, 8u);
+  EXPECT_EQ(stack::record.top, function_base);
+  const Cell error{TYPE_ERROR, 0, 0, 0};
+  stack::push(&eight);
+  stack::push(&error);
+  stack::adjust_post_try();
+  EXPECT_EQ(type_of(stack::arguments()), TYPE_ERROR);
+  EXPECT_EQ(stack::record.top, function_base + 1);
+}
+
+}  // namespace
+}  // namespace zel::test

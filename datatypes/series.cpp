@@ -32,13 +32,11 @@ addr_t head_address(const Cell* s) {
 
 bool cell_series_q(u32 type) { return block::any_block_q(type) || type == TYPE_MAP; }
 
-i32 clamp(i32 v, i32 low, i32 high) { return v < low ? low : (v > high ? high : v); }
-
 // The absolute position of pick and poke, or -1 when out of range.
 i32 pick_position(const Cell* s, i32 n) {
   if (n == 0) return -1;
-  const i32 pos = n > 0 ? head_index(s) + n - 1 : head_index(s) + n;
-  return pos < 0 || pos >= abs_length_q(s) ? -1 : pos;
+  const i64 pos = static_cast<i64>(head_index(s)) + (n > 0 ? static_cast<i64>(n) - 1 : n);
+  return pos < 0 || pos >= abs_length_q(s) ? -1 : static_cast<i32>(pos);
 }
 
 }  // namespace
@@ -51,8 +49,8 @@ i32 abs_length_q(const Cell* s) {
 }
 
 bool move_head(Cell* s, i32 n) {
-  const i32 target = head_index(s) + n;
-  if (target <= abs_length_q(s)) s->data1 = static_cast<u32>(target);
+  const i64 target = static_cast<i64>(head_index(s)) + n;
+  if (target >= INT32_MIN && target <= abs_length_q(s)) s->data1 = static_cast<u32>(target);
   return target >= abs_length_q(s);
 }
 
@@ -84,7 +82,8 @@ i32 get_position(i32 base) {
 i32 part_count(const Cell* s, const Cell* part) {
   if (type_of(part) == TYPE_INTEGER) return static_cast<i32>(part->data2);
   if (type_of(part) == type_of(s) && part->data2 == s->data2) {
-    return head_index(part) - head_index(s);
+    const i64 d = static_cast<i64>(head_index(part)) - head_index(s);
+    return d > INT32_MAX ? INT32_MAX : (d < INT32_MIN ? INT32_MIN : static_cast<i32>(d));
   }
   const Cell refinement = names::word("part", TYPE_REFINEMENT);
   const Cell p = *part;
@@ -161,9 +160,8 @@ Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
 }
 
 Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
-  i32 start = head_index(s) < 0 ? 0 : head_index(s);
-  i32 count = get_length(s, false);
-  start = head_index(s) < 0 ? 0 : head_index(s);
+  i64 count = get_length(s, false);
+  i64 start = head_index(s) < 0 ? 0 : head_index(s);
   if (stack::present_q(part)) {
     count = part_count(s, part);
     if (count < 0) {
@@ -175,16 +173,16 @@ Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
       }
     }
   }
-  const i32 length = abs_length_q(s);
+  const i64 length = abs_length_q(s);
   if (start > length) {
     start = length;
     count = 0;
   }
-  count = clamp(count, 0, length - start);
+  count = count < 0 ? 0 : (count > length - start ? length - start : count);
   if (result != s) result->header = TYPE_UNSET;
   const u32 header = (s->header & kTypeMask) | (s->header & kNewLineFlag);
   const u32 extra = type_of(s) == TYPE_VECTOR ? s->data3 : 0;
-  const addr_t node = series::copy_part(s->data2, start, count);
+  const addr_t node = series::copy_part(s->data2, static_cast<i32>(start), static_cast<i32>(count));
   *result = Cell{header, 0, node, extra};
   return result;
 }

@@ -49,6 +49,12 @@ bool series_like_q(const Cell* v) {
 
 constexpr i32 kEndCall = INT_MIN;
 
+// to - from, kept within the int32 range.
+i32 clamped_distance(i32 to, i32 from) {
+  const i64 d = static_cast<i64>(to) - from;
+  return d > INT32_MAX ? INT32_MAX : (d <= INT32_MIN ? INT32_MIN + 1 : static_cast<i32>(d));
+}
+
 // The part count of append and insert, or kEndCall when nothing is to be inserted.
 i32 insert_part(Cell* value, const Cell* part) {
   if (!series_like_q(value)) {
@@ -63,7 +69,7 @@ i32 insert_part(Cell* value, const Cell* part) {
     if (type_of(part) != type_of(value) || part->data2 != value->data2) bad_part(part);
     Cell position = *part;
     series::clamp_head(&position);
-    count = series::head_index(&position) - series::head_index(value);
+    count = clamped_distance(series::head_index(&position), series::head_index(value));
   }
   const i32 index = series::head_index(value);
   if (count == 0 || (count < 0 && index == 0)) return kEndCall;
@@ -190,7 +196,7 @@ Cell* change_star(i32 part, i32 only, i32 dup) {
       if (type_of(p) != type_of(series) || p->data2 != series->data2 || !ordinary) bad_part(p);
       Cell position = *p;
       series::clamp_head(&position);
-      part_count = series::head_index(&position) - series::head_index(series);
+      part_count = clamped_distance(series::head_index(&position), series::head_index(series));
     }
     if (part_count < 0) {
       if (ordinary) {

@@ -270,3 +270,20 @@ TEST_F(BlockTest, PartErrorsNameTheRefinementAndTheArgument) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(BlockTest, ExtremeIndexesStayInRange) {
+  Cell b = *blk({integer(1), integer(2), integer(3)});
+  b.data1 = 2;
+  EXPECT_EQ(call({b, integer(INT32_MAX)}, [] { actions::pick_star(); }).header, TYPE_NONE);
+  EXPECT_EQ(call({b, integer(INT32_MIN)}, [] { actions::pick_star(); }).header, TYPE_NONE);
+  EXPECT_EQ(call({b, integer(INT32_MAX)}, [] { actions::skip_star(); }).data1, 3u);
+  EXPECT_EQ(call({b, integer(INT32_MIN)}, [] { actions::at_star(); }).data1, 0u);
+  EXPECT_EQ(mold(call({b, integer(INT32_MIN)}, [] { actions::copy_star(1, -1, -1); })), "[1 2]");
+  EXPECT_EQ(mold(call({b, integer(INT32_MAX)}, [] { actions::copy_star(1, -1, -1); })), "[3]");
+}
+
+}  // namespace
+}  // namespace zel::test

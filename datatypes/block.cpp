@@ -20,7 +20,9 @@ namespace {
 
 SeriesBuffer* buf(const Cell* block) { return memory::series_of(block->data2); }
 Cell* first(const Cell* block) { return arena::as<Cell>(buf(block)->offset); }
-i32 cells(const Cell* block) { return static_cast<i32>((buf(block)->tail - buf(block)->offset) / 16); }
+i32 cells(const Cell* block) {
+  return static_cast<i32>((buf(block)->tail - buf(block)->offset) / 16);
+}
 
 bool word_type_q(u32 t) { return t >= TYPE_WORD && t <= TYPE_GET_WORD; }
 
@@ -60,7 +62,9 @@ Cell* zs_abs_at(const Cell* block, i32 i) { return first(block) + i; }
 
 void zs_clear(Cell* block) { buf(block)->tail = arena::address_of(zs_head(block)); }
 
-void set_length(Cell* block, i32 n) { buf(block)->tail = buf(block)->offset + static_cast<u32>(n) * 16; }
+void set_length(Cell* block, i32 n) {
+  buf(block)->tail = buf(block)->offset + static_cast<u32>(n) * 16;
+}
 
 void remove_last(Cell* block) {
   if (cells(block) == 0) return;
@@ -77,7 +81,8 @@ Cell* make_at(Cell* cell, i32 n) {
 Cell* make_fixed_at(Cell* cell, i32 n, bool fixed) {
   cell->header = TYPE_UNSET;
   const i32 count = n < 1 ? 1 : n;
-  const u32 node = fixed ? memory::alloc_fixed_series(count, 16, 0) : memory::alloc_unset_cells(count);
+  const u32 node =
+      fixed ? memory::alloc_fixed_series(count, 16, 0) : memory::alloc_unset_cells(count);
   *cell = Cell{TYPE_BLOCK, 0, node, 0};
   if (!fixed) set_length(cell, count);
   return cell;

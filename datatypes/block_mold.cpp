@@ -186,8 +186,8 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   const u32 t1 = type_of(value1);
   const u32 t2 = type_of(value2);
   if (t1 != t2) {
-    const bool literal = (op == 10 || op == 11) &&
-                         ((t1 == TYPE_PATH && t2 == TYPE_LIT_PATH) || (t1 == TYPE_LIT_PATH && t2 == TYPE_PATH));
+    const bool literal = (op == 10 || op == 11) && ((t1 == TYPE_PATH && t2 == TYPE_LIT_PATH) ||
+                                                    (t1 == TYPE_LIT_PATH && t2 == TYPE_PATH));
     if (!literal) return -2;
   }
   return compare_each(value1, value2, op);

@@ -65,8 +65,11 @@ i32 compare(Cell*, Cell* value2, i32 op) {
 
 void init() {
   datatype::register_(TYPE_UNSET, 0, "unset!",
-                      datatype::entries({{Slot::make, &make}, {Slot::to, &make}, {Slot::form, &form},
-                                         {Slot::mold, &mold}, {Slot::compare, &compare}},
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &make},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::compare, &compare}},
                                         datatype::absent));
 }
 
@@ -119,7 +122,9 @@ Cell* box(bool v) {
   return c;
 }
 
-Cell* make_in(Cell* block, bool v) { return append_typed(block, Cell{TYPE_LOGIC, v ? 1u : 0u, 0, 0}); }
+Cell* make_in(Cell* block, bool v) {
+  return append_typed(block, Cell{TYPE_LOGIC, v ? 1u : 0u, 0, 0});
+}
 
 Cell* push(bool v) {
   const Cell c{TYPE_LOGIC, v ? 1u : 0u, 0, 0};

@@ -120,11 +120,15 @@ i32 mold(Cell* path, Cell* out, bool only, bool all, bool flat, Cell* part, i32 
 
 void init() {
   using datatype::inherit;
-  
+
   datatype::register_(TYPE_PATH, TYPE_BLOCK, "path!",
-                      datatype::entries({{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form},
-                                         {Slot::mold, &mold}, {Slot::random, datatype::absent},
-                                         {Slot::sort, datatype::absent}, {Slot::trim, datatype::absent}},
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &to},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::random, datatype::absent},
+                                         {Slot::sort, datatype::absent},
+                                         {Slot::trim, datatype::absent}},
                                         inherit));
   datatype::register_(TYPE_LIT_PATH, TYPE_PATH, "lit-path!",
                       datatype::entries({{Slot::mold, &mold_lit}}, inherit));

@@ -20,8 +20,9 @@ std::array<ActionRow, kTypeSlots> rows{};
 u32 highest_id = 0;
 
 [[noreturn]] void bad_count(u32 type, std::size_t found) {
-  runtime::print_line({runtime::PrintItem::text("*** Datatype Error: invalid actions count for type: "),
-                       runtime::PrintItem::int32(static_cast<i32>(type))});
+  runtime::print_line(
+      {runtime::PrintItem::text("*** Datatype Error: invalid actions count for type: "),
+       runtime::PrintItem::int32(static_cast<i32>(type))});
   runtime::print_line({runtime::PrintItem::text("*** Found: "),
                        runtime::PrintItem::int32(static_cast<i32>(found))});
   runtime::print_line({runtime::PrintItem::text("*** Expected: "),
@@ -30,9 +31,10 @@ u32 highest_id = 0;
 }
 
 [[noreturn]] void bad_entry(u32 type, int slot) {
-  runtime::print_line({runtime::PrintItem::text("*** Datatype Error: wrong function kind for type: "),
-                       runtime::PrintItem::int32(static_cast<i32>(type)),
-                       runtime::PrintItem::text(" slot: "), runtime::PrintItem::int32(slot)});
+  runtime::print_line(
+      {runtime::PrintItem::text("*** Datatype Error: wrong function kind for type: "),
+       runtime::PrintItem::int32(static_cast<i32>(type)), runtime::PrintItem::text(" slot: "),
+       runtime::PrintItem::int32(slot)});
   std::exit(1);
 }
 

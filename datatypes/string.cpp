@@ -146,7 +146,8 @@ Cell* push(const Cell* value) { return stack::push(value); }
 
 Cell* load(const u8* bytes, i32 count, Cell* cell, i32 encoding) {
   if (encoding != 0 && encoding != -1) {
-    runtime::print_line({runtime::PrintItem::text("*** Loading Error: input encoding unsupported")});
+    runtime::print_line(
+        {runtime::PrintItem::text("*** Loading Error: input encoding unsupported")});
     std::exit(1);
   }
   if (cell == nullptr) cell = stack::alloc_slot();
@@ -234,7 +235,8 @@ void remove_char_at(Cell* value, i32 index) { remove_part_at(value, index, 1); }
 void truncate_at(addr_t b, i32 count) {
   SeriesBuffer* s = buf(b);
   const u32 bytes = static_cast<u32>(count) << unit_shift(unit_checked(s));
-  if (count >= 0 && bytes <= capacity(b) && s->offset + bytes < s->tail) s->tail = s->offset + bytes;
+  if (count >= 0 && bytes <= capacity(b) && s->offset + bytes < s->tail)
+    s->tail = s->offset + bytes;
 }
 
 void reset(Cell* value) {
@@ -270,7 +272,8 @@ addr_t copy_widened(addr_t source, addr_t target, i32 new_size, u32 target_unit,
   }
   const SeriesBuffer* s = buf(source);
   const u32 shift = unit_shift(from_unit);
-  const addr_t end = source_end == 0 ? s->tail : s->offset + (static_cast<u32>(source_end) << shift);
+  const addr_t end =
+      source_end == 0 ? s->tail : s->offset + (static_cast<u32>(source_end) << shift);
   const addr_t begin = s->offset + (static_cast<u32>(source_from) << shift);
   const std::vector<u8> units(arena::at(begin), arena::at(end > begin ? end : begin));
   if (target == 0) target = memory::expand_series(source, new_size);
@@ -318,7 +321,8 @@ addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, 
   }
   // The source units, read before the target moves anything (the two may share the buffer).
   const addr_t shead = zs_head(source);
-  std::vector<u8> units(arena::at(shead), arena::at(shead) + (static_cast<u32>(n) << unit_shift(src_unit)));
+  std::vector<u8> units(arena::at(shead),
+                        arena::at(shead) + (static_cast<u32>(n) << unit_shift(src_unit)));
   SeriesBuffer* s = buf(tb);
   const addr_t point = mode == 0 ? s->tail : zs_head(target) + (static_cast<u32>(offset) << shift);
   if (mode == 1) std::memmove(arena::at(point + bytes), arena::at(point), s->tail - point);
@@ -326,7 +330,8 @@ addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, 
     std::memcpy(arena::at(point), units.data(), bytes);
   } else {
     for (i32 i = 0; i < n; ++i) {
-      const u32 cp = unicode::read_unit(units.data() + (static_cast<u32>(i) << unit_shift(src_unit)), src_unit);
+      const u32 cp = unicode::read_unit(
+          units.data() + (static_cast<u32>(i) << unit_shift(src_unit)), src_unit);
       unicode::write_unit(arena::at(point + (static_cast<u32>(i) << shift)), unit, cp);
     }
   }

@@ -92,7 +92,8 @@ i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i
     if (!braces) {
       append_escaped_char(out, c, all);
     } else if (c == '{') {
-      if (balanced && !closing_brace_q(at, base + static_cast<u32>(first + count) * u, u)) balanced = false;
+      if (balanced && !closing_brace_q(at, base + static_cast<u32>(first + count) * u, u))
+        balanced = false;
       if (balanced) ++nesting;
       concatenate_literal(out, balanced ? "{" : "^{");
     } else if (c == '}') {

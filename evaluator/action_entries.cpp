@@ -95,7 +95,8 @@ Cell* insert_entry(i32 part, i32 only, i32 dup, bool append_) {
     dup_count = integer::get(refinement_cell(dup));
     if (dup_count <= 0) return series;
   }
-  const action_fn::Insert fn = append_ ? on<&ActionRow::append>(series) : on<&ActionRow::insert>(series);
+  const action_fn::Insert fn =
+      append_ ? on<&ActionRow::append>(series) : on<&ActionRow::insert>(series);
   fn(series, value, part_count, flag(only), dup_count, append_);
   return series;
 }

@@ -334,7 +334,8 @@ void throw_value(u32 code) {
   if (record.throw_frame == nullptr) record.throw_frame = record.ctop - 1;
   Frame* f = record.ctop - 1;  // the frame of the throw call
   for (;;) {
-    if (frame_type(f) == TRY_ALL || f == record.cbottom) throw_error_id(throw_error::throw_, &thrown);
+    if (frame_type(f) == TRY_ALL || f == record.cbottom)
+      throw_error_id(throw_error::throw_, &thrown);
     --f;
     if (frame_type(f) == CATCH) break;
   }

@@ -65,7 +65,8 @@ TEST_F(BlockTest, MakeAndTo) {
   EXPECT_EQ(type_of(&made), TYPE_BLOCK);
   EXPECT_EQ(block::zs_length_q(&made), 0);
   EXPECT_EQ(mold(call({proto, integer(5)}, [] { actions::to_star(); })), "[5]");
-  const Cell copy = call({proto, *blk({integer(1), integer(2)}, TYPE_PAREN)}, [] { actions::to_star(); });
+  const Cell copy =
+      call({proto, *blk({integer(1), integer(2)}, TYPE_PAREN)}, [] { actions::to_star(); });
   EXPECT_EQ(mold(copy), "[1 2]");
   EXPECT_TRUE(raises([&] { call({proto, character('x')}, [] { actions::make_star(); }); },
                      ErrorCategory::script, script_error::bad_make_arg));
@@ -131,7 +132,9 @@ TEST_F(BlockTest, PickPokeAndCopy) {
   const Cell abc = *blk({integer(1), integer(2), integer(3)});
   Cell second = abc;
   second.data1 = 1;
-  EXPECT_EQ(type_of(&static_cast<const Cell&>(call({abc, integer(0)}, [] { actions::pick_star(); }))), TYPE_NONE);
+  EXPECT_EQ(
+      type_of(&static_cast<const Cell&>(call({abc, integer(0)}, [] { actions::pick_star(); }))),
+      TYPE_NONE);
   EXPECT_EQ(call({second, integer(-1)}, [] { actions::pick_star(); }).data2, 1u);
   EXPECT_EQ(call({abc, logic(false)}, [] { actions::pick_star(); }).data2, 2u);
   EXPECT_EQ(call({abc, integer(2), integer(9)}, [] { actions::poke_star(); }).data2, 9u);
@@ -158,7 +161,8 @@ TEST_F(BlockTest, AppendChecksItsPartBeforeDispatch) {
   EXPECT_TRUE(raises([&] {
     call({abc, *blk({integer(3)}), other}, [] { actions::append_star(2, -1, -1); });
   }, ErrorCategory::script, script_error::invalid_refine_arg));
-  const Cell r = call({abc, *blk({integer(3)}), integer(0)}, [] { actions::append_star(2, -1, -1); });
+  const Cell r =
+      call({abc, *blk({integer(3)}), integer(0)}, [] { actions::append_star(2, -1, -1); });
   EXPECT_EQ(mold(r), "[1]");  // a part of 0 ends the call before any datatype function
 }
 

@@ -53,10 +53,15 @@ TEST_F(CharTest, Conversions) {
 }
 
 TEST_F(CharTest, MoldAndForm) {
-  struct Case { u32 cp; const char* molded; const char* all; } cases[] = {
-      {'a', "#\"a\"", "#\"a\""}, {0x0A, "#\"^/\"", "#\"^/\""}, {0xE9, "#\"\xC3\xA9\"", "#\"^(E9)\""},
-      {0x85, "#\"^(85)\"", "#\"^(85)\""}, {0x7F, "#\"^~\"", "#\"^~\""}, {0, "#\"^@\"", "#\"^@\""},
-      {'"', "#\"^\"\"", "#\"^\"\""}, {0x1F600, "#\"\xF0\x9F\x98\x80\"", "#\"^(1F600)\""}};
+  struct Case { u32 cp; const char* molded; const char* all;
+  } cases[] = {{'a', "#\"a\"", "#\"a\""},
+               {0x0A, "#\"^/\"", "#\"^/\""},
+               {0xE9, "#\"\xC3\xA9\"", "#\"^(E9)\""},
+               {0x85, "#\"^(85)\"", "#\"^(85)\""},
+               {0x7F, "#\"^~\"", "#\"^~\""},
+               {0, "#\"^@\"", "#\"^@\""},
+               {'"', "#\"^\"\"", "#\"^\"\""},
+               {0x1F600, "#\"\xF0\x9F\x98\x80\"", "#\"^(1F600)\""}};
   for (const Case& c : cases) {
     EXPECT_EQ(mold(character(c.cp)), c.molded);
     EXPECT_EQ(mold(character(c.cp), false, true), c.all);

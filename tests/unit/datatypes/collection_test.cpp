@@ -12,7 +12,8 @@ TEST_F(CollectionTest, MoldAndCopyUnderCollectionAtEveryAllocation) {
   Cell* outer = blk({});
   std::string expected = "[";
   for (int i = 0; i < 60; ++i) {
-    const std::string t = i % 3 == 0 ? "a\xC3\xA9" : (i % 3 == 1 ? "\xE4\xB8\xAD" : "\xF0\x9F\x98\x80");
+    const std::string t =
+        i % 3 == 0 ? "a\xC3\xA9" : (i % 3 == 1 ? "\xE4\xB8\xAD" : "\xF0\x9F\x98\x80");
     Cell* s = str(t);
     Cell* inner = blk({integer(i), *s});
     block::append_cell(outer, inner);

@@ -58,7 +58,9 @@ TEST_F(IntegerTest, ArithmeticErrors) {
 }
 
 TEST_F(IntegerTest, Power) {
-  EXPECT_EQ(integer::get(&static_cast<const Cell&>(binary(actions::power_star, integer(2), integer(10)))), 1024);
+  EXPECT_EQ(
+      integer::get(&static_cast<const Cell&>(binary(actions::power_star, integer(2), integer(10)))),
+      1024);
   const Cell big = binary(actions::power_star, integer(2), integer(31));
   EXPECT_EQ(type_of(&big), 12u);
   EXPECT_EQ(float_of(big), 2147483648.0);
@@ -68,11 +70,19 @@ TEST_F(IntegerTest, Power) {
 }
 
 TEST_F(IntegerTest, Round) {
-  struct Case { i32 value, scale; const char* flag; i32 expected; } cases[] = {
-      {17, 5, "", 15}, {18, 5, "", 20}, {-15, 10, "", -20}, {25, 10, "even", 20},
-      {35, 10, "even", 40}, {-11, 5, "floor", -15}, {11, 5, "ceiling", 15}, {-11, 5, "ceiling", -10},
-      {19, 5, "down", 15}, {15, 10, "half-down", 10}, {-15, 10, "half-ceiling", -10},
-      {INT32_MIN, 10, "", INT32_MIN}};
+  struct Case { i32 value, scale; const char* flag; i32 expected;
+  } cases[] = {{17, 5, "", 15},
+               {18, 5, "", 20},
+               {-15, 10, "", -20},
+               {25, 10, "even", 20},
+               {35, 10, "even", 40},
+               {-11, 5, "floor", -15},
+               {11, 5, "ceiling", 15},
+               {-11, 5, "ceiling", -10},
+               {19, 5, "down", 15},
+               {15, 10, "half-down", 10},
+               {-15, 10, "half-ceiling", -10},
+               {INT32_MIN, 10, "", INT32_MIN}};
   for (const Case& c : cases) {
     const std::string f = c.flag;
     const Cell r = call({integer(c.value), integer(c.scale)}, [&] {

@@ -42,7 +42,8 @@ TEST_F(PathTest, Make) {
   }
   EXPECT_TRUE(raises([&] { call({proto, *str("a")}, [] { actions::make_star(); }); },
                      ErrorCategory::script, script_error::bad_make_arg));
-  const Cell p = call({proto, *blk({integer(7), integer(8), integer(9)})}, [] { actions::make_star(); });
+  const Cell p =
+      call({proto, *blk({integer(7), integer(8), integer(9)})}, [] { actions::make_star(); });
   EXPECT_EQ(call({p}, [] { actions::length_q_star(); }).data2, 3u);
   EXPECT_EQ(mold(call({p}, [] { actions::next_star(); })), "8/9");
 }

@@ -68,8 +68,12 @@ TEST_F(RegistryTest, DatatypeComparisons) {
 TEST_F(RegistryTest, MissingActionRaisesExpectArg) {
   EXPECT_TRUE(raises([] { call({character('a')}, [] { actions::negate_star(); }); },
                      ErrorCategory::script, script_error::expect_arg));
-  EXPECT_TRUE(raises([] { call({*blk({integer(1)}, TYPE_PATH)}, [] { actions::sort_star(-1, -1, -1, -1, -1, -1, -1); }); },
-                     ErrorCategory::script, script_error::expect_arg));
+  EXPECT_TRUE(raises(
+      [] {
+        call({*blk({integer(1)}, TYPE_PATH)},
+             [] { actions::sort_star(-1, -1, -1, -1, -1, -1, -1); });
+      },
+      ErrorCategory::script, script_error::expect_arg));
 }
 
 }  // namespace

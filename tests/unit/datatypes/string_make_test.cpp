@@ -17,8 +17,11 @@ TEST_F(StringMakeTest, MakeGivesEmptyValuesOfTheTargetType) {
   Cell file_proto = type_value(TYPE_FILE);
   Cell zero = integer(0);
   EXPECT_EQ(type_of(string::make(&file_proto, &zero, TYPE_FILE)), TYPE_FILE);
-  EXPECT_TRUE(raises([] { call({type_value(TYPE_STRING), integer(-1)}, [] { actions::make_star(); }); },
-                     ErrorCategory::script, script_error::out_of_range));
+  EXPECT_TRUE(raises(
+      [] {
+        call({type_value(TYPE_STRING), integer(-1)}, [] { actions::make_star(); });
+      },
+      ErrorCategory::script, script_error::out_of_range));
 }
 
 TEST_F(StringMakeTest, ToFormsOrCopies) {

@@ -22,7 +22,8 @@ TEST_F(TypesetTest, MoldListsTypesInIdOrder) {
 TEST_F(TypesetTest, Find) {
   const Cell ts = make_typeset({type_value(TYPE_INTEGER)});
   const auto find = [&](Cell value) {
-    return call({ts, value}, [] { actions::find_star(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1); });
+    return call({ts, value},
+                [] { actions::find_star(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1); });
   };
   EXPECT_EQ(find(type_value(TYPE_INTEGER)).data1, 1u);
   EXPECT_EQ(find(type_value(TYPE_STRING)).data1, 0u);

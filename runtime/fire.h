@@ -17,7 +17,46 @@ inline constexpr int no_memory = 4;
 inline constexpr int wrong_mem = 5;
 inline constexpr int stack_overflow = 6;
 inline constexpr int too_deep = 8;
+inline constexpr int feature_na = 10;
+inline constexpr int not_done = 11;
 }  // namespace internal_error
+
+// Ids of the script category, by position.
+namespace script_error {
+inline constexpr int no_value = 2;
+inline constexpr int expect_arg = 7;
+inline constexpr int invalid_arg = 11;
+inline constexpr int invalid_type = 12;
+inline constexpr int invalid_type_spec = 13;
+inline constexpr int invalid_data = 18;
+inline constexpr int invalid_part = 19;
+inline constexpr int not_related = 22;
+inline constexpr int invalid_path = 33;
+inline constexpr int bad_path_type = 36;
+inline constexpr int bad_path_type2 = 37;
+inline constexpr int bad_path_set = 38;
+inline constexpr int out_of_range = 43;
+inline constexpr int invalid_compare = 45;
+inline constexpr int invalid_refine_arg = 47;
+inline constexpr int type_limit = 48;
+inline constexpr int no_return = 50;
+inline constexpr int bad_make_arg = 55;
+inline constexpr int bad_to_arg = 56;
+}  // namespace script_error
+
+// Ids of the math category, by position.
+namespace math_error {
+inline constexpr int zero_divide = 2;
+inline constexpr int overflow = 3;
+}  // namespace math_error
+
+// Ids of the throw category, by position.
+namespace throw_error {
+inline constexpr int break_ = 2;
+inline constexpr int return_ = 3;
+inline constexpr int throw_ = 4;
+inline constexpr int continue_ = 5;
+}  // namespace throw_error
 
 // An error in flight: what `fire` raised, until the error value is made from it.
 struct FiredError {

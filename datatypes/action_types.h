@@ -1,0 +1,96 @@
+// The argument lists of the datatype action functions, the 62 action slots in table order, and
+// one row of the dispatch table: a record of typed function pointers, one per slot, so that an
+// action reaches its datatype function without any cast.
+//
+// Conventions shared by every datatype function:
+// - A cell argument of an absent refinement is a cell below the current arguments base (see
+//   stack::present_q); `remove` takes null for an absent /part.
+// - form and mold take and return the part budget: the characters the caller still allows.
+// - "Frame" functions take no arguments: they read the current call frame and leave their
+//   result in arguments[0].
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::action_fn {
+
+using Make = Cell* (*)(Cell* prototype, Cell* spec, i32 type);
+using Random = Cell* (*)(Cell* value, bool seed, bool secure, bool only);
+using Reflect = Cell* (*)(Cell* value, i32 field_symbol);
+using Form = i32 (*)(Cell* value, Cell* out, Cell* part, i32 budget);
+using Mold = i32 (*)(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+                     i32 indent);
+using EvalPath = Cell* (*)(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
+                           Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+using Compare = i32 (*)(Cell* value1, Cell* value2, i32 op);
+using Frame = Cell* (*)();
+using Unary = Cell* (*)(Cell* value);
+using Truth = bool (*)(Cell* value);
+using Round = Cell* (*)(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
+                        bool ceiling, bool half_ceiling);
+using Insert = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
+using Change = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+using Copy = Cell* (*)(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
+using Find = Cell* (*)(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same,
+                       bool any, Cell* with, Cell* skip, bool last, bool reverse, bool tail,
+                       bool match);
+using Select = Cell* (*)(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same,
+                         bool any, Cell* with, Cell* skip, bool last, bool reverse);
+using Length = i32 (*)(Cell* series);
+using ThreeCells = Cell* (*)(Cell* first, Cell* second, Cell* third);  // move, reverse
+using Pick = Cell* (*)(Cell* series, i32 index, Cell* index_cell);
+using Poke = Cell* (*)(Cell* series, i32 index, Cell* value, Cell* index_cell);
+using Put = Cell* (*)(Cell* target, Cell* key, Cell* value, bool case_);  // put, modify
+using Sort = Cell* (*)(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part,
+                       bool all, bool reverse, bool stable);
+using TwoCells = Cell* (*)(Cell* first, Cell* second);  // swap, rename
+using Take = Cell* (*)(Cell* series, Cell* part, bool deep, bool last);
+using Trim = Cell* (*)(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
+                       Cell* with);
+using Open = Cell* (*)(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow);
+using Read = Cell* (*)(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info,
+                       Cell* as);
+using Write = Cell* (*)(Cell* destination, Cell* data, bool binary, bool lines, bool info,
+                        bool append, Cell* part, Cell* seek, Cell* allow, Cell* as);
+// The eighth slot holds nothing for any type.
+using Empty = void (*)();
+
+}  // namespace zel::action_fn
+
+// X(slot, member name, function type): the 62 slots in table order (action id = slot + 1).
+#define ZEL_ACTION_SLOTS(X)                                                                 \
+  X(0, make, Make) X(1, random, Random) X(2, reflect, Reflect) X(3, to, Make)               \
+  X(4, form, Form) X(5, mold, Mold) X(6, eval_path, EvalPath) X(7, empty, Empty)            \
+  X(8, compare, Compare) X(9, absolute, Frame) X(10, add, Frame) X(11, divide, Frame)       \
+  X(12, multiply, Frame) X(13, negate, Unary) X(14, power, Frame) X(15, remainder, Frame)   \
+  X(16, round, Round) X(17, subtract, Frame) X(18, even_q, Truth) X(19, odd_q, Truth)       \
+  X(20, and_tilde, Frame) X(21, complement, Unary) X(22, or_tilde, Frame)                   \
+  X(23, xor_tilde, Frame) X(24, append, Insert) X(25, at, Frame) X(26, back, Frame)         \
+  X(27, change, Change) X(28, clear, Unary) X(29, copy, Copy) X(30, find, Find)             \
+  X(31, head, Frame) X(32, head_q, Frame) X(33, index_q, Frame) X(34, insert, Insert)       \
+  X(35, length_q, Length) X(36, move, ThreeCells) X(37, next, Frame) X(38, pick, Pick)      \
+  X(39, poke, Poke) X(40, put, Put) X(41, remove, ThreeCells) X(42, reverse, ThreeCells)    \
+  X(43, select, Select) X(44, sort, Sort) X(45, skip, Frame) X(46, swap, TwoCells)          \
+  X(47, tail, Frame) X(48, tail_q, Frame) X(49, take, Take) X(50, trim, Trim)               \
+  X(51, create, Unary) X(52, close, Unary) X(53, delete_, Unary) X(54, modify, Put)         \
+  X(55, open, Open) X(56, open_q, Unary) X(57, query, Unary) X(58, read, Read)              \
+  X(59, rename, TwoCells) X(60, update, Unary) X(61, write, Write)
+
+namespace zel {
+
+inline constexpr int kActionSlots = 62;
+
+// Slot numbers, for registrations and error messages.
+enum class Slot : u8 {
+#define ZEL_SLOT_ENUM(n, name, type) name = n,
+  ZEL_ACTION_SLOTS(ZEL_SLOT_ENUM)
+#undef ZEL_SLOT_ENUM
+};
+
+// One type's functions; a null member means the type has no such action.
+struct ActionRow {
+#define ZEL_ROW_MEMBER(n, name, type) action_fn::type name = nullptr;
+  ZEL_ACTION_SLOTS(ZEL_ROW_MEMBER)
+#undef ZEL_ROW_MEMBER
+};
+
+}  // namespace zel

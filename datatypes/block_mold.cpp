@@ -1,0 +1,231 @@
+// block! mold, form, make, to, compare, path access and registration.
+#include "datatypes/block_mold.h"
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/integer.h"
+#include "datatypes/registry.h"
+#include "datatypes/series.h"
+#include "datatypes/string.h"
+#include "evaluator/action_entries.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+
+namespace zel::block {
+
+namespace {
+
+bool number_q(u32 t) { return t == TYPE_INTEGER || t == TYPE_FLOAT || t == TYPE_PERCENT; }
+bool any_word_q(u32 t) { return t >= TYPE_WORD && t <= TYPE_REFINEMENT; }
+
+u32 last_char(const Cell* out) {
+  const SeriesBuffer* s = memory::series_of(out->data2);
+  if (s->tail == s->offset) return 0;
+  const u32 unit = memory::unit_of(s);
+  return string::get_char(s->tail - unit, unit);
+}
+
+[[noreturn]] void script(int id, const Cell* a1, const Cell* a2 = nullptr) {
+  const Cell x = *a1;
+  const Cell y = a2 ? *a2 : Cell{};
+  fire(ErrorCategory::script, id, &x, a2 ? &y : nullptr);
+}
+
+}  // namespace
+
+i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+              i32 level) {
+  cycles::push(block->data2);
+  bool opened_line = false;
+  const i32 head = static_cast<i32>(zs_head(block) - zs_abs_at(block, 0));
+  for (i32 i = head; zs_abs_at(block, i) < zs_tail(block); ++i) {
+    if (stack::present_q(part) && budget < 1) {
+      cycles::pop();
+      return budget;
+    }
+    const bool first = i == head;
+    if (!flat && (zs_abs_at(block, i)->header & kNewLineFlag)) {
+      if (!only && first) {
+        opened_line = true;
+        ++level;
+      }
+      if (!(first && only)) {
+        string::append_char_to(out, '\n');
+        --budget;
+      }
+      budget = mold::indent(out, level, budget);
+    } else if (!first) {
+      string::append_char_to(out, ' ');
+      --budget;
+    }
+    Cell* value = stack::push(zs_abs_at(block, i));
+    budget = actions::mold(value, out, false, all, flat, part, budget, level);
+    stack::pop(1);
+  }
+  cycles::pop();
+  if (opened_line) {
+    --level;
+    string::append_char_to(out, '\n');
+    budget = mold::indent(out, level, budget - 1);
+  }
+  return budget;
+}
+
+i32 mold(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 level) {
+  if (cycles::detect_q(block, out, &budget, true)) return budget;
+  if (!only) {
+    string::append_char_to(out, '[');
+    --budget;
+  }
+  budget = mold_each(block, out, only, all, flat, part, budget, level);
+  if (!only) {
+    string::append_char_to(out, ']');
+    --budget;
+  }
+  return budget;
+}
+
+i32 form(Cell* block, Cell* out, Cell* part, i32 budget) {
+  if (cycles::detect_q(block, out, &budget, false)) return budget;
+  cycles::push(block->data2);
+  const i32 head = static_cast<i32>(zs_head(block) - zs_abs_at(block, 0));
+  for (i32 i = head; zs_abs_at(block, i) < zs_tail(block); ++i) {
+    if (stack::present_q(part) && budget < 1) break;
+    Cell* value = stack::push(zs_abs_at(block, i));
+    budget = actions::form(value, out, part, budget);
+    stack::pop(1);
+    if (zs_abs_at(block, i + 1) >= zs_tail(block)) break;
+    const u32 c = last_char(out);
+    if (c != '\n' && c != '\r' && c != '\t') {
+      string::append_char_to(out, ' ');
+      --budget;
+    }
+  }
+  cycles::pop();
+  return budget;
+}
+
+Cell* make(Cell* prototype, Cell* spec, i32 type) {
+  const u32 t = type_of(spec);
+  if (t == TYPE_INTEGER || t == TYPE_FLOAT) {
+    i32 n;
+    if (t == TYPE_INTEGER) {
+      n = integer::get(spec);
+    } else {
+      if (integer::float_overflow_q(spec)) script(script_error::out_of_range, spec);
+      n = static_cast<i32>(integer::float_value(spec));
+    }
+    make_at(prototype, n < 1 ? 1 : n);
+    prototype->header = static_cast<u32>(type);
+    return prototype;
+  }
+  if (any_block_q(t)) {
+    Cell* copy = copy_cells(spec, false, false);
+    copy->header = static_cast<u32>(type);
+    return copy;
+  }
+  if (t == TYPE_OBJECT || t == TYPE_MAP || t == TYPE_VECTOR) {
+    fire(ErrorCategory::internal, internal_error::not_done);
+  }
+  const Cell type_value = datatype::value(static_cast<u32>(type));
+  script(script_error::bad_make_arg, &type_value, spec);
+}
+
+Cell* to(Cell*, Cell* spec, i32 type) {
+  const u32 t = type_of(spec);
+  Cell* made;
+  if (any_block_q(t)) {
+    made = copy_cells(spec, false, false);
+  } else if (t == TYPE_OBJECT || t == TYPE_MAP || t == TYPE_VECTOR || t == TYPE_STRING ||
+             t == TYPE_TYPESET) {
+    // Bodies of objects, maps and vectors, the lexer's scan of a string and the words naming a
+    // typeset's types come from modules built later.
+    fire(ErrorCategory::internal, internal_error::not_done);
+  } else {
+    made = push_only_star(1);
+    append_cell(made, spec);
+  }
+  made->header = static_cast<u32>(type);
+  return made;
+}
+
+i32 compare_each(Cell* value1, Cell* value2, i32 op) {
+  const bool same = value1->data2 == value2->data2 && value1->data1 == value2->data1;
+  if (op == 9) return same ? 0 : -1;
+  if (same) return 0;
+  if (cycles::find_q(value1->data2)) return cycles::find_q(value2->data2) ? 0 : -1;
+  const i32 n1 = zs_length_q(value1) < 0 ? 0 : zs_length_q(value1);
+  const i32 n2 = zs_length_q(value2) < 0 ? 0 : zs_length_q(value2);
+  const bool equality = op <= 2 || op >= 10;
+  if (equality && n1 != n2) return 1;
+  cycles::push(value1->data2);
+  cycles::push(value2->data2);
+  const i32 h1 = static_cast<i32>(zs_head(value1) - zs_abs_at(value1, 0));
+  const i32 h2 = static_cast<i32>(zs_head(value2) - zs_abs_at(value2, 0));
+  i32 r = 0;
+  for (i32 i = 0; i < (n1 < n2 ? n1 : n2) && r == 0; ++i) {
+    Cell* a = stack::push(zs_abs_at(value1, h1 + i));
+    Cell* b = stack::push(zs_abs_at(value2, h2 + i));
+    const u32 ta = type_of(a);
+    const u32 tb = type_of(b);
+    if (ta == tb || (any_word_q(ta) && any_word_q(tb)) || (number_q(ta) && number_q(tb))) {
+      r = actions::compare_value(a, b, op);
+    } else {
+      r = ta < tb ? -1 : 1;
+    }
+    stack::pop(2);
+  }
+  cycles::pop_n(2);
+  if (r != 0) return r;
+  return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
+i32 compare(Cell* value1, Cell* value2, i32 op) {
+  const u32 t1 = type_of(value1);
+  const u32 t2 = type_of(value2);
+  if (t1 != t2) {
+    const bool literal = (op == 10 || op == 11) && ((t1 == TYPE_PATH && t2 == TYPE_LIT_PATH) ||
+                                                    (t1 == TYPE_LIT_PATH && t2 == TYPE_PATH));
+    if (!literal) return -2;
+  }
+  return compare_each(value1, value2, op);
+}
+
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool case_,
+                bool, bool, bool) {
+  const u32 t = type_of(element);
+  if (t == TYPE_INTEGER) {
+    if (value == nullptr) return series::pick(parent, integer::get(element), element);
+    return series::poke(parent, integer::get(element), value, element);
+  }
+  if (value == nullptr && t == TYPE_WORD && type_of(parent) != TYPE_HASH) {
+    return select_word(parent, element, case_);
+  }
+  // Selecting by other keys, and setting by key, go through the block search.
+  (void)path;
+  fire(ErrorCategory::internal, internal_error::not_done);
+}
+
+void init() {
+  using datatype::inherit;
+  
+  datatype::register_(
+      TYPE_BLOCK, TYPE_SERIES, "block!",
+      datatype::entries({{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form},
+                         {Slot::mold, &mold}, {Slot::eval_path, &eval_path},
+                         {Slot::compare, &compare}},
+                        inherit));
+}
+
+}  // namespace zel::block
+
+namespace zel::mold {
+
+i32 indent(Cell* out, i32 levels, i32 budget) {
+  for (i32 i = 0; i < levels; ++i) string::concatenate_literal(out, "    ");
+  return levels > 0 ? budget - 4 * levels : budget;
+}
+
+}  // namespace zel::mold

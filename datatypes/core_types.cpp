@@ -1,0 +1,34 @@
+// The registration order of the core datatypes.
+#include "datatypes/core_types.h"
+
+#include "datatypes/block_mold.h"
+#include "datatypes/char.h"
+#include "datatypes/integer.h"
+#include "datatypes/logic.h"
+#include "datatypes/paths.h"
+#include "datatypes/registry.h"
+#include "datatypes/series.h"
+#include "datatypes/string_make.h"
+#include "datatypes/typeset.h"
+#include "evaluator/actions.h"
+
+namespace zel::datatypes {
+
+void register_core_types() {
+  datatype::reset_tables();
+  datatype::init();
+  unset::init();
+  none::init();
+  logic::init();
+  series::init();
+  block::init();
+  string::init();
+  integer::init();
+  char_::init();
+  path::init();
+  paren::init();
+  typeset::init();
+  actions::init();
+}
+
+}  // namespace zel::datatypes

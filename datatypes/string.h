@@ -1,0 +1,82 @@
+// String storage: how a string cell (string!, file!, url!, tag!, email!, ref!) addresses its
+// buffer, and the routines that read, write, append, insert and remove codepoints, concatenate
+// strings, load encoded text and format small hexadecimal numbers.
+//
+// String cell: payload 1 the head index in codepoints, 2 the buffer node, 3 the work-buffer
+// node (0 until an encoding copy is needed). A buffer holds codepoints in units of 1 (Latin-1),
+// 2 (UCS-2) or 4 bytes and never narrows. Appending one codepoint widens a unit-1 buffer from
+// 80h on; writing or inserting at a position widens it only from 100h on.
+//
+// Buffer-level routines take and return a buffer header address: widening or growth may replace
+// the buffer, callers go on with the one returned. Anything that allocates may run the
+// collector: the cells passed must be reachable (stack slots or rooted locals).
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::string {
+
+inline u32 unit_shift(u32 unit) { return unit >> 1; }  // 1 -> 0, 2 -> 1, 4 -> 2
+
+// Reading.
+addr_t zs_head(Cell* value);
+addr_t zs_tail(const Cell* value);
+bool zs_tail_q(Cell* value);
+i32 zs_length_q(Cell* value);
+i32 abs_length_q(const Cell* value);
+u32 get_char(addr_t address, u32 unit);
+u32 char_at(const Cell* value, i32 index);
+i32 find_char(Cell* value, u32 cp);
+// Whether the codepoint is at the head or at every step-th codepoint after it; without case
+// both sides are compared upper-cased.
+bool find_char_skip(Cell* value, u32 cp, i32 step, bool case_);
+bool match_literal_q(Cell* value, const char* text);
+
+// Making.
+Cell* zs_make_at(Cell* cell, i32 size);
+Cell* make_at_unit(Cell* cell, i32 count, u32 unit);
+Cell* push(const Cell* value);
+// encoding 0: UTF-8, -1: UTF-16LE; any other prints "*** Loading Error: input encoding
+// unsupported" and ends the process with status 1.
+Cell* load(const u8* bytes, i32 count, Cell* cell, i32 encoding);
+Cell* load_in(const u8* bytes, i32 count, Cell* block, i32 encoding);
+Cell* load_utf8(const u8* bytes, i32 count);
+
+// Writing.
+addr_t append_char(addr_t buffer, u32 cp);
+addr_t overwrite_char(addr_t buffer, i32 index, u32 cp);
+addr_t insert_char(addr_t buffer, i32 index, u32 cp);
+addr_t poke_char(addr_t buffer, addr_t address, u32 cp);
+void remove_char_at(Cell* value, i32 index);
+void remove_part_at(Cell* value, i32 index, i32 count);
+void truncate_at(addr_t buffer, i32 count);
+void reset(Cell* value);
+addr_t widen_to(addr_t buffer, u32 to);
+// Moves the codepoints from the source's head, up to `bytes` bytes of it, into the target at
+// the target's head (one insert each), then removes them from the source. The two values hold
+// different buffers.
+void move_chars(Cell* source, Cell* target, i32 bytes);
+// Copies the source units with index from `source_from` to `source_end` (0: the tail) into the
+// target at unit index `target_at`, widened to `target_unit` (1 to 2, 1 to 4, 2 to 4; any other
+// pair is runtime error 100). Without a target (0), a new buffer of `new_size` bytes takes the
+// source's node and is the target. Unless keep_tail, the target's tail is set after the last
+// unit written and its unit bits to `target_unit`. Returns the target buffer.
+addr_t copy_widened(addr_t source, addr_t target, i32 new_size, u32 target_unit, i32 source_from,
+                    i32 target_at, i32 source_end, bool keep_tail);
+// Reorders two adjacent byte blocks: the second block (at start + first_length) moves to start
+// and the first one follows it `gap` bytes after its end; the gap bytes are left to the caller.
+// The caller makes sure the whole extent lies inside the buffer.
+void exchange_blocks(addr_t start, i32 first_length, addr_t second, i32 second_length, i32 gap);
+
+// Concatenation; mode 0 appends, 1 inserts at the target's head, 2 overwrites from it.
+addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, int mode);
+void concatenate_literal(Cell* value, const char* text);
+void concatenate_literal_part(Cell* value, const char* text, i32 count);
+// Appends one codepoint at the tail of a string value.
+void append_char_to(Cell* value, u32 cp);
+
+// Formatting: results stay valid until the next call.
+const char* byte_to_hex(u8 byte);
+const char* int_to_hex(i32 value, bool trim);
+double to_float(addr_t address, i32 count, i32& unparsed);
+
+}  // namespace zel::string

@@ -1,0 +1,118 @@
+// String mold and form, and the caret escapes shared with char! and the vector formatter.
+#include "datatypes/string_mold.h"
+
+#include "datatypes/string.h"
+#include "evaluator/stack.h"
+#include "runtime/memory.h"
+
+namespace zel::string {
+
+namespace {
+
+// Escape letters of the codepoints 00h-5Eh; 0 means none.
+constexpr char kEscapes[0x5F] = {
+    '@', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '-', '/', 'K', 'L', 'M', 'N', 'O',
+    'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '[', '\\', ']', '^', '_',
+    0, 0, '"', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '^'};
+
+constexpr i32 kBraceLength = 50;
+
+u32 unit_of_value(const Cell* v) { return memory::unit_of(memory::series_of(v->data2)); }
+
+}  // namespace
+
+void append_escaped_char(Cell* out, u32 cp, bool all) {
+  if (cp == 0x1E || (cp >= 0x80 && cp <= 0x9F) || (all && cp > 0x7F)) {
+    concatenate_literal(out, "^(");
+    concatenate_literal(out, int_to_hex(static_cast<i32>(cp), true));
+    concatenate_literal(out, ")");
+  } else if (cp < 0x5F && kEscapes[cp] != 0) {
+    const char escape[3] = {'^', kEscapes[cp], 0};
+    concatenate_literal(out, escape);
+  } else if (cp == 0x7F) {
+    concatenate_literal(out, "^~");
+  } else {
+    append_char_to(out, cp);
+  }
+}
+
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
+  const i32 length = zs_length_q(value);
+  const i32 limit = stack::present_q(part) ? static_cast<i32>(part->data2) : -1;
+  concatenate(out, value, limit, 0, true, 0);
+  return budget - length;
+}
+
+void count_quotes_newlines(addr_t start, addr_t end, u32 unit, i32& quotes, i32& newlines) {
+  for (addr_t p = start; p < end; p += unit) {
+    const u32 c = get_char(p, unit);
+    if (c == '"') ++quotes;
+    else if (c == '\n') ++newlines;
+  }
+}
+
+bool closing_brace_q(addr_t start, addr_t end, u32 unit) {
+  i32 depth = 0;
+  for (addr_t p = start; p < end; p += unit) {
+    const u32 c = get_char(p, unit);
+    if (c == '{') ++depth;
+    else if (c == '}' && --depth == 0) return true;
+  }
+  return false;
+}
+
+i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i32) {
+  const u32 unit = unit_of_value(value);
+  const addr_t head = zs_head(value);
+  const addr_t tail = zs_tail(value);
+  addr_t end = tail;
+  if (stack::present_q(part) && static_cast<i32>(part->data2) != 0) {
+    const i64 room = budget < 0 ? 0 : static_cast<i64>(budget) * unit;
+    if (static_cast<i64>(head) + room < static_cast<i64>(tail)) end = head + static_cast<u32>(room);
+  }
+  i32 quotes = 0;
+  i32 newlines = 0;
+  count_quotes_newlines(head, end, unit, quotes, newlines);
+  const bool braces = newlines >= 3 || quotes > 0 || zs_length_q(value) >= kBraceLength;
+  concatenate_literal(out, braces ? "{" : "\"");
+  bool balanced = true;
+  i32 nesting = 0;
+  // Appending may run the collector and move the value's buffer: walk by index and refetch the
+  // value's addresses each time.
+  const i32 first = static_cast<i32>((head - memory::series_of(value->data2)->offset) / unit);
+  const i32 count = static_cast<i32>((end - head) / unit);
+  for (i32 i = 0; i < count; ++i) {
+    const u32 u = unit_of_value(value);
+    const addr_t base = memory::series_of(value->data2)->offset;
+    const addr_t at = base + static_cast<u32>(first + i) * u;
+    const u32 c = get_char(at, u);
+    if (!braces) {
+      append_escaped_char(out, c, all);
+    } else if (c == '{') {
+      if (balanced && !closing_brace_q(at, base + static_cast<u32>(first + count) * u, u))
+        balanced = false;
+      if (balanced) ++nesting;
+      concatenate_literal(out, balanced ? "{" : "^{");
+    } else if (c == '}') {
+      if (nesting > 0) {
+        --nesting;
+        concatenate_literal(out, "}");
+      } else {
+        concatenate_literal(out, "^}");
+      }
+    } else if (c == '"') {
+      append_char_to(out, c);
+    } else if (c == '^') {
+      concatenate_literal(out, "^^");
+    } else {
+      append_escaped_char(out, c, all);
+    }
+  }
+  concatenate_literal(out, braces ? "}" : "\"");
+  return budget - count - 2;
+}
+
+}  // namespace zel::string

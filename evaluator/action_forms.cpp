@@ -1,0 +1,129 @@
+// Direct forms of the actions: the datatype function of the first argument's type, called with
+// the arguments unchanged.
+#include "evaluator/action_entries.h"
+
+namespace zel::actions {
+
+namespace {
+
+template <auto Member>
+auto on(const Cell* value) {
+  return lookup<Member>(type_of(value));
+}
+
+}  // namespace
+
+Cell* make(Cell* prototype, Cell* spec) {
+  const u32 type = make_type(prototype);
+  return lookup<&ActionRow::make>(type)(prototype, spec, static_cast<i32>(type));
+}
+
+Cell* to(Cell* prototype, Cell* spec) {
+  const u32 type = make_type(prototype);
+  return lookup<&ActionRow::to>(type)(prototype, spec, static_cast<i32>(type));
+}
+
+Cell* random(Cell* value, bool seed, bool secure, bool only) {
+  return on<&ActionRow::random>(value)(value, seed, secure, only);
+}
+Cell* reflect(Cell* value, i32 field_symbol) {
+  return on<&ActionRow::reflect>(value)(value, field_symbol);
+}
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
+  return on<&ActionRow::form>(value)(value, out, part, budget);
+}
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent) {
+  return on<&ActionRow::mold>(value)(value, out, only, all, flat, part, budget, indent);
+}
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
+                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify) {
+  return get_action_ptr_path(parent, path, element, index)(parent, element, value, path,
+                                                          grandparent, previous, index, case_,
+                                                          get, last, notify);
+}
+Cell* negate(Cell* value) { return on<&ActionRow::negate>(value)(value); }
+Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
+            bool ceiling, bool half_ceiling) {
+  return on<&ActionRow::round>(value)(value, scale, even, down, half_down, floor, ceiling,
+                                      half_ceiling);
+}
+bool even_q(Cell* value) { return on<&ActionRow::even_q>(value)(value); }
+bool odd_q(Cell* value) { return on<&ActionRow::odd_q>(value)(value); }
+Cell* complement(Cell* value) { return on<&ActionRow::complement>(value)(value); }
+Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+  return on<&ActionRow::append>(series)(series, value, part, only, dup, true);
+}
+Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+  return on<&ActionRow::insert>(series)(series, value, part, only, dup, false);
+}
+Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+  return on<&ActionRow::change>(series)(series, value, part, only, dup);
+}
+Cell* clear(Cell* series) { return on<&ActionRow::clear>(series)(series); }
+Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
+  return on<&ActionRow::copy>(value)(value, result, part, deep, types);
+}
+Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
+           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
+  return on<&ActionRow::find>(series)(series, value, part, only, case_, same, any, with, skip,
+                                      last, reverse, tail, match);
+}
+i32 length_q(Cell* series) { return on<&ActionRow::length_q>(series)(series); }
+Cell* move(Cell* origin, Cell* target, Cell* part) {
+  return on<&ActionRow::move>(origin)(origin, target, part);
+}
+Cell* pick(Cell* series, i32 index, Cell* index_cell) {
+  return on<&ActionRow::pick>(series)(series, index, index_cell);
+}
+Cell* poke(Cell* series, i32 index, Cell* value, Cell* index_cell) {
+  return on<&ActionRow::poke>(series)(series, index, value, index_cell);
+}
+Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
+  return on<&ActionRow::put>(series)(series, key, value, case_);
+}
+Cell* remove(Cell* series, Cell* part, Cell* key) {
+  return on<&ActionRow::remove>(series)(series, part, key);
+}
+Cell* reverse(Cell* series, Cell* part, Cell* skip) {
+  return on<&ActionRow::reverse>(series)(series, part, skip);
+}
+Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
+             Cell* with, Cell* skip, bool last, bool reverse) {
+  return on<&ActionRow::select>(series)(series, value, part, only, case_, same, any, with, skip,
+                                        last, reverse);
+}
+Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
+           bool reverse, bool stable) {
+  return on<&ActionRow::sort>(series)(series, case_, skip, comparator, part, all, reverse, stable);
+}
+Cell* swap(Cell* series1, Cell* series2) { return on<&ActionRow::swap>(series1)(series1, series2); }
+Cell* take(Cell* series, Cell* part, bool deep, bool last) {
+  return on<&ActionRow::take>(series)(series, part, deep, last);
+}
+Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+  return on<&ActionRow::trim>(series)(series, head, tail, auto_, lines, all, with);
+}
+Cell* create(Cell* port) { return on<&ActionRow::create>(port)(port); }
+Cell* close(Cell* port) { return on<&ActionRow::close>(port)(port); }
+Cell* delete_(Cell* value) { return on<&ActionRow::delete_>(value)(value); }
+Cell* modify(Cell* target, Cell* field, Cell* value, bool case_) {
+  return on<&ActionRow::modify>(target)(target, field, value, case_);
+}
+Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow) {
+  return on<&ActionRow::open>(port)(port, new_, read, write, seek, allow);
+}
+Cell* open_q(Cell* port) { return on<&ActionRow::open_q>(port)(port); }
+Cell* query(Cell* target) { return on<&ActionRow::query>(target)(target); }
+Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
+  return on<&ActionRow::read>(source)(source, part, seek, binary, lines, info, as);
+}
+Cell* rename(Cell* from, Cell* to_) { return on<&ActionRow::rename>(from)(from, to_); }
+Cell* update(Cell* port) { return on<&ActionRow::update>(port)(port); }
+Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append_,
+            Cell* part, Cell* seek, Cell* allow, Cell* as) {
+  return on<&ActionRow::write>(destination)(destination, data, binary, lines, info, append_,
+                                            part, seek, allow, as);
+}
+
+}  // namespace zel::actions

@@ -1,0 +1,163 @@
+// The evaluation stack: a stack of value cells and, beside it, a stack of call frames. A call
+// opens a frame, pushes its arguments as consecutive cells from the arguments base, runs and
+// leaves its result in arguments[0]; closing the frame hands that cell to the caller.
+//
+// Both stacks are fixed buffers (never moved by the collector), so raw cell pointers into the
+// value stack stay valid for the life of a frame. The value stack holds 20000 cells and never
+// hands out its last cell; the frame stack holds 12000 frames. A full stack lowers the value
+// top by five cells, empties the cycle stack and raises internal `stack-overflow`, which
+// unwinds like any error and leaves the stack usable.
+//
+// Non-local exits. The walks below trim the stack to their target frame exactly as the
+// language defines, then:
+// - break, continue, return and exit set the pending exit code (`pending()`, the process
+//   record's thrown code) and return normally. The interpreter checks it after every
+//   expression; the loop frame (break, continue) or the function body (return, exit) that is
+//   the target consumes it and resets it to 0. No C++ exception is involved: these exits are
+//   frequent and must be cheap.
+// - errors travel as C++ exceptions (`FiredError`, later error values); the `try` that catches
+//   one calls `unwind_error` to trim the stack to its own frame.
+// - throw (catch/throw) walks to the catch frame, then throws `runtime::Throw` with its code;
+//   the catch that handles it calls `clear_throw_frame`.
+// A walk that finds no target (or meets a try/all barrier) restores the pointers it moved and
+// raises the language error of that exit.
+//
+// Frames hold the full 32-bit symbol id of their naming word (24 bytes per frame).
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::stack {
+
+inline constexpr i32 kValueCells = 20000;
+inline constexpr i32 kFrames = 12000;
+
+// Throw codes of the non-local exits.
+inline constexpr u32 kError = 0x7FFFFFFF;
+inline constexpr u32 kBreak = 0x7FFFFFFE;
+inline constexpr u32 kContinue = 0x7FFFFFFD;
+inline constexpr u32 kReturn = 0x7FFFFFFC;
+inline constexpr u32 kExit = 0x7FFFFFFB;
+inline constexpr u32 kThrow = 0x7FFFFFFA;
+
+// Frame types (header bits 24-27) and flags.
+enum FrameType : u32 {
+  FUNCTION = 1, NATIVE = 2, TRY = 4, TRY_ALL = 5, CATCH = 6, EVAL = 7, LOOP = 8
+};
+inline constexpr u32 kTypeShift = 24;
+inline constexpr u32 kInFunction = 0x10000000;  // the frame is a function body
+inline constexpr u32 kInterp = 0x80000000;      // opened by the interpreter
+
+struct Frame {
+  u32 header;        // type, in-function and interpreter flags
+  u32 symbol;        // symbol id of the naming word
+  u32 saved_base;    // arena address of the enclosing frame's arguments base
+  u32 name_context;  // context node of the naming word
+  u32 callee;        // context node of the called function, or 0
+  u32 saved_values;  // the callee context's values pointer when the frame was opened
+};
+static_assert(sizeof(Frame) == 24);
+
+inline u32 frame_type(const Frame* f) { return (f->header >> kTypeShift) & 0xF; }
+
+// Symbols with a role, known once the well-known words exist: frames named `<body>` or
+// `<anon>` are skipped by back-traces; `<not-found>` names the answer of get_call when no named
+// frame exists; frames named `self` keep a plain series as name context.
+struct RoleSymbols {
+  u32 body = 0;
+  u32 anon = 0;
+  u32 not_found = 0;
+  u32 self = 0;
+};
+
+// The role symbols interned in the symbol table (which must exist); `self` is the well-known
+// symbol once the well-known words are built, else it is interned too.
+RoleSymbols intern_roles();
+
+struct Record {
+  Cell* bottom;
+  Cell* top;
+  Cell* end;
+  Cell* arguments;
+  Frame* cbottom;
+  Frame* ctop;
+  Frame* cend;
+  u32 values_node;
+  u32 frames_node;
+  RoleSymbols roles;
+  Frame* throw_frame;
+};
+
+extern Record record;
+
+// Makes both stacks as fixed buffers and installs the collector roots.
+void init(const RoleSymbols& roles);
+
+// Opening frames; `word` is any word cell (its context node and symbol id are read).
+void mark(const Cell* word, u32 flags);
+void mark_func(const Cell* word, u32 callee_context);
+void mark_native(const Cell* word);
+void mark_try(const Cell* word);
+void mark_try_all(const Cell* word);
+void mark_catch(const Cell* word);
+void mark_eval(const Cell* word);
+void mark_loop(const Cell* word);
+void mark_interp_native(const Cell* word);
+void mark_interp_func(const Cell* word);
+void mark_func_body(const Cell* word, u32 function_context);
+void set_in_func(bool on);
+void set_interp();
+Frame* mark_caller_in_func();
+void clear_in_func(Frame* frame);
+inline Frame* get_ctop() { return record.ctop; }
+inline void set_ctop(Frame* frame) { record.ctop = frame; }
+inline Frame* current() { return record.ctop - 1; }
+inline i32 depth() { return static_cast<i32>(record.ctop - record.cbottom); }
+
+// Values.
+Cell* alloc_slot();
+Cell* push(const Cell* value);
+void pop(i32 n);
+u32 top_type();
+Cell* get_top();
+Cell* set_last(const Cell* value);
+Cell* set_last_keep(const Cell* value);
+Cell* reset();
+void keep();
+inline Cell* arguments() { return record.arguments; }
+inline Cell* argument(i32 i) { return record.arguments + i; }
+// A refinement's argument cell is present when it lies after the arguments base.
+inline bool present_q(const Cell* c) { return c && c > record.arguments; }
+inline i32 size() { return static_cast<i32>(record.top - record.bottom); }
+
+// Closing frames.
+void unwind();
+void unwind_func();
+void unwind_last();
+void unwind_func_last();
+void unwind_reset();
+void unwind_func_reset();
+void unroll_frame();
+
+// Walking to a frame.
+Frame* unroll(u32 type, bool keep);
+void unroll_last(u32 type);
+inline Frame* unroll_loop(bool keep) { return unroll(LOOP, keep); }
+// Trims the stack for a caught error and empties the cycle stack of the walks it interrupted:
+// answers false when no try frame exists (the caller then prints the error and ends the process
+// with status -2).
+bool unwind_error();
+void throw_break(bool value, bool continue_);
+void throw_exit(bool value, bool in_place);
+[[noreturn]] void throw_value(u32 code);
+void adjust_post_try();
+bool eval_q(Frame* frame, bool one_level);
+
+// The pending exit code of break, continue, return and exit (0 when none).
+u32 pending();
+void set_pending(u32 code);
+
+// Back-traces.
+Cell get_call();
+void clear_throw_frame();
+
+}  // namespace zel::stack

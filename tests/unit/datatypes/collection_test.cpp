@@ -1,0 +1,37 @@
+// Values survive collections at every allocation while they are built, molded and copied: every
+// cell the datatypes hold across an allocation is on the stack or rooted.
+#include "datatypes/block.h"
+#include "value_fixture.h"
+
+namespace zel::test {
+namespace {
+
+using CollectionTest = Values;
+
+TEST_F(CollectionTest, MoldAndCopyUnderCollectionAtEveryAllocation) {
+  Cell* outer = blk({});
+  std::string expected = "[";
+  for (int i = 0; i < 60; ++i) {
+    const std::string t =
+        i % 3 == 0 ? "a\xC3\xA9" : (i % 3 == 1 ? "\xE4\xB8\xAD" : "\xF0\x9F\x98\x80");
+    Cell* s = str(t);
+    Cell* inner = blk({integer(i), *s});
+    block::append_cell(outer, inner);
+    stack::pop(2);
+    expected += (i ? " [" : "[") + std::to_string(i) + " \"" + t + "\"]";
+  }
+  expected += "]";
+  collector::state.stress = true;
+  const u32 cycles_before = collector::state.stats.cycles;
+  EXPECT_EQ(mold(*outer), expected);
+  const Cell copy = call({*outer}, [] { actions::copy_star(-1, -1, -1); });
+  Cell* kept = stack::push(&copy);
+  Cell* deep = block::copy_cells(kept, true, false);
+  EXPECT_EQ(mold(*deep), expected);
+  EXPECT_EQ(form(*blk({*str("x"), *deep})).substr(0, 10), "x 0 a\xC3\xA9 1 ");
+  collector::state.stress = false;
+  EXPECT_GT(collector::state.stats.cycles, cycles_before);
+}
+
+}  // namespace
+}  // namespace zel::test

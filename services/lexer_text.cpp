@@ -1,9 +1,9 @@
 // Shared routines of the token scanners (see lexer_text.h).
 #include "services/lexer_text.h"
 
-#include <charconv>
+#include "runtime/float_text.h"
+
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -195,61 +195,17 @@ IntScan scan_digits(const u8* start, const u8* end, int exact, int max) {
 }
 
 bool decimal_to_double(const u8* start, const u8* end, int adjust, double* out) {
-  // Rewritten as "digits e exponent" so that the conversion sees plain decimal text.
   if (end - start >= 313) return false;
-  const u8* p = start;
-  bool negative = false;
-  while (p < end && (*p == '+' || *p == '-')) negative ^= (*p++ == '-');
-  char buffer[400];
+  char buffer[313];
   int length = 0;
-  bool nonzero = false;
-  bool all_zero_integer = true;  // only "0" digits and apostrophes, no point or exponent
-  long exponent = adjust;
-  bool in_fraction = false;
-  int leading_zeros = 0;
-  for (; p < end; ++p) {
-    if (digit_q(*p)) {
-      buffer[length++] = static_cast<char>(*p);
-      if (!nonzero && *p == '0') ++leading_zeros;
-      nonzero |= *p != '0';
-      if (in_fraction) --exponent;
-    } else if (*p == '.' && !in_fraction) {
-      in_fraction = true, all_zero_integer = false;
-    } else if (*p != '\'') {
-      break;
-    }
+  for (const u8* p = start; p < end; ++p) {
+    if (*p != '\'') buffer[length++] = static_cast<char>(*p);
   }
   if (length == 0) return false;
-  if (p < end) {
-    if (*p != 'e' && *p != 'E') return false;
-    all_zero_integer = false;
-    ++p;
-    bool exp_negative = false;
-    if (p < end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
-    if (p >= end) return false;
-    long e = 0;
-    for (; p < end; ++p) {
-      if (!digit_q(*p)) return false;
-      if (e < 100000000) e = e * 10 + (*p - '0');
-    }
-    exponent += exp_negative ? -e : e;
-  }
-  if (!nonzero) {
-    *out = (negative && !all_zero_integer) ? -0.0 : 0.0;
-    return true;
-  }
-  const int digits = length;
-  length += std::snprintf(buffer + length, sizeof buffer - length, "e%ld", exponent);
-  double value = 0;
-  const auto result = std::from_chars(buffer, buffer + length, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large is infinity; too small underflows to positive zero whatever the sign.
-    const bool large = digits - leading_zeros + exponent > 0;
-    *out = large ? (negative ? -HUGE_VAL : HUGE_VAL) : 0.0;
-    return true;
-  }
-  if (result.ec != std::errc() || result.ptr != buffer + length) return false;
-  *out = negative ? -value : value;
+  i32 unparsed = 0;
+  const double value = dtoa::to_float(buffer, buffer + length, adjust, unparsed);
+  if (unparsed != 0) return false;
+  *out = value;
   return true;
 }
 

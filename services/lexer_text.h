@@ -45,9 +45,9 @@ IntScan scan_int(const u8* start, const u8* end);
 // Up to `max` decimal digits; none, or a count other than a non-zero `exact`, is an error.
 IntScan scan_digits(const u8* start, const u8* end, int exact, int max);
 
-// Decimal text (signs, digits, apostrophes, point, exponent) to the nearest double, with
-// `adjust` added to its decimal exponent; false when it does not convert. Too large gives an
-// infinity, too small positive zero; an all-zero integer text is positive zero.
+// Decimal text (apostrophes dropped) to the correctly rounded double through the runtime's
+// text-to-float conversion, with `adjust` added to its decimal exponent; false when the text is
+// not entirely a number. Too large gives an infinity, too small positive zero.
 bool decimal_to_double(const u8* start, const u8* end, int adjust, double* out);
 
 // "1.#NaN" or "1.#INF" (any case after "1.#") with an optional sign.

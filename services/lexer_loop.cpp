@@ -62,6 +62,30 @@ bool run_handler(F&& handler) {
 
 bool structural_q(u8 cls) { return cls <= T_STRING; }
 
+// A token that is not processed (prescan mode, or a declined prescan event) still ends after
+// its closing delimiter, which only its scanner would have consumed; otherwise that delimiter
+// would start the next token (a point literal's ")" would even start it forever).
+void skip_token(LexerState& s, const Token& t) {
+  const bool closed = t.end < s.input_end;
+  switch (t.cls) {
+    case T_END:
+      s.position = s.input_end;
+      break;
+    case T_CHAR: case T_BINARY: case T_PERCENT: case T_TAG:
+      if (closed) s.position = t.end + 1;
+      break;
+    case T_FILE:
+      if (closed && t.end - t.start >= 2 && t.start[1] == '"') s.position = t.end + 1;
+      break;
+    case T_POINT:
+      if (closed) s.position = t.end + 1;
+      s.entry_state = kStartState;
+      break;
+    default:
+      break;
+  }
+}
+
 // Whether the run has one complete value at its top level.
 bool one_value_q(const LexerState& s) {
   return s.level_start == s.head && s.tail - s.head <= 1;
@@ -109,6 +133,7 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
                                           nullptr, token.start, token.end);
     }
 
+    if (!process && !scanned_already) skip_token(s, token);
     if (process && !scanned_already) {
       bool load_after = !(one && !s.load);
       const Scanner scanner = scanner_of(token.cls);
@@ -142,9 +167,9 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
     }
 
     s.last_type = s.type;
-    if (s.quiet_stop && s.position <= iteration_start) {
-      // A declined error that left the position where the token began: step over one
-      // character, or the same error would come back forever.
+    if (s.position == iteration_start && s.position < s.input_end) {
+      // Nothing was consumed (a declined error or prescan event at a one-byte token): step
+      // over one character, or the same token would come back forever.
       const Decoded d = decode_utf8(iteration_start, s.input_end);
       s.position = iteration_start + d.length;
     }

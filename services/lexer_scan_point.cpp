@@ -30,6 +30,9 @@ const u8* component(LexerState& s, const u8* p, const u8* end, float* out) {
 }
 
 void scan_point(LexerState& s, const Token& t, Scanned& scanned, bool) {
+  // The literal ends here even when a component is bad and the error is declined.
+  s.entry_state = kStartState;
+  s.position = t.end + 1;
   const u8* end = t.end + 1;  // the ")" is the last byte read
   const u8* p = component(s, t.start, end, &scanned.coords[0]);
   if (p >= end || *p != ',') throw_error(s, t.start, end, TYPE_POINT2D);
@@ -44,8 +47,6 @@ void scan_point(LexerState& s, const Token& t, Scanned& scanned, bool) {
   }
   s.kind = s.type = scanned.kind = scanned.dims == 3 ? TYPE_POINT3D : TYPE_POINT2D;
   s.new_lines = s.point_new_lines;
-  s.entry_state = kStartState;
-  s.position = t.end + 1;
 }
 
 }  // namespace

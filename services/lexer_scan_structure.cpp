@@ -22,6 +22,7 @@ void scan_end(LexerState& s, const Token&, Scanned&, bool) { s.position = s.inpu
 
 void scan_error(LexerState& s, const Token& t, Scanned&, bool) {
   const i32 type = state_types[s.previous_state];
+  if (s.entry_state == kPointState) s.entry_state = kStartState;  // the literal is abandoned
   if (type == 0) throw_error(s, t.start, t.end, kBadChar);
   const u8* start = t.start;
   if (type == TYPE_BLOCK || type == TYPE_PAREN || path_type_q(type)) start = nullptr;

@@ -37,12 +37,16 @@ void scan_brace_close(LexerState& s, const Token& t, Scanned& scanned, bool load
     if (t.end + 1 >= s.input_end) throw_error(s, s.brace_start, s.input_end, TYPE_STRING);
     return;
   }
+  // The braces are closed before anything can raise, so that a declined error leaves no
+  // half-open string behind.
   const u8* open = s.brace_start;
-  const Token whole{T_BRACE_CLOSE, open, t.end + 1, s.brace_flags};
+  const u32 flags = s.brace_flags;
+  finish_braces(s);
+  const Token whole{T_BRACE_CLOSE, open, t.end + 1, flags};
   s.type = s.kind = scanned.kind = TYPE_STRING;
   if (s.trace.callback) fire_event(s, Event::close, TYPE_STRING, nullptr, open, t.end + 1);
   const auto measure = [&] {
-    scanned.text = measure_text_flags(s, whole, open + 1, t.end, true, TYPE_STRING, s.brace_flags);
+    scanned.text = measure_text_flags(s, whole, open + 1, t.end, true, TYPE_STRING, flags);
   };
   if (!load) {
     measure();
@@ -51,11 +55,10 @@ void scan_brace_close(LexerState& s, const Token& t, Scanned& scanned, bool load
              fire_event(s, Event::scan, TYPE_STRING, nullptr, open, t.end + 1)) {
     measure();
     const i32 new_lines = s.new_lines;
-    s.new_lines = (s.brace_flags & flag::brace_new_line) ? 1 : 0;
+    s.new_lines = (flags & flag::brace_new_line) ? 1 : 0;
     load_value(s, T_BRACE_CLOSE, whole, scanned);
     s.new_lines = new_lines;
   }
-  finish_braces(s);
 }
 
 int count_percents(const u8* p, const u8* end) {

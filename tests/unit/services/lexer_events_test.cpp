@@ -79,6 +79,27 @@ TEST(LexerEvents, CallbackMovesTheInput) {
   EXPECT_EQ(r.load("a 1''0 x y", event_bit(Event::error)), "word!:a word!:y");
 }
 
+TEST(LexerEvents, DeclinedErrorInsideBracesLeavesThemClosed) {
+  RecordingLoaders loaders;
+  Recorder r;
+  r.decline_errors = true;
+  EXPECT_EQ(r.load("{a\x84^-} x", event_bit(Event::error)), "word!:x");
+}
+
+TEST(LexerEvents, ACallbackDecliningEverythingStillEnds) {
+  RecordingLoaders loaders;
+  auto no = [](void*, EventArgs&) { return false; };
+  const std::string text = std::string("[a] {b} \"c\" #\"d\" (1, 2) <t> 5% } \0 x", 38);
+  ScanOptions options;
+  options.trace = Trace{no, nullptr, kAllEvents};
+  Cell result{};
+  u32 consumed = 0;
+  scan(&result, reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size()), options,
+       &consumed);
+  EXPECT_EQ(RecordingLoaders::render(result), "block![]");
+  EXPECT_EQ(consumed, text.size());
+}
+
 TEST(LexerEvents, DeclinedLoadRemovesTheValue) {
   RecordingLoaders loaders;
   Recorder r;

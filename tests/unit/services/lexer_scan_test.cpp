@@ -46,6 +46,7 @@ TEST(LexerScan, PrescanFollowsNestingOnly) {
       {"a/b", TYPE_PATH},
       {"a/", TYPE_PATH},
       {"12", TYPE_INTEGER},
+      {"[#\"]\" <a]> (1, 2) 5% #{00} %\"]\"] x", TYPE_BLOCK},  // delimiters inside literals
   };
   for (const auto& c : cases) EXPECT_EQ(scan_type(c.input, true), c.type) << c.input;
 }

@@ -89,7 +89,7 @@ TEST(LexerEvents, DeclinedErrorInsideBracesLeavesThemClosed) {
 TEST(LexerEvents, ACallbackDecliningEverythingStillEnds) {
   RecordingLoaders loaders;
   auto no = [](void*, EventArgs&) { return false; };
-  const std::string text = std::string("[a] {b} \"c\" #\"d\" (1, 2) <t> 5% } \0 x", 38);
+  const std::string text = std::string("[a] {b} \"c\" #\"d\" (1, 2) <t> 5% } \0 x", 36);
   ScanOptions options;
   options.trace = Trace{no, nullptr, kAllEvents};
   Cell result{};
@@ -105,6 +105,45 @@ TEST(LexerEvents, DeclinedLoadRemovesTheValue) {
   Recorder r;
   r.decline_loads = true;
   EXPECT_EQ(r.load("a [b] 1"), "block![]");
+}
+
+}  // namespace
+}  // namespace zel::lexer::test
+
+namespace zel::lexer::test {
+namespace {
+
+// A callback that runs the lexer again: the inner run stacks above the outer one and grows
+// (moves) the shared cell buffer while the outer run has an open level.
+TEST(LexerEvents, NestedRunFromACallbackLeavesTheOuterRunIntact) {
+  RecordingLoaders loaders;
+  struct Inner {
+    std::string text;
+    std::string rendered;
+    static bool callback(void* data, EventArgs& a) {
+      auto* inner = static_cast<Inner*>(data);
+      if (a.event == Event::load && inner->rendered.empty()) {
+        Cell result{};
+        scan(&result, reinterpret_cast<const u8*>(inner->text.data()),
+             static_cast<u32>(inner->text.size()), ScanOptions{}, nullptr);
+        inner->rendered = RecordingLoaders::render(result);
+      }
+      return true;
+    }
+  } inner;
+  for (int i = 0; i < 3000; ++i) inner.text += "7 ";
+  ScanOptions options;
+  options.trace = Trace{Inner::callback, &inner, event_bit(Event::load)};
+  const std::string outer = "[1 2 3] x";
+  Cell result{};
+  scan(&result, reinterpret_cast<const u8*>(outer.data()), static_cast<u32>(outer.size()), options,
+       nullptr);
+  EXPECT_EQ(RecordingLoaders::render(result),
+            "block![block![integer!:1 integer!:2 integer!:3] word!:x]");
+  std::string expected = "block![";
+  for (int i = 0; i < 3000; ++i) expected += i ? " integer!:7" : "integer!:7";
+  EXPECT_EQ(inner.rendered, expected + "]");
+  EXPECT_EQ(active_run(), nullptr);
 }
 
 }  // namespace

@@ -66,24 +66,24 @@ bool structural_q(u8 cls) { return cls <= T_STRING; }
 // its closing delimiter, which only its scanner would have consumed; otherwise that delimiter
 // would start the next token (a point literal's ")" would even start it forever).
 void skip_token(LexerState& s, const Token& t) {
-  const bool closed = t.end < s.input_end;
   switch (t.cls) {
     case T_END:
       s.position = s.input_end;
-      break;
-    case T_CHAR: case T_BINARY: case T_PERCENT: case T_TAG:
-      if (closed) s.position = t.end + 1;
-      break;
+      return;
     case T_FILE:
-      if (closed && t.end - t.start >= 2 && t.start[1] == '"') s.position = t.end + 1;
+      if (t.end - t.start < 2 || t.start[1] != '"') return;
       break;
     case T_POINT:
-      if (closed) s.position = t.end + 1;
       s.entry_state = kStartState;
       break;
-    default:
+    case T_BLOCK_OPEN: case T_BLOCK_CLOSE: case T_PAREN_OPEN: case T_PAREN_CLOSE:
+    case T_BRACE_OPEN: case T_BRACE_CLOSE: case T_MAP_OPEN: case T_PATH: case T_CONSTRUCT:
+    case T_COMMA: case T_STRING: case T_CHAR: case T_BINARY: case T_PERCENT: case T_TAG:
       break;
+    default:
+      return;
   }
+  if (t.end < s.input_end) s.position = t.end + 1;
 }
 
 // Whether the run has one complete value at its top level.
@@ -116,9 +116,9 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
     }
 
     if (token.cls == T_WORD) {
+      // Leading Unicode spaces are skipped; a bad UTF-8 sequence is left to the word scanner.
       const u8* first = skip_spaces(token.start, token.end);
-      if (!first) throw_error(s, token.start, token.end, TYPE_WORD);
-      token.start = first;
+      if (first) token.start = first;
       if (first == token.end) {
         if (s.position < s.input_end) continue;
         token.cls = T_END;

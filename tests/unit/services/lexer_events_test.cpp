@@ -100,6 +100,20 @@ TEST(LexerEvents, ACallbackDecliningEverythingStillEnds) {
   EXPECT_EQ(consumed, text.size());
 }
 
+TEST(LexerEvents, DeclinedPrescanSkipsTheWholeToken) {
+  RecordingLoaders loaders;
+  auto no_strings = [](void*, EventArgs& a) {
+    return !(a.event == Event::prescan && a.type == TYPE_STRING);
+  };
+  ScanOptions options;
+  options.trace = Trace{no_strings, nullptr, kAllEvents};
+  const std::string text = "\"a b\" x";
+  Cell result{};
+  scan(&result, reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size()), options,
+       nullptr);
+  EXPECT_EQ(RecordingLoaders::render(result), "block![word!:x]");
+}
+
 TEST(LexerEvents, DeclinedLoadRemovesTheValue) {
   RecordingLoaders loaders;
   Recorder r;

@@ -1,21 +1,120 @@
-// Collector state. The marking, compaction and evacuation cycle is built on the memory
-// manager's frames; until it runs, `collect` leaves memory to grow.
+// The collection cycle: evacuation, marking of the roots in their fixed order, sweeps,
+// compaction and the memory manager's upkeep; plus the collector's state, module roots and
+// marker callbacks.
 #include "runtime/collector.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/collector_internal.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/externals.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+#include "runtime/references.h"
+#include "runtime/roots.h"
 
 namespace zel::collector {
 
 State state{};
 
+namespace {
+
+std::array<Marker, static_cast<size_t>(Root::count)> module_roots{};
+std::array<Marker, kMaxMarkers> markers{};
+int marker_count = 0;
+Marker owners_sweeper = nullptr;
+
+void set_collecting(bool on) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  state.collecting = on;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+// C++ locals registered by root guards, innermost first. A node guard's variable is rewritten
+// when its node moved; a cell guard's cell is marked by type, which forwards its node slots.
+void mark_guards() {
+  for (const RootGuard* g = RootGuard::top(); g; g = g->below()) {
+    if (g->kind() == RootGuard::Kind::node) mark_series(g->node_slot());
+    else mark_block(g->cell(), g->cell() + 1);
+  }
+}
+
+void mark_roots() {
+  for (const Marker m : module_roots) {
+    if (m) m();
+  }
+  references::mark_roots();
+  mark_guards();
+  for (int i = 0; i < marker_count; ++i) {
+    if (markers[static_cast<size_t>(i)]) markers[static_cast<size_t>(i)]();
+  }
+}
+
+}  // namespace
+
 void init() {
-  state = State{};
+  state.active = false;
+  state.collecting = false;
   state.compact_node_frames = true;
   state.history_depth = 5;
+  state.stats = Stats{};
+  const char* stress = std::getenv("ZEL_GC_STRESS");
+  state.stress = stress && std::strcmp(stress, "1") == 0;
 }
 
 void collect() {
-  if (state.active) do_cycle();
+  if (state.active && !state.collecting) do_cycle();
 }
 
-void do_cycle() {}
+void do_cycle() {
+  if (state.collecting) return;
+  set_collecting(true);
+  detail::nodes_moved = false;
+  if (state.compact_node_frames) free_node_frames();
+  mark_roots();
+  if (detail::nodes_moved) cycles::forward_nodes();
+  externals::sweep();
+  if (owners_sweeper) owners_sweeper();
+  collect_frames();
+  memory::sweep_big_frames();
+  memory::flush_released_nodes();
+  memory::free_empty_node_frames();
+  detail::nodes_moved = false;
+  detail::unmark_fixed_buffers();
+  state.stats.cycles++;
+  set_collecting(false);
+}
+
+void set_root(Root root, Marker marker) { module_roots[static_cast<size_t>(root)] = marker; }
+
+void set_owners_sweeper(Marker sweeper) { owners_sweeper = sweeper; }
+
+// Appends; once the list is full an emptied slot is reused, and with none left the internal
+// error no-memory is raised rather than writing past the list.
+void register_(Marker marker) {
+  if (marker_count < kMaxMarkers) {
+    markers[static_cast<size_t>(marker_count++)] = marker;
+    return;
+  }
+  for (Marker& slot : markers) {
+    if (!slot) {
+      slot = marker;
+      return;
+    }
+  }
+  fire(ErrorCategory::internal, internal_error::no_memory);
+}
+
+void unregister(Marker marker) {
+  for (int i = 0; i < marker_count; ++i) {
+    if (markers[static_cast<size_t>(i)] == marker) {
+      markers[static_cast<size_t>(i)] = nullptr;
+      return;
+    }
+  }
+}
 
 }  // namespace zel::collector

@@ -237,6 +237,7 @@ addr_t find_series_frame(u32 stride_bytes) {
 // ---- buffers ----
 
 addr_t alloc_series_buffer(i32 count, i32 unit, i32 offset) {
+  if (collector::state.stress) collector::collect();
   const i32 size = rounded_size(count, unit);
   const u32 bytes = stride(size);
   if (footprint(size) >= record.max_frame_size) {

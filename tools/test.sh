@@ -22,14 +22,33 @@ run_ctest() { # dir, extra ctest args...
 }
 
 echo "== release build and tests"
-build release -DCMAKE_BUILD_TYPE=Release
+build release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=ON
 run_ctest release
 
 echo "== sanitizer build (ASan, UBSan) and tests"
-build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_TESTS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan
 
 echo "== tests with the collector forced at every allocation"
 ZEL_GC_STRESS=1 run_ctest release -E Large
+
+echo "== fuzz targets (libFuzzer, clang), each for a bounded time"
+build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_FUZZ=ON -DZEL_SANITIZE=ON -DZEL_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+for target in "$root"/build/fuzz/fuzz/*_fuzz; do
+  name=$(basename "$target" _fuzz)
+  work=$(mktemp -d "$home/fuzz-$name.XXXX")
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  echo "-- $name"
+  if ! ASAN_OPTIONS=detect_leaks=0 "$target" "$work" "${seeds[@]}" -max_total_time=60 \
+       -timeout=25 -artifact_prefix="$root/build/fuzz/$name-" -print_final_stats=1 \
+       >"$work.log" 2>&1; then
+    cat "$work.log"
+    echo "fuzz target $name failed; the input is saved under build/fuzz/"
+    exit 1
+  fi
+  tail -n 12 "$work.log"
+done
 
 echo "all test stages passed"

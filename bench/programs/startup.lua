@@ -1,0 +1,2 @@
+-- Start-up: the time from process start to the end of a trivial script.
+print("ok")

@@ -1,0 +1,113 @@
+// Compaction: after marking, every series frame is walked in address order; dead buffers give
+// their nodes back and runs of live buffers move down, into the free tail of the previous frame
+// while it has useful room, else onto the first hole of their own frame. Emptied frames go back
+// to the OS, except the lowest and the highest.
+//
+// A moved buffer keeps its layout: its node is repointed and its `offset` and `tail` shifted by
+// the distance; the mark flag of every live buffer is cleared on the way.
+#include <cstring>
+
+#include "runtime/collector.h"
+#include "runtime/memory.h"
+
+namespace zel::collector {
+
+namespace {
+
+using memory::buffer;
+
+bool marked(addr_t b) { return buffer(b)->flags & series_flag::mark; }
+u32 stride_at(addr_t b) { return memory::stride(buffer(b)->size); }
+u32 free_bytes(addr_t frame) {
+  return memory::series_frame(frame)->end - memory::series_frame(frame)->heap;
+}
+
+// Moves the run [from, from + length) to `to` and repoints every buffer in it.
+void move_run(addr_t from, u32 length, addr_t to) {
+  if (from == to) return;
+  std::memmove(arena::at(to), arena::at(from), length);
+  const u32 delta = to - from;  // modular: works in both directions
+  for (addr_t b = to; b < to + length; b += stride_at(b)) {
+    SeriesBuffer* s = buffer(b);
+    arena::word(s->node) = b;
+    s->offset += delta;
+    s->tail += delta;
+  }
+}
+
+// Where runs of the frame being compacted go.
+struct Target {
+  addr_t prev;     // previous frame, while runs may still move into it
+  addr_t hole;     // first free position in the frame itself, 0 while there is none
+};
+
+// Takes the run of marked buffers starting at `b`, clearing their marks; while runs go to the
+// previous frame the run is cut before the buffer that would overflow `room` (a run is never
+// empty). Returns the run's end.
+addr_t take_run(addr_t b, addr_t heap, u32 room, bool limited) {
+  const addr_t start = b;
+  while (b < heap && marked(b)) {
+    const u32 step = stride_at(b);
+    if (limited && b != start && b - start + step > room) break;
+    buffer(b)->flags &= ~series_flag::mark;
+    b += step;
+  }
+  return b;
+}
+
+void place_run(Target& t, addr_t start, addr_t end) {
+  const u32 length = end - start;
+  if (t.prev) {
+    SeriesFrame* p = memory::series_frame(t.prev);
+    if (length <= free_bytes(t.prev)) {
+      move_run(start, length, p->heap);
+      p->heap += length;
+      if (t.hole == 0) t.hole = start;
+      if (free_bytes(t.prev) <= memory::kMinUsefulFree) t.prev = 0;
+      return;
+    }
+    t.prev = 0;
+  }
+  if (t.hole) {
+    move_run(start, length, t.hole);
+    t.hole += length;
+  }
+}
+
+void compact_frame(addr_t f) {
+  SeriesFrame* sf = memory::series_frame(f);
+  const addr_t heap = sf->heap;
+  Target t{sf->prev && free_bytes(sf->prev) > memory::kMinUsefulFree ? sf->prev : 0, 0};
+  addr_t b = memory::first_buffer(f);
+  while (b < heap) {
+    if (!marked(b)) {
+      if (t.hole == 0) t.hole = b;
+      memory::release_node(buffer(b)->node);
+      b += stride_at(b);
+      continue;
+    }
+    const addr_t end = take_run(b, heap, t.prev ? free_bytes(t.prev) : 0, t.prev != 0);
+    place_run(t, b, end);
+    b = end;
+  }
+  if (t.hole) sf->heap = t.hole;
+}
+
+}  // namespace
+
+void collect_frames() {
+  addr_t f = memory::record.series_frame_head;
+  while (f) {
+    SeriesFrame* sf = memory::series_frame(f);
+    const addr_t next = sf->next;
+    if (sf->heap != memory::first_buffer(f)) {
+      compact_frame(f);
+      if (sf->heap == memory::first_buffer(f) && sf->prev && next) {
+        memory::free_series_frame(f);
+      }
+    }
+    f = next;
+  }
+}
+
+}  // namespace zel::collector

@@ -1,0 +1,403 @@
+// The hashtable's main operations over value keys: making a table, insertion, lookup, deletion,
+// clearing, copying, in-place resizing and rebuilding.
+#include "runtime/hashtable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "runtime/arrays.h"
+#include "runtime/collector.h"
+#include "runtime/hashtable_internal.h"
+#include "runtime/pointer_table.h"
+#include "runtime/roots.h"
+#include "runtime/value_hash.h"
+
+namespace zel::low_hashtable {
+
+using namespace detail;
+
+namespace {
+
+constexpr u32 kRecordBytes = sizeof(HashtableRecord);
+
+addr_t new_record(i32 kind) {
+  const addr_t t = memory::alloc_bytes(kRecordBytes);
+  SeriesBuffer* s = memory::series_of(t);
+  std::memset(arena::at(s->offset), 0, kRecordBytes);
+  s->tail = s->offset + kRecordBytes;
+  rec(t)->kind = kind;
+  return t;
+}
+
+// An int array of n entries, all -1.
+addr_t new_index_array(i32 n) {
+  const addr_t node = array::make(n, 4);
+  SeriesBuffer* s = memory::series_of(node);
+  std::memset(arena::at(s->offset), 0xFF, static_cast<size_t>(n) * 4);
+  s->tail = s->offset + static_cast<u32>(n) * 4;
+  return node;
+}
+
+bool any_word_q(u32 type) { return type >= TYPE_WORD && type <= TYPE_GET_WORD; }
+
+i32 step_of(i32 kind) { return kind == hashtable_kind::map ? 2 : 1; }
+
+// A copy of a context's word table: record, flags, keys and word block each copied.
+addr_t copy_word_table(addr_t source) {
+  addr_t data = memory::copy_series(memory::buffer_of(rec(source)->data));
+  const NodeRoot keep(data);
+  return copy(source, data);
+}
+
+// Whether a hash! candidate at index l lies on the search's grid and side of the head.
+bool on_grid(i32 l, i32 head, i32 skip, bool reverse) {
+  if (reverse) return l < head && (head - l - 1) % skip == 0;
+  return l >= head && (l - head) % skip == 0;
+}
+
+struct HashSearch {
+  i32 head, skip, op;
+  bool last, reverse;
+  i32 best = -1;
+  void offer(i32 l) {
+    if (!on_grid(l, head, skip, reverse)) return;
+    if (best < 0 || ((last || reverse) ? l > best : l < best)) best = l;
+  }
+};
+
+void hash_candidates(addr_t t, i32 entry, const Cell* key, HashSearch& search) {
+  const HashtableRecord* r = rec(t);
+  if (entry >= 0) {
+    if (keys_equal(t, data_cells(r) + entry, key, search.op)) search.offer(entry);
+    return;
+  }
+  const addr_t chain = array::pick_ptr(r->chains, -entry);
+  const i32 n = array::length_q(chain);
+  for (i32 j = 1; j <= n; ++j) {
+    const i32 l = array::pick_int(chain, j);
+    if (keys_equal(t, data_cells(r) + l, key, search.op)) search.offer(l);
+  }
+}
+
+// Removes the first n cells at index from a cell series.
+void remove_cells(addr_t data, i32 index, i32 n) {
+  SeriesBuffer* s = memory::series_of(data);
+  const addr_t at = s->offset + static_cast<u32>(index) * sizeof(Cell);
+  const addr_t from = at + static_cast<u32>(n) * sizeof(Cell);
+  std::memmove(arena::at(at), arena::at(from), s->tail - from);
+  s->tail -= static_cast<u32>(n) * sizeof(Cell);
+}
+
+}  // namespace
+
+addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
+  if (kind == hashtable_kind::words && argument == 2 && source && type_of(source) == TYPE_CONTEXT) {
+    return copy_word_table(source->data1);
+  }
+  // The source cell may lie in a series that the allocations below move.
+  Cell block = source ? *source : Cell{TYPE_NONE, 0, 0, 0};
+  const CellRoot keep_block(block);
+  addr_t t = new_record(kind);
+  TableRoot keep(t);
+  if (pointer_kind_q(kind)) {
+    HashtableRecord* r = rec(t);
+    r->indexes = static_cast<u32>(argument + 1) * sizeof(Cell);
+    r->stamp = collector::state.stats.nodes_cycles + 1;
+  }
+  if (n < 4) n = 4;
+  const i32 slots = n;
+  if (kind == hashtable_kind::words && n >= 4000) n *= 2;
+  const i32 buckets = next_pow2(static_cast<i64>(n / kLoadFactor));
+  size_arrays(t, buckets, static_cast<i32>(buckets * kLoadFactor));
+  if (kind == hashtable_kind::hash) {
+    const addr_t indexes = new_index_array(slots);
+    rec(t)->indexes = indexes;
+    const addr_t chains = array::make(0, 4);
+    rec(t)->chains = chains;
+  }
+  const bool fresh = type_of(&block) == TYPE_NONE || pointer_kind_q(kind);
+  if (fresh) {
+    const addr_t data = memory::alloc_cells(slots);
+    rec(t)->data = data;
+    return t;
+  }
+  rec(t)->data = block.data2;
+  put_all(t, static_cast<i32>(block.data1), step_of(kind));
+  return t;
+}
+
+Cell* put(addr_t table, Cell* key) { return put_cell(table, key, nullptr); }
+
+Cell* put_cell(addr_t t, Cell* key, i32* out) {
+  TableRoot keep(t);
+  const i32 h = cell_index(rec(t), key);
+  if (rec(t)->occupied >= rec(t)->upper_bound) {
+    const i32 target = growth_target(rec(t));
+    if (rec(t)->kind == hashtable_kind::hash) {
+      rebuild(t, target);
+      if (out) *out = 2;
+      return data_cells(rec(t)) + h;
+    }
+    resize(t, target);
+  }
+  if (stale_q(rec(t))) {
+    // The rehash re-inserts every data cell, this key included.
+    refresh(t);
+    if (out) *out = 2;
+    return data_cells(rec(t)) + h;
+  }
+  HashtableRecord* r = rec(t);
+  const i32 kind = r->kind;
+  Cell* k = data_cells(r) + h;
+  if (kind <= hashtable_kind::map && r->stamp == 0 && hash::hashed_by_node_q(type_of(k))) {
+    r->stamp = collector::state.stats.nodes_cycles + 1;
+  }
+  const i32 op = kind == hashtable_kind::hash ? compare_op::equal : compare_op::strict_equal;
+  const i32 mask = r->buckets - 1;
+  i32 i = static_cast<i32>(hash::hash_value(k, false)) & mask;
+  i32 deleted = -1;
+  for (i32 step = 1;; ++step) {
+    const u32 f = flag(r, i);
+    if (f == kEmpty) break;
+    if (f == kDeleted) {
+      deleted = i;
+    } else {
+      const i32 entry = keys(r)[i];
+      if (keys_equal(t, entry_cell(r, entry), k, op)) {
+        if (kind != hashtable_kind::hash) return entry_cell(r, entry);
+        chain_add(t, i, h);
+        index_set(t, h, i + 1);
+        rec(t)->size++;
+        return data_cells(rec(t)) + h;
+      }
+    }
+    if (step > r->buckets) break;
+    i = (i + step) & mask;
+  }
+  const i32 place = deleted >= 0 ? deleted : i;
+  if (flag(r, place) == kEmpty) r->occupied++;
+  r->size++;
+  set_flag(r, place, kOccupied);
+  keys(r)[place] = h;
+  if (kind == hashtable_kind::hash) index_set(t, h, place + 1);
+  return data_cells(rec(t)) + h;
+}
+
+void put_all(addr_t t, i32 index, i32 step) {
+  TableRoot keep(t);
+  const i32 kind = rec(t)->kind;
+  for (i32 i = index; i < data_count(rec(t));) {
+    if (kind == hashtable_kind::map) {
+      Cell key = data_cells(rec(t))[i];
+      const Cell* found = get(t, &key, 0, 1, compare_op::strict_equal, false, false);
+      if (found) {
+        const i32 at = cell_index(rec(t), found);
+        Cell* cells = data_cells(rec(t));
+        copy_cell(&cells[i + 1], &cells[at + 1]);
+        remove_cells(rec(t)->data, i, 2);
+        continue;
+      }
+      Cell* placed = put_cell(t, data_cells(rec(t)) + i, nullptr);
+      normalise_key(placed);
+    } else {
+      i32 out = 0;
+      put_cell(t, data_cells(rec(t)) + i, &out);
+      if (out == 2 && kind == hashtable_kind::hash) return;
+    }
+    i += step;
+  }
+}
+
+Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse) {
+  Cell k = *key;
+  if (stale_q(rec(t))) {
+    // Keys hashed by node address are rehashed first when the collector moved nodes.
+    const CellRoot keep_key(k);
+    TableRoot keep(t);
+    refresh(t);
+  }
+  const HashtableRecord* r = rec(t);
+  if (r->kind == hashtable_kind::map && any_word_q(type_of(&k))) cell::set_type(&k, TYPE_SET_WORD);
+  const i32 mask = r->buckets - 1;
+  i32 i = static_cast<i32>(hash::hash_value(&k, false)) & mask;
+  HashSearch search{head, skip > 0 ? skip : 1, op, last, reverse};
+  for (i32 step = 1; step <= r->buckets; ++step) {
+    const u32 f = flag(r, i);
+    if (f == kEmpty) break;
+    if (f == kOccupied) {
+      const i32 entry = keys(r)[i];
+      if (r->kind != hashtable_kind::hash) {
+        Cell* stored = entry_cell(r, entry);
+        if (keys_equal(t, stored, &k, op)) return stored;
+      } else if (keys_equal(t, entry_cell(r, entry), &k, compare_op::equal)) {
+        hash_candidates(t, entry, &k, search);
+      }
+    }
+    i = (i + step) & mask;
+  }
+  return search.best < 0 ? nullptr : data_cells(r) + search.best;
+}
+
+Cell* get_next(addr_t t, Cell* key, i32* position, i32 start, i32* probes) {
+  const HashtableRecord* r = rec(t);
+  const i32 mask = r->buckets - 1;
+  i32 i;
+  i32 step;
+  if (*position < 0) {
+    i = static_cast<i32>(hash::hash_value(key, false)) & mask;
+    step = 0;
+  } else {
+    step = *probes + 1;
+    i = (*position + step) & mask;
+  }
+  for (; step < r->buckets; ++step) {
+    const u32 f = flag(r, i);
+    if (f == kEmpty) break;
+    if (f == kOccupied) {
+      Cell* stored = entry_cell(r, keys(r)[i]);
+      if (keys_equal(t, stored, key, compare_op::equal)) {
+        *position = i;
+        *probes = step;
+        return stored;
+      }
+    }
+    i = (i + step + 1) & mask;
+    if (i == start && *position >= 0) break;
+  }
+  return nullptr;
+}
+
+void delete_(addr_t t, Cell* key) {
+  HashtableRecord* r = rec(t);
+  const i32 h = cell_index(r, key);
+  switch (r->kind) {
+    case hashtable_kind::hash:
+      unindex(t, h);
+      return;
+    case hashtable_kind::map:
+      (key + 1)->header = 0;
+      break;
+    default: {
+      // Word tables: the key's own bucket is freed (its neighbour cell is another word).
+      const i32 mask = r->buckets - 1;
+      i32 i = static_cast<i32>(hash::hash_value(key, false)) & mask;
+      for (i32 step = 1; step <= r->buckets && flag(r, i) != kEmpty; ++step) {
+        if (flag(r, i) == kOccupied && keys(r)[i] == h) {
+          set_flag(r, i, kDeleted);
+          break;
+        }
+        i = (i + step) & mask;
+      }
+      break;
+    }
+  }
+  r->size--;
+}
+
+void clear(addr_t t) {
+  HashtableRecord* r = rec(t);
+  r->size = 0;
+  r->occupied = 0;
+  SeriesBuffer* d = memory::series_of(r->data);
+  d->tail = d->offset;
+  const SeriesBuffer* f = memory::series_of(r->flags);
+  std::memset(arena::at(f->offset), 0xAA, f->tail - f->offset);
+  if (r->kind == hashtable_kind::hash) {
+    const SeriesBuffer* ix = memory::series_of(r->indexes);
+    std::memset(arena::at(ix->offset), 0xFF, ix->tail - ix->offset);
+    array::clear(r->chains);
+  }
+}
+
+addr_t copy(addr_t t, addr_t data) {
+  TableRoot keep_source(t);
+  addr_t c = memory::copy_series(memory::buffer_of(t));
+  TableRoot keep_copy(c);
+  rec(c)->data = data;
+  const addr_t flags = memory::copy_series(memory::buffer_of(rec(t)->flags));
+  rec(c)->flags = flags;
+  const addr_t keys_node = memory::copy_series(memory::buffer_of(rec(t)->keys));
+  rec(c)->keys = keys_node;
+  if (rec(t)->kind != hashtable_kind::hash) return c;
+  const addr_t indexes = array::copy(rec(t)->indexes);
+  rec(c)->indexes = indexes;
+  const addr_t chains = array::copy(rec(t)->chains);
+  rec(c)->chains = chains;
+  // The copy gets chain arrays of its own: the two tables change independently.
+  const i32 n = array::length_q(chains);
+  for (i32 j = 1; j <= n; ++j) {
+    const addr_t chain = array::pick_ptr(rec(c)->chains, j);
+    if (chain == 0) continue;
+    const addr_t own = array::copy(chain);
+    array::poke_ptr(rec(c)->chains, j, own);
+  }
+  return c;
+}
+
+void resize(addr_t t, i32 n) {
+  const i32 b = std::max(next_pow2(n), 4);
+  const i32 bound = static_cast<i32>(b * kLoadFactor + 0.5);
+  if (rec(t)->size >= bound) return;
+  TableRoot keep(t);
+  addr_t fresh = new_flags(b);
+  const NodeRoot keep_flags(fresh);
+  const addr_t keys_buffer = memory::buffer_of(rec(t)->keys);
+  if (memory::buffer(keys_buffer)->size < b * 4) {
+    const addr_t grown = memory::expand_series_copy(keys_buffer, b * 4);
+    SeriesBuffer* s = memory::buffer(grown);
+    s->tail = s->offset + static_cast<u32>(b) * 4;
+  }
+  HashtableRecord* r = rec(t);
+  const i32 old_b = r->buckets;
+  i32* k = keys(r);
+  for (i32 j = 0; j < old_b; ++j) {
+    if (flag(r, j) != kOccupied) continue;
+    i32 entry = k[j];
+    set_flag(r, j, kDeleted);
+    for (;;) {
+      i32 i = static_cast<i32>(entry_hash(r, entry)) & (b - 1);
+      for (i32 step = 1; flag_in(fresh, i) != kEmpty; ++step) i = (i + step) & (b - 1);
+      set_flag_in(fresh, i, kOccupied);
+      if (i < old_b && flag(r, i) == kOccupied) {
+        std::swap(entry, k[i]);
+        set_flag(r, i, kDeleted);
+        continue;
+      }
+      k[i] = entry;
+      break;
+    }
+  }
+  r->flags = fresh;
+  r->buckets = b;
+  r->upper_bound = bound;
+  if (r->kind != hashtable_kind::map) r->occupied = r->size;
+}
+
+void rebuild(addr_t t, i32 n) {
+  TableRoot keep(t);
+  if (pointer_kind_q(rec(t)->kind)) {
+    rebuild_records(t, n);
+    return;
+  }
+  HashtableRecord* r = rec(t);
+  const i32 count = data_count(r);
+  // Room for every data cell, so that re-inserting them never grows the table again.
+  const i32 p = next_pow2(static_cast<i64>(std::max(n, count) * 1.5));
+  const bool stamped = r->stamp != 0;
+  r->size = 0;
+  r->occupied = 0;
+  r->stamp = 0;
+  size_arrays(t, std::max(p, 4), static_cast<i32>(p * kLoadFactor));
+  if (rec(t)->kind == hashtable_kind::hash) {
+    const addr_t indexes = new_index_array(std::max(count, 4));
+    rec(t)->indexes = indexes;
+    array::clear(rec(t)->chains);
+  }
+  put_all(t, 0, step_of(rec(t)->kind));
+  if (stamped) rec(t)->stamp = collector::state.stats.nodes_cycles + 1;
+}
+
+void no_op(addr_t) {}
+
+}  // namespace zel::low_hashtable

@@ -1,0 +1,112 @@
+// The hashtable: one open-addressing table for the whole runtime (the index of a hash! block,
+// the keys of a map!, the symbol table and context word tables, and tables keyed by node
+// addresses).
+//
+// A table does not hold keys: its buckets hold positions of cells in a data series (the hash! or
+// map! block's own buffer, the symbol block, a context's word block; for pointer tables a series
+// of fixed-size records, see pointer_table.h), so the data stays an ordinary series and the
+// table can be rebuilt from it at any time. A table is referred to by the node of its record
+// series; every other part of it hangs off that record by node.
+//
+// Invariants:
+// - `buckets` is a power of two, at least 4; `occupied` (live plus deleted buckets) stays below
+//   `buckets`, so every probe sequence meets an empty bucket.
+// - Buckets have two flag bits each: 2 empty, 1 deleted, 0 occupied.
+// - Probing starts at hash & (buckets - 1) and steps 1, 2, 3 ... further (triangular).
+// - A hash! key equal to an indexed one joins that bucket's chain (the bucket entry becomes -c
+//   for chain c of the chain list); its index-array entry names the 1-based bucket.
+// - Anything that allocates may move every buffer: the record is refetched through the table
+//   node after it.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel {
+
+struct HashtableRecord {
+  i32 size;         // live keys
+  u32 indexes;      // hash!: index array node; pointer tables: bytes per record
+  u32 chains;       // hash!: chain list node
+  u32 flags;        // bucket flags node (2 bits per bucket)
+  u32 keys;         // bucket entries node (one 32-bit entry per bucket)
+  u32 data;         // data series node
+  i32 occupied;     // buckets not empty (live plus deleted)
+  i32 buckets;      // a power of two
+  i32 upper_bound;  // growth threshold on `occupied`
+  i32 kind;
+  u32 stamp;        // 0, or collector nodes-cycles + 1 at the last hash by node address
+};
+static_assert(sizeof(HashtableRecord) == 44);
+
+namespace hashtable_kind {
+inline constexpr i32 hash = 0;      // hash!: duplicates kept in chains
+inline constexpr i32 map = 1;       // map!: keys compared strict-equal
+inline constexpr i32 words = 2;     // symbol table and context word tables
+inline constexpr i32 pointers = 3;  // keyed by pointer identity
+inline constexpr i32 owners = 4;    // the series-ownership table
+}  // namespace hashtable_kind
+
+// Comparison operators of the generic comparison that the table uses.
+namespace compare_op {
+inline constexpr i32 equal = 0;
+inline constexpr i32 strict_equal = 2;
+}  // namespace compare_op
+
+}  // namespace zel
+
+namespace zel::low_hashtable {
+
+// Services of the datatypes that the table relies on for hash! and map! keys: the generic
+// comparison (true when the relation `op` holds; it must not allocate series, since probes hold
+// raw cell addresses across it) and the normalisation of a new map! key. The actions module and
+// the map! datatype install them at start-up.
+using CompareFn = bool (*)(const Cell* a, const Cell* b, i32 op);
+using NormaliseKeyFn = void (*)(Cell* key);
+void set_compare(CompareFn fn);
+void set_normalise_key(NormaliseKeyFn fn);
+
+// The record of a table; valid until the next allocation.
+HashtableRecord* record(addr_t table);
+
+// A new table for n keys. `source` is a block cell whose cells become the data (indexed from
+// its head), or null or none! for a fresh data series. Kinds 3-4 take `argument` as the number
+// of value cells per record; kind 2 with argument 2 takes a context! cell as `source` and copies
+// its word table.
+addr_t init(i32 n, const Cell* source, i32 kind, i32 argument);
+
+// Inserts a key cell of the data series and answers it (for map! and word tables, the equal key
+// already there when there is one). `*out` (when given) becomes 2 when the table was rebuilt,
+// the key being then already in.
+Cell* put(addr_t table, Cell* key);
+Cell* put_cell(addr_t table, Cell* key, i32* out);
+// Inserts the data cells from `index` to the tail with the given step (2 for map! pairs).
+void put_all(addr_t table, i32 index, i32 step);
+
+// The key cell equal to `key` under `op`, or null. A table holding keys hashed by node address
+// is rehashed first when the collector moved nodes since its last hash (see `refresh`). For hash!, `head` and `skip` restrict the
+// candidates to positions head + k x skip (forward), and `last` / `reverse` pick the last one
+// at or after head / the last one before head.
+Cell* get(addr_t table, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse);
+// Resumes a search after its last match: `*position` is the bucket of that match (-1 starts a
+// new search), `*probes` the probe step reached; `start` is the sequence's first bucket.
+Cell* get_next(addr_t table, Cell* key, i32* position, i32 start, i32* probes);
+
+void delete_(addr_t table, Cell* key);
+void delete_range(addr_t table, i32 index, i32 n);
+void clear(addr_t table);
+// A copy of the table indexing `data` (a node of a series laid out as the source's data).
+addr_t copy(addr_t table, addr_t data);
+void resize(addr_t table, i32 n);
+void rebuild(addr_t table, i32 n);
+// Adds `delta` to the stored positions of `count` hash! keys from `index`; with `shift` also
+// moves their index-array entries. Answers 1 (having done nothing) above 30000 keys: the caller
+// then rebuilds the table.
+i32 move_indexes(addr_t table, i32 delta, i32 index, i32 count, bool shift);
+// After the `move` action moved `count` cells of a hash! block so that the cells that were at
+// `from` now start at `to`, the cells passed over shifting the other way.
+void move(addr_t table, i32 to, i32 from, i32 count);
+void no_op(addr_t table);
+
+// Collector marking of a table, given the address of the node slot that holds it.
+void mark(u32* slot);
+
+}  // namespace zel::low_hashtable

@@ -1,0 +1,99 @@
+// Shared helpers of the hashtable's units: record and array access, bucket flags, sizing, key
+// hashing and comparison, and the guard that keeps a table alive across an allocation.
+#pragma once
+#include "runtime/hashtable.h"
+#include "runtime/memory.h"
+
+namespace zel::low_hashtable::detail {
+
+inline constexpr u32 kOccupied = 0;
+inline constexpr u32 kDeleted = 1;
+inline constexpr u32 kEmpty = 2;
+inline constexpr double kLoadFactor = 0.77;
+
+inline HashtableRecord* rec(addr_t t) {
+  return arena::as<HashtableRecord>(memory::series_of(t)->offset);
+}
+inline u32* flag_words(u32 flags_node) {
+  return arena::as<u32>(memory::series_of(flags_node)->offset);
+}
+inline u32 flag(const HashtableRecord* r, i32 b) {
+  return (flag_words(r->flags)[b >> 4] >> ((b & 15) * 2)) & 3;
+}
+inline u32 flag_in(u32 flags_node, i32 b) { return (flag_words(flags_node)[b >> 4] >> ((b & 15) * 2)) & 3; }
+inline void set_flag_in(u32 flags_node, i32 b, u32 value) {
+  u32& w = flag_words(flags_node)[b >> 4];
+  const int shift = (b & 15) * 2;
+  w = (w & ~(3u << shift)) | (value << shift);
+}
+inline void set_flag(const HashtableRecord* r, i32 b, u32 value) { set_flag_in(r->flags, b, value); }
+inline i32* keys(const HashtableRecord* r) {
+  return arena::as<i32>(memory::series_of(r->keys)->offset);
+}
+inline Cell* data_cells(const HashtableRecord* r) {
+  return arena::as<Cell>(memory::series_of(r->data)->offset);
+}
+inline i32 data_count(const HashtableRecord* r) {
+  const SeriesBuffer* s = memory::series_of(r->data);
+  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
+}
+inline i32 cell_index(const HashtableRecord* r, const Cell* c) {
+  return static_cast<i32>((arena::address_of(c) - memory::series_of(r->data)->offset) / sizeof(Cell));
+}
+inline bool pointer_kind_q(i32 kind) {
+  return kind == hashtable_kind::pointers || kind == hashtable_kind::owners;
+}
+
+// Whether a table hashed by node addresses must be rehashed before use: the collector moved
+// nodes since its last hash, and no collection is running.
+bool stale_q(const HashtableRecord* r);
+
+// The next power of two at or above n (1 for n <= 1).
+i32 next_pow2(i64 n);
+// A flags array of `buckets` buckets, all empty; a keys array of `buckets` zero entries.
+addr_t new_flags(i32 buckets);
+addr_t new_keys(i32 buckets);
+// Sets buckets and upper bound for a bucket count and makes fresh flags and keys arrays.
+void size_arrays(addr_t table, i32 buckets, i32 upper_bound);
+
+// The hash of what a bucket entry names: the data cell (the first key of a chain), or the key
+// pointer of a record in pointer tables.
+u32 entry_hash(const HashtableRecord* r, i32 entry);
+// The data cell of a bucket entry (a chain's first key).
+Cell* entry_cell(const HashtableRecord* r, i32 entry);
+// Key equality of the table's kind: an equal type id, then the generic comparison (words in
+// word tables compare by symbol id).
+bool keys_equal(addr_t table, const Cell* stored, const Cell* key, i32 op);
+// Growth target when `occupied` reached the upper bound.
+i32 growth_target(const HashtableRecord* r);
+
+// Normalises a new map! key through the installed service (nothing when none is installed).
+void normalise_key(Cell* key);
+
+// hash! units.
+void chain_add(addr_t table, i32 bucket, i32 index);
+// The index array of a hash!: the 1-based bucket of the key at a data index, -1 for none.
+void index_set(addr_t table, i32 index, i32 bucket);
+i32 index_get(const HashtableRecord* r, i32 index);
+// Takes the hash! key at a data index out of its bucket (or chain); size - 1.
+void unindex(addr_t table, i32 index);
+
+// Keeps a table (record, arrays and data) alive and its node variable current across
+// allocations; guards nest like scopes.
+class TableRoot {
+ public:
+  explicit TableRoot(addr_t& table);
+  ~TableRoot();
+  TableRoot(const TableRoot&) = delete;
+  TableRoot& operator=(const TableRoot&) = delete;
+
+  addr_t* slot() const { return slot_; }
+  const TableRoot* below() const { return below_; }
+  static const TableRoot* top();
+
+ private:
+  addr_t* slot_;
+  TableRoot* below_;
+};
+
+}  // namespace zel::low_hashtable::detail

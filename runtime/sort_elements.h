@@ -1,0 +1,59 @@
+// The view both sort engines take of the memory they sort: element addressing, the compare
+// callback and element swaps (32 bits at a time when the width allows, else byte by byte).
+#pragma once
+#include <cstddef>
+#include <cstring>
+
+#include "runtime/sort.h"
+
+namespace zel::sort {
+
+struct Elements {
+  u8* base;
+  std::size_t width;
+  u32 context;
+  u32 flags;
+  Compare compare;
+
+  u8* at(std::size_t i) const { return base + i * width; }
+  i32 cmp(std::size_t i, std::size_t j) const { return compare(at(i), at(j), context, flags); }
+  bool greater(std::size_t i, std::size_t j) const { return cmp(i, j) > 0; }
+
+  void swap(std::size_t i, std::size_t j) const { swap_bytes(at(i), at(j)); }
+
+  void swap_bytes(u8* a, u8* b) const {
+    if (width % 4 == 0) {
+      for (std::size_t k = 0; k < width; k += 4) {
+        u32 x, y;
+        std::memcpy(&x, a + k, 4);
+        std::memcpy(&y, b + k, 4);
+        std::memcpy(a + k, &y, 4);
+        std::memcpy(b + k, &x, 4);
+      }
+    } else {
+      for (std::size_t k = 0; k < width; ++k) {
+        const u8 t = a[k];
+        a[k] = b[k];
+        b[k] = t;
+      }
+    }
+  }
+
+  void reverse(std::size_t first, std::size_t last) const {  // [first, last)
+    while (last > first + 1) swap(first++, --last);
+  }
+
+  // Insertion of [sorted_end, end) into the ordered [first, sorted_end).
+  void insert_each(std::size_t first, std::size_t sorted_end, std::size_t end) const {
+    for (std::size_t j = sorted_end; j < end; ++j) {
+      for (std::size_t k = j; k > first && greater(k - 1, k); --k) swap(k - 1, k);
+    }
+  }
+};
+
+// The quicksort's partitioning stage over the first n elements; `hint` > 0 says the first hint
+// elements are sorted, < 0 that the last -hint are. Ranges met once `budget` levels are used up
+// are finished by heapsort.
+void partition_stage(const Elements& e, std::size_t n, std::ptrdiff_t hint, int budget);
+
+}  // namespace zel::sort

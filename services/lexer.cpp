@@ -2,6 +2,7 @@
 // the end-of-input checks and the delivery of the values.
 #include "services/lexer.h"
 
+#include "runtime/collector.h"
 #include "services/lexer_internal.h"
 
 namespace zel::lexer {
@@ -92,11 +93,11 @@ i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u3
   return s.type;
 }
 
-void mark_roots(void (*mark)(Cell* first, Cell* end)) {
+void mark_roots() {
   for (LexerState* s = g_active; s; s = s->parent) {
     for (u32 i = s->head; i < s->tail; ++i) {
       Cell* c = cell_at(i);
-      if (type_of(c) != kLevelMarker) mark(c, c + 1);
+      if (type_of(c) != kLevelMarker) collector::mark_block(c, c + 1);
     }
   }
 }

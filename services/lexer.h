@@ -22,7 +22,8 @@ struct ScanOptions {
   Trace trace{};
 };
 
-// Makes the cell buffer and fills the token handler tables; once, at start-up.
+// Makes the cell buffer, fills the token handler tables and installs the collector root;
+// once, at start-up.
 void init();
 
 // Runs the lexer over [input, input + size). In load mode the values go to `result` (when
@@ -34,9 +35,9 @@ void init();
 // passes through after the run's cells are dropped.
 i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u32* consumed);
 
-// Hands every cell of the active runs that may hold references to `mark` (the collector's
-// block marker); level markers are skipped.
-void mark_roots(void (*mark)(Cell* first, Cell* end));
+// Marks every value cell of the active runs (level markers are skipped); installed as the
+// collector's lexer root by `init`.
+void mark_roots();
 
 // Name of a datatype without its "!" ("integer"), as construction literals spell it.
 const char* datatype_name(u8 type);

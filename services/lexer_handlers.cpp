@@ -1,6 +1,8 @@
 // The token handler tables: one scanner (recognition) and one loader (value building) per
-// token class. Scanners are this module's; loaders and the level builder are registered by
-// the datatypes that own the values.
+// token class. Scanners are this module's; loaders and the level builder come from the
+// datatypes that own the values (the date loader is installed here, its maker existing).
+#include "runtime/collector.h"
+#include "services/lexer.h"
 #include "services/lexer_internal.h"
 
 namespace zel::lexer {
@@ -19,6 +21,7 @@ struct Tables {
     register_binary_scanner(scanners);
     register_date_scanner(scanners);
     register_point_scanner(scanners);
+    register_loaders(loaders);
   }
 };
 
@@ -45,6 +48,7 @@ LevelBuilder level_builder() { return tables().builder; }
 void init() {
   reserve_cells();
   tables();
+  collector::set_root(collector::Root::lexer_states, mark_roots);
 }
 
 }  // namespace zel::lexer

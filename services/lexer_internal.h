@@ -41,6 +41,8 @@ void register_number_scanners(Scanner* table);
 void register_binary_scanner(Scanner* table);
 void register_date_scanner(Scanner* table);
 void register_point_scanner(Scanner* table);
+// The loaders whose makers exist, installed at initialisation.
+void register_loaders(Loader* table);
 
 // The token loop over the run's input (one value, or the whole input).
 void scan_tokens(LexerState& s, bool one, bool prescan);

@@ -100,6 +100,7 @@ bool zone(Cursor& c, DateFields& f, bool basic) {
   }
   f.zone_hours = negative ? -hours : hours;
   f.zone_minutes = minutes;
+  f.zone_negative = negative;
   f.has_zone = true;
   return true;
 }

@@ -32,7 +32,8 @@ struct TextContent {
 struct DateFields {
   i32 year, month, day;
   double time;  // seconds of the day
-  i32 zone_hours, zone_minutes;
+  i32 zone_hours, zone_minutes;  // hours carry the zone's sign when not zero
+  bool zone_negative;            // west of UTC ("-00:30" too)
   bool has_time;
   bool has_zone;
 };

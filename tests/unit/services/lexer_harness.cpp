@@ -112,8 +112,13 @@ void build_level(Cell* target, const Cell* cells, u32 count, u8 type) {
 
 }  // namespace
 
+namespace {
+Loader saved_loaders[kTokenClassCount];  // the loaders installed before the recording ones
+}  // namespace
+
 RecordingLoaders::RecordingLoaders() {
   init();
+  for (u8 cls = 0; cls < kTokenClassCount; ++cls) saved_loaders[cls] = loader_of(cls);
   for (u8 cls = T_BRACE_CLOSE; cls < kTokenClassCount; ++cls) {
     if (cls != T_PATH && cls != T_COMMENT && cls != T_COMMA && cls != T_MAP_OPEN) {
       set_loader(cls, record);
@@ -123,7 +128,7 @@ RecordingLoaders::RecordingLoaders() {
 }
 
 RecordingLoaders::~RecordingLoaders() {
-  for (u8 cls = 0; cls < kTokenClassCount; ++cls) set_loader(cls, nullptr);
+  for (u8 cls = 0; cls < kTokenClassCount; ++cls) set_loader(cls, saved_loaders[cls]);
   set_level_builder(nullptr);
   renderings().clear();
 }

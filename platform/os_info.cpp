@@ -3,7 +3,6 @@
 
 #include <sys/utsname.h>
 
-
 #include "platform/file_io.h"
 
 namespace zel::platform {
@@ -54,8 +53,9 @@ std::string read_text(const char* path) {
   if (fd < 0) return {};
   std::string text(65536, '\0');
   std::size_t used = 0;
-  std::int64_t n;
-  while (used < text.size() && (n = simple_io::read_data(fd, text.data() + used, text.size() - used)) > 0) {
+  while (used < text.size()) {
+    const std::int64_t n = simple_io::read_data(fd, text.data() + used, text.size() - used);
+    if (n <= 0) break;
     used += static_cast<std::size_t>(n);
   }
   simple_io::close_file(fd);

@@ -103,8 +103,8 @@ SpawnOutcome spawn_lifted(const std::vector<std::string>& argv, const ChildStrea
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  outcome.error = posix_spawnp(&outcome.pid, args[0], &setup.actions, &setup.attributes,
-                               args.data(), environ);
+  outcome.error =
+      posix_spawnp(&outcome.pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
   if (outcome.error != 0) outcome.pid = -1;
   return outcome;
 }

@@ -107,7 +107,7 @@ std::optional<FileDate> query(std::string_view path) {
   const std::time_t seconds = info.st_mtim.tv_sec;
   if (gmtime_r(&seconds, &utc) == nullptr) return std::nullopt;
   const auto millis = static_cast<std::int32_t>(info.st_mtim.tv_nsec / 1000000);
-  return FileDate{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+  return FileDate{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,     utc.tm_hour,
                   utc.tm_min,         utc.tm_sec,     millis * 1000000};
 }
 

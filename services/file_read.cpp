@@ -47,7 +47,8 @@ ReadResult read_sized(int fd, std::int64_t size, std::int64_t part, std::int64_t
   result.bytes.resize(static_cast<std::size_t>(size));
   std::size_t filled = 0;
   while (filled < result.bytes.size()) {
-    const std::int64_t n = read_data(fd, result.bytes.data() + filled, result.bytes.size() - filled);
+    const std::int64_t n =
+        read_data(fd, result.bytes.data() + filled, result.bytes.size() - filled);
     if (n < 0) return ReadResult{IoStatus::io_error, {}};
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);

@@ -19,7 +19,8 @@ int open_target(const WriteTarget& target) {
   if (target.offset >= 0) mode |= kSeek;
   const int fd = open_file(*target.path, mode);
   if (fd < 0) return -1;
-  const bool placed = (target.offset <= 0 || seek(fd, target.offset)) && (!target.append || seek_end(fd));
+  const bool placed =
+      (target.offset <= 0 || seek(fd, target.offset)) && (!target.append || seek_end(fd));
   if (!placed) {
     close_file(fd);
     return -1;

@@ -19,8 +19,8 @@ namespace {
 
 // The descriptors of one launch; every one still open is closed when the launch ends.
 struct Streams {
-  platform::ChildStreams child;      // what the child gets as 0, 1, 2
-  int parent[3] = {-1, -1, -1};      // parent's ends of the pipes
+  platform::ChildStreams child;  // what the child gets as 0, 1, 2
+  int parent[3] = {-1, -1, -1};  // parent's ends of the pipes
   int null_device = -1;
   bool failed = false;
 
@@ -110,8 +110,7 @@ platform::SpawnOutcome launch(const Request& request, const Streams& streams, bo
 
 bool redirected(const Request& request) {
   return request.input.kind != Redirect::Kind::none ||
-         request.output.kind != Redirect::Kind::none ||
-         request.error.kind != Redirect::Kind::none;
+         request.output.kind != Redirect::Kind::none || request.error.kind != Redirect::Kind::none;
 }
 
 }  // namespace

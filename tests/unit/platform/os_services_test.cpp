@@ -1,7 +1,6 @@
 // The environment listing, the rebuilt command line, OS information and the cache directory.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -43,24 +42,29 @@ TEST(EnvironmentList, SeesVariablesSetByTheProcess) {
   ASSERT_TRUE(platform::set_env("ZEL_LIST_TEST", "listed"));
   const Entries entries = platform::environment();
   ASSERT_TRUE(platform::set_env("ZEL_LIST_TEST", nullptr));
-  EXPECT_NE(std::find(entries.begin(), entries.end(), Entries::value_type{"ZEL_LIST_TEST", "listed"}),
-            entries.end());
+  EXPECT_NE(
+      std::find(entries.begin(), entries.end(), Entries::value_type{"ZEL_LIST_TEST", "listed"}),
+      entries.end());
   const Entries after = platform::environment();
-  EXPECT_EQ(std::find_if(after.begin(), after.end(), [](const auto& e) { return e.first == "ZEL_LIST_TEST"; }),
+  EXPECT_EQ(std::find_if(after.begin(), after.end(),
+                         [](const auto& e) { return e.first == "ZEL_LIST_TEST"; }),
             after.end());
 }
 
 TEST(CommandLine, QuotesWhatSplittingWouldCut) {
-  const char* args[] = {"/usr/bin/zel", "script.zel", "two words", "", "tab\there", "q\"x", nullptr};
+  const char* args[] = {"/usr/bin/zel", "script.zel", "two words", "",
+                        "tab\there",    "q\"x",       nullptr};
   EXPECT_EQ(platform::join_command_line(6, args),
             "/usr/bin/zel script.zel \"two words\" \"\" \"tab\there\" \"q\"x\"");
   EXPECT_EQ(platform::join_command_line(0, args), "");
 }
 
 TEST(OsInfo, Distribution) {
-  EXPECT_EQ(platform::distribution_name("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+  EXPECT_EQ(platform::distribution_name(
+                "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
             "Debian GNU/Linux 12 (bookworm)");
-  EXPECT_EQ(platform::distribution_name("NAME=Alpine\nVERSION='3.19 \"x\"'\n"), "Alpine 3.19 \"x\"");
+  EXPECT_EQ(platform::distribution_name("NAME=Alpine\nVERSION='3.19 \"x\"'\n"),
+            "Alpine 3.19 \"x\"");
   EXPECT_EQ(platform::distribution_name("PRETTY_NAME=\"a \\\"b\\\"\"\n"), "a \"b\"");
   EXPECT_EQ(platform::distribution_name("X_PRETTY_NAME=no\n"), "Linux");
   EXPECT_EQ(platform::distribution_name(""), "Linux");

@@ -3,10 +3,9 @@
 #include "services/directories.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -31,10 +30,9 @@ TEST(DirQ, ByText) {
   struct Case {
     const char* path;
     bool dir;
-  } cases[] = {{"", false},     {"/", true},      {"a/", true},    {".", true},
-               {"..", true},    {"a/.", true},    {"a/..", true},  {"a", false},
-               {"a.", false},   {"a..", false},   {".a", false},   {"...", false},
-               {"a\\", false},  {"x/.b", false}};
+  } cases[] = {{"", false},   {"/", true},    {"a/", true},   {".", true},    {"..", true},
+               {"a/.", true}, {"a/..", true}, {"a", false},   {"a.", false},  {"a..", false},
+               {".a", false}, {"...", false}, {"a\\", false}, {"x/.b", false}};
   for (const Case& c : cases) EXPECT_EQ(simple_io::dir_q(c.path), c.dir) << c.path;
 }
 

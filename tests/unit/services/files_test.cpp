@@ -1,18 +1,16 @@
 // File reads and writes: parts and offsets, sizes beyond 32 bits, content that no series could
 // hold, files without a reported size (pipes, procfs), lines, append, seek and standard output.
-#include "services/file_read.h"
-#include "services/file_write.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
 
 #include "platform/output_channel.h"
 #include "services/directories.h"
+#include "services/file_read.h"
+#include "services/file_write.h"
 #include "tests/unit/platform/temp_folder.h"
 
 namespace zel {
@@ -20,7 +18,9 @@ namespace {
 
 using simple_io::IoStatus;
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 class FilesTest : public testing::TempFolder {};
 
@@ -30,8 +30,9 @@ TEST_F(FilesTest, ReadPartsAndOffsets) {
     std::int64_t part, seek;
     const char* expected;
   } cases[] = {
-      {-1, -1, "0123456789"}, {0, -1, ""},  {2, 3, "34"},  {-1, 8, "89"}, {5, 8, "89"},
-      {-1, 10, ""},           {-1, 50, ""}, {100, -1, "0123456789"},     {3, 0, "012"},
+      {-1, -1, "0123456789"}, {0, -1, ""},  {2, 3, "34"}, {-1, 8, "89"},
+      {5, 8, "89"},           {-1, 10, ""}, {-1, 50, ""}, {100, -1, "0123456789"},
+      {3, 0, "012"},
   };
   for (const Case& c : cases) {
     const simple_io::ReadResult result = simple_io::read_file(at("digits"), c.part, c.seek);
@@ -119,7 +120,8 @@ TEST_F(FilesTest, WriteReplaceAppendSeekAndLines) {
   EXPECT_EQ(simple_io::write_lines({at("f"), -1, true}, {}), IoStatus::ok);
   EXPECT_EQ(get("f"), "1\na\n[b]\n");
 
-  EXPECT_EQ(simple_io::write_file({at("no/such/dir"), -1, false}, "x", false), IoStatus::cannot_open);
+  EXPECT_EQ(simple_io::write_file({at("no/such/dir"), -1, false}, "x", false),
+            IoStatus::cannot_open);
 }
 
 TEST_F(FilesTest, WriteToStandardOutput) {
@@ -143,9 +145,14 @@ TEST(SplitLines, Cases) {
     std::string bytes;
     Lines lines;
   } cases[] = {
-      {"a\r\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}}, {"a\r\n\r\nb", {"a", "", "b"}},
-      {"", {}},                 {"\n", {""}},               {"x\ry", {"x\ry"}},
-      {"\r\n\n", {"", ""}},     {"é\nß", {"é", "ß"}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"", {}},
+      {"\n", {""}},
+      {"x\ry", {"x\ry"}},
+      {"\r\n\n", {"", ""}},
+      {"é\nß", {"é", "ß"}},
   };
   for (const Case& c : cases) EXPECT_EQ(simple_io::split_lines(c.bytes), c.lines) << c.bytes;
 }

@@ -2,10 +2,9 @@
 // its retry, missing programs, signals and reaping.
 #include "services/process_launch.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -21,7 +20,9 @@ namespace {
 using call::Redirect;
 using call::Request;
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 Request waited(const std::string& command, bool shell = false) {
   Request request;
@@ -54,9 +55,7 @@ TEST_F(CallTest, ExitStatuses) {
   }
 }
 
-TEST_F(CallTest, EmptyCommandStartsNothing) {
-  EXPECT_EQ(call::run_process(waited("")).result, 0);
-}
+TEST_F(CallTest, EmptyCommandStartsNothing) { EXPECT_EQ(call::run_process(waited("")).result, 0); }
 
 TEST_F(CallTest, LargeOutputOnBothStreamsWhileInputIsFed) {
   std::string input;

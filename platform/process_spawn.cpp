@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 extern char** environ;
 
@@ -74,15 +75,22 @@ void* reap(void* argument) {
 }
 
 // Descriptors that sit in 0-2 would be overwritten by another stream's dup2 before they are
-// used; copies above 2 are taken for them, closed again by the caller.
-ChildStreams lifted(const ChildStreams& given, std::vector<int>& copies) {
-  ChildStreams result = given;
-  for (int& fd : result.fds) {
+// used; copies above 2 are taken for them, closed again by the caller. False when a copy fails.
+bool lift(ChildStreams& streams, std::vector<int>& copies) {
+  for (int& fd : streams.fds) {
     if (fd < 0 || fd > 2) continue;
     fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (fd >= 0) copies.push_back(fd);
+    if (fd < 0) return false;
+    copies.push_back(fd);
   }
-  return result;
+  return true;
+}
+
+// Children whose reaper thread could not be started; polled at each later launch.
+std::vector<pid_t> unreaped;
+
+void reap_finished() {
+  std::erase_if(unreaped, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 SpawnOutcome spawn_lifted(const std::vector<std::string>& argv, const ChildStreams& streams) {
@@ -112,9 +120,11 @@ SpawnOutcome spawn_lifted(const std::vector<std::string>& argv, const ChildStrea
 }  // namespace
 
 SpawnOutcome spawn_process(const std::vector<std::string>& argv, const ChildStreams& given) {
+  reap_finished();
   std::vector<int> copies;
-  const ChildStreams streams = lifted(given, copies);
-  SpawnOutcome outcome = spawn_lifted(argv, streams);
+  ChildStreams streams = given;
+  SpawnOutcome outcome{-1, EMFILE};
+  if (lift(streams, copies)) outcome = spawn_lifted(argv, streams);
   for (const int fd : copies) close(fd);
   return outcome;
 }
@@ -137,9 +147,7 @@ void reap_later(pid_t pid) {
   pthread_attr_setstacksize(&attributes, kReaperStack);
   pthread_t thread;
   void* argument = reinterpret_cast<void*>(static_cast<std::intptr_t>(pid));
-  if (pthread_create(&thread, &attributes, reap, argument) != 0) {
-    waitpid(pid, nullptr, WNOHANG);
-  }
+  if (pthread_create(&thread, &attributes, reap, argument) != 0) unreaped.push_back(pid);
   pthread_attr_destroy(&attributes);
 }
 

@@ -4,6 +4,7 @@
 // stream). It starts with every signal at its default action and none blocked, whatever the
 // interpreter itself ignores (SIGPIPE) or blocks, and it inherits no descriptor of the runtime:
 // all of them are close-on-exec. The program is looked up on PATH when its name has no "/".
+// Launches come from one thread at a time (the interpreter's).
 #pragma once
 #include <sys/types.h>
 
@@ -29,7 +30,8 @@ SpawnOutcome spawn_process(const std::vector<std::string>& argv, const ChildStre
 // it cannot be waited for.
 int wait_child(pid_t pid);
 
-// Hands a child that nobody will wait for to a small reaper thread, so it leaves no zombie.
+// Hands a child that nobody will wait for to a small reaper thread, so it leaves no zombie (when
+// no thread can be started, the child is reaped by a later launch once it has ended).
 void reap_later(pid_t pid);
 
 // A descriptor open on /dev/null for reading and writing, close-on-exec; -1 on failure.

@@ -96,6 +96,18 @@ TEST_F(CallTest, ChildThatStopsReadingDoesNotHurtTheInterpreter) {
   EXPECT_EQ(call::run_process(request).result, 0);
 }
 
+TEST_F(CallTest, ChildStartsWithDefaultSignals) {
+  struct sigaction ignore {};
+  struct sigaction saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);  // as the interpreter runs
+  Request request = waited("yes | head -c 1 >/dev/null", true);
+  request.error = capture();
+  const call::Outcome outcome = call::run_process(request);
+  sigaction(SIGPIPE, &saved, nullptr);
+  EXPECT_EQ(text(outcome.error), "") << "yes must die of SIGPIPE, not report a write error";
+}
+
 TEST_F(CallTest, FilesForInputOutputAndError) {
   put("in.txt", "from a file\n");
   put("out.txt", "kept\n");

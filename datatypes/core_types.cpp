@@ -5,6 +5,7 @@
 #include "datatypes/char.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/money.h"
 #include "datatypes/paths.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -28,6 +29,7 @@ void register_core_types() {
   path::init();
   paren::init();
   typeset::init();
+  money::init();
   actions::init();
 }
 

@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/money.h"
 #include "datatypes/names.h"
+#include "datatypes/pair_swapped.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
@@ -200,8 +201,10 @@ Cell* do_math(int op) {
       return left;
     case TYPE_MONEY:
       return money::do_math(op);
-    case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME: case TYPE_PAIR:
-    case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D: case TYPE_VECTOR: case TYPE_DATE:
+    case TYPE_PAIR: case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D:
+      swapped::integer_left(op);
+      return left;
+    case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME: case TYPE_VECTOR: case TYPE_DATE:
       not_done();
     default: {
       const Cell type = datatype::value(type_of(right));

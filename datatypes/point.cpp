@@ -109,7 +109,8 @@ Cell* random(Cell* value, bool seed, bool secure, bool) {
   }
   for (int i = 0; i < dims; ++i) {
     const float c = component(value, i);
-    if (c != 0.0f) set_component(value, i, static_cast<float>(point_float::random_value(c, secure)));
+    if (c == 0.0f) continue;
+    set_component(value, i, static_cast<float>(point_float::random_value(c, secure)));
   }
   return value;
 }

@@ -114,7 +114,9 @@ Cell* random(Cell* value, bool seed, bool secure, bool) {
 }
 
 Cell* complement(Cell* value) {
-  for (int i = 0; i < length_of(value); ++i) set_byte(value, i, static_cast<u8>(~byte_at(value, i)));
+  for (int i = 0; i < length_of(value); ++i) {
+    set_byte(value, i, static_cast<u8>(~byte_at(value, i)));
+  }
   return value;
 }
 

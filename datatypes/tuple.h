@@ -12,7 +12,9 @@ inline constexpr int kMaxLength = 12;
 inline constexpr u32 kLengthShift = 19;
 inline constexpr u32 kLengthMask = 0xFu << kLengthShift;
 
-inline int length_of(const Cell* c) { return static_cast<int>((c->header & kLengthMask) >> kLengthShift); }
+inline int length_of(const Cell* c) {
+  return static_cast<int>((c->header & kLengthMask) >> kLengthShift);
+}
 inline u8 byte_at(const Cell* c, int i) {
   return static_cast<u8>((&c->data1)[i / 4] >> (8 * (i % 4)));
 }

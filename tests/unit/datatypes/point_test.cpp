@@ -71,7 +71,8 @@ TEST_F(PointTest, ArithmeticAndTextsMatchFloat32Reference) {
     fields >> op >> kind >> ax >> ay >> b0 >> b1 >> rx >> ry;
     std::string text;
     std::getline(fields >> std::ws, text);
-    const Cell left = p2(from_bits(std::stoul(ax, nullptr, 16)), from_bits(std::stoul(ay, nullptr, 16)));
+    const Cell left =
+        p2(from_bits(std::stoul(ax, nullptr, 16)), from_bits(std::stoul(ay, nullptr, 16)));
     Cell right{};
     if (kind == "p") {
       right = p2(from_bits(std::stoul(b0, nullptr, 16)), from_bits(std::stoul(b1, nullptr, 16)));
@@ -160,7 +161,8 @@ TEST_F(PointTest, MakeAndTo) {
 }
 
 Cell round_to(Cell value, Cell scale, bool floor = false) {
-  return call({value, scale}, [floor] { actions::round_star(1, -1, -1, -1, floor ? 2 : -1, -1, -1); });
+  return call({value, scale},
+              [floor] { actions::round_star(1, -1, -1, -1, floor ? 2 : -1, -1, -1); });
 }
 
 TEST_F(PointTest, RoundAndSignActions) {

@@ -52,7 +52,8 @@ TEST_F(TupleTest, ArithmeticClampsEachByte) {
       {actions::remainder_star, integer(7), tuple_of({2, 4, 5}), "1.3.2"},
       {actions::remainder_star, integer(-7), tuple_of({2, 4, 5}), "0.0.0"}};
   for (const Case& c : cases) EXPECT_EQ(mold(binary(c.entry, c.left, c.right)), c.expected);
-  const Cell grown = binary(actions::add_star, new_line(tuple_of({1, 2, 3})), tuple_of({0, 0, 0, 0, 9}));
+  const Cell grown =
+      binary(actions::add_star, new_line(tuple_of({1, 2, 3})), tuple_of({0, 0, 0, 0, 9}));
   EXPECT_EQ(tuple::length_of(&grown), 5);
   EXPECT_EQ(grown.header & kNewLineFlag, 0u);
 }

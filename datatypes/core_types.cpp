@@ -5,10 +5,15 @@
 #include "datatypes/char.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/money.h"
+#include "datatypes/pair.h"
 #include "datatypes/paths.h"
+#include "datatypes/point.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/triple.h"
+#include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
 #include "evaluator/actions.h"
 
@@ -27,7 +32,13 @@ void register_core_types() {
   char_::init();
   path::init();
   paren::init();
+  triple::init();
   typeset::init();
+  pair::init();
+  tuple::init();
+  money::init();
+  point2D::init();
+  point3D::init();
   actions::init();
 }
 

@@ -69,3 +69,12 @@ struct FiredError {
                        const Cell* arg2 = nullptr, const Cell* arg3 = nullptr);
 
 }  // namespace zel
+
+// Ids used by money!, pair!, the points and tuple!, by position.
+namespace zel::script_error {
+inline constexpr int cannot_use = 10;
+inline constexpr int wrong_denom = 64;
+}  // namespace zel::script_error
+namespace zel::syntax_error {
+inline constexpr int malconstruct = 7;
+}  // namespace zel::syntax_error

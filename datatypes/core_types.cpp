@@ -3,12 +3,16 @@
 
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/date.h"
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/paths.h"
+#include "datatypes/percent.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/time.h"
 #include "datatypes/typeset.h"
 #include "evaluator/actions.h"
 
@@ -27,7 +31,11 @@ void register_core_types() {
   char_::init();
   path::init();
   paren::init();
+  float_::init();
   typeset::init();
+  percent::init();
+  time::init();
+  date::init();
   actions::init();
 }
 

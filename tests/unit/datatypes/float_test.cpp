@@ -1,7 +1,11 @@
 // float! and percent!: texts of every kind, near-equality and comparison, the arithmetic and its
 // result types (integer! and percent! hand-offs included), rounding with every flag, make and to.
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "datatypes/integer.h"
 #include "datatypes/percent.h"
@@ -41,6 +45,26 @@ TEST_F(FloatTest, FormAndMoldTexts) {
   EXPECT_EQ(form(flt(0.1 + 0.7)), "0.7999999999999999");
   EXPECT_EQ(form(flt(1e-300)), "1.0e-300");
   EXPECT_EQ(form(flt(-0.0)), "-0.0");
+}
+
+// Every text of the Python-made reference: float!, percent! and seconds, pretty on and off.
+TEST_F(FloatTest, FormMatchesPythonReference) {
+  std::ifstream in(ZEL_SOURCE_DIR "/tests/data/float_form_reference.txt");
+  ASSERT_TRUE(in) << "missing tests/data/float_form_reference.txt";
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string tag, bits, text;
+    int kind = 0, pretty = 0;
+    fields >> tag >> bits >> kind >> pretty >> text;
+    const double x = float_::from_bits(std::strtoull(bits.c_str(), nullptr, 16));
+    float_::pretty_print_q = pretty != 0;
+    EXPECT_STREQ(float_::form_float(x, kind), text.c_str()) << line;
+    ++count;
+  }
+  EXPECT_GT(count, 4000);
 }
 
 TEST_F(FloatTest, PercentTexts) {

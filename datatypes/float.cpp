@@ -31,7 +31,9 @@ double from_bits(u64 bits) {
   return v;
 }
 
-double get(const Cell* cell) { return from_bits((static_cast<u64>(cell->data3) << 32) | cell->data2); }
+double get(const Cell* cell) {
+  return from_bits((static_cast<u64>(cell->data3) << 32) | cell->data2);
+}
 
 void set(Cell* cell, double value) {
   const u64 bits = bits_of(value);

@@ -95,7 +95,9 @@ i32 form_clock(const date::Clock& c, Cell* out, i32 budget) {
 }
 
 i32 form_hms(double seconds, Cell* out, i32 budget) {
-  if (!std::isfinite(seconds)) return append(out, float_::form_float(seconds, float_::FLOAT), budget);
+  if (!std::isfinite(seconds)) {
+    return append(out, float_::form_float(seconds, float_::FLOAT), budget);
+  }
   if (seconds < 0) budget = append(out, "-", 1, budget);
   const double t = std::fabs(seconds);
   if (t < kPlainHoursLimit) return form_clock(date::split_seconds(t), out, budget);

@@ -214,6 +214,20 @@ TEST_F(DateTest, CompareByInstant) {
                      script_error::invalid_compare));
 }
 
+TEST_F(DateTest, MonthNamesComeFromTheLocaleBlock) {
+  static Cell months;
+  months = *blk({*str("Januar"), *str("Februar"), *str("M\xC3\xA4rz")});
+  date::months_source = [] { return static_cast<const Cell*>(&months); };
+  EXPECT_EQ(mold(dat(2021, 3, 5)), "5-M\xC3\xA4r-2021");
+  EXPECT_EQ(mold(dat(2021, 2, 5)), "5-Feb-2021");
+  EXPECT_TRUE(raises([] { mold(dat(2021, 4, 5)); }, ErrorCategory::script,
+                     script_error::invalid_months));
+  months = *blk({integer(1)});
+  EXPECT_TRUE(raises([] { mold(dat(2021, 1, 5)); }, ErrorCategory::script,
+                     script_error::invalid_months));
+  date::months_source = nullptr;
+}
+
 TEST_F(DateTest, RandomAndNow) {
   for (int i = 0; i < 30; ++i) {
     const Cell r = call({dat(2000, 1, 1, 3600, 1, 0)}, [] { actions::random_star(-1, -1, -1); });
@@ -227,7 +241,8 @@ TEST_F(DateTest, RandomAndNow) {
   }
   Cell now{};
   date::make_now(now, false, true);
-  const double local = date::to_local_time(date::read(now).time, date::zone_of(date::read(now).packed));
+  const date::Date d = date::read(now);
+  const double local = date::to_local_time(d.time, date::zone_of(d.packed));
   EXPECT_TRUE(local >= 0 && local < 86400) << mold(now);
   EXPECT_GE(date::year_of(date::read(now).packed), 2024);
 }

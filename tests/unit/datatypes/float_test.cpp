@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datatypes/integer.h"
+#include "datatypes/money_math.h"
 #include "datatypes/percent.h"
 #include "number_values.h"
 
@@ -132,6 +133,36 @@ TEST_F(FloatTest, CompareOperators) {
   EXPECT_TRUE(actions::compare(&one, &one_f, actions::EQUAL));
   EXPECT_FALSE(actions::compare(&one, &one_f, actions::STRICT_EQUAL));
   EXPECT_TRUE(actions::compare(&one, &one_f, actions::LESSER_EQUAL));
+}
+
+TEST_F(FloatTest, CompareWithMoney) {
+  Cell two = money::from_integer(2);
+  struct Case { double value; i32 expected; } cases[] = {
+      {2.0, 0}, {1.5, -1}, {2.00001, 1}, {-3.0, -1}, {1e17, 1}, {-1e17, 1}, {1e-6, -1}};
+  for (const Case& c : cases) {
+    Cell f = flt(c.value);
+    EXPECT_EQ(float_::compare(&f, &two, 3), c.expected) << c.value;
+  }
+  Cell fine = flt(1.0000001);
+  EXPECT_TRUE(raises([&] { float_::compare(&fine, &two, 0); }, ErrorCategory::script,
+                     script_error::bad_make_arg));
+}
+
+TEST_F(FloatTest, IntegerHandsOverToFloat) {
+  const Cell half = flt(0.5);
+  Cell r = round_by(integer(7), "", &half);
+  EXPECT_EQ(type_of(&r), TYPE_FLOAT);
+  EXPECT_EQ(num(r), 7.0);
+  const Cell half_percent = pct(0.5);
+  r = round_by(integer(7), "", &half_percent);
+  EXPECT_EQ(type_of(&r), TYPE_PERCENT);
+  EXPECT_EQ(num(r), 7.0);
+  Cell one = integer(1);
+  Cell small = pct(0.5);
+  EXPECT_TRUE(actions::compare(&one, &small, actions::GREATER));
+  EXPECT_FALSE(actions::compare(&one, &small, actions::SAME));
+  Cell t = tim(1);
+  EXPECT_TRUE(actions::compare(&one, &t, actions::EQUAL));
 }
 
 TEST_F(FloatTest, ArithmeticResultTypes) {

@@ -195,6 +195,18 @@ Cell* subtract() { return do_math(1); }
 
 }  // namespace
 
+Cell* make_in(Cell* block, u32 packed, u32 time_high, u32 time_low) {
+  Cell* c = block::alloc_tail(block);
+  *c = Cell{TYPE_DATE, packed, time_low, time_high};
+  return c;
+}
+
+Cell* push(u32 packed, double time) {
+  Cell c{TYPE_DATE, 0, 0, 0};
+  write(c, Date{packed, time});
+  return stack::push(&c);
+}
+
 Cell* create(Cell* result, Cell* spec, bool unchecked) {
   Spec s;
   if (!read_spec(spec, s)) throw_error(spec);

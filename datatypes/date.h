@@ -14,6 +14,11 @@ namespace zel::date {
 
 inline constexpr i32 kFieldCount = 14;
 
+// A date! cell from its packed word and time, appended to a block (the Zelbin decoders) or
+// pushed on the evaluation stack.
+Cell* make_in(Cell* block, u32 packed, u32 time_high, u32 time_low);
+Cell* push(u32 packed, double time);
+
 // Pushes the value of field `index` (1-14) on the evaluation stack.
 Cell* get_field(const Cell* date, i32 index);
 // 1-14 for a field word (after alias resolution); an unknown word raises script `cannot-use`

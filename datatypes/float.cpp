@@ -89,6 +89,16 @@ double get_number(const Cell* cell) {
   }
 }
 
+i32 to_integer_checked(const Cell* cell) {
+  if (type_of(cell) == TYPE_INTEGER) return static_cast<i32>(cell->data2);
+  const double v = get(cell);
+  if (!(v > -2147483649.0 && v < 2147483648.0)) {
+    const Cell c = *cell;
+    fire(ErrorCategory::script, script_error::out_of_range, &c);
+  }
+  return static_cast<i32>(v);
+}
+
 double from_block(Cell* block) {
   if (block::zs_length_q(block) != 2) bad_to(TYPE_FLOAT, block);
   const Cell* values = block::zs_head(block);

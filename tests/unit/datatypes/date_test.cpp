@@ -12,6 +12,7 @@ namespace zel::test {
 namespace {
 
 using DateTest = Numbers;
+using date::Date;
 
 Cell path_get(Cell value, Cell element) {
   Cell* v = stack::push(&value);
@@ -69,6 +70,15 @@ TEST_F(DateTest, BlockSpecs) {
   }
   EXPECT_TRUE(raises([] { convert(TYPE_DATE, flt(1.0)); }, ErrorCategory::script,
                      script_error::bad_to_arg));
+}
+
+TEST_F(DateTest, CellsFromThePackedWord) {
+  Cell* block = blk({});
+  const Cell source = dat(2021, 1, 15, 37800, 1, 0);
+  const Date d = date::read(source);
+  EXPECT_EQ(mold(*date::make_in(block, d.packed, source.data3, source.data2)),
+            "15-Jan-2021/10:30:00+01:00");
+  EXPECT_EQ(mold(*date::push(d.packed, d.time)), "15-Jan-2021/10:30:00+01:00");
 }
 
 TEST_F(DateTest, EpochSeconds) {

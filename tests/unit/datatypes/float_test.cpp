@@ -274,6 +274,17 @@ TEST_F(FloatTest, MakeAndTo) {
                      script_error::bad_to_arg));
 }
 
+TEST_F(FloatTest, CheckedIntegerOfAFloat) {
+  const Cell ok[] = {flt(-2.9), flt(2147483647.9), integer(5)};
+  const i32 expected[] = {-2, 2147483647, 5};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(float_::to_integer_checked(&ok[i]), expected[i]);
+  for (double bad : {2147483648.0, -2147483649.0, std::nan("")}) {
+    const Cell c = flt(bad);
+    EXPECT_TRUE(raises([&] { float_::to_integer_checked(&c); }, ErrorCategory::script,
+                       script_error::out_of_range));
+  }
+}
+
 TEST_F(FloatTest, UnaryActions) {
   for (double v : {0.0, -0.0}) {
     const Cell r = call({flt(v)}, [] { actions::negate_star(); });

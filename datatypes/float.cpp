@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "datatypes/block.h"
-#include "datatypes/integer.h"
 #include "datatypes/money_math.h"
 #include "datatypes/names.h"
 #include "datatypes/registry.h"

@@ -227,6 +227,12 @@ Cell* create(Cell* result, Cell* spec, bool unchecked) {
   return result;
 }
 
+Cell* difference(Cell* a, const Cell* b) {
+  const double seconds = difference(read(*a), read(*b));
+  a->data1 = 0;
+  return time::make_at(seconds, a);
+}
+
 Cell* do_math(int op) {
   Cell* left = arg(0);
   Cell* right = arg(1);

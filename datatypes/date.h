@@ -32,6 +32,9 @@ Cell* create(Cell* result, Cell* spec, bool unchecked);
 // A Status of the engine turned into its language error (nothing for ok).
 void check(Status status);
 
+// The set operation `difference` of two dates: `a` becomes the time! from `b` to `a`.
+Cell* difference(Cell* a, const Cell* b);
+
 // The add (op 0) or subtract (op 1) action for the date in the first argument cell.
 Cell* do_math(int op);
 

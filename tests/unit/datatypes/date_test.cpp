@@ -195,6 +195,9 @@ TEST_F(DateTest, Arithmetic) {
   EXPECT_EQ(int_of(r), 1);
   r = math(actions::subtract_star, dat(2000, 1, 2, 0), dat(2000, 1, 1, 3600));
   EXPECT_EQ(int_of(r), 0);
+  Cell later = dat(2000, 1, 2, 3600, 2, 0);
+  const Cell earlier = dat(2000, 1, 1, 0);
+  EXPECT_EQ(mold(*date::difference(&later, &earlier)), "23:00:00");
   EXPECT_TRUE(raises([] { math(actions::add_star, dat(2000, 1, 1), dat(2000, 1, 1)); },
                      ErrorCategory::script, script_error::not_related));
   EXPECT_TRUE(raises([] { math(actions::add_star, dat(2000, 1, 1), flt(1.0)); },

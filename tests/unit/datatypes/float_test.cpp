@@ -11,6 +11,7 @@
 #include "datatypes/money_math.h"
 #include "datatypes/percent.h"
 #include "number_values.h"
+#include "services/lexer.h"
 
 namespace zel::test {
 namespace {
@@ -282,6 +283,40 @@ TEST_F(FloatTest, CheckedIntegerOfAFloat) {
     const Cell c = flt(bad);
     EXPECT_TRUE(raises([&] { float_::to_integer_checked(&c); }, ErrorCategory::script,
                        script_error::out_of_range));
+  }
+}
+
+TEST_F(FloatTest, StringsConvertThroughTheNumberText) {
+  struct Case { const char* text; double value; } cases[] = {
+      {"1,5", 1.5}, {"1'000.25", 1000.25}, {"-2e3", -2000}, {"0.1", 0.1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(num(convert(TYPE_FLOAT, *str(c.text), true)), c.value) << c.text;
+  }
+  Cell tail = *str("x12.5");
+  tail.data1 = 1;  // from the string's position on
+  EXPECT_EQ(num(convert(TYPE_FLOAT, tail)), 12.5);
+  for (const char* bad : {"", "12a", "1e", "abc"}) {
+    const Cell s = *str(bad);
+    EXPECT_TRUE(raises([&] { convert(TYPE_FLOAT, s); }, ErrorCategory::script,
+                       script_error::bad_to_arg))
+        << bad;
+  }
+}
+
+TEST_F(FloatTest, LexerLoadsFloatPercentAndTimeLiterals) {
+  lexer::init();
+  struct Case { const char* text; u32 type; double value; } cases[] = {
+      {"1.5e3", TYPE_FLOAT, 1500}, {"1.#INF", TYPE_FLOAT, kInf}, {"50%", TYPE_PERCENT, 0.5},
+      {"-1:30", TYPE_TIME, -5400}, {"0:00:01.25", TYPE_TIME, 1.25}};
+  for (const Case& c : cases) {
+    lexer::ScanOptions options;
+    options.one = true;
+    Cell result{};
+    const std::string text = c.text;
+    lexer::scan(&result, reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size()),
+                options, nullptr);
+    EXPECT_EQ(type_of(&result), c.type) << c.text;
+    EXPECT_EQ(num(result), c.value) << c.text;
   }
 }
 

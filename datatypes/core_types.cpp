@@ -3,15 +3,19 @@
 
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/date.h"
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
 #include "datatypes/pair.h"
 #include "datatypes/paths.h"
+#include "datatypes/percent.h"
 #include "datatypes/point.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/time.h"
 #include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
@@ -33,9 +37,13 @@ void register_core_types() {
   path::init();
   paren::init();
   triple::init();
+  float_::init();
   typeset::init();
   pair::init();
+  percent::init();
   tuple::init();
+  time::init();
+  date::init();
   money::init();
   point2D::init();
   point3D::init();

@@ -1,14 +1,20 @@
 // The registration order of the core datatypes.
 #include "datatypes/core_types.h"
 
+#include "datatypes/binary.h"
+#include "datatypes/bitset.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/email.h"
+#include "datatypes/handle.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/paths.h"
+#include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/tag.h"
 #include "datatypes/typeset.h"
 #include "evaluator/actions.h"
 
@@ -23,11 +29,17 @@ void register_core_types() {
   series::init();
   block::init();
   string::init();
+  binary::init();
   integer::init();
   char_::init();
   path::init();
   paren::init();
+  bitset::init();
   typeset::init();
+  tag::init();
+  email::init();
+  handle::init();
+  ref::init();
   actions::init();
 }
 

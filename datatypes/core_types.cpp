@@ -9,6 +9,7 @@
 #include "datatypes/handle.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/map.h"
 #include "datatypes/paths.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
@@ -36,6 +37,7 @@ void register_core_types() {
   paren::init();
   bitset::init();
   typeset::init();
+  map::init();
   tag::init();
   email::init();
   handle::init();

@@ -7,6 +7,7 @@
 #include "datatypes/char.h"
 #include "datatypes/email.h"
 #include "datatypes/handle.h"
+#include "datatypes/hash.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/map.h"
@@ -38,6 +39,7 @@ void register_core_types() {
   bitset::init();
   typeset::init();
   map::init();
+  hash::init();
   tag::init();
   email::init();
   handle::init();

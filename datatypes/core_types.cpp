@@ -18,6 +18,7 @@
 #include "datatypes/string_make.h"
 #include "datatypes/tag.h"
 #include "datatypes/typeset.h"
+#include "datatypes/vector.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -38,6 +39,7 @@ void register_core_types() {
   paren::init();
   bitset::init();
   typeset::init();
+  vector::init();
   map::init();
   hash::init();
   tag::init();

@@ -10,6 +10,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
+#include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/runtime_errors.h"
@@ -198,7 +199,9 @@ Cell* do_math(int op) {
       do_math_op(get(left), get(right), op, left);
       return left;
     case TYPE_MONEY: case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME: case TYPE_PAIR:
-    case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D: case TYPE_VECTOR: case TYPE_DATE:
+    case TYPE_VECTOR:
+      return vector::do_math_scalar(op, right, left, true, left);
+    case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D: case TYPE_DATE:
       not_done();
     default: {
       const Cell type = datatype::value(type_of(right));

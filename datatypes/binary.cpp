@@ -38,7 +38,7 @@ Cell* make_at(Cell* cell, i32 capacity) {
 
 Cell* load_in(const u8* bytes, i32 count, Cell* block) {
   Cell* made = make_at(stack::alloc_slot(), count);
-  std::memcpy(arena::at(buf(made)->offset), bytes, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(arena::at(buf(made)->offset), bytes, static_cast<size_t>(count));
   buf(made)->tail = buf(made)->offset + static_cast<u32>(count);
   if (block == nullptr) return made;
   Cell* target = block::alloc_tail(block);
@@ -70,7 +70,7 @@ addr_t zs_append(Cell* value, const u8* bytes, i32 count) {
   u32 node = value->data2;
   const NodeRoot keep(node);
   const addr_t at = series::alloc_tail_bytes(memory::buffer_of(node), count);
-  std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
   return at;
 }
 
@@ -85,7 +85,7 @@ addr_t zs_insert(Cell* value, i32 offset, const u8* bytes, i32 count) {
   SeriesBuffer* s = memory::buffer(b);
   const addr_t at = s->offset + static_cast<u32>(head + offset);
   std::memmove(arena::at(at + static_cast<u32>(count)), arena::at(at), s->tail - at);
-  std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
   s->tail += static_cast<u32>(count);
   return at;
 }

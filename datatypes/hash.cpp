@@ -61,15 +61,15 @@ Cell* make_at(Cell* cell, i32 n) {
 }
 
 void index_inserted(Cell* hash, i32 index, i32 count) {
+  // The table is named through the hash! cell each time: a collection may move its node.
   const i32 after = cells_of(hash) - index - count;
-  addr_t table = hash->data3;
-  if (low_hashtable::move_indexes(table, count, index, after, true) != 0) {
-    low_hashtable::rebuild(table, cells_of(hash));
+  if (low_hashtable::move_indexes(hash->data3, count, index, after, true) != 0) {
+    low_hashtable::rebuild(hash->data3, cells_of(hash));
     return;
   }
   for (i32 i = 0; i < count; ++i) {
     i32 out = 0;
-    low_hashtable::put_cell(table, cell_at(hash, index + i), &out);
+    low_hashtable::put_cell(hash->data3, cell_at(hash, index + i), &out);
     if (out == 2) return;  // rebuilt over the whole series: every cell is in
   }
 }

@@ -116,8 +116,11 @@ Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path)
   const CellRoot keep_value(v);
   cell::clear_new_line(&k);
   normalise_key(&k, path);
+  // Each append may move the pairs block's node: the map cell (rooted by the caller) holds the
+  // current one.
   Cell pairs{TYPE_BLOCK, 0, map->data2, 0};
   *block::alloc_tail(&pairs) = k;
+  pairs.data2 = map->data2;
   block::alloc_tail(&pairs)->header = TYPE_UNSET;
   const i32 at = pair_cells(map) - 2;
   low_hashtable::put(map->data3, pairs_cell(map) + at);

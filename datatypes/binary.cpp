@@ -18,11 +18,13 @@ namespace zel::binary {
 namespace {
 
 SeriesBuffer* buf(const Cell* value) { return memory::series_of(value->data2); }
-i32 abs_length(const Cell* value) { return static_cast<i32>(buf(value)->tail - buf(value)->offset); }
+i32 abs_length(const Cell* value) {
+  return static_cast<i32>(buf(value)->tail - buf(value)->offset);
+}
 
 bool byte_comparable_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_BINARY ||
-         t == TYPE_TAG || t == TYPE_EMAIL || t == TYPE_REF;
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_BINARY || t == TYPE_TAG ||
+         t == TYPE_EMAIL || t == TYPE_REF;
 }
 
 bool equality_op_q(i32 op) { return op == 0 || op == 1 || op == 2 || op == 12; }
@@ -115,10 +117,10 @@ i32 compare_bytes(Cell* a, Cell* b, i32 op, bool match) {
   if (op == 9) return same ? 0 : -1;
   if (same && equality_op_q(op)) return 0;
   // The other side's bytes: a string type compares through its UTF-8 text.
-  const std::vector<u8> right = type_of(b) == TYPE_BINARY
-                                    ? std::vector<u8>(arena::at(zs_head(b)),
-                                                      arena::at(zs_head(b)) + zs_length_q(b))
-                                    : value_bytes(b, 0, false, Conversion::write);
+  const std::vector<u8> right =
+      type_of(b) == TYPE_BINARY
+          ? std::vector<u8>(arena::at(zs_head(b)), arena::at(zs_head(b)) + zs_length_q(b))
+          : value_bytes(b, 0, false, Conversion::write);
   const i32 la = zs_length_q(a);
   const i32 lb = static_cast<i32>(right.size());
   const u8* pa = arena::at(zs_head(a));
@@ -131,7 +133,8 @@ i32 compare_bytes(Cell* a, Cell* b, i32 op, bool match) {
     return 1;
   }
   for (i32 i = 0; i < n; ++i) {
-    if (pa[i] != right[static_cast<size_t>(i)]) return pa[i] < right[static_cast<size_t>(i)] ? -1 : 1;
+    if (pa[i] != right[static_cast<size_t>(i)])
+      return pa[i] < right[static_cast<size_t>(i)] ? -1 : 1;
   }
   if (match || la == lb) return 0;
   return la < lb ? -1 : 1;

@@ -45,9 +45,13 @@ i32 count_from_number(const Cell* spec) {
 
 // The element type a type word names (compared without regard to case), or 0.
 u32 element_type_of_word(const Cell* word) {
-  static constexpr struct { const char* name; u32 type; } kNames[] = {
-      {"integer!", TYPE_INTEGER}, {"char!", TYPE_CHAR}, {"float!", TYPE_FLOAT},
-      {"percent!", TYPE_PERCENT}};
+  static constexpr struct {
+    const char* name;
+    u32 type;
+  } kNames[] = {{"integer!", TYPE_INTEGER},
+                {"char!", TYPE_CHAR},
+                {"float!", TYPE_FLOAT},
+                {"percent!", TYPE_PERCENT}};
   const i32 symbol = symbol_table::resolve(static_cast<i32>(word->data2));
   for (const auto& n : kNames) {
     const i32 length = static_cast<i32>(__builtin_strlen(n.name));

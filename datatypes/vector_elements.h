@@ -31,9 +31,18 @@ inline addr_t element_at(const Cell* v, i32 i) {
 inline i64 read_int(addr_t at, i32 width) {
   const u8* p = arena::at(at);
   switch (width) {
-    case 1: return static_cast<std::int8_t>(p[0]);
-    case 2: { std::int16_t v; std::memcpy(&v, p, 2); return v; }
-    default: { i32 v; std::memcpy(&v, p, 4); return v; }
+    case 1:
+      return static_cast<std::int8_t>(p[0]);
+    case 2: {
+      std::int16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    default: {
+      i32 v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
   }
 }
 inline double read_float(addr_t at, i32 width) {

@@ -24,28 +24,39 @@ i32 int_op(i32 a, i32 b, int op) {
   const u32 ua = static_cast<u32>(a);
   const u32 ub = static_cast<u32>(b);
   switch (op) {
-    case ADD: return static_cast<i32>(ua + ub);
-    case SUBTRACT: return static_cast<i32>(ua - ub);
-    case MULTIPLY: return static_cast<i32>(ua * ub);
-    case DIVIDE: case REMAINDER:
+    case ADD:
+      return static_cast<i32>(ua + ub);
+    case SUBTRACT:
+      return static_cast<i32>(ua - ub);
+    case MULTIPLY:
+      return static_cast<i32>(ua * ub);
+    case DIVIDE:
+    case REMAINDER:
       if (b == 0) fire(ErrorCategory::math, math_error::zero_divide);
       if (b == -1) {
         if (op == REMAINDER) return 0;
         if (a == INT32_MIN) fire(ErrorCategory::math, math_error::overflow);
       }
       return op == DIVIDE ? a / b : a % b;
-    case OR: return a | b;
-    case AND: return a & b;
-    default: return a ^ b;
+    case OR:
+      return a | b;
+    case AND:
+      return a & b;
+    default:
+      return a ^ b;
   }
 }
 
 double float_op(double a, double b, int op) {
   switch (op) {
-    case ADD: return a + b;
-    case SUBTRACT: return a - b;
-    case MULTIPLY: return a * b;
-    case DIVIDE: return a / b;
+    case ADD:
+      return a + b;
+    case SUBTRACT:
+      return a - b;
+    case MULTIPLY:
+      return a * b;
+    case DIVIDE:
+      return a / b;
     case REMAINDER:
       if (std::isnan(b)) return std::nan("");
       if (std::isinf(b)) return std::isfinite(a) ? a : std::nan("");
@@ -68,8 +79,8 @@ void apply_number(Cell* v, const Cell* number, int op, bool number_left) {
   const i32 head = head_of(v);
   const i32 n = count_of(v);
   if (floats) {
-    const double k = type_of(number) == TYPE_INTEGER ? static_cast<i32>(number->data2)
-                                                      : float_of(number);
+    const double k =
+        type_of(number) == TYPE_INTEGER ? static_cast<i32>(number->data2) : float_of(number);
     if (op > REMAINDER) float_op(0, k, op);  // raises cannot-use
     for (i32 i = head; i < n; ++i) {
       const double e = read_float(element_at(v, i), width);
@@ -108,8 +119,9 @@ Cell* vector_with_vector(Cell* a, Cell* b, int op, Cell* result) {
       write_float(out, width,
                   float_op(read_float(pa, width_of(&left)), read_float(pb, width_of(&right)), op));
     } else {
-      write_int(out, width, int_op(static_cast<i32>(read_int(pa, width_of(&left))),
-                                   static_cast<i32>(read_int(pb, width_of(&right))), op));
+      write_int(out, width,
+                int_op(static_cast<i32>(read_int(pa, width_of(&left))),
+                       static_cast<i32>(read_int(pb, width_of(&right))), op));
     }
   }
   SeriesBuffer* s = memory::series_of(made->data2);

@@ -99,8 +99,10 @@ i32 write_elements(Cell* v, Cell* out, bool molding, bool all, bool limited, i32
     if (v->data3 == TYPE_CHAR) {
       const u32 cp = static_cast<u32>(read_int(element_at(v, i), width_of(v)));
       if (molding) string::concatenate_literal(out, "#\"");
-      if (molding) string::append_escaped_char(out, cp, all);
-      else string::append_char_to(out, cp);
+      if (molding)
+        string::append_escaped_char(out, cp, all);
+      else
+        string::append_char_to(out, cp);
       if (molding) string::append_char_to(out, '"');
       budget -= molding ? 4 : 1;
     } else {
@@ -115,10 +117,14 @@ i32 write_elements(Cell* v, Cell* out, bool molding, bool all, bool limited, i32
 
 const char* type_name(u32 type) {
   switch (type) {
-    case TYPE_CHAR: return "char!";
-    case TYPE_FLOAT: return "float!";
-    case TYPE_PERCENT: return "percent!";
-    default: return "integer!";
+    case TYPE_CHAR:
+      return "char!";
+    case TYPE_FLOAT:
+      return "float!";
+    case TYPE_PERCENT:
+      return "percent!";
+    default:
+      return "integer!";
   }
 }
 

@@ -1,10 +1,11 @@
 // vector!: makers and spec errors, molds of every element type and width, arithmetic with
 // vectors and numbers (number on either side), comparison, insertion and change.
+#include "datatypes/vector.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "datatypes/vector.h"
 #include "evaluator/action_entries.h"
 #include "value_fixture.h"
 
@@ -38,11 +39,21 @@ class VectorTest : public Values {
   static Cell math(Cell left, Cell right, int op) {
     return call({left, right}, [op] {
       switch (op) {
-        case 0: actions::add_star(); break;
-        case 1: actions::subtract_star(); break;
-        case 2: actions::multiply_star(); break;
-        case 3: actions::divide_star(); break;
-        default: actions::remainder_star(); break;
+        case 0:
+          actions::add_star();
+          break;
+        case 1:
+          actions::subtract_star();
+          break;
+        case 2:
+          actions::multiply_star();
+          break;
+        case 3:
+          actions::divide_star();
+          break;
+        default:
+          actions::remainder_star();
+          break;
       }
     });
   }
@@ -64,19 +75,40 @@ TEST_F(VectorTest, MakersAndMolds) {
   const std::vector<Case> cases = {
       {"count", [] { return integer(3); }, "make vector! [0 0 0]"},
       {"empty block", [] { return *blk({}); }, "make vector! [integer! 32 []]"},
-      {"integers", [] { return *blk({integer(1), integer(2), integer(3)}); },
+      {"integers",
+       [] {
+         return *blk({integer(1), integer(2), integer(3)});
+       },
        "make vector! [1 2 3]"},
       {"16-bit count and values",
-       [] { return word_spec("integer!", {integer(16), integer(4), *blk({integer(1), integer(2)})}); },
+       [] {
+         return word_spec("integer!", {integer(16), integer(4), *blk({integer(1), integer(2)})});
+       },
        "make vector! [integer! 16 [1 2 0 0]]"},
-      {"16-bit values", [] { return word_spec("integer!", {integer(16), *blk({integer(1), integer(2), integer(3)})}); },
+      {"16-bit values",
+       [] {
+         return word_spec("integer!", {integer(16), *blk({integer(1), integer(2), integer(3)})});
+       },
        "make vector! [integer! 16 [1 2 3]]"},
-      {"float32", [] { return word_spec("FLOAT!", {integer(32), *blk({flt(1.5), flt(2.0)})}); },
+      {"float32",
+       [] {
+         return word_spec("FLOAT!", {integer(32), *blk({flt(1.5), flt(2.0)})});
+       },
        "make vector! [float! 32 [1.5 2.0]]"},
-      {"float64", [] { return *blk({flt(0.1), flt(1e20)}); }, "make vector! [0.1 1.0e20]"},
-      {"percent", [] { return word_spec("percent!", {*blk({flt(0.5, TYPE_PERCENT), flt(0.25, TYPE_PERCENT)})}); },
+      {"float64",
+       [] {
+         return *blk({flt(0.1), flt(1e20)});
+       },
+       "make vector! [0.1 1.0e20]"},
+      {"percent",
+       [] {
+         return word_spec("percent!", {*blk({flt(0.5, TYPE_PERCENT), flt(0.25, TYPE_PERCENT)})});
+       },
        "make vector! [50% 25%]"},
-      {"chars", [] { return *blk({character('a'), character('b')}); },
+      {"chars",
+       [] {
+         return *blk({character('a'), character('b')});
+       },
        "make vector! [#\"a\" #\"b\"]"},
   };
   for (const Case& c : cases) EXPECT_EQ(mold(*make(c.spec())), c.molded) << c.name;
@@ -92,22 +124,33 @@ TEST_F(VectorTest, SpecErrors) {
     int id;
   };
   const std::vector<Case> cases = {
-      {"mixed types", [] { return *blk({flt(1.5), integer(2)}); }, ErrorCategory::script,
-       script_error::invalid_arg},
-      {"12 bits", [] { return word_spec("integer!", {integer(12), integer(3)}); },
+      {"mixed types",
+       [] {
+         return *blk({flt(1.5), integer(2)});
+       },
+       ErrorCategory::script, script_error::invalid_arg},
+      {"12 bits",
+       [] {
+         return word_spec("integer!", {integer(12), integer(3)});
+       },
        ErrorCategory::script, script_error::bad_make_arg},
       {"string element", [] { return *blk({*str("a")}); }, ErrorCategory::script,
        script_error::invalid_type},
-      {"unknown type word", [] { return word_spec("string!", {integer(8), integer(1)}); },
+      {"unknown type word",
+       [] {
+         return word_spec("string!", {integer(8), integer(1)});
+       },
        ErrorCategory::script, script_error::bad_make_arg},
       {"too short", [] { return word_spec("integer!", {}); }, ErrorCategory::script,
        script_error::bad_make_arg},
-      {"bits not integer", [] { return word_spec("integer!", {flt(8.0), integer(1)}); },
+      {"bits not integer",
+       [] {
+         return word_spec("integer!", {flt(8.0), integer(1)});
+       },
        ErrorCategory::script, script_error::invalid_spec_field},
       {"nothing after bits", [] { return word_spec("integer!", {integer(8)}); },
        ErrorCategory::script, script_error::invalid_spec_field},
-      {"string spec", [] { return *str("x"); }, ErrorCategory::internal,
-       internal_error::not_done},
+      {"string spec", [] { return *str("x"); }, ErrorCategory::internal, internal_error::not_done},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(raises([&] { make(c.spec()); }, c.category, c.id)) << c.name;
@@ -130,10 +173,13 @@ TEST_F(VectorTest, ArithmeticWithNumbersAndVectors) {
   Cell* floats = make(*blk({flt(1.0), flt(-1.0)}));
   math(*floats, integer(0), 3);
   EXPECT_EQ(form(*floats), "1.#INF -1.#INF");
-  EXPECT_TRUE(raises([] { math(*ints({1, 2, 3}), integer(0), 3); }, ErrorCategory::math,
-                     math_error::zero_divide));
-  EXPECT_TRUE(raises([] { math(*ints({1}), *make(*blk({flt(1.0)})), 0); },
-                     ErrorCategory::script, script_error::not_same_type));
+  EXPECT_TRUE(raises(
+      [] {
+        math(*ints({1, 2, 3}), integer(0), 3);
+      },
+      ErrorCategory::math, math_error::zero_divide));
+  EXPECT_TRUE(raises([] { math(*ints({1}), *make(*blk({flt(1.0)})), 0); }, ErrorCategory::script,
+                     script_error::not_same_type));
   EXPECT_TRUE(raises([] { math(*ints({1}), *str("a"), 0); }, ErrorCategory::internal,
                      internal_error::not_done));
 }

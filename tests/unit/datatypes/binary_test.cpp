@@ -33,6 +33,7 @@ class BinaryTest : public Values {
     return Cell{TYPE_FLOAT, 0, static_cast<u32>(bits), static_cast<u32>(bits >> 32)};
   }
   static Cell issue(const char* name) { return word(name, TYPE_ISSUE); }
+  static inline Cell constants_part = Cell{TYPE_INTEGER, 0, 5, 0};
 };
 
 TEST_F(BinaryTest, AppendConvertsEachValueType) {
@@ -281,6 +282,16 @@ TEST_F(BinaryTest, ByteSeriesRoutines) {
   b->data1 = 500;
   EXPECT_EQ(binary::zs_length_q(b), 0);
   EXPECT_EQ(b->data1, 105u);
+}
+
+// The part budget: output stops after the byte that spends it, without the closing brace.
+TEST_F(BinaryTest, MoldStopsWhenThePartBudgetIsSpent) {
+  Cell* value = bin({1, 2, 3});
+  Cell* out = string::zs_make_at(stack::alloc_slot(), 16);
+  Cell* part = stack::push(&constants_part);
+  const i32 left = actions::mold(value, out, false, false, false, part, 5, 0);
+  EXPECT_EQ(text(*out), "#{0102");
+  EXPECT_EQ(left, -1);
 }
 
 }  // namespace

@@ -1,24 +1,33 @@
 // The registration order of the core datatypes.
 #include "datatypes/core_types.h"
 
+#include "datatypes/binary.h"
+#include "datatypes/bitset.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
 #include "datatypes/date.h"
+#include "datatypes/email.h"
 #include "datatypes/float.h"
+#include "datatypes/handle.h"
+#include "datatypes/hash.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/map.h"
 #include "datatypes/money.h"
 #include "datatypes/pair.h"
 #include "datatypes/paths.h"
 #include "datatypes/percent.h"
 #include "datatypes/point.h"
+#include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/tag.h"
 #include "datatypes/time.h"
 #include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
+#include "datatypes/vector.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -32,19 +41,28 @@ void register_core_types() {
   series::init();
   block::init();
   string::init();
+  binary::init();
   integer::init();
   char_::init();
   path::init();
   paren::init();
+  bitset::init();
   triple::init();
   float_::init();
   typeset::init();
+  vector::init();
+  map::init();
+  hash::init();
   pair::init();
   percent::init();
   tuple::init();
   time::init();
+  tag::init();
+  email::init();
+  handle::init();
   date::init();
   money::init();
+  ref::init();
   point2D::init();
   point3D::init();
   actions::init();

@@ -58,12 +58,21 @@ inline constexpr int throw_ = 4;
 inline constexpr int continue_ = 5;
 }  // namespace throw_error
 
-// Script ids used by the numeric, calendar and scalar datatypes.
+// Script ids used by the numeric, calendar, scalar, byte and container datatypes.
 namespace script_error {
 inline constexpr int cannot_use = 10;
+inline constexpr int not_same_type = 20;
+inline constexpr int past_end = 41;
+inline constexpr int missing_arg = 42;
 inline constexpr int invalid_months = 57;
+inline constexpr int invalid_spec_field = 58;
+inline constexpr int invalid_char = 62;
 inline constexpr int wrong_denom = 64;
 }  // namespace script_error
+
+namespace internal_error {
+inline constexpr int no_cycle = 9;
+}  // namespace internal_error
 
 namespace syntax_error {
 inline constexpr int malconstruct = 7;

@@ -4,6 +4,7 @@
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
 #include "datatypes/context.h"
+#include "datatypes/error.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/paths.h"
@@ -34,6 +35,7 @@ void register_core_types() {
   path::init();
   paren::init();
   typeset::init();
+  error::init();
   actions::init();
 }
 

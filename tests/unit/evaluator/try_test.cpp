@@ -48,11 +48,11 @@ TEST_F(Try, StackOverflowIsCaughtAndTheStackStaysUsable) {
   Cell* self = code({w("do"), w("b")});
   assign(global("b"), *self);
   Cell* attempt = code({w("try"), *code({w("do"), w("b")})});
-  const i32 before = stack::size();
   stack::Frame* const frames = stack::get_ctop();
   const auto run = [&] {
+    const i32 base = stack::size();
     const Cell r = eval(attempt);
-    EXPECT_EQ(stack::size(), before);
+    EXPECT_EQ(stack::size(), base);
     EXPECT_EQ(stack::get_ctop(), frames);
     ASSERT_EQ(type_of(&r), TYPE_ERROR);
     EXPECT_NE(report(r).find("stack overflow"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/error.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/spec_layout.h"
@@ -177,6 +178,15 @@ i32 tail_index(const Cell* code) {
   return block::zs_length_q(code) + static_cast<i32>(code->data1);
 }
 
+// The innermost block under evaluation, at the expression that raised, becomes the error's
+// `near` (the blocks outside find it set).
+void set_near(const FiredError& e) {
+  Cell* value = e.value();
+  if (value == nullptr) return;
+  Cell* near = error::field(value, error::NEAR);
+  if (type_of(near) == TYPE_NONE) *near = state.code;
+}
+
 }  // namespace
 
 void init() {
@@ -239,14 +249,19 @@ void eval_block(const Cell* block, bool chain) {
     stack::set_last_keep(&constants::unset_value);
   } else {
     state.code = code;
-    for (i32 pos = head;;) {
-      state.code.data1 = static_cast<u32>(pos);
-      pos = eval_expression(&code, pos, end, false, false, false);
-      if (exiting()) return;
-      const i32 live = tail_index(&code);
-      if (end > live) end = live;
-      if (pos >= end) break;
-      stack::reset();
+    try {
+      for (i32 pos = head;;) {
+        state.code.data1 = static_cast<u32>(pos);
+        pos = eval_expression(&code, pos, end, false, false, false);
+        if (exiting()) return;
+        const i32 live = tail_index(&code);
+        if (end > live) end = live;
+        if (pos >= end) break;
+        stack::reset();
+      }
+    } catch (const FiredError& e) {
+      set_near(e);
+      throw;
     }
   }
   if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());

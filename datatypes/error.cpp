@@ -17,6 +17,7 @@
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
+#include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
@@ -97,9 +98,16 @@ void make_from_block(Cell* e, Cell* spec) {
     fire(ErrorCategory::script, script_error::invalid_arg, &v);
   }
   const i32 position =
-      context::find_word(error_catalog::category(category), static_cast<i32>(values[1].data2), true);
+      context::find_word(error_catalog::category(category), static_cast<i32>(values[1].data2),
+                         true);
   if (position < 2) bad_field("id");
   set_identity(e, category, position);
+}
+
+// The code under evaluation when the error was made.
+void set_near(Cell* e) {
+  const Cell& code = interpreter::state.code;
+  if (block::any_block_q(type_of(&code))) *field(e, NEAR) = code;
 }
 
 i32 literal(Cell* out, const char* text, i32 budget) {
@@ -156,8 +164,9 @@ void fall_back(Cell* e, const Cell* offending) {
 Cell* push_message(Cell* e, addr_t* category) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const Cell type = *field(e, TYPE);
+    const addr_t errors = error_catalog::errors();
     const i32 c = word::any_word_q(type_of(&type))
-                      ? context::find_word(error_catalog::errors(), static_cast<i32>(type.data2), true)
+                      ? context::find_word(errors, static_cast<i32>(type.data2), true)
                       : -1;
     if (c < 0) {
       fall_back(e, &type);
@@ -244,11 +253,13 @@ Cell* make(Cell*, Cell* spec, i32) {
     case TYPE_INTEGER: {
       Cell* e = push_blank();
       make_from_code(e, spec);
+      set_near(e);
       return e;
     }
     case TYPE_BLOCK: {
       Cell* e = push_blank();
       make_from_block(e, spec);
+      set_near(e);
       return e;
     }
     case TYPE_STRING: {

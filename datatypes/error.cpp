@@ -81,14 +81,43 @@ void make_from_code(Cell* e, Cell* spec) {
   set_identity(e, category, position);
 }
 
+// [code: ... type: ... id: ... arg1: ...]: the block is bound to the error and evaluated;
+// type and id must then name a category and one of its ids, and the code follows from them.
+void make_from_fields(Cell* e, Cell* spec) {
+  Cell s = *spec;
+  CellRoot keep(s);
+  context::bind(&s, e->data1, true);
+  const Cell name = word::load("make");
+  Cell* const top = stack::record.top;
+  stack::mark_native(&name);
+  interpreter::eval_block(&s, true);
+  stack::unwind();
+  stack::record.top = top;
+  const Cell type = *field(e, TYPE);
+  const i32 category = type_of(&type) == TYPE_WORD
+                           ? context::find_word(error_catalog::errors(),
+                                                static_cast<i32>(type.data2), true)
+                           : -1;
+  if (category < 0) bad_field("type");
+  const Cell id = *field(e, ID);
+  const i32 position = type_of(&id) == TYPE_WORD
+                           ? context::find_word(error_catalog::category(category),
+                                                static_cast<i32>(id.data2), true)
+                           : -1;
+  if (position < 2) bad_field("id");
+  *field(e, CODE) = Cell{TYPE_INTEGER, 0, static_cast<u32>(category * 100 + position - 2), 0};
+}
+
 void make_from_block(Cell* e, Cell* spec) {
   const i32 n = block::zs_length_q(spec);
   const Cell* values = block::zs_head(spec);
-  if (n == 0 || type_of(values) == TYPE_SET_WORD) {
-    // [code: ... type: ...] specs are evaluated: that needs the interpreter
-    fire(ErrorCategory::internal, internal_error::not_done);
+  if (n > 0 && type_of(values) == TYPE_SET_WORD) {
+    make_from_fields(e, spec);
+    return;
   }
-  if (type_of(values) != TYPE_WORD) fire(ErrorCategory::internal, internal_error::invalid_error);
+  if (n == 0 || type_of(values) != TYPE_WORD) {
+    fire(ErrorCategory::internal, internal_error::invalid_error);
+  }
   const i32 category =
       context::find_word(error_catalog::errors(), static_cast<i32>(values[0].data2), true);
   if (category < 0) bad_field("type");

@@ -33,6 +33,17 @@ Cell* stack_get() {
   return stack::set_last(&value);
 }
 
+Cell* push_as(const Cell* cell, u32 type) {
+  Cell* slot = stack::push(cell);
+  cell::set_type(slot, type);
+  return slot;
+}
+
+Cell* push_local_as(addr_t context, i32 i, u32 type) {
+  const Cell w = *context::get_word_at(context, i);
+  return push_as(&w, type);
+}
+
 }  // namespace detail
 
 namespace {

@@ -196,6 +196,7 @@ void init() {
   init_spec_symbols();
   trace::state = trace::State{};
   collector::set_root(collector::Root::current_code, &mark_current_code);
+  collector::unregister(&trace::mark_roots);
   collector::register_(&trace::mark_roots);
 }
 

@@ -5,10 +5,13 @@
 #include "datatypes/char.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
+#include "datatypes/function.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/native.h"
 #include "datatypes/paths.h"
 #include "datatypes/registry.h"
+#include "datatypes/routine.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
@@ -32,7 +35,10 @@ void register_core_types() {
   context::init();
   word::init();
   char_::init();
+  native::init();
   path::init();
+  function::init();
+  routine::init();
   paren::init();
   typeset::init();
   error::init();

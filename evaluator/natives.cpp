@@ -58,7 +58,7 @@ void init() {
   constexpr Entry u = unavailable;  // supplied by the modules of those natives
   static const Entry entries[kCount] = {
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 1-13 conditionals, loops
-      u, u, u, u, switch_star,                                  // 14-18
+      func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
       u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
       u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 35-54

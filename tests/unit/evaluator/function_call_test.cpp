@@ -76,3 +76,38 @@ TEST_F(FunctionCall, RecursionAndOverflow) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+using FunctionMakers = Eval;
+
+TEST_F(FunctionMakers, FuncDoesHasAndFunction) {
+  // sq: func [x] [x * x]  sq 5
+  EXPECT_EQ(static_cast<i32>(eval(code({sw("sq"), w("func"), *code({w("x")}),
+                                        *code({w("x"), w("*"), w("x")}), w("sq"), i(5)}))
+                                 .data2),
+            25);
+  EXPECT_EQ(static_cast<i32>(
+                eval(code({sw("d"), w("does"), *code({i(4), w("+"), i(4)}), w("d")})).data2),
+            8);
+  // h: has [t] [t: 3 t]: t stays local
+  assign(global("t"), i(100));
+  EXPECT_EQ(static_cast<i32>(eval(code({sw("h"), w("has"), *code({w("t")}),
+                                        *code({sw("t"), i(3), w("t")}), w("h")}))
+                                 .data2),
+            3);
+  EXPECT_EQ(static_cast<i32>(read(global("t")).data2), 100);
+  // function collects the set-words of its body as locals
+  EXPECT_EQ(static_cast<i32>(eval(code({sw("fn"), w("function"), *code({}),
+                                        *code({sw("t"), i(7), w("t")}), w("fn")}))
+                                 .data2),
+            7);
+  EXPECT_EQ(static_cast<i32>(read(global("t")).data2), 100);
+  // a bad spec
+  EXPECT_TRUE(raises([] { eval(code({w("func"), *code({i(1)}), *code({})})); },
+                     ErrorCategory::script, script_error::bad_func_def));
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -115,14 +115,14 @@ void do_star(bool, const i32* refinements) {
   if (refinements[0] != -1) fire(ErrorCategory::internal, internal_error::not_done);
   stack::Frame* marked = nullptr;
   bool traced = false;
-  if (refinements[3] != -1) {
-    marked = stack::mark_caller_in_func();
-    if (!interpreter::trace::state.trace) {
-      interpreter::trace::start(&args[refinements[3]]);
-      traced = true;
-    }
-  }
   try {
+    if (refinements[3] != -1) {
+      marked = stack::mark_caller_in_func();
+      if (!interpreter::trace::state.trace) {
+        traced = true;
+        interpreter::trace::start(&args[refinements[3]]);
+      }
+    }
     do_value(args, refinements[2]);
   } catch (...) {
     if (marked) stack::clear_in_func(marked);

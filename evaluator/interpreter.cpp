@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
+#include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/spec_layout.h"
@@ -156,7 +157,7 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
       return eval_call(&value, code, pos, end, push, nullptr, nullptr, nullptr, APPLY_NONE,
                        false);
     case TYPE_ISSUE:
-      if (pos < end && type_of(block::zs_abs_at(code, pos)) == TYPE_BLOCK &&
+      if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
           system_issue_q(&value)) {
         fire(ErrorCategory::internal, eval_error::zel_system);
       }
@@ -168,15 +169,12 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
 
 // The op! held by the word at `pos`, or null.
 const Cell* infix_op(const Cell* code, i32 pos) {
-  const Cell* next = block::zs_abs_at(code, pos);
+  const Cell* next = cell_at(code, pos);
   if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
   const Cell* v = word_value(next);
   return type_of(v) == TYPE_OP ? v : nullptr;
 }
 
-i32 tail_index(const Cell* code) {
-  return block::zs_length_q(code) + static_cast<i32>(code->data1);
-}
 
 // The innermost block under evaluation, at the expression that raised, becomes the error's
 // `near` (the blocks outside find it set).
@@ -203,8 +201,8 @@ void init() {
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
   check_native_depth();
   Cell* const start = stack::record.top;
-  if (trace::tracing_q()) send(trace::FETCH, code, pos, block::zs_abs_at(code, pos));
-  const Cell value = *block::zs_abs_at(code, pos);
+  if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
+  const Cell value = *cell_at(code, pos);
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
   if (!no_infix) {
@@ -213,10 +211,10 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
     while (pos < end) {
       const Cell* op = infix_op(code, pos);
       if (op == nullptr) break;
-      if (trace::tracing_q()) send(trace::FETCH, code, pos, block::zs_abs_at(code, pos));
+      if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
       Cell fn = *op;
       fn.header = (fn.header >> 16) & kTypeMask;
-      Cell name = *block::zs_abs_at(code, pos);
+      Cell name = *cell_at(code, pos);
       CellRoot fn_root(fn);
       CellRoot name_root(name);
       spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top

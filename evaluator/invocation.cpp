@@ -8,6 +8,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
 #include "evaluator/compiled_support.h"
+#include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
@@ -75,7 +76,7 @@ i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
   if (kind == ARG_EVALUATED) {
     return eval_expression(call.code, pos, call.end, call.infix, true, false);
   }
-  const Cell v = *block::zs_abs_at(call.code, pos);
+  const Cell v = *cell_at(call.code, pos);
   if (kind == ARG_GET) {
     stack::push(&v);
     return pos + 1;
@@ -89,8 +90,8 @@ i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
   return pos + 1;
 }
 
-Cell* layout_cell(const Call& call, i32 i) { return block::zs_abs_at(&call.layout, i); }
-i32 layout_length(const Call& call) { return block::zs_length_q(&call.layout); }
+Cell* layout_cell(const Call& call, i32 i) { return cell_at(&call.layout, i); }
+i32 layout_length(const Call& call) { return tail_index(&call.layout); }
 
 // The required arguments, and for functions the slots of every refinement and its arguments.
 // Answers the position; `first_refinement` gets the layout index of the first refinement.
@@ -189,9 +190,9 @@ i32 fetch_refinement_args(Call& call, i32 r, i32 slot, bool used, i32 pos) {
 // The refinements named by the path's elements from index `from` on.
 i32 fetch_refinements(Call& call, const Cell* path, i32 from, i32 pos) {
   const bool native = native_like_q(type_of(&call.fn));
-  const i32 end = block::zs_length_q(path) + static_cast<i32>(path->data1);
+  const i32 end = tail_index(path);
   for (i32 e = from; e < end; ++e) {
-    const Cell element = *block::zs_abs_at(path, e);
+    const Cell element = *cell_at(path, e);
     const u32 t = type_of(&element);
     if (t != TYPE_WORD && t != TYPE_GET_WORD) {
       fire(ErrorCategory::script, eval_error::bad_refine, &element);

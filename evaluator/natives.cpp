@@ -66,7 +66,7 @@ void init() {
       u, value_q_star, try_star,                                  // 68-70
       u, u, u, u, u, u,                                            // 71-76
       break_star, continue_star, exit_star, return_star,           // 77-80
-      throw_star, catch_star, u,                                   // 81-83
+      throw_star, catch_star, extend_star,                         // 81-83
       u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 84-103
       u, u, u, u,                                                  // 104-107
   };

@@ -2,6 +2,7 @@
 #include "datatypes/context.h"
 
 #include "datatypes/block.h"
+#include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "evaluator/stack.h"
@@ -282,7 +283,7 @@ namespace zel::low_context {
 
 using context::cell;
 
-Cell* set_in(Cell* word, const Cell* value, addr_t node, bool) {
+Cell* set_in(Cell* word, const Cell* value, addr_t node, bool fire_event) {
   Cell v = *value;
   CellRoot keep_value(v);
   NodeRoot keep(node);
@@ -309,6 +310,16 @@ Cell* set_in(Cell* word, const Cell* value, addr_t node, bool) {
   }
   if (context::kind_of(c) == context::OBJECT) {
     context::get_word_at(node, index)->header |= context::kAssigned;
+  }
+  const Cell owner = *context::owner(node);
+  if (fire_event && context::kind_of(c) == context::OBJECT && owner.data3 != 0) {
+    Cell old = *context::value_at(node, index);
+    CellRoot keep_old(old);
+    *context::value_at(node, index) = v;
+    const Cell w = Cell{TYPE_WORD, node, context::get_word_at(node, index)->data2,
+                        static_cast<u32>(index)};
+    object::fire_on_set(&owner, &w, &old, &v);
+    return context::value_at(node, index);
   }
   Cell* slot = context::value_at(node, index);
   *slot = v;

@@ -9,6 +9,7 @@
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/native.h"
+#include "datatypes/object.h"
 #include "datatypes/paths.h"
 #include "datatypes/registry.h"
 #include "datatypes/routine.h"
@@ -40,6 +41,7 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
+  object::init();
   typeset::init();
   error::init();
   actions::init();

@@ -10,6 +10,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/object.h"
 #include "datatypes/object_mold.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
@@ -314,11 +315,24 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budg
   return budget;
 }
 
+i32 compare(Cell* value1, Cell* value2, i32 op) {
+  if (type_of(value2) != TYPE_ERROR) return -2;
+  Cell other = *value2;
+  cell::set_type(&other, TYPE_OBJECT);
+  return object::compare(value1, &other, op);
+}
+
 void init() {
-  datatype::register_(TYPE_ERROR, 0, "error!",
+  using datatype::inherit;
+  datatype::register_(TYPE_ERROR, TYPE_OBJECT, "error!",
                       datatype::entries({{Slot::make, &make},
+                                         {Slot::reflect, inherit},
                                          {Slot::form, &form},
-                                         {Slot::mold, &mold}},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &object::eval_path},
+                                         {Slot::compare, &compare},
+                                         {Slot::copy, inherit},
+                                         {Slot::select, inherit}},
                                         datatype::absent));
 }
 

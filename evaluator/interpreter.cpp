@@ -113,7 +113,7 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
     case TYPE_UNSET: fire(ErrorCategory::script, script_error::no_value, &word);
     case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION: {
       const Cell fn = *v;
-      return eval_call(&fn, code, pos, end, push, nullptr, &word, nullptr, APPLY_NONE, false);
+      return eval_call(&fn, code, pos, end, push, nullptr, &word, false);
     }
     case TYPE_OP: fire(ErrorCategory::script, eval_error::no_op_arg, &word);
     default:
@@ -154,8 +154,7 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
         deliver(&value, push);
         return pos;
       }
-      return eval_call(&value, code, pos, end, push, nullptr, nullptr, nullptr, APPLY_NONE,
-                       false);
+      return eval_call(&value, code, pos, end, push, nullptr, nullptr, false);
     case TYPE_ISSUE:
       if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
           system_issue_q(&value)) {
@@ -221,7 +220,7 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
       const Cell* left = push ? start : stack::arguments();
       *start = *left;
       stack::record.top = start;
-      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, nullptr, APPLY_NONE, true);
+      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
       if (exiting()) return pos;
     }
   }

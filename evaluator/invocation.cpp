@@ -280,7 +280,6 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   call.fn = *fn;
   CellRoot fn_root(call.fn);
   call.name = name && type_of(name) == TYPE_WORD ? *name : anon_word();
-  if (name && type_of(name) != TYPE_WORD) call.name = anon_word();
   CellRoot name_root(call.name);
   call.layout = *spec_layout(&call.fn);
   CellRoot layout_root(call.layout);
@@ -316,7 +315,7 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 }
 
 i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
-              const Cell* name, const Cell*, i32, bool infix) {
+              const Cell* name, bool infix) {
   return eval_call_from(fn, code, pos, end, push, path,
                         path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
 }

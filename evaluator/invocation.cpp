@@ -26,6 +26,8 @@ namespace zel::interpreter {
 namespace {
 
 constexpr i32 kMaxRefinements = 16;
+
+void run_function(const Cell* fn, const Cell* call, u32 kind);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
@@ -261,7 +263,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call);
-      call_function(&call.fn, 0, &call.name, 0);
+      run_function(&call.fn, &call.name, 0);
       break;
     default:
       call_routine(&call.fn);
@@ -364,20 +366,23 @@ void eval_body(const Cell* fn, const Cell* call) {
   if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
 }
 
-}  // namespace
-
-void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
+// Runs the body; an exit it does not consume stays pending (the interpreter's own calls).
+void run_function(const Cell* fn, const Cell* call, u32 kind) {
   const bool tracing = trace::state.tracing;
-  if (kind != 0 && tracing) {
-    trace::state.tracing = false;  // callbacks run untraced
-  }
+  if (kind != 0 && tracing) trace::state.tracing = false;  // callbacks run untraced
   Cell f = *fn;
   CellRoot root(f);
   eval_body(&f, call);
   trace::state.tracing = tracing;
-  if (kind != 0 && exiting()) {
+}
+
+}  // namespace
+
+void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
+  run_function(fn, call, kind);
+  if (exiting()) {
     // A loop exit cannot cross the native code that called back: it travels as a throw and
-    // becomes pending again at the next interpreter call.
+    // becomes pending again where the interpreter called that native.
     const u32 code = stack::pending();
     stack::set_pending(0);
     runtime::throw_(code);

@@ -45,3 +45,31 @@ TEST_F(Trace, AnErrorInTheTracerReachesTheTryAndEndsTracing) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+using TraceExits = Eval;
+
+TEST_F(TraceExits, ABreakInTheTracerLeavesTheLoopAroundTheTrace) {
+  assign(global("n"), i(0));
+  eval_harness::set_global("quit", eval_harness::make_function(
+                                       code({word("event"), word("code"), word("offset"),
+                                             word("value"), word("ref"), word("frame")}),
+                                       code({w("break")})));
+  const Cell do_trace{TYPE_PATH, 0, code({w("do"), w("trace")})->data2, 0};
+  Cell* body = code({sw("n"), w("n"), w("+"), i(1), do_trace, *code({i(1)}), gw("quit")});
+  // the loop body: n: n + 1 do/trace [1] :quit
+  Cell* block = code({w("loop"), i(3), *body});
+  stack::Frame* const frames = stack::get_ctop();
+  const i32 before = stack::size();
+  eval(block);
+  EXPECT_EQ(static_cast<i32>(read(global("n")).data2), 1);
+  EXPECT_EQ(stack::get_ctop(), frames);
+  EXPECT_EQ(stack::size(), before);
+  EXPECT_EQ(stack::pending(), 0u);
+  EXPECT_FALSE(interpreter::trace::state.trace);
+}
+
+}  // namespace
+}  // namespace zel::test

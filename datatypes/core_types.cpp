@@ -7,6 +7,7 @@
 #include "datatypes/error.h"
 #include "datatypes/function.h"
 #include "datatypes/integer.h"
+#include "datatypes/issue.h"
 #include "datatypes/logic.h"
 #include "datatypes/native.h"
 #include "datatypes/object.h"
@@ -41,6 +42,7 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
+  issue::init();
   object::init();
   typeset::init();
   error::init();

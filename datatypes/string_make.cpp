@@ -9,6 +9,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string.h"
 #include "datatypes/string_mold.h"
+#include "datatypes/string_search.h"
 #include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
@@ -133,9 +134,9 @@ void init() {
       TYPE_STRING, TYPE_SERIES, "string!",
       datatype::entries({{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form},
                          {Slot::mold, &mold}, {Slot::eval_path, &eval_path},
-                         {Slot::compare, datatype::absent}, {Slot::append, datatype::absent},
-                         {Slot::change, datatype::absent}, {Slot::find, datatype::absent},
-                         {Slot::insert, datatype::absent}, {Slot::select, datatype::absent},
+                         {Slot::compare, &compare}, {Slot::append, datatype::absent},
+                         {Slot::change, datatype::absent}, {Slot::find, &find},
+                         {Slot::insert, datatype::absent}, {Slot::select, &select},
                          {Slot::sort, datatype::absent}, {Slot::swap, datatype::absent},
                          {Slot::take, datatype::absent}, {Slot::trim, datatype::absent}},
                         inherit));

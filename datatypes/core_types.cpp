@@ -3,6 +3,7 @@
 
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/file.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/paths.h"
@@ -10,6 +11,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/typeset.h"
+#include "datatypes/url.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -27,6 +29,8 @@ void register_core_types() {
   char_::init();
   path::init();
   paren::init();
+  url::init();
+  file::init();
   typeset::init();
   actions::init();
 }

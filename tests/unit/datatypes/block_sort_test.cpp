@@ -136,13 +136,14 @@ TEST_F(BlockSortTest, StableSortMatchesStdStableSort) {
   }
 }
 
-// The C++ comparators the tests install in place of the interpreter: the function cell's
-// payload 1 picks one.
+// The C++ comparators the tests install in place of the interpreter: header bits 16-23 of the
+// function cell pick one (its payload stays empty, so the collector finds nothing to mark).
+Cell comparator(u32 kind) { return Cell{TYPE_FUNCTION | (kind << 16), 0, 0, 0}; }
 Cell answer;
 Cell* compare_by_kind(Cell* function, Cell* first, Cell* second) {
   const i32 a = zel::integer::get(first);
   const i32 b = zel::integer::get(second);
-  switch (function->data1) {
+  switch (function->header >> 16) {
     case 0: answer = logic(a < b); break;           // true: first belongs before second
     case 1: answer = integer(b - a); break;         // positive: first before second
     case 2: {                                      // allocates, so the collector may run
@@ -163,7 +164,7 @@ TEST_F(BlockSortTest, ComparatorFunctionsThroughTheHook) {
     for (bool stable : {false, true}) {
       Cell* s = build("5 3 9 1 7");
       SortCall c{""};
-      c.compare = Cell{TYPE_FUNCTION, kind, 0, 0};
+      c.compare = comparator(kind);
       c.stable = stable;
       sort_block(s, c);
       EXPECT_EQ(mold(*s), "[1 3 5 7 9]") << "kind " << kind;
@@ -195,7 +196,7 @@ TEST_F(BlockSortTest, AllocatingComparatorSortsAPermutation) {
   }
   std::sort(expected.begin(), expected.end());
   SortCall c{""};
-  c.compare = Cell{TYPE_FUNCTION, 2, 0, 0};
+  c.compare = comparator(2);
   sort_block(s, c);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(zel::integer::get(block::zs_abs_at(s, i)), expected[i]);
 }

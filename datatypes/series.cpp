@@ -198,7 +198,8 @@ void init() {
                          {Slot::poke, &poke}, {Slot::skip, &skip}, {Slot::tail, &tail},
                          {Slot::tail_q, &tail_q}, {Slot::clear, &series_edit::clear},
                          {Slot::remove, &series_edit::remove},
-                         {Slot::reverse, &series_edit::reverse}, {Slot::move, &series_edit::move}},
+                         {Slot::reverse, &series_edit::reverse}, {Slot::move, &series_edit::move},
+                         {Slot::random, &series_edit::random}},
                         datatype::absent));
 }
 

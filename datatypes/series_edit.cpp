@@ -2,6 +2,7 @@
 #include "datatypes/series_edit.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "datatypes/block.h"
@@ -16,7 +17,9 @@
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/murmur.h"
 #include "runtime/series.h"
+#include "services/random.h"
 
 namespace zel::series_edit {
 
@@ -139,6 +142,50 @@ Cell* reverse(Cell* s, Cell* part, Cell* skip) {
   addr_t high = unit_address(s, head + count) - record;
   for (; low < high; low += record, high -= record) swap_units(low, high, record);
   owner::check(s, Event::reversed, nullptr, head, count);
+  return s;
+}
+
+namespace {
+
+i32 draw(bool secure, i32 n) {
+  const std::optional<i32> r = zel::random::int_(secure, n);
+  if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
+  return *r;
+}
+
+}  // namespace
+
+Cell* random(Cell* s, bool seed, bool secure, bool only) {
+  series::clamp_head(s);
+  const i32 head = series::head_index(s) < 0 ? 0 : series::head_index(s);
+  const i32 length = series::abs_length_q(s) - head;
+  if (seed) {
+    const addr_t from = unit_address(s, head);
+    zel::random::seed(hash::murmur3(arena::at(from), buf(s)->tail - from));
+    *s = constants::unset_value;
+    return s;
+  }
+  if (only) {
+    if (length == 0) {
+      *s = constants::none_value;
+      return s;
+    }
+    const i32 i = draw(secure, length);
+    const Cell* picked = series::pick(s, i, nullptr);
+    const Cell element = *picked;
+    if (!block::any_block_q(type_of(s)) && type_of(s) != TYPE_MAP) {
+      stack::pop(1);  // pick pushed a new value for a unit series
+    }
+    *s = element;
+    return s;
+  }
+  owner::check(s, Event::random, nullptr, head, length);
+  const u32 unit = unit_bytes(s);
+  for (i32 k = length, at = head; k >= 1; --k, ++at) {
+    const i32 j = draw(secure, k);
+    swap_units(unit_address(s, at), unit_address(s, at + j - 1), unit);
+  }
+  owner::check(s, Event::randomized, nullptr, head, length);
   return s;
 }
 

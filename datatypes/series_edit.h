@@ -21,6 +21,9 @@ Cell* clear(Cell* series);
 // A key that is not found makes the series cell none!.
 Cell* remove(Cell* series, Cell* part, Cell* key);
 Cell* reverse(Cell* series, Cell* part, Cell* skip);
+// random: /seed seeds the generator from the units' hash (the cell becomes unset!), /only puts
+// a randomly picked element in the cell (none! when empty), otherwise shuffles in place.
+Cell* random(Cell* series, bool seed, bool secure, bool only);
 // Moves units from the origin's head to the target's head; answers the target.
 Cell* move(Cell* origin, Cell* target, Cell* part);
 

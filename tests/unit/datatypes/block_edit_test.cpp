@@ -1,5 +1,7 @@
 // Block insert, append, change, take, swap, trim and copy, and the series removal, reordering
 // and move actions, checked through exact molds.
+#include <algorithm>
+
 #include "datatypes/block_edit.h"
 #include "series_builders.h"
 
@@ -202,6 +204,22 @@ TEST_F(BlockEditTest, RemoveReverseAndMove) {
   EXPECT_EQ(mold(*to), "[1 2 9]");
   EXPECT_TRUE(raises([&] { run({*from, *str("x"), integer(2)}, [] { actions::move_star(2); }); },
                      ErrorCategory::script, 60));
+}
+
+TEST_F(BlockEditTest, RandomShufflesPicksAndSeeds) {
+  Cell* s = build("1 2 3 4 5 6 7 8");
+  run({*s}, [] { actions::random_star(kNo, kNo, kNo); });
+  std::vector<i32> seen;
+  for (i32 i = 0; i < 8; ++i) seen.push_back(static_cast<i32>(block::zs_abs_at(s, i)->data2));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<i32>{1, 2, 3, 4, 5, 6, 7, 8}));
+  const Cell picked = run({*s}, [] { actions::random_star(kNo, kNo, 1); });
+  EXPECT_EQ(type_of(&picked), static_cast<u32>(TYPE_INTEGER));
+  EXPECT_EQ(mold(run({*build("")}, [] { actions::random_star(kNo, kNo, 1); })), "none");
+  const Cell letter = run({*str("abc")}, [] { actions::random_star(kNo, kNo, 1); });
+  EXPECT_EQ(type_of(&letter), static_cast<u32>(TYPE_CHAR));
+  const Cell seeded = run({*build("1 2")}, [] { actions::random_star(1, kNo, kNo); });
+  EXPECT_EQ(type_of(&seeded), static_cast<u32>(TYPE_UNSET));
 }
 
 }  // namespace

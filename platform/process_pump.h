@@ -1,0 +1,27 @@
+// Feeding a child's standard input and draining its output and error at the same time.
+//
+// One poll loop serves the three pipes together, so a child that writes much to both streams
+// while its input is still being fed never blocks against the parent. A child that stops reading
+// its input ends the feeding quietly: SIGPIPE is held back on this thread for the loop and the
+// one it raised is consumed, so it never reaches the interpreter whatever its disposition.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zel::platform {
+
+struct PumpStreams {
+  int input_fd = -1;  // parent's write end of the child's input; -1: none
+  std::string_view input;
+  int output_fd = -1;  // parent's read end of the child's output; -1: none
+  std::vector<std::uint8_t>* output = nullptr;
+  int error_fd = -1;  // parent's read end of the child's error; -1: none
+  std::vector<std::uint8_t>* error = nullptr;
+};
+
+// Runs until the input is written (or refused) and both outputs reach their end; every
+// descriptor given is closed. Captured bytes are appended in the order they arrive.
+void pump_streams(const PumpStreams& streams);
+
+}  // namespace zel::platform

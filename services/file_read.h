@@ -1,0 +1,34 @@
+// Reading a file's content, whole or in part, and cutting text into lines.
+//
+// A regular file is read from its reported size; a file whose size the system reports as 0
+// (pipes, standard input, procfs files) is read to its end. `/seek` past the end reads nothing.
+// Content of more than kMaxContentBytes (after /seek and /part) is refused, never cut.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/io_status.h"
+
+namespace zel::simple_io {
+
+struct ReadResult {
+  IoStatus status = IoStatus::ok;
+  std::vector<std::uint8_t> bytes;  // empty unless status is ok
+};
+
+// The bytes of the file at path. part < 0 and offset < 0 mean absent (offset is /seek); part 0
+// reads nothing; offset skips that many bytes from the start; part keeps at most that many bytes
+// after it.
+ReadResult read_file(std::string_view path, std::int64_t part, std::int64_t offset);
+
+// Reads the open descriptor to its end, keeping at most `limit` bytes (then stops); the bytes,
+// or status io_error when a read fails.
+ReadResult read_to_end(int fd, std::int64_t limit);
+
+// Lines of UTF-8 text: cut at every LF, a CR just before an LF dropped, an empty piece kept as an
+// empty line, text after the last LF a last line; a final LF adds no empty line.
+std::vector<std::string> split_lines(std::string_view bytes);
+
+}  // namespace zel::simple_io

@@ -3,15 +3,15 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
+#include "datatypes/string_utf8.h"
 #include "evaluator/stack.h"
 #include "platform/current_dir.h"
+#include "platform/os_names.h"
 #include "runtime/tracked_heap.h"
 
 namespace zel::file {
 
 namespace {
-
-constexpr u32 kEscapeBase = 0xDC00;
 
 // Allowed bare in a mold: letters, digits, ! # $ & ' ( ) * + , - . / : = ? @ _ ~ and 7Fh up.
 bool bare_q(u32 cp) {
@@ -23,54 +23,6 @@ bool bare_q(u32 cp) {
     if (cp == static_cast<u8>(*p)) return true;
   }
   return false;
-}
-
-void put_utf8(std::string& out, u32 cp) {
-  if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF) {
-    out += static_cast<char>(cp - kEscapeBase);
-  } else if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The length of the valid UTF-8 sequence at i (strict: shortest form, no surrogates, at most
-// 10FFFFh), or 0.
-int sequence_at(const std::string& s, size_t i, u32& cp) {
-  const u8 b = static_cast<u8>(s[i]);
-  int n;
-  u32 min;
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    n = 2; cp = b & 0x1F; min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3; cp = b & 0x0F; min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4; cp = b & 0x07; min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + static_cast<size_t>(n) > s.size()) return 0;
-  for (int k = 1; k < n; ++k) {
-    const u8 c = static_cast<u8>(s[i + static_cast<size_t>(k)]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
 }
 
 }  // namespace
@@ -90,30 +42,15 @@ void to_local(Cell* path, Cell* out, bool full) {
   string::concatenate(out, path, -1, 0, true, 0);
 }
 
-std::string to_os_path(Cell* path) {
-  string::zs_head(path);
-  const i32 head = static_cast<i32>(path->data1) < 0 ? 0 : static_cast<i32>(path->data1);
-  const i32 n = string::abs_length_q(path);
-  std::string out;
-  for (i32 i = head; i < n; ++i) put_utf8(out, string::char_at(path, i));
-  return out;
+std::optional<std::string> to_os_path(Cell* path) {
+  return platform::os_from_name(string_utf8::of(path));
 }
 
 Cell* from_os_path(const std::string& bytes) {
-  Cell* out = stack::alloc_slot();
-  string::make_at_unit(out, static_cast<i32>(bytes.size()) + 1, 1);
+  const std::string name = platform::name_from_os(bytes);
+  Cell* out = string::load(reinterpret_cast<const u8*>(name.data()), static_cast<i32>(name.size()),
+                           nullptr, 0);
   cell::set_type(out, TYPE_FILE);
-  for (size_t i = 0; i < bytes.size();) {
-    u32 cp = 0;
-    const int n = sequence_at(bytes, i, cp);
-    if (n == 0) {
-      cp = kEscapeBase + static_cast<u8>(bytes[i]);
-      i += 1;
-    } else {
-      i += static_cast<size_t>(n);
-    }
-    string::append_char_to(out, cp);
-  }
   return out;
 }
 
@@ -154,9 +91,9 @@ void init() {
   datatype::register_(
       TYPE_FILE, TYPE_URL, "file!",
       datatype::entries({{Slot::mold, &mold}, {Slot::random, absent}, {Slot::sort, absent},
-                         {Slot::trim, absent}, {Slot::open, absent}, {Slot::delete_, absent},
-                         {Slot::query, absent}, {Slot::read, absent}, {Slot::rename, absent},
-                         {Slot::write, absent}},
+                         {Slot::trim, absent}, {Slot::open, absent},
+                         {Slot::query, absent}, {Slot::read, &read}, {Slot::rename, &rename},
+                         {Slot::write, &write}, {Slot::delete_, &delete_}},
                         datatype::inherit));
 }
 

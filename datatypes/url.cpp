@@ -11,6 +11,7 @@
 #include "datatypes/series_support.h"
 #include "datatypes/string.h"
 #include "datatypes/string_make.h"
+#include "datatypes/string_utf8.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
 #include "runtime/memory.h"
@@ -20,32 +21,7 @@ namespace zel::url {
 
 namespace {
 
-// The UTF-8 bytes of a string value from its head.
-std::string utf8_of(Cell* s) {
-  std::string out;
-  string::zs_head(s);
-  const i32 head = static_cast<i32>(s->data1) < 0 ? 0 : static_cast<i32>(s->data1);
-  const i32 n = string::abs_length_q(s);
-  for (i32 i = head; i < n; ++i) {
-    const u32 cp = string::char_at(s, i);
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8_of(Cell* s) { return string_utf8::of(s); }
 
 ByteView view(const std::string& s) {
   return ByteView(reinterpret_cast<const u8*>(s.data()), s.size());

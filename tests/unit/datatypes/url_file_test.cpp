@@ -24,7 +24,8 @@ std::string from_hex(const std::string& hex) {
 
 bool valid_utf8(const std::string& s) {
   Cell* loaded = file::from_os_path(s);
-  const bool valid = file::to_os_path(loaded) == s && text(*loaded).size() == s.size();
+  const bool valid = file::to_os_path(loaded) == s && text(*loaded).size() == s.size() &&
+                     s.find('\0') == std::string::npos;
   stack::pop(1);
   return valid || s.empty();
 }
@@ -164,8 +165,10 @@ TEST_F(UrlFileTest, LocalPathsArePosix) {
   const std::string odd("dir/\xFF\xC3(name\xC3\xA9", 13);
   Cell* decoded = file::from_os_path(odd);
   EXPECT_EQ(type_of(decoded), static_cast<u32>(TYPE_FILE));
-  EXPECT_EQ(string::char_at(decoded, 4), 0xDCFFu);
+  EXPECT_EQ(string::char_at(decoded, 4), 0xDBFFu);
   EXPECT_EQ(file::to_os_path(decoded), odd);
+  Cell with_nul = as_type(*str(std::string("a\0b", 3)), TYPE_FILE);
+  EXPECT_FALSE(file::to_os_path(&with_nul).has_value());
 }
 
 TEST_F(UrlFileTest, EmptySlots) {

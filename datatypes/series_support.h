@@ -31,7 +31,7 @@ namespace zel::owner {
 enum class Event : u8 {
   clear, cleared, remove, removed, reverse, reversed, random, randomized, take, taken,
   move, moved, insert, inserted, append, appended, change, changed, swap, swaped, trim,
-  trimmed, sort, sorted, put, put_ed
+  trimmed, sort, sorted, put, put_ed, uppercase, lowercase
 };
 
 // The checker: the series, the event, the new value (none when the event has none), the index

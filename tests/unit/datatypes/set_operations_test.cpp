@@ -143,7 +143,7 @@ TEST_F(SetOperationsTest, BlocksAgainstReference) {
   for (int round = 0; round < 200; ++round) {
     const i32 op = 8 + round % 5;
     const bool case_ = round % 2 == 0;
-    const std::vector<std::string> pool{"a", "A", "b", "B", "1", "2"};
+    const std::vector<std::string> pool{"a", "A", "b", "B", "1", "2", "[1]", "[2]"};
     std::vector<std::vector<std::string>> a, b;
     Cell* x = build("");
     Cell* y = build("");
@@ -151,18 +151,20 @@ TEST_F(SetOperationsTest, BlocksAgainstReference) {
       for (int i = 0; i < static_cast<int>(random() % 7); ++i) {
         const std::string key = pool[random() % pool.size()];
         side->push_back({key});
-        const Cell v = std::isdigit(static_cast<unsigned char>(key[0])) ? integer(key[0] - '0')
-                                                                         : *str(key);
+        const Cell v = key[0] == '[' ? value(key)
+                       : std::isdigit(static_cast<unsigned char>(key[0])) ? integer(key[0] - '0')
+                                                                           : *str(key);
         block::append_cell(side == &a ? x : y, &v);
       }
     }
     const auto fold = [case_](const std::string& s) {
-      return case_ ? s : std::string(1, static_cast<char>(std::toupper(s[0])));
+      return case_ || s[0] == '[' ? s : std::string(1, static_cast<char>(std::toupper(s[0])));
     };
     std::string expected = "[";
     for (const auto& r : reference<std::string>(a, b, op, fold)) {
       if (expected.size() > 1) expected += ' ';
-      expected += std::isdigit(static_cast<unsigned char>(r[0][0])) ? r[0] : "\"" + r[0] + "\"";
+      const bool bare = r[0][0] == '[' || std::isdigit(static_cast<unsigned char>(r[0][0]));
+      expected += bare ? r[0] : "\"" + r[0] + "\"";
     }
     expected += "]";
     set_operations::on_blocks(x, y, case_, nullptr, op);

@@ -184,6 +184,29 @@ TEST_F(BlockSortTest, ComparatorFunctionsThroughTheHook) {
   EXPECT_EQ(test::text(*text), "abcd");
 }
 
+TEST_F(BlockSortTest, ComparatorSeesWholeRecordsWithAll) {
+  // Records of two cells (or two codepoints) arrive as a block (a string) holding the record;
+  // the comparator orders by the second element.
+  sort_callback::set_caller([](Cell*, Cell* first, Cell* second) {
+    if (type_of(first) == TYPE_BLOCK) {
+      answer = logic(block::zs_abs_at(first, 1)->data2 < block::zs_abs_at(second, 1)->data2);
+    } else {
+      answer = logic(string::char_at(first, 1) < string::char_at(second, 1));
+    }
+    return &answer;
+  });
+  Cell* s = build("1 9 2 7 3 8");
+  SortCall c{""};
+  c.skip = 2;
+  c.all = true;
+  c.compare = comparator(0);
+  sort_block(s, c);
+  EXPECT_EQ(mold(*s), "[2 7 3 8 1 9]");
+  Cell* t = str("azbxcy");
+  sort_block(t, c);
+  EXPECT_EQ(text(*t), "bxcyaz");
+}
+
 TEST_F(BlockSortTest, AllocatingComparatorSortsAPermutation) {
   sort_callback::set_caller(&compare_by_kind);
   std::mt19937 random(3);

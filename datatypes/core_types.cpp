@@ -3,13 +3,22 @@
 
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/date.h"
 #include "datatypes/file.h"
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/money.h"
+#include "datatypes/pair.h"
 #include "datatypes/paths.h"
+#include "datatypes/percent.h"
+#include "datatypes/point.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/time.h"
+#include "datatypes/triple.h"
+#include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
 #include "datatypes/url.h"
 #include "evaluator/actions.h"
@@ -31,7 +40,17 @@ void register_core_types() {
   paren::init();
   url::init();
   file::init();
+  triple::init();
+  float_::init();
   typeset::init();
+  pair::init();
+  percent::init();
+  tuple::init();
+  time::init();
+  date::init();
+  money::init();
+  point2D::init();
+  point3D::init();
   actions::init();
 }
 

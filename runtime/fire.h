@@ -58,6 +58,17 @@ inline constexpr int throw_ = 4;
 inline constexpr int continue_ = 5;
 }  // namespace throw_error
 
+// Script ids used by the numeric, calendar and scalar datatypes.
+namespace script_error {
+inline constexpr int cannot_use = 10;
+inline constexpr int invalid_months = 57;
+inline constexpr int wrong_denom = 64;
+}  // namespace script_error
+
+namespace syntax_error {
+inline constexpr int malconstruct = 7;
+}  // namespace syntax_error
+
 // An error in flight: what `fire` raised, until the error value is made from it.
 struct FiredError {
   ErrorCategory category;

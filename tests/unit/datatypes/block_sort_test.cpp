@@ -84,6 +84,14 @@ TEST_F(BlockSortTest, Refinements) {
   EXPECT_EQ(whole(*tail), "[5 2 3 4 1]");
 }
 
+TEST_F(BlockSortTest, NumbersOfBothKindsOrderByValue) {
+  Cell f{};
+  zel::integer::make_float(&f, 1.5);
+  Cell* s = blk({integer(2), f, integer(1)});
+  sort_block(s, SortCall{""});
+  EXPECT_EQ(mold(*s), "[1 1.5 2]");
+}
+
 TEST_F(BlockSortTest, RefinementErrors) {
   Cell* s = build("1 2 3");
   SortCall odd{""};

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "datatypes/integer.h"
 #include "datatypes/set_operations.h"
 #include "series_builders.h"
 
@@ -79,6 +80,17 @@ TEST_F(SetOperationsTest, SpecimenResults) {
     set_operations::on_strings(x, str(t.b), false, nullptr, t.op);
     EXPECT_EQ(text(*x), t.expected);
   }
+}
+
+TEST_F(SetOperationsTest, NumbersMeetByValue) {
+  Cell f{};
+  zel::integer::make_float(&f, 1.0);
+  Cell* a = blk({integer(1), integer(2)});
+  set_operations::on_blocks(a, blk({f}), false, nullptr, Operation::UNION);
+  EXPECT_EQ(mold(*a), "[1 2]");
+  Cell* b = blk({f, integer(1), integer(3)});
+  set_operations::on_blocks(b, blk({integer(1)}), false, nullptr, Operation::EXCLUDE);
+  EXPECT_EQ(mold(*b), "[3]");
 }
 
 TEST_F(SetOperationsTest, UniqueWithRecords) {

@@ -121,9 +121,13 @@ struct FiredError {
 
 }  // namespace zel
 
-// Ids used by the numeric, calendar and scalar datatypes, by position.
+// Ids used by the numeric, calendar, scalar, byte and container datatypes, by position.
 namespace zel::script_error {
 inline constexpr int cannot_use = detail::script("cannot-use");
+inline constexpr int not_same_type = detail::script("not-same-type");
+inline constexpr int past_end = detail::script("past-end");
+inline constexpr int missing_arg = detail::script("missing-arg");
 inline constexpr int invalid_months = detail::script("invalid-months");
+inline constexpr int invalid_char = detail::script("invalid-char");
 inline constexpr int wrong_denom = detail::script("wrong-denom");
 }  // namespace zel::script_error

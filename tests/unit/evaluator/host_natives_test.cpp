@@ -29,11 +29,11 @@ TEST_F(Host, CompressRoundTripsInEachMethod) {
   const Case cases[] = {{"zlib", "\x78\x01"}, {"deflate", ""}, {"gzip", "\x1F\x8B"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    const Cell packed = run({w("compress"), s(input), lw(c.method)});
+    run({sw("packed"), w("compress"), s(input), lw(c.method)});
+    const Cell packed = read(global("packed"));
     ASSERT_EQ(type(packed), TYPE_BINARY);
     EXPECT_EQ(bytes(packed).rfind(c.magic, 0), 0u);
     EXPECT_LT(bytes(packed).size(), input.size());
-    assign(global("packed"), packed);
     EXPECT_EQ(bytes(run({w("decompress"), w("packed"), lw(c.method)})), input);
     // a size hint, too small or too large, changes nothing
     for (i32 hint : {1, 100000}) {

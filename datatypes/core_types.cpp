@@ -15,6 +15,7 @@
 #include "datatypes/handle.h"
 #include "datatypes/hash.h"
 #include "datatypes/integer.h"
+#include "datatypes/issue.h"
 #include "datatypes/logic.h"
 #include "datatypes/map.h"
 #include "datatypes/money.h"
@@ -62,6 +63,7 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
+  issue::init();
   url::init();
   file::init();
   object::init();

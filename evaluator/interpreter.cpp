@@ -16,6 +16,7 @@
 #include "runtime/collector.h"
 #include "runtime/roots.h"
 #include "runtime/symbols.h"
+#include "runtime/throw.h"
 #include "runtime/well_known_words.h"
 
 namespace zel::interpreter {
@@ -240,6 +241,7 @@ void eval_block(const Cell* block, bool chain) {
   const i32 head = static_cast<i32>(code.data1);
   i32 end = tail_index(&code);
   CodeGuard guard;
+  stack::Frame* const caller = stack::current();
   const Cell body = role_word(stack::record.roles.body);
   stack::mark_eval(&body);
   if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
@@ -260,6 +262,12 @@ void eval_block(const Cell* block, bool chain) {
     } catch (const FiredError& e) {
       set_near(e);
       throw;
+    } catch (const runtime::Throw& t) {
+      // A loop or function exit that crossed native code as a throw is pending again once it
+      // reaches the body evaluated for its target.
+      if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
+      stack::set_pending(t.code);
+      return;
     }
   }
   if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());

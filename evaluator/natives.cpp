@@ -1,6 +1,8 @@
 // The natives table: its order, its registration and the entry of an empty slot.
 #include "evaluator/natives.h"
 
+#include "evaluator/encoding_natives.h"
+#include "evaluator/host_natives.h"
 #include "evaluator/native_entries.h"
 #include "runtime/fire.h"
 
@@ -61,14 +63,17 @@ void init() {
       func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
       u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
-      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 35-54
+      u, u, u, u, u, u, u, u, u, u, u, u, dehex_star, enhex_star,  // 35-48
+      u, u, u, u, u, u,                                            // 49-54
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
       construct_star, value_q_star, try_star,                     // 68-70
       u, u, u, u, u, u,                                            // 71-76
       break_star, continue_star, exit_star, return_star,           // 77-80
       throw_star, catch_star, extend_star,                         // 81-83
-      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 84-103
-      u, u, u, u,                                                  // 104-107
+      debase_star, to_local_file_star, wait_star, checksum_star,   // 84-87
+      u, u, u, enbase_star, u, set_env_star, get_env_star,         // 88-94
+      list_env_star, now_star, u, u, call_star, u, u, browse_star, // 95-102
+      compress_star, decompress_star, recycle_star, u, u,          // 103-107
   };
   register_(kCount, entries);
 }

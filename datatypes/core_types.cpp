@@ -10,6 +10,7 @@
 #include "datatypes/handle.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/money.h"
 #include "datatypes/paths.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
@@ -45,6 +46,7 @@ void register_core_types() {
   tag::init();
   email::init();
   handle::init();
+  money::init();
   ref::init();
   actions::init();
 }

@@ -6,6 +6,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/money.h"
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -197,7 +198,9 @@ Cell* do_math(int op) {
     case TYPE_INTEGER: case TYPE_CHAR:
       do_math_op(get(left), get(right), op, left);
       return left;
-    case TYPE_MONEY: case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME: case TYPE_PAIR:
+    case TYPE_MONEY:
+      return money::do_math(op);
+    case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME: case TYPE_PAIR:
     case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D: case TYPE_VECTOR: case TYPE_DATE:
       not_done();
     default: {
@@ -223,7 +226,8 @@ Cell* to(Cell* result, Cell* spec, i32) {
       break;
     case TYPE_BINARY: v = from_binary(spec); break;
     case TYPE_ISSUE: v = from_hex(spec); break;
-    case TYPE_MONEY: case TYPE_TIME: case TYPE_DATE: case TYPE_STRING:
+    case TYPE_MONEY: v = money::integer_of(spec); break;
+    case TYPE_TIME: case TYPE_DATE: case TYPE_STRING:
     case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF:
       not_done();
     default: {
@@ -255,6 +259,10 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) 
 i32 compare(Cell* value1, Cell* value2, i32 op) {
   const u32 t2 = type_of(value2);
   if ((op == 2 || op == 12) && t2 != TYPE_INTEGER) return 1;
+  if (t2 == TYPE_MONEY) {
+    Cell m = money::from_integer(get(value1));
+    return money::compare(&m, value2, op);
+  }
   if (t2 != TYPE_INTEGER && t2 != TYPE_CHAR) return -2;
   const i32 a = get(value1);
   const i32 b = get(value2);

@@ -86,3 +86,11 @@ inline constexpr int invalid_char = 62;
 namespace zel::internal_error {
 inline constexpr int no_cycle = 9;
 }  // namespace zel::internal_error
+
+// Ids used by money!, pair!, the points and tuple!, by position.
+namespace zel::script_error {
+inline constexpr int wrong_denom = 64;
+}  // namespace zel::script_error
+namespace zel::syntax_error {
+inline constexpr int malconstruct = 7;
+}  // namespace zel::syntax_error

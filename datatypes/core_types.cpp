@@ -6,18 +6,22 @@
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
 #include "datatypes/context.h"
+#include "datatypes/date.h"
 #include "datatypes/email.h"
+#include "datatypes/float.h"
 #include "datatypes/handle.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
 #include "datatypes/paths.h"
+#include "datatypes/percent.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
 #include "datatypes/tag.h"
+#include "datatypes/time.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
@@ -41,11 +45,15 @@ void register_core_types() {
   char_::init();
   path::init();
   paren::init();
+  float_::init();
   bitset::init();
   typeset::init();
+  percent::init();
+  time::init();
   tag::init();
   email::init();
   handle::init();
+  date::init();
   money::init();
   ref::init();
   actions::init();

@@ -61,6 +61,12 @@ inline constexpr int throw_ = 4;
 inline constexpr int continue_ = 5;
 }  // namespace throw_error
 
+// Script ids used by the numeric and calendar datatypes.
+namespace script_error {
+inline constexpr int cannot_use = 10;
+inline constexpr int invalid_months = 57;
+}  // namespace script_error
+
 // An error in flight: what `fire` raised, until the error value is made from it.
 struct FiredError {
   ErrorCategory category;

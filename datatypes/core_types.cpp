@@ -10,9 +10,11 @@
 #include "datatypes/email.h"
 #include "datatypes/float.h"
 #include "datatypes/handle.h"
+#include "datatypes/hash.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
+#include "datatypes/map.h"
 #include "datatypes/paths.h"
 #include "datatypes/percent.h"
 #include "datatypes/ref.h"
@@ -50,6 +52,8 @@ void register_core_types() {
   typeset::init();
   percent::init();
   time::init();
+  map::init();
+  hash::init();
   tag::init();
   email::init();
   handle::init();

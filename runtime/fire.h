@@ -81,7 +81,6 @@ struct FiredError {
 
 // Further ids used by the byte and container datatypes.
 namespace zel::script_error {
-inline constexpr int cannot_use = 10;
 inline constexpr int not_same_type = 20;
 inline constexpr int past_end = 41;
 inline constexpr int missing_arg = 42;

@@ -39,7 +39,4 @@ i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u3
 // collector's lexer root by `init`.
 void mark_roots();
 
-// Name of a datatype without its "!" ("integer"), as construction literals spell it.
-const char* datatype_name(u8 type);
-
 }  // namespace zel::lexer

@@ -16,7 +16,6 @@ void load_text(LexerState& s, i32 kind, const TextContent& text);
 
 void register_text_loaders(Loader* table);
 void register_word_loaders(Loader* table);
-void register_number_loaders(Loader* table);
 
 // Turns the cells of a closed level into a block!, paren!, map! or path value.
 void build_level(Cell* target, const Cell* cells, u32 count, u8 type);

@@ -98,7 +98,8 @@ void load_char(LexerState& s, const Token&, const Scanned& v) {
 }  // namespace
 
 void register_text_loaders(Loader* table) {
-  for (const u8 cls : {T_STRING, T_BRACE_CLOSE, T_RAW_STRING, T_EMAIL, T_TAG, T_REF}) {
+  for (const u8 cls : {T_STRING, T_BRACE_CLOSE, T_RAW_STRING, T_FILE, T_URL, T_EMAIL, T_TAG,
+                       T_REF}) {
     table[cls] = load_string_token;
   }
   table[T_CHAR] = load_char;

@@ -34,6 +34,7 @@ void load_construct(LexerState& s, const Token&, const Scanned& v) {
 void register_word_loaders(Loader* table) {
   table[T_WORD] = load_word;
   table[T_REFINEMENT] = load_word;
+  table[T_ISSUE] = load_word;
   table[T_CONSTRUCT] = load_construct;
 }
 

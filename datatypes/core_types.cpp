@@ -26,6 +26,7 @@
 #include "datatypes/time.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
+#include "datatypes/vector.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -52,6 +53,7 @@ void register_core_types() {
   typeset::init();
   percent::init();
   time::init();
+  vector::init();
   map::init();
   hash::init();
   tag::init();

@@ -61,15 +61,15 @@ Cell* make_at(Cell* cell, i32 n) {
 }
 
 void index_inserted(Cell* hash, i32 index, i32 count) {
+  // The table is named through the hash! cell each time: a collection may move its node.
   const i32 after = cells_of(hash) - index - count;
-  addr_t table = hash->data3;
-  if (low_hashtable::move_indexes(table, count, index, after, true) != 0) {
-    low_hashtable::rebuild(table, cells_of(hash));
+  if (low_hashtable::move_indexes(hash->data3, count, index, after, true) != 0) {
+    low_hashtable::rebuild(hash->data3, cells_of(hash));
     return;
   }
   for (i32 i = 0; i < count; ++i) {
     i32 out = 0;
-    low_hashtable::put_cell(table, cell_at(hash, index + i), &out);
+    low_hashtable::put_cell(hash->data3, cell_at(hash, index + i), &out);
     if (out == 2) return;  // rebuilt over the whole series: every cell is in
   }
 }
@@ -130,8 +130,8 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   Cell source = *value;
   const CellRoot keep(source);
-  const bool plain = source.data1 == 0 && !stack::present_q(part) && !deep &&
-                     !stack::present_q(types);
+  const bool plain =
+      source.data1 == 0 && !stack::present_q(part) && !deep && !stack::present_q(types);
   cell::set_type(&source, TYPE_BLOCK);
   Cell* copied = actions::lookup<&ActionRow::copy>(TYPE_BLOCK)(&source, result, part, deep, types);
   if (plain) {
@@ -164,18 +164,18 @@ void init() {
   datatype::register_(
       TYPE_HASH, TYPE_BLOCK, "hash!",
       datatype::entries(
-          {{Slot::make, &make}, {Slot::to, &to}, {Slot::mold, &mold}, {Slot::copy, &copy},
-           {Slot::sort, &sort}, {Slot::trim, &trim}, {Slot::reflect, inherit},
-           {Slot::form, inherit}, {Slot::eval_path, inherit}, {Slot::compare, inherit},
-           {Slot::append, inherit}, {Slot::at, inherit}, {Slot::back, inherit},
-           {Slot::change, inherit}, {Slot::clear, inherit}, {Slot::find, inherit},
-           {Slot::head, inherit}, {Slot::head_q, inherit}, {Slot::index_q, inherit},
-           {Slot::insert, inherit}, {Slot::length_q, inherit}, {Slot::move, inherit},
-           {Slot::next, inherit}, {Slot::pick, inherit}, {Slot::poke, inherit},
-           {Slot::put, inherit}, {Slot::remove, inherit}, {Slot::reverse, inherit},
-           {Slot::select, inherit}, {Slot::skip, inherit}, {Slot::swap, inherit},
-           {Slot::tail, inherit}, {Slot::tail_q, inherit}, {Slot::take, inherit},
-           {Slot::modify, inherit}},
+          {{Slot::make, &make},      {Slot::to, &to},         {Slot::mold, &mold},
+           {Slot::copy, &copy},      {Slot::sort, &sort},     {Slot::trim, &trim},
+           {Slot::reflect, inherit}, {Slot::form, inherit},   {Slot::eval_path, inherit},
+           {Slot::compare, inherit}, {Slot::append, inherit}, {Slot::at, inherit},
+           {Slot::back, inherit},    {Slot::change, inherit}, {Slot::clear, inherit},
+           {Slot::find, inherit},    {Slot::head, inherit},   {Slot::head_q, inherit},
+           {Slot::index_q, inherit}, {Slot::insert, inherit}, {Slot::length_q, inherit},
+           {Slot::move, inherit},    {Slot::next, inherit},   {Slot::pick, inherit},
+           {Slot::poke, inherit},    {Slot::put, inherit},    {Slot::remove, inherit},
+           {Slot::reverse, inherit}, {Slot::select, inherit}, {Slot::skip, inherit},
+           {Slot::swap, inherit},    {Slot::tail, inherit},   {Slot::tail_q, inherit},
+           {Slot::take, inherit},    {Slot::modify, inherit}},
           absent));
 }
 

@@ -13,6 +13,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
+#include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/runtime_errors.h"
@@ -224,8 +225,9 @@ Cell* do_math(int op) {
     case TYPE_DATE: return date_math(op);
     case TYPE_MONEY:
       return money::do_math(op);
-    case TYPE_PAIR: case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D:
     case TYPE_VECTOR:
+      return vector::do_math_scalar(op, right, left, true, left);
+    case TYPE_PAIR: case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D:
       not_done();
     default: {
       const Cell type = datatype::value(type_of(right));

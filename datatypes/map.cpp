@@ -19,8 +19,8 @@ namespace {
 bool word_q(u32 t) { return t >= TYPE_WORD && t <= TYPE_GET_WORD; }
 
 bool series_key_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_BINARY ||
-         t == TYPE_TAG || t == TYPE_EMAIL || t == TYPE_REF;
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_BINARY || t == TYPE_TAG ||
+         t == TYPE_EMAIL || t == TYPE_REF;
 }
 
 // The table's own normalisation runs on a raw cell of the pairs block, where nothing may
@@ -49,11 +49,30 @@ void check_even(const Cell* block) {
 
 bool valid_key_type_q(u32 t) {
   switch (t) {
-    case TYPE_WORD: case TYPE_SET_WORD: case TYPE_LIT_WORD: case TYPE_GET_WORD:
-    case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_BINARY: case TYPE_TAG:
-    case TYPE_EMAIL: case TYPE_REF: case TYPE_CHAR: case TYPE_INTEGER: case TYPE_FLOAT:
-    case TYPE_REFINEMENT: case TYPE_ISSUE: case TYPE_PAIR: case TYPE_PERCENT: case TYPE_TUPLE:
-    case TYPE_TIME: case TYPE_DATE: case TYPE_MONEY: case TYPE_POINT2D: case TYPE_POINT3D:
+    case TYPE_WORD:
+    case TYPE_SET_WORD:
+    case TYPE_LIT_WORD:
+    case TYPE_GET_WORD:
+    case TYPE_STRING:
+    case TYPE_FILE:
+    case TYPE_URL:
+    case TYPE_BINARY:
+    case TYPE_TAG:
+    case TYPE_EMAIL:
+    case TYPE_REF:
+    case TYPE_CHAR:
+    case TYPE_INTEGER:
+    case TYPE_FLOAT:
+    case TYPE_REFINEMENT:
+    case TYPE_ISSUE:
+    case TYPE_PAIR:
+    case TYPE_PERCENT:
+    case TYPE_TUPLE:
+    case TYPE_TIME:
+    case TYPE_DATE:
+    case TYPE_MONEY:
+    case TYPE_POINT2D:
+    case TYPE_POINT3D:
       return true;
     default:
       return false;
@@ -116,8 +135,11 @@ Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path)
   const CellRoot keep_value(v);
   cell::clear_new_line(&k);
   normalise_key(&k, path);
+  // Each append may move the pairs block's node: the map cell (rooted by the caller) holds the
+  // current one.
   Cell pairs{TYPE_BLOCK, 0, map->data2, 0};
   *block::alloc_tail(&pairs) = k;
+  pairs.data2 = map->data2;
   block::alloc_tail(&pairs)->header = TYPE_UNSET;
   const i32 at = pair_cells(map) - 2;
   low_hashtable::put(map->data3, pairs_cell(map) + at);

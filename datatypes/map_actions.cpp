@@ -131,8 +131,8 @@ Cell* reflect(Cell* value, i32 field) {
   return value;
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32,
-                bool case_, bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool case_,
+                bool, bool, bool) {
   if (value != nullptr) return set_value(parent, element, value, case_, path);
   Cell* found = find_value(parent, element, case_ ? compare_op::strict_equal : compare_op::equal);
   return found ? found : &constants::none_value;
@@ -148,8 +148,8 @@ Cell* select(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool
   return found ? found : &constants::none_value;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*,
-           bool, bool, bool, bool) {
+Cell* find(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*, bool,
+           bool, bool, bool) {
   Cell* stored = find_key(series, value, lookup_op(case_, same));
   if (stored == nullptr) return &constants::none_value;
   Cell* result = stack::push(stored);
@@ -238,10 +238,14 @@ Cell* to(Cell* cell, Cell* spec, i32) { return build(cell, spec, true); }
 i32 compare(Cell* value1, Cell* value2, i32 op) {
   if (type_of(value2) != TYPE_MAP) return -2;
   switch (op) {
-    case actions::SORT: case actions::CASE_SORT:
+    case actions::SORT:
+    case actions::CASE_SORT:
       if (value1->data2 == value2->data2) return 0;
       return value1->data2 < value2->data2 ? -1 : 1;
-    case actions::EQUAL: case actions::NOT_EQUAL: case actions::STRICT_EQUAL: case actions::SAME:
+    case actions::EQUAL:
+    case actions::NOT_EQUAL:
+    case actions::STRICT_EQUAL:
+    case actions::SAME:
     case actions::FIND:
       return compare_each(value1, value2, op);
     default:
@@ -251,15 +255,22 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
 
 void init() {
   install_key_normaliser();
-  datatype::register_(
-      TYPE_MAP, 0, "map!",
-      datatype::entries(
-          {{Slot::make, &make}, {Slot::reflect, &reflect}, {Slot::to, &to}, {Slot::form, &form},
-           {Slot::mold, &mold}, {Slot::eval_path, &eval_path}, {Slot::compare, &compare},
-           {Slot::clear, &clear}, {Slot::copy, &copy}, {Slot::find, &find},
-           {Slot::length_q, &length_q}, {Slot::put, &put}, {Slot::remove, &remove},
-           {Slot::select, &select}},
-          datatype::absent));
+  datatype::register_(TYPE_MAP, 0, "map!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::reflect, &reflect},
+                                         {Slot::to, &to},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &eval_path},
+                                         {Slot::compare, &compare},
+                                         {Slot::clear, &clear},
+                                         {Slot::copy, &copy},
+                                         {Slot::find, &find},
+                                         {Slot::length_q, &length_q},
+                                         {Slot::put, &put},
+                                         {Slot::remove, &remove},
+                                         {Slot::select, &select}},
+                                        datatype::absent));
 }
 
 }  // namespace zel::map

@@ -38,8 +38,8 @@ i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wr
     if (style.indenting) budget = zel::mold::indent(out, style.level, budget);
     Cell* key = stack::push(pairs_at(map, i));
     Cell* value = stack::push(pairs_at(map, i + 1));
-    budget = actions::mold(key, out, style.only, style.all, style.flat, style.part, budget,
-                           style.level);
+    budget =
+        actions::mold(key, out, style.only, style.all, style.flat, style.part, budget, style.level);
     string::append_char_to(out, ' ');
     budget = actions::mold(value, out, style.only, style.all, style.flat, style.part, budget - 1,
                            style.level);
@@ -88,8 +88,8 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   const CellRoot keep(map);
   cycles::push(map.data2);
   bool wrote = false;
-  budget = form_body(&map, out, BodyStyle{false, false, false, false, part, 0, true}, budget,
-                     wrote);
+  budget =
+      form_body(&map, out, BodyStyle{false, false, false, false, part, 0, true}, budget, wrote);
   cycles::pop();
   return budget;
 }

@@ -1,9 +1,10 @@
 // bitset!: making from specs, membership with complements, growth, set operations, comparison
 // and molding.
+#include "datatypes/bitset.h"
+
 #include <vector>
 
 #include "datatypes/binary.h"
-#include "datatypes/bitset.h"
 #include "datatypes/constants.h"
 #include "evaluator/action_entries.h"
 #include "value_fixture.h"
@@ -38,10 +39,16 @@ TEST_F(BitsetTest, MakeFromNumbersStringsAndBlocks) {
   EXPECT_EQ(mold(*abc), "make bitset! #{00000000000000000000000070}");
   Cell* range = make(*blk({character('a'), word("-"), character('c')}));
   EXPECT_EQ(mold(*range), mold(*abc));
-  EXPECT_TRUE(raises([] { make(*blk({integer(5), word("-"), integer(3)})); },
-                     ErrorCategory::script, script_error::past_end));
-  EXPECT_TRUE(raises([] { make(*blk({integer(1), word("-"), character('c')})); },
-                     ErrorCategory::script, script_error::invalid_arg));
+  EXPECT_TRUE(raises(
+      [] {
+        make(*blk({integer(5), word("-"), integer(3)}));
+      },
+      ErrorCategory::script, script_error::past_end));
+  EXPECT_TRUE(raises(
+      [] {
+        make(*blk({integer(1), word("-"), character('c')}));
+      },
+      ErrorCategory::script, script_error::invalid_arg));
   EXPECT_TRUE(raises([] { make(none()); }, ErrorCategory::script, script_error::bad_make_arg));
   Cell proto = type_value(TYPE_BITSET);
   Cell three = integer(3);
@@ -71,11 +78,11 @@ TEST_F(BitsetTest, PickAndFindFollowTheComplement) {
 
   Cell* a = make(*str("a"));
   Cell* both = str("ab");
-  EXPECT_EQ(type_of(actions::find(a, both, nullptr, false, false, false, false, nullptr,
-                                  nullptr, false, false, false, false)),
+  EXPECT_EQ(type_of(actions::find(a, both, nullptr, false, false, false, false, nullptr, nullptr,
+                                  false, false, false, false)),
             TYPE_NONE);
-  EXPECT_EQ(type_of(actions::find(ab, both, nullptr, false, false, false, false, nullptr,
-                                  nullptr, false, false, false, false)),
+  EXPECT_EQ(type_of(actions::find(ab, both, nullptr, false, false, false, false, nullptr, nullptr,
+                                  false, false, false, false)),
             TYPE_LOGIC);
 }
 
@@ -92,8 +99,8 @@ TEST_F(BitsetTest, AppendGrowsUnlessComplemented) {
   EXPECT_EQ(bitset::byte_count(negated), 1);
   EXPECT_TRUE(bitset::member_q(negated, 200));
   Cell minus = integer(-1);
-  EXPECT_TRUE(raises([&] { actions::append(plain, &minus, -1, false, 1); },
-                     ErrorCategory::script, script_error::out_of_range));
+  EXPECT_TRUE(raises([&] { actions::append(plain, &minus, -1, false, 1); }, ErrorCategory::script,
+                     script_error::out_of_range));
 }
 
 TEST_F(BitsetTest, RemoveAndClearTakeMembersOut) {
@@ -138,8 +145,11 @@ TEST_F(BitsetTest, SetOperationsSizeTheResult) {
   *u = call({*one, *three}, [] { bitset::do_bitwise(9); });
   EXPECT_TRUE(bitset::member_q(u, 1));
   EXPECT_TRUE(bitset::member_q(u, 20));
-  EXPECT_TRUE(raises([&] { call({*one, integer(1)}, [] { bitset::do_bitwise(9); }); },
-                     ErrorCategory::script, script_error::invalid_type));
+  EXPECT_TRUE(raises(
+      [&] {
+        call({*one, integer(1)}, [] { bitset::do_bitwise(9); });
+      },
+      ErrorCategory::script, script_error::invalid_type));
 }
 
 TEST_F(BitsetTest, CompareByLengthThenBytes) {

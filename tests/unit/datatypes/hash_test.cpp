@@ -1,9 +1,10 @@
 // hash!: making, molding, copying, and the index kept in step with insertions and removals,
 // checked against a linear search.
+#include "datatypes/hash.h"
+
 #include <cstring>
 #include <random>
 
-#include "datatypes/hash.h"
 #include "evaluator/action_entries.h"
 #include "value_fixture.h"
 
@@ -117,7 +118,8 @@ TEST_F(HashTest, FindAfterEditsMatchesALinearSearch) {
                   static_cast<i32>(rng() % 12));
     }
     h->data1 = static_cast<u32>(block::zs_length_q(h) == 0 ? 0 : rng() % 3);
-    for (i32 v = 0; v < 12; ++v) ASSERT_EQ(hashed_find(h, v), linear_find(h, v)) << step << " " << v;
+    for (i32 v = 0; v < 12; ++v)
+      ASSERT_EQ(hashed_find(h, v), linear_find(h, v)) << step << " " << v;
     h->data1 = 0;
   }
 }

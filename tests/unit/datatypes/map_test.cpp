@@ -1,9 +1,10 @@
 // map!: building from blocks, key normalisation, removal and revival, iteration order, molding,
 // copying and comparison.
+#include "datatypes/map.h"
+
 #include <string>
 #include <vector>
 
-#include "datatypes/map.h"
 #include "evaluator/action_entries.h"
 #include "value_fixture.h"
 
@@ -57,8 +58,8 @@ TEST_F(MapTest, RemovedKeyRevivesAtItsOldPlace) {
   EXPECT_EQ(order(*m), (std::vector<std::string>{"1=10", "3=30"}));
   EXPECT_EQ(mold(*m, false, false, true), "#[1 10 3 30]");
   Cell two = integer(2);
-  EXPECT_EQ(type_of(actions::select(m, &two, nullptr, false, false, false, false, nullptr,
-                                    nullptr, false, false)),
+  EXPECT_EQ(type_of(actions::select(m, &two, nullptr, false, false, false, false, nullptr, nullptr,
+                                    false, false)),
             TYPE_NONE);
   put(m, integer(2), integer(22));
   EXPECT_EQ(actions::length_q(m), 3);
@@ -84,8 +85,7 @@ TEST_F(MapTest, ClearStartsAgainAtTheBeginning) {
 
 TEST_F(MapTest, MakeAndToRules) {
   EXPECT_EQ(mold(*make(integer(0))), "#[]");
-  EXPECT_TRUE(raises([] { make(integer(-1)); }, ErrorCategory::script,
-                     script_error::out_of_range));
+  EXPECT_TRUE(raises([] { make(integer(-1)); }, ErrorCategory::script, script_error::out_of_range));
   EXPECT_TRUE(raises(
       [] {
         Cell three = integer(3);
@@ -93,8 +93,11 @@ TEST_F(MapTest, MakeAndToRules) {
       },
       ErrorCategory::script, script_error::bad_to_arg));
   EXPECT_TRUE(raises([] { ints({1, 2, 3}); }, ErrorCategory::script, script_error::invalid_arg));
-  EXPECT_TRUE(raises([] { make(*blk({*blk({}), integer(1)})); }, ErrorCategory::script,
-                     script_error::invalid_path));
+  EXPECT_TRUE(raises(
+      [] {
+        make(*blk({*blk({}), integer(1)}));
+      },
+      ErrorCategory::script, script_error::invalid_path));
   Cell* m = ints({1, 2});
   EXPECT_TRUE(raises([&] { put(m, none(), integer(1)); }, ErrorCategory::script,
                      script_error::invalid_path));

@@ -195,6 +195,18 @@ Cell* subtract() { return do_math(1); }
 
 }  // namespace
 
+Cell* make_in(Cell* block, u32 packed, u32 time_high, u32 time_low) {
+  Cell* c = block::alloc_tail(block);
+  *c = Cell{TYPE_DATE, packed, time_low, time_high};
+  return c;
+}
+
+Cell* push(u32 packed, double time) {
+  Cell c{TYPE_DATE, 0, 0, 0};
+  write(c, Date{packed, time});
+  return stack::push(&c);
+}
+
 Cell* create(Cell* result, Cell* spec, bool unchecked) {
   Spec s;
   if (!read_spec(spec, s)) throw_error(spec);
@@ -213,6 +225,12 @@ Cell* create(Cell* result, Cell* spec, bool unchecked) {
   write(*result, d);
   result->header = TYPE_DATE;
   return result;
+}
+
+Cell* difference(Cell* a, const Cell* b) {
+  const double seconds = difference(read(*a), read(*b));
+  a->data1 = 0;
+  return time::make_at(seconds, a);
 }
 
 Cell* do_math(int op) {

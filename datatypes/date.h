@@ -14,6 +14,11 @@ namespace zel::date {
 
 inline constexpr i32 kFieldCount = 14;
 
+// A date! cell from its packed word and time, appended to a block (the Zelbin decoders) or
+// pushed on the evaluation stack.
+Cell* make_in(Cell* block, u32 packed, u32 time_high, u32 time_low);
+Cell* push(u32 packed, double time);
+
 // Pushes the value of field `index` (1-14) on the evaluation stack.
 Cell* get_field(const Cell* date, i32 index);
 // 1-14 for a field word (after alias resolution); an unknown word raises script `cannot-use`
@@ -26,6 +31,9 @@ Cell* create(Cell* result, Cell* spec, bool unchecked);
 [[noreturn]] void throw_error(const Cell* value);
 // A Status of the engine turned into its language error (nothing for ok).
 void check(Status status);
+
+// The set operation `difference` of two dates: `a` becomes the time! from `b` to `a`.
+Cell* difference(Cell* a, const Cell* b);
 
 // The add (op 0) or subtract (op 1) action for the date in the first argument cell.
 Cell* do_math(int op);

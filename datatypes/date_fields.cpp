@@ -43,8 +43,6 @@ bool word_q(const Cell* c) {
 
 double local_time(const Date& d) { return to_local_time(d.time, zone_of(d.packed)); }
 
-Cell* push_time(double seconds) { return time::push(seconds); }
-
 [[noreturn]] void invalid_arg(const Cell* value) {
   const Cell v = *value;
   fire(ErrorCategory::script, script_error::invalid_arg, &v);
@@ -97,8 +95,11 @@ void set_date_field(Date& d, i32 field, const Cell* value) {
     case DATE: {
       if (type_of(value) != TYPE_DATE) invalid_arg(value);
       const u32 p = read(*value).packed;
-      if (has_time_q(p)) d.packed = pack(year_of(p), month_of(p), day_of(p), zone_of(d.packed), true);
-      else d = Date{pack(year_of(p), month_of(p), day_of(p), 0, false), 0};
+      if (has_time_q(p)) {
+        d.packed = pack(year_of(p), month_of(p), day_of(p), zone_of(d.packed), true);
+      } else {
+        d = Date{pack(year_of(p), month_of(p), day_of(p), 0, false), 0};
+      }
       return;
     }
     case YEAR: return move_to(d, days_from_fields(integer_arg(value), m, day));
@@ -175,8 +176,9 @@ Cell* get_field(const Cell* date, i32 index) {
     case MONTH: return integer::push(month_of(d.packed));
     case DAY: return integer::push(day_of(d.packed));
     case ZONE: case TIMEZONE:
-      return timed ? push_time(zone_seconds(zone_of(d.packed))) : stack::push(&constants::none_value);
-    case TIME: return timed ? push_time(local) : stack::push(&constants::none_value);
+      if (!timed) return stack::push(&constants::none_value);
+      return time::push(zone_seconds(zone_of(d.packed)));
+    case TIME: return timed ? time::push(local) : stack::push(&constants::none_value);
     case HOUR: return integer::push(time::get_hours(local));
     case MINUTE: return integer::push(time::get_minutes(local));
     case SECOND: return float_::push(std::fmod(local, time::kSecondsPerMinute));

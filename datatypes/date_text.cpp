@@ -5,7 +5,6 @@
 
 #include "datatypes/block.h"
 #include "datatypes/date.h"
-#include "datatypes/integer.h"
 #include "datatypes/string.h"
 #include "datatypes/time.h"
 #include "runtime/fire.h"

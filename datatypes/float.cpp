@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "datatypes/block.h"
-#include "datatypes/integer.h"
 #include "datatypes/money_math.h"
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
@@ -15,6 +14,10 @@
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/float_text.h"
+#include "runtime/memory.h"
+#include "services/lexer_state.h"
+#include "services/lexer_tables.h"
+#include "services/number_text.h"
 #include "services/random.h"
 
 namespace zel::float_ {
@@ -31,7 +34,9 @@ double from_bits(u64 bits) {
   return v;
 }
 
-double get(const Cell* cell) { return from_bits((static_cast<u64>(cell->data3) << 32) | cell->data2); }
+double get(const Cell* cell) {
+  return from_bits((static_cast<u64>(cell->data3) << 32) | cell->data2);
+}
 
 void set(Cell* cell, double value) {
   const u64 bits = bits_of(value);
@@ -87,6 +92,28 @@ double get_number(const Cell* cell) {
   }
 }
 
+i32 to_integer_checked(const Cell* cell) {
+  if (type_of(cell) == TYPE_INTEGER) return static_cast<i32>(cell->data2);
+  const double v = get(cell);
+  if (!(v > -2147483649.0 && v < 2147483648.0)) {
+    const Cell c = *cell;
+    fire(ErrorCategory::script, script_error::out_of_range, &c);
+  }
+  return static_cast<i32>(v);
+}
+
+// The characters from the string's position to its tail, read as a decimal number.
+double from_string(i32 type, Cell* spec) {
+  const i32 count = string::zs_length_q(spec);
+  const u32 unit = memory::unit_of(memory::series_of(spec->data2));
+  i32 error = 0;
+  const double v = count == 0 ? 0.0
+                              : lexer::text_to_float(arena::at(string::zs_head(spec)), count,
+                                                     static_cast<int>(unit), &error);
+  if (count == 0 || error != 0) bad_to(type, spec);
+  return v;
+}
+
 double from_block(Cell* block) {
   if (block::zs_length_q(block) != 2) bad_to(TYPE_FLOAT, block);
   const Cell* values = block::zs_head(block);
@@ -125,7 +152,9 @@ Cell* make(Cell* result, Cell* spec, i32 type) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: v = from_block(spec); break;
     case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL:
     case TYPE_REF:
-      not_done();  // through the lexer's text-to-float (float!) or its loader (percent!)
+      if (type != TYPE_FLOAT) not_done();  // percent! loads the text: needs the lexer's loading
+      v = from_string(type, spec);
+      break;
     default:
       bad_to(type, spec);
   }
@@ -193,6 +222,13 @@ i32 truncated(const Cell* value) {
 bool even_q(Cell* value) { return (truncated(value) & 1) == 0; }
 bool odd_q(Cell* value) { return (truncated(value) & 1) != 0; }
 
+// The lexer's loaders of float literals ("1.5", "1e10", "1.#INF"), keeping the new-line flag
+// of the cell the lexer made.
+void load_float(lexer::LexerState& state, const lexer::Token&, const lexer::Scanned& scanned) {
+  Cell* c = cell::set_type(lexer::new_cell(state), TYPE_FLOAT);
+  set(c, scanned.number);
+}
+
 Cell* add() { return do_math(ADD); }
 Cell* subtract() { return do_math(SUBTRACT); }
 Cell* multiply() { return do_math(MULTIPLY); }
@@ -212,6 +248,8 @@ void init() {
            {Slot::remainder, &remainder}, {Slot::round, &round}, {Slot::subtract, &subtract},
            {Slot::even_q, &even_q}, {Slot::odd_q, &odd_q}},
           datatype::absent));
+  lexer::set_loader(lexer::T_FLOAT, load_float);
+  lexer::set_loader(lexer::T_NAN_INF, load_float);
 }
 
 }  // namespace zel::float_

@@ -58,6 +58,9 @@ const char* form_float(double value, int kind);
 
 // Conversions.
 double get_number(const Cell* cell);  // integer! or float!; else script `bad-to-arg`
+// The int32 of an integer! or float! (truncated); NaN or a float outside the int32 range raises
+// script `out-of-range` with the value.
+i32 to_integer_checked(const Cell* cell);
 double from_block(Cell* block);
 double from_binary(const Cell* binary);
 double random_value(double limit, bool secure);

@@ -8,6 +8,8 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
+#include "services/lexer_state.h"
+#include "services/lexer_tables.h"
 
 namespace zel::percent {
 
@@ -49,6 +51,12 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
 
 namespace {
 
+// The lexer's loader of percent literals: the scanner gives the fraction ("50%" is 0.5).
+void load_percent(lexer::LexerState& state, const lexer::Token&, const lexer::Scanned& scanned) {
+  Cell* c = cell::set_type(lexer::new_cell(state), TYPE_PERCENT);
+  float_::set(c, scanned.number);
+}
+
 i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
   return form(value, out, part, budget);
 }
@@ -67,6 +75,7 @@ void init() {
            {Slot::remainder, inherit}, {Slot::round, inherit}, {Slot::subtract, inherit},
            {Slot::even_q, inherit}, {Slot::odd_q, inherit}},
           datatype::absent));
+  lexer::set_loader(lexer::T_PERCENT, load_percent);
 }
 
 }  // namespace zel::percent

@@ -15,6 +15,8 @@
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "services/lexer_state.h"
+#include "services/lexer_tables.h"
 
 namespace zel::time {
 
@@ -95,7 +97,9 @@ i32 form_clock(const date::Clock& c, Cell* out, i32 budget) {
 }
 
 i32 form_hms(double seconds, Cell* out, i32 budget) {
-  if (!std::isfinite(seconds)) return append(out, float_::form_float(seconds, float_::FLOAT), budget);
+  if (!std::isfinite(seconds)) {
+    return append(out, float_::form_float(seconds, float_::FLOAT), budget);
+  }
   if (seconds < 0) budget = append(out, "-", 1, budget);
   const double t = std::fabs(seconds);
   if (t < kPlainHoursLimit) return form_clock(date::split_seconds(t), out, budget);
@@ -213,6 +217,11 @@ i32 whole_seconds(const Cell* value) {
   return std::isfinite(s) ? static_cast<i32>(s) : 0;
 }
 
+// The lexer's loader of time literals: the scanner gives the signed seconds.
+void load_time(lexer::LexerState& state, const lexer::Token&, const lexer::Scanned& scanned) {
+  make_at(scanned.number, lexer::new_cell(state));
+}
+
 bool even_q(Cell* value) { return (whole_seconds(value) & 1) == 0; }
 bool odd_q(Cell* value) { return (whole_seconds(value) & 1) != 0; }
 
@@ -230,6 +239,7 @@ void init() {
            {Slot::remainder, inherit}, {Slot::round, &round}, {Slot::subtract, &subtract},
            {Slot::even_q, &even_q}, {Slot::odd_q, &odd_q}, {Slot::pick, &pick}},
           datatype::absent));
+  lexer::set_loader(lexer::T_TIME, load_time);
 }
 
 }  // namespace zel::time

@@ -6,7 +6,6 @@
 #include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/time.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
@@ -22,7 +21,8 @@ bool word_q(const Cell* c) {
 
 bool names_q(const Cell* word, words::Symbol s) {
   const i32 id = words::symbol(s);
-  return id != 0 && symbol_table::resolve(static_cast<i32>(word->data2)) == symbol_table::resolve(id);
+  if (id == 0) return false;
+  return symbol_table::resolve(static_cast<i32>(word->data2)) == symbol_table::resolve(id);
 }
 
 [[noreturn]] void invalid_path(const Cell* path, const Cell* element) {

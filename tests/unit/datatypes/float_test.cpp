@@ -1,11 +1,17 @@
 // float! and percent!: texts of every kind, near-equality and comparison, the arithmetic and its
 // result types (integer! and percent! hand-offs included), rounding with every flag, make and to.
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "datatypes/integer.h"
+#include "datatypes/money_math.h"
 #include "datatypes/percent.h"
 #include "number_values.h"
+#include "services/lexer.h"
 
 namespace zel::test {
 namespace {
@@ -41,6 +47,26 @@ TEST_F(FloatTest, FormAndMoldTexts) {
   EXPECT_EQ(form(flt(0.1 + 0.7)), "0.7999999999999999");
   EXPECT_EQ(form(flt(1e-300)), "1.0e-300");
   EXPECT_EQ(form(flt(-0.0)), "-0.0");
+}
+
+// Every text of the Python-made reference: float!, percent! and seconds, pretty on and off.
+TEST_F(FloatTest, FormMatchesPythonReference) {
+  std::ifstream in(ZEL_SOURCE_DIR "/tests/data/float_form_reference.txt");
+  ASSERT_TRUE(in) << "missing tests/data/float_form_reference.txt";
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string tag, bits, text;
+    int kind = 0, pretty = 0;
+    fields >> tag >> bits >> kind >> pretty >> text;
+    const double x = float_::from_bits(std::strtoull(bits.c_str(), nullptr, 16));
+    float_::pretty_print_q = pretty != 0;
+    EXPECT_STREQ(float_::form_float(x, kind), text.c_str()) << line;
+    ++count;
+  }
+  EXPECT_GT(count, 4000);
 }
 
 TEST_F(FloatTest, PercentTexts) {
@@ -108,6 +134,36 @@ TEST_F(FloatTest, CompareOperators) {
   EXPECT_TRUE(actions::compare(&one, &one_f, actions::EQUAL));
   EXPECT_FALSE(actions::compare(&one, &one_f, actions::STRICT_EQUAL));
   EXPECT_TRUE(actions::compare(&one, &one_f, actions::LESSER_EQUAL));
+}
+
+TEST_F(FloatTest, CompareWithMoney) {
+  Cell two = money::from_integer(2);
+  struct Case { double value; i32 expected; } cases[] = {
+      {2.0, 0}, {1.5, -1}, {2.00001, 1}, {-3.0, -1}, {1e17, 1}, {-1e17, 1}, {1e-6, -1}};
+  for (const Case& c : cases) {
+    Cell f = flt(c.value);
+    EXPECT_EQ(float_::compare(&f, &two, 3), c.expected) << c.value;
+  }
+  Cell fine = flt(1.0000001);
+  EXPECT_TRUE(raises([&] { float_::compare(&fine, &two, 0); }, ErrorCategory::script,
+                     script_error::bad_make_arg));
+}
+
+TEST_F(FloatTest, IntegerHandsOverToFloat) {
+  const Cell half = flt(0.5);
+  Cell r = round_by(integer(7), "", &half);
+  EXPECT_EQ(type_of(&r), TYPE_FLOAT);
+  EXPECT_EQ(num(r), 7.0);
+  const Cell half_percent = pct(0.5);
+  r = round_by(integer(7), "", &half_percent);
+  EXPECT_EQ(type_of(&r), TYPE_PERCENT);
+  EXPECT_EQ(num(r), 7.0);
+  Cell one = integer(1);
+  Cell small = pct(0.5);
+  EXPECT_TRUE(actions::compare(&one, &small, actions::GREATER));
+  EXPECT_FALSE(actions::compare(&one, &small, actions::SAME));
+  Cell t = tim(1);
+  EXPECT_TRUE(actions::compare(&one, &t, actions::EQUAL));
 }
 
 TEST_F(FloatTest, ArithmeticResultTypes) {
@@ -217,6 +273,51 @@ TEST_F(FloatTest, MakeAndTo) {
                      script_error::bad_to_arg));
   EXPECT_TRUE(raises([] { convert(TYPE_FLOAT, none()); }, ErrorCategory::script,
                      script_error::bad_to_arg));
+}
+
+TEST_F(FloatTest, CheckedIntegerOfAFloat) {
+  const Cell ok[] = {flt(-2.9), flt(2147483647.9), integer(5)};
+  const i32 expected[] = {-2, 2147483647, 5};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(float_::to_integer_checked(&ok[i]), expected[i]);
+  for (double bad : {2147483648.0, -2147483649.0, std::nan("")}) {
+    const Cell c = flt(bad);
+    EXPECT_TRUE(raises([&] { float_::to_integer_checked(&c); }, ErrorCategory::script,
+                       script_error::out_of_range));
+  }
+}
+
+TEST_F(FloatTest, StringsConvertThroughTheNumberText) {
+  struct Case { const char* text; double value; } cases[] = {
+      {"1,5", 1.5}, {"1'000.25", 1000.25}, {"-2e3", -2000}, {"0.1", 0.1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(num(convert(TYPE_FLOAT, *str(c.text), true)), c.value) << c.text;
+  }
+  Cell tail = *str("x12.5");
+  tail.data1 = 1;  // from the string's position on
+  EXPECT_EQ(num(convert(TYPE_FLOAT, tail)), 12.5);
+  for (const char* bad : {"", "12a", "1e", "abc"}) {
+    const Cell s = *str(bad);
+    EXPECT_TRUE(raises([&] { convert(TYPE_FLOAT, s); }, ErrorCategory::script,
+                       script_error::bad_to_arg))
+        << bad;
+  }
+}
+
+TEST_F(FloatTest, LexerLoadsFloatPercentAndTimeLiterals) {
+  lexer::init();
+  struct Case { const char* text; u32 type; double value; } cases[] = {
+      {"1.5e3", TYPE_FLOAT, 1500}, {"1.#INF", TYPE_FLOAT, kInf}, {"50%", TYPE_PERCENT, 0.5},
+      {"-1:30", TYPE_TIME, -5400}, {"0:00:01.25", TYPE_TIME, 1.25}};
+  for (const Case& c : cases) {
+    lexer::ScanOptions options;
+    options.one = true;
+    Cell result{};
+    const std::string text = c.text;
+    lexer::scan(&result, reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size()),
+                options, nullptr);
+    EXPECT_EQ(type_of(&result), c.type) << c.text;
+    EXPECT_EQ(num(result), c.value) << c.text;
+  }
 }
 
 TEST_F(FloatTest, UnaryActions) {

@@ -1,13 +1,12 @@
-// The value loaders of the numeric, binary, money and date tokens, and the registration of every
+// The value loaders of the integer, binary, money and date tokens, and the registration of every
 // loader group with the lexer's loader table. Each builds its value in a new cell of the run from
-// what the scanner recognised and checked.
+// what the scanner recognised and checked. The float, percent and time loaders are installed by
+// their datatypes' initialisation.
 #include "datatypes/binary.h"
 #include "datatypes/calendar.h"
 #include "datatypes/float.h"
 #include "datatypes/money.h"
 #include "datatypes/money_currencies.h"
-#include "datatypes/percent.h"
-#include "datatypes/time.h"
 #include "runtime/memory.h"
 #include "services/lexer_binary.h"
 #include "services/lexer_load.h"
@@ -28,24 +27,6 @@ void load_integer(LexerState& s, const Token&, const Scanned& v) {
     *cell = Cell{TYPE_INTEGER, 0, static_cast<u32>(v.integer), 0};
   }
   keep_new_line(cell, new_line);
-}
-
-void load_float(LexerState& s, const Token&, const Scanned& v) {
-  Cell* cell = new_cell(s);
-  const u32 new_line = cell->header & kNewLineFlag;
-  float_::make_at(cell, v.number);
-  keep_new_line(cell, new_line);
-}
-
-void load_percent(LexerState& s, const Token&, const Scanned& v) {
-  Cell* cell = new_cell(s);
-  const u32 new_line = cell->header & kNewLineFlag;
-  percent::make_at(cell, v.number);
-  keep_new_line(cell, new_line);
-}
-
-void load_time(LexerState& s, const Token&, const Scanned& v) {
-  time::make_at(v.number, new_cell(s));
 }
 
 void load_money(LexerState& s, const Token& t, const Scanned& v) {
@@ -94,10 +75,6 @@ void load_date(LexerState& s, const Token& t, const Scanned& v) {
 void register_number_loaders(Loader* table) {
   table[T_INTEGER] = load_integer;
   table[T_HEX] = load_integer;
-  table[T_FLOAT] = load_float;
-  table[T_NAN_INF] = load_float;
-  table[T_PERCENT] = load_percent;
-  table[T_TIME] = load_time;
   table[T_MONEY] = load_money;
   table[T_BINARY] = load_binary;
   table[T_DATE] = load_date;

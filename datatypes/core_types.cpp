@@ -15,8 +15,10 @@
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
 #include "datatypes/map.h"
+#include "datatypes/pair.h"
 #include "datatypes/paths.h"
 #include "datatypes/percent.h"
+#include "datatypes/point.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -24,6 +26,8 @@
 #include "datatypes/symbol.h"
 #include "datatypes/tag.h"
 #include "datatypes/time.h"
+#include "datatypes/triple.h"
+#include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "datatypes/vector.h"
@@ -50,8 +54,11 @@ void register_core_types() {
   paren::init();
   float_::init();
   bitset::init();
+  triple::init();
   typeset::init();
+  pair::init();
   percent::init();
+  tuple::init();
   time::init();
   vector::init();
   map::init();
@@ -62,6 +69,8 @@ void register_core_types() {
   date::init();
   money::init();
   ref::init();
+  point2D::init();
+  point3D::init();
   actions::init();
 }
 

@@ -10,6 +10,7 @@
 #include "datatypes/float.h"
 #include "datatypes/money.h"
 #include "datatypes/names.h"
+#include "datatypes/pair_swapped.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
@@ -228,7 +229,8 @@ Cell* do_math(int op) {
     case TYPE_VECTOR:
       return vector::do_math_scalar(op, right, left, true, left);
     case TYPE_PAIR: case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D:
-      not_done();
+      swapped::integer_left(op);
+      return left;
     default: {
       const Cell type = datatype::value(type_of(right));
       script(script_error::invalid_type, &type);

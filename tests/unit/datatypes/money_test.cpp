@@ -289,9 +289,10 @@ TEST_F(MoneyTest, AccessorsAndParity) {
                      ErrorCategory::script, script_error::out_of_range));
   EXPECT_TRUE(raises([&] { call({m, word("cents")}, [] { actions::eval_path_star(0); }); },
                      ErrorCategory::script, script_error::invalid_path));
-  EXPECT_TRUE(raises([&] { call({m, word("code"), integer(1)}, [] { actions::eval_path_star(1); }); },
-                     ErrorCategory::script, script_error::bad_path_set));
-  EXPECT_TRUE(actions::odd_q(&static_cast<Cell&>(*stack::push(&m))) == false);
+  EXPECT_TRUE(raises(
+      [&] { call({m, word("code"), integer(1)}, [] { actions::eval_path_star(1); }); },
+      ErrorCategory::script, script_error::bad_path_set));
+  EXPECT_TRUE(actions::even_q(stack::push(&m)));
   Cell odd = money_of("$3.99");
   EXPECT_TRUE(actions::odd_q(&odd));
   EXPECT_EQ(mold(call({money_of("-EUR$2")}, [] { actions::absolute_star(); })), "EUR$2.00");

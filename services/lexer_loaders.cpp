@@ -1,12 +1,15 @@
-// The value loaders of the integer, binary, money and date tokens, and the registration of every
-// loader group with the lexer's loader table. Each builds its value in a new cell of the run from
-// what the scanner recognised and checked. The float, percent and time loaders are installed by
-// their datatypes' initialisation.
+// The value loaders of the integer, pair, point, tuple, binary, money and date tokens, and the
+// registration of every loader group with the lexer's loader table. Each builds its value in a
+// new cell of the run from what the scanner recognised and checked. The float, percent and time
+// loaders are installed by their datatypes' initialisation.
 #include "datatypes/binary.h"
 #include "datatypes/calendar.h"
 #include "datatypes/float.h"
 #include "datatypes/money.h"
 #include "datatypes/money_currencies.h"
+#include "datatypes/pair.h"
+#include "datatypes/point.h"
+#include "datatypes/tuple.h"
 #include "runtime/memory.h"
 #include "services/lexer_binary.h"
 #include "services/lexer_load.h"
@@ -27,6 +30,25 @@ void load_integer(LexerState& s, const Token&, const Scanned& v) {
     *cell = Cell{TYPE_INTEGER, 0, static_cast<u32>(v.integer), 0};
   }
   keep_new_line(cell, new_line);
+}
+
+void load_pair(LexerState& s, const Token&, const Scanned& v) {
+  pair::make_at(new_cell(s), v.pair[0], v.pair[1]);
+}
+
+void load_point(LexerState& s, const Token&, const Scanned& v) {
+  Cell* cell = new_cell(s);  // new-line flag of the "(" (the scanner set the count)
+  if (v.dims == 3) {
+    point3D::make_at(cell, v.coords[0], v.coords[1], v.coords[2]);
+  } else {
+    point2D::make_at(cell, v.coords[0], v.coords[1]);
+  }
+}
+
+void load_tuple(LexerState& s, const Token&, const Scanned& v) {
+  Cell* cell = new_cell(s);
+  cell->header |= TYPE_TUPLE | (static_cast<u32>(v.part_count) << tuple::kLengthShift);
+  for (int i = 0; i < v.part_count; ++i) tuple::set_byte(cell, i, v.parts[i]);
 }
 
 void load_money(LexerState& s, const Token& t, const Scanned& v) {
@@ -75,6 +97,9 @@ void load_date(LexerState& s, const Token& t, const Scanned& v) {
 void register_number_loaders(Loader* table) {
   table[T_INTEGER] = load_integer;
   table[T_HEX] = load_integer;
+  table[T_PAIR] = load_pair;
+  table[T_POINT] = load_point;
+  table[T_TUPLE] = load_tuple;
   table[T_MONEY] = load_money;
   table[T_BINARY] = load_binary;
   table[T_DATE] = load_date;

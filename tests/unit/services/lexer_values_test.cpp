@@ -76,6 +76,17 @@ TEST_F(LexerValues, FloatsPercentsAndTimes) {
   });
 }
 
+TEST_F(LexerValues, PairsPointsAndTuples) {
+  check_molds({
+      {"10x20 -1x-2 1'000x+3", "10x20 -1x-2 1000x3"},
+      {"(1, 2) (1.5, 2, -3) ( 1 ,2 ) (1 2)", "(1, 2) (1.5, 2, -3) (1, 2) (1 2)"},
+      {"(1.#INF, -1.#INF) (0.1, 1e3)", "(1.#INF, -1.#INF) (0.1, 1000)"},
+      {"1.2.3 1.2.3. 255.0.0.1 1.2.3.4.5.6.7.8.9.10.11.12",
+       "1.2.3 1.2.3.0 255.0.0.1 1.2.3.4.5.6.7.8.9.10.11.12"},
+      {"[\n(1, 2)]", "[\n    (1, 2)\n]"},
+  });
+}
+
 TEST_F(LexerValues, MoneyAndDates) {
   check_molds({
       {"$1 EUR$1'234.50 -$0.5 $0.12345", "$1.00 EUR$1234.50 -$0.50 $0.12"},
@@ -139,7 +150,7 @@ TEST_F(LexerValues, OtherTextValues) {
 TEST_F(LexerValues, Constructions) {
   check_molds({
       {"#(TRUE) #(false) #(none)", "true false none"},
-      {"#(integer!) #(Integer) #(TypeSet) #(MAP!)", "integer! integer! typeset! map!"},
+      {"#(integer!) #(Integer) #(point2d) #(MAP!)", "integer! integer! point2D! map!"},
   });
   const Cell unset = first("#(unset)");
   EXPECT_EQ(type_of(&unset), TYPE_UNSET);

@@ -157,8 +157,9 @@ void path_end_check(LexerState& s) {
     }
     return;
   }
+  // Only "/" separates elements; a path cannot end with it.
   s.position = p + 1;
-  if (p + 1 >= end || *p == ':') throw_error(s, nullptr, p + 1, TYPE_PATH);
+  if (p + 1 >= end || *p != '/') throw_error(s, nullptr, p + 1, TYPE_PATH);
 }
 
 void register_structure_scanners(Scanner* table) {

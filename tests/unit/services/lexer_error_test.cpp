@@ -43,6 +43,9 @@ TEST(LexerErrors, Paths) {
       {"a/ b", "invalid path! at 'a/ b' (line 1)"},
       {"'a/b:", "bad-char at ''a/b:' (line 1)"},
       {"a/", "bad-char at 'a/' (line 1)"},
+      {"a/b/", "invalid path! at 'a/b/' (line 1)"},
+      {"a/b}c", "invalid path! at 'a/b}c' (line 1)"},
+      {"a/b\\c", "invalid path! at 'a/b\\c' (line 1)"},
   };
   check(cases, std::size(cases));
 }

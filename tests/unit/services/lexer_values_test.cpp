@@ -107,6 +107,19 @@ TEST_F(LexerValues, Words) {
   EXPECT_EQ(symbol_table::resolve(static_cast<i32>(a.data2)),
             symbol_table::resolve(static_cast<i32>(b.data2)));
   EXPECT_EQ(a.data3, b.data3);  // one word of the global context
+  // Repeated spellings in one run: the same word; a case variant names its own symbol, an
+  // alias of the same canonical one, bound to the same global word.
+  Cell block = load("Abc abc Abc x/Abc");
+  const CellRoot keep(block);
+  const Cell* w = block::zs_head(&block);
+  const Cell* in_path = block::zs_head(const_cast<Cell*>(&w[3])) + 1;
+  EXPECT_EQ(w[0].data2, w[2].data2);
+  EXPECT_EQ(w[0].data2, in_path->data2);
+  EXPECT_NE(w[0].data2, w[1].data2);
+  EXPECT_EQ(symbol_table::resolve(static_cast<i32>(w[1].data2)),
+            symbol_table::resolve(static_cast<i32>(w[0].data2)));
+  EXPECT_EQ(w[0].data3, w[1].data3);
+  EXPECT_EQ(w[2].data3, in_path->data3);
   const Cell issue = first("#abc");
   EXPECT_EQ(type_of(&issue), TYPE_ISSUE);
   i32 length = 0;

@@ -2,6 +2,7 @@
 #include "datatypes/context.h"
 
 #include "datatypes/block.h"
+#include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "evaluator/stack.h"
@@ -70,10 +71,10 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   NodeRoot keep_prototype(prototype);
   addr_t node = memory::alloc_cells(2);
   NodeRoot keep(node);
-  for (int i = 0; i < 2; ++i) *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
-  const Cell* proto = prototype ? cell(prototype) : nullptr;
-  Cell source = proto ? *proto : Cell{TYPE_NONE, 0, 0, 0};
-  const addr_t table = low_hashtable::init(slots, &source, hashtable_kind::words, proto ? 2 : 0);
+  for (int i = 0; i < 2; ++i) {
+    *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
+  }
+  const addr_t table = low_hashtable::init(slots, nullptr, hashtable_kind::words, 0);
   // Marked as a stack context until its values exist, so that the collector reaches the table.
   *cell(node) = Cell{TYPE_CONTEXT | kOnStack, table, 0, 0};
   u32 header = TYPE_CONTEXT;
@@ -86,6 +87,14 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   header |= (kind << kKindShift) & kKindMask;
   if (self) header |= kSelf;
   cell(node)->header = header;
+  // The prototype's words, in order: the word cells still name the prototype until the caller
+  // re-points them.
+  for (i32 i = 0, n = prototype ? word_count(prototype) : 0; i < n; ++i) {
+    const Cell w = *get_word_at(prototype, i);
+    i32 index = -1;
+    find_word_ex(node, static_cast<i32>(w.data2), false, &index);
+    *get_word_at(node, index) = w;
+  }
   return node;
 }
 
@@ -96,7 +105,8 @@ Cell* value_at(addr_t node, i32 i) {
 }
 
 i32 find_word(addr_t node, i32 symbol, bool case_insensitive) {
-  const i32 e = low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0, nullptr);
+  const i32 e =
+      low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0, nullptr);
   return e < 0 ? -1 : static_cast<i32>(get_word_at(node, e)->data3);
 }
 
@@ -122,6 +132,7 @@ i32 add_word(addr_t node, const Cell* word) {
 void set_by_word(addr_t node, const Cell* word, const Cell* value) {
   Cell v = *value;
   CellRoot keep_value(v);
+  NodeRoot keep(node);
   const i32 i = add_word(node, word);
   *value_at(node, i) = v;
 }
@@ -132,10 +143,10 @@ void add_word_value(addr_t node, const Cell* word, const Cell* value) {
 }
 
 Cell add_global_word(i32 symbol, bool case_insensitive, bool keep_variant) {
-  const addr_t node = global_node;
   i32 index = -1;
-  const i32 entries = word_count(node);
-  const bool existed = find_word_ex(node, symbol, case_insensitive, &index) >= 0;
+  const i32 entries = word_count(global_node);
+  const bool existed = find_word_ex(global_node, symbol, case_insensitive, &index) >= 0;
+  const addr_t node = global_node;  // current again after the allocation
   if (existed) {
     const i32 entry = low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0,
                                                   nullptr);
@@ -275,7 +286,7 @@ namespace zel::low_context {
 
 using context::cell;
 
-Cell* set_in(Cell* word, const Cell* value, addr_t node, bool) {
+Cell* set_in(Cell* word, const Cell* value, addr_t node, bool fire_event) {
   Cell v = *value;
   CellRoot keep_value(v);
   NodeRoot keep(node);
@@ -302,6 +313,16 @@ Cell* set_in(Cell* word, const Cell* value, addr_t node, bool) {
   }
   if (context::kind_of(c) == context::OBJECT) {
     context::get_word_at(node, index)->header |= context::kAssigned;
+  }
+  const Cell owner = *context::owner(node);
+  if (fire_event && context::kind_of(c) == context::OBJECT && owner.data3 != 0) {
+    Cell old = *context::value_at(node, index);
+    CellRoot keep_old(old);
+    *context::value_at(node, index) = v;
+    const Cell w = Cell{TYPE_WORD, node, context::get_word_at(node, index)->data2,
+                        static_cast<u32>(index)};
+    object::fire_on_set(&owner, &w, &old, &v);
+    return context::value_at(node, index);
   }
   Cell* slot = context::value_at(node, index);
   *slot = v;

@@ -8,19 +8,25 @@
 #include "datatypes/context.h"
 #include "datatypes/date.h"
 #include "datatypes/email.h"
+#include "datatypes/error.h"
 #include "datatypes/float.h"
+#include "datatypes/function.h"
 #include "datatypes/handle.h"
 #include "datatypes/hash.h"
 #include "datatypes/integer.h"
+#include "datatypes/issue.h"
 #include "datatypes/logic.h"
 #include "datatypes/map.h"
 #include "datatypes/money.h"
+#include "datatypes/native.h"
+#include "datatypes/object.h"
 #include "datatypes/pair.h"
 #include "datatypes/paths.h"
 #include "datatypes/percent.h"
 #include "datatypes/point.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
+#include "datatypes/routine.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
@@ -29,8 +35,8 @@
 #include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
-#include "datatypes/word.h"
 #include "datatypes/vector.h"
+#include "datatypes/word.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -50,11 +56,16 @@ void register_core_types() {
   context::init();
   word::init();
   char_::init();
+  native::init();
   path::init();
+  function::init();
+  routine::init();
   paren::init();
   float_::init();
   bitset::init();
   triple::init();
+  issue::init();
+  object::init();
   typeset::init();
   pair::init();
   percent::init();
@@ -71,6 +82,7 @@ void register_core_types() {
   ref::init();
   point2D::init();
   point3D::init();
+  error::init();
   actions::init();
 }
 

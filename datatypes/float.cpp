@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "datatypes/block.h"
 #include "datatypes/money_math.h"
@@ -15,6 +16,8 @@
 #include "runtime/fire.h"
 #include "runtime/float_text.h"
 #include "runtime/memory.h"
+#include "runtime/string_encoding.h"
+#include "services/lexer.h"
 #include "services/lexer_state.h"
 #include "services/lexer_tables.h"
 #include "services/number_text.h"
@@ -79,9 +82,6 @@ namespace {
   fire(ErrorCategory::script, script_error::bad_to_arg, &t, &s);
 }
 
-// A conversion that needs a datatype or a service not built yet.
-[[noreturn]] void not_done() { fire(ErrorCategory::internal, internal_error::not_done); }
-
 }  // namespace
 
 double get_number(const Cell* cell) {
@@ -112,6 +112,28 @@ double from_string(i32 type, Cell* spec) {
                                                      static_cast<int>(unit), &error);
   if (count == 0 || error != 0) bad_to(type, spec);
   return v;
+}
+
+bool load_text_value(Cell* text, Cell* result) {
+  std::vector<u8> bytes(static_cast<size_t>(string::zs_length_q(text)) * 4 + 1);
+  const i32 size = unicode::write_utf8(text, bytes.data(), -1, false);
+  lexer::ScanOptions options;
+  options.one = true;
+  Cell value{TYPE_NONE, 0, 0, 0};
+  lexer::scan(&value, bytes.data(), static_cast<u32>(size), options, nullptr);
+  *result = value;
+  return type_of(&value) != TYPE_NONE;
+}
+
+// percent! from text: a loaded float!, percent! or integer!.
+double percent_from_string(Cell* spec) {
+  Cell value{};
+  load_text_value(spec, &value);
+  switch (type_of(&value)) {
+    case TYPE_FLOAT: case TYPE_PERCENT: return get(&value);
+    case TYPE_INTEGER: return static_cast<i32>(value.data2);
+    default: bad_to(TYPE_PERCENT, spec);
+  }
 }
 
 double from_block(Cell* block) {
@@ -152,8 +174,7 @@ Cell* make(Cell* result, Cell* spec, i32 type) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: v = from_block(spec); break;
     case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL:
     case TYPE_REF:
-      if (type != TYPE_FLOAT) not_done();  // percent! loads the text: needs the lexer's loading
-      v = from_string(type, spec);
+      v = type == TYPE_FLOAT ? from_string(type, spec) : percent_from_string(spec);
       break;
     default:
       bad_to(type, spec);

@@ -64,6 +64,10 @@ i32 to_integer_checked(const Cell* cell);
 double from_block(Cell* block);
 double from_binary(const Cell* binary);
 double random_value(double limit, bool secure);
+// The first value the lexer loads from the text of a string-layout value (from its position),
+// written into `result`; false when the text holds no value the lexer can build. Syntax errors
+// pass through.
+bool load_text_value(Cell* text, Cell* result);
 
 // Actions other numeric types reach directly.
 Cell* make(Cell* result, Cell* spec, i32 type);

@@ -148,8 +148,14 @@ Cell* make(Cell* result, Cell* spec, i32) {
     case TYPE_FLOAT: case TYPE_PERCENT: t = float_::get(spec); break;
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: t = from_block(spec); break;
     case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL:
-    case TYPE_REF:
-      fire(ErrorCategory::internal, internal_error::not_done);  // loaded by the lexer
+    case TYPE_REF: {
+      Cell value{};
+      if (!float_::load_text_value(spec, &value) || type_of(&value) != TYPE_TIME) {
+        error_bad_to(spec);
+      }
+      t = float_::get(&value);
+      break;
+    }
     default:
       error_bad_to(spec);
   }

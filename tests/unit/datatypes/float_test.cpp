@@ -303,6 +303,18 @@ TEST_F(FloatTest, StringsConvertThroughTheNumberText) {
   }
 }
 
+TEST_F(FloatTest, PercentFromLoadedText) {
+  lexer::init();
+  EXPECT_EQ(form(convert(TYPE_PERCENT, *str("50%"))), "50%");
+  EXPECT_EQ(form(convert(TYPE_PERCENT, *str("0.5"))), "50%");
+  for (const char* bad : {"", "abc", "1:30"}) {
+    const Cell s = *str(bad);
+    EXPECT_TRUE(raises([&] { convert(TYPE_PERCENT, s); }, ErrorCategory::script,
+                       script_error::bad_to_arg))
+        << bad;
+  }
+}
+
 TEST_F(FloatTest, LexerLoadsFloatPercentAndTimeLiterals) {
   lexer::init();
   struct Case { const char* text; u32 type; double value; } cases[] = {

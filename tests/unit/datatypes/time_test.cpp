@@ -5,6 +5,7 @@
 #include "datatypes/integer.h"
 #include "datatypes/time.h"
 #include "number_values.h"
+#include "services/lexer.h"
 
 namespace zel::test {
 namespace {
@@ -55,6 +56,18 @@ TEST_F(TimeTest, MakeAndTo) {
   }
   EXPECT_TRUE(raises([] { convert(TYPE_TIME, none()); }, ErrorCategory::script,
                      script_error::bad_to_arg));
+}
+
+TEST_F(TimeTest, FromLoadedText) {
+  lexer::init();
+  EXPECT_EQ(mold(convert(TYPE_TIME, *str("1:30"))), "1:30:00");
+  EXPECT_EQ(mold(convert(TYPE_TIME, *str(" -0:00:01.5 rest"))), "-0:00:01.5");
+  for (const char* bad : {"", "1.5", "word"}) {
+    const Cell s = *str(bad);
+    EXPECT_TRUE(raises([&] { convert(TYPE_TIME, s); }, ErrorCategory::script,
+                       script_error::bad_to_arg))
+        << bad;
+  }
 }
 
 TEST_F(TimeTest, Arithmetic) {

@@ -107,12 +107,15 @@ TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
     int id;
     const char* arg2;  // molded; the near text when there are two arguments
     const char* near;
+    const char* message;
   } cases[] = {
-      {"1 2\n1''0", lexer::syntax_id::invalid, "integer!", "1''0"},
-      {"[a (b", lexer::syntax_id::missing, "#\")\"", "(b"},
-      {"a]", lexer::syntax_id::missing, "#\"[\"", "a]"},
-      {"a }", lexer::syntax_id::bad_char, "\"}\"", nullptr},
-      {"#(foo)", lexer::syntax_id::malconstruct, "\"#(foo)\"", nullptr},
+      {"1 2\n1''0", lexer::syntax_id::invalid, "integer!", "1''0",
+       "(line 2) invalid integer at 1''0"},
+      {"[a (b", lexer::syntax_id::missing, "#\")\"", "(b", "(line 1) missing ) at (b"},
+      {"a]", lexer::syntax_id::missing, "#\"[\"", "a]", "(line 1) missing [ at a]"},
+      {"a }", lexer::syntax_id::bad_char, "\"}\"", nullptr, "(line 1) invalid character at }"},
+      {"#(foo)", lexer::syntax_id::malconstruct, "\"#(foo)\"", nullptr,
+       "(line 1) invalid construction spec at #(foo)"},
   };
   for (const auto& c : cases) {
     Cell result{};
@@ -130,6 +133,9 @@ TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
       if (c.near) {
         EXPECT_EQ(text(e.args[2]), c.near) << c.source;
       }
+      ASSERT_NE(e.value(), nullptr);
+      const std::string report = form(*e.value());
+      EXPECT_EQ(report.substr(0, report.find('\n')), std::string("*** Syntax Error: ") + c.message);
     }
   }
 }

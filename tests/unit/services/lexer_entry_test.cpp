@@ -88,6 +88,29 @@ TEST_F(LexerEntry, PartNextScanAndInto) {
   }
 }
 
+// Records scan and error events in characters; declines an error and moves past the byte.
+bool trace_in_characters(void* data, lexer::EventArgs& a) {
+  auto* seen = static_cast<std::string*>(data);
+  if (a.event != lexer::Event::scan && a.event != lexer::Event::error) return true;
+  *seen += std::to_string(a.token_start) + "-" + std::to_string(a.token_end) + " ";
+  if (a.event != lexer::Event::error) return true;
+  a.input = a.token_start + 1;
+  return false;
+}
+
+TEST_F(LexerEntry, TracePositionsCountCharactersOfAStringSource) {
+  std::string seen;
+  lexer::ScanOptions options;
+  options.trace = lexer::Trace{trace_in_characters, &seen, lexer::kAllEvents};
+  Cell result{};
+  const CellRoot keep(result);
+  u32 consumed = 0;
+  lexer::scan_series(&result, wide(U"\u00E9 \u263A } b", 2), -1, options, &consumed);
+  EXPECT_EQ(mold(result, true), "\u00E9 \u263A b");
+  EXPECT_EQ(seen, "0-1 2-3 4-4 6-7 ");
+  EXPECT_EQ(consumed, 7u);
+}
+
 TEST_F(LexerEntry, LoadStringGivesTheOneValue) {
   Cell target{};
   const CellRoot keep(target);

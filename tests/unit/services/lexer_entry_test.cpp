@@ -122,6 +122,14 @@ TEST_F(LexerEntry, LoadStringGivesTheOneValue) {
   EXPECT_EQ(value, &target);
   EXPECT_EQ(type_of(&target), TYPE_UNSET);
   EXPECT_EQ(mold(*lexer::load_string(str("[1 2]"), &target)), "[1 2]");
+
+  // Into the call's result slot, which holds the string itself.
+  std::string loaded;
+  const Cell slot = call({*str(" 1:30")}, [&] {
+    loaded = mold(*lexer::load_string_arg(stack::arguments()));
+  });
+  EXPECT_EQ(loaded, "1:30:00");
+  EXPECT_EQ(mold(slot), "[1:30:00]");
 }
 
 TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {

@@ -58,15 +58,15 @@ void init() {
   constexpr Entry u = unavailable;  // supplied by the modules of those natives
   static const Entry entries[kCount] = {
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 1-13 conditionals, loops
-      u, u, u, u, switch_star,                                  // 14-18
+      func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
       u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
       u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 35-54
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
-      u, value_q_star, try_star,                                  // 68-70
+      construct_star, value_q_star, try_star,                     // 68-70
       u, u, u, u, u, u,                                            // 71-76
       break_star, continue_star, exit_star, return_star,           // 77-80
-      throw_star, catch_star, u,                                   // 81-83
+      throw_star, catch_star, extend_star,                         // 81-83
       u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 84-103
       u, u, u, u,                                                  // 104-107
   };

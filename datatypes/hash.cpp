@@ -81,15 +81,16 @@ void index_removed(Cell* hash, i32 index, i32 count) {
   }
 }
 
-void reindex_from(Cell* hash, i32 index) {
-  const i32 n = cells_of(hash) - index;
-  low_hashtable::delete_range(hash->data3, index, n);
-  for (i32 i = 0; i < n; ++i) {
+void index_changed(Cell* hash, i32 index, i32 count) {
+  low_hashtable::delete_range(hash->data3, index, count);
+  for (i32 i = 0; i < count; ++i) {
     i32 out = 0;
     low_hashtable::put_cell(hash->data3, cell_at(hash, index + i), &out);
-    if (out == 2) return;
+    if (out == 2) return;  // rebuilt over the whole series: every cell is in
   }
 }
+
+void reindex_from(Cell* hash, i32 index) { index_changed(hash, index, cells_of(hash) - index); }
 
 i32 find(Cell* hash, Cell* value, i32 op) {
   const Cell* found = low_hashtable::get(hash->data3, value, head_of(hash), 1, op, false, false);

@@ -3,8 +3,9 @@
 // is the node of the table.
 //
 // Every routine that inserts, removes or moves cells of a hash! keeps the table in step: the
-// block actions call `index_inserted` after inserting cells and `index_removed` after removing
-// them, so the table always indexes exactly the cells of the series at their positions.
+// block actions call `index_inserted` after inserting cells, `index_removed` after removing
+// them and `index_changed` after overwriting them, so the table always indexes exactly the
+// cells of the series at their positions.
 #pragma once
 #include "runtime/cell.h"
 
@@ -18,7 +19,10 @@ Cell* make_at(Cell* cell, i32 n);
 
 void index_inserted(Cell* hash, i32 index, i32 count);
 void index_removed(Cell* hash, i32 index, i32 count);
-// Drops the index entries of the cells from `index` to the tail and indexes them again.
+// After `count` cells from `index` were overwritten in place (poke, change): drops their old
+// index entries and indexes them again.
+void index_changed(Cell* hash, i32 index, i32 count);
+// Indexes again the cells from `index` to the tail (after sort or trim reordered them).
 void reindex_from(Cell* hash, i32 index);
 // The position of the first cell at or after the head equal to the value under `op` (0 any
 // case, 2 strict, 9 identity), or -1.

@@ -109,10 +109,15 @@ TEST_F(HashTest, FindAfterEditsMatchesALinearSearch) {
   Cell* h = ints(start);
   for (int step = 0; step < 300; ++step) {
     const i32 n = block::zs_length_q(h);
-    if (n > 0 && rng() % 2 == 0) {
+    const u32 pick = rng() % 3;
+    if (n > 0 && pick == 0) {
       const i32 at = static_cast<i32>(rng() % static_cast<u32>(n));
       const i32 count = std::min<i32>(1 + static_cast<i32>(rng() % 3), n - at);
       remove_cells(h, at, count);
+    } else if (n > 0 && pick == 1) {
+      const i32 at = static_cast<i32>(rng() % static_cast<u32>(n));
+      block::zs_abs_at(h, at)->data2 = rng() % 12;
+      hash::index_changed(h, at, 1);
     } else {
       insert_cell(h, static_cast<i32>(rng() % static_cast<u32>(n + 1)),
                   static_cast<i32>(rng() % 12));

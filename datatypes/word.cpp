@@ -268,7 +268,6 @@ Cell* index_q() {
 }
 
 void init() {
-  register_loaders();
   using datatype::entries;
   using datatype::inherit;
   datatype::register_(TYPE_WORD, TYPE_SYMBOL, "word!",

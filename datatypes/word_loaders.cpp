@@ -1,5 +1,5 @@
-// The lexer's loaders for the word tokens (every word type, issues, refinements), and the
-// conversions of text to words that run the lexer: `word/scan-type` and make/to from strings.
+// The conversions of text to words that run the lexer: `word/scan-type` and make/to from
+// strings. (The lexer's own loaders make the word tokens.)
 #include "datatypes/word_loaders.h"
 
 #include <string>
@@ -23,37 +23,6 @@ namespace zel::word {
 
 namespace {
 
-i32 symbol_of(const lexer::Scanned& scanned) {
-  return symbol::make_from_buffer(scanned.text.start,
-                                  static_cast<i32>(scanned.text.end - scanned.text.start));
-}
-
-// Stores the value in a new cell of the run, keeping the new-line mark the lexer gives it.
-void append(lexer::LexerState& s, const Cell& value) {
-  Cell* c = lexer::new_cell(s);
-  const u32 new_line = c->header & kNewLineFlag;
-  *c = value;
-  c->header |= new_line;
-}
-
-// Words made from names are bound in the global context; a refinement names no context.
-void load_word(lexer::LexerState& s, const lexer::Token&, const lexer::Scanned& scanned) {
-  Cell w{TYPE_UNSET, 0, 0, 0};
-  make_at(symbol_of(scanned), &w);
-  cell::set_type(&w, static_cast<u32>(scanned.kind));
-  append(s, w);
-}
-
-void load_issue(lexer::LexerState& s, const lexer::Token&, const lexer::Scanned& scanned) {
-  const Cell c{TYPE_ISSUE, context::global(), static_cast<u32>(symbol_of(scanned)), 0xFFFFFFFF};
-  append(s, c);
-}
-
-void load_refinement(lexer::LexerState& s, const lexer::Token&, const lexer::Scanned& scanned) {
-  const Cell c{TYPE_REFINEMENT, 0, static_cast<u32>(symbol_of(scanned)), 0xFFFFFFFF};
-  append(s, c);
-}
-
 // The UTF-8 text of a string value, copied out of the arena.
 std::string utf8_of(const Cell* text) {
   Cell t = *text;
@@ -64,12 +33,6 @@ std::string utf8_of(const Cell* text) {
 }
 
 }  // namespace
-
-void register_loaders() {
-  lexer::set_loader(lexer::T_WORD, &load_word);
-  lexer::set_loader(lexer::T_ISSUE, &load_issue);
-  lexer::set_loader(lexer::T_REFINEMENT, &load_refinement);
-}
 
 u32 scan_type(const Cell* word) {
   i32 length = 0;

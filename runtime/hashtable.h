@@ -57,8 +57,9 @@ namespace zel::low_hashtable {
 
 // Services of the datatypes that the table relies on for hash! and map! keys: the generic
 // comparison (true when the relation `op` holds; it must not allocate series, since probes hold
-// raw cell addresses across it) and the normalisation of a new map! key. The actions module and
-// the map! datatype install them at start-up.
+// raw cell addresses across it) and the normalisation of a new map! key (given the key's raw
+// cell in the data series, so it must not allocate either). The actions module and the map!
+// datatype install them at start-up.
 using CompareFn = bool (*)(const Cell* a, const Cell* b, i32 op);
 using NormaliseKeyFn = void (*)(Cell* key);
 void set_compare(CompareFn fn);

@@ -3,13 +3,16 @@
 
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/context.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/paths.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
+#include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
+#include "datatypes/word.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -24,6 +27,9 @@ void register_core_types() {
   block::init();
   string::init();
   integer::init();
+  symbol::init();
+  context::init();
+  word::init();
   char_::init();
   path::init();
   paren::init();

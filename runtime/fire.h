@@ -24,6 +24,9 @@ inline constexpr int not_done = 11;
 // Ids of the script category, by position.
 namespace script_error {
 inline constexpr int no_value = 2;
+inline constexpr int need_value = 3;
+inline constexpr int not_defined = 4;
+inline constexpr int not_in_context = 5;
 inline constexpr int expect_arg = 7;
 inline constexpr int invalid_arg = 11;
 inline constexpr int invalid_type = 12;

@@ -1,16 +1,22 @@
 // The registration order of the core datatypes.
 #include "datatypes/core_types.h"
 
+#include "datatypes/binary.h"
+#include "datatypes/bitset.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
 #include "datatypes/context.h"
+#include "datatypes/email.h"
+#include "datatypes/handle.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/paths.h"
+#include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
+#include "datatypes/tag.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
@@ -26,6 +32,7 @@ void register_core_types() {
   series::init();
   block::init();
   string::init();
+  binary::init();
   integer::init();
   symbol::init();
   context::init();
@@ -33,7 +40,12 @@ void register_core_types() {
   char_::init();
   path::init();
   paren::init();
+  bitset::init();
   typeset::init();
+  tag::init();
+  email::init();
+  handle::init();
+  ref::init();
   actions::init();
 }
 

@@ -72,3 +72,17 @@ struct FiredError {
                        const Cell* arg2 = nullptr, const Cell* arg3 = nullptr);
 
 }  // namespace zel
+
+// Further ids used by the byte and container datatypes.
+namespace zel::script_error {
+inline constexpr int cannot_use = 10;
+inline constexpr int not_same_type = 20;
+inline constexpr int past_end = 41;
+inline constexpr int missing_arg = 42;
+inline constexpr int invalid_spec_field = 58;
+inline constexpr int invalid_char = 62;
+}  // namespace zel::script_error
+
+namespace zel::internal_error {
+inline constexpr int no_cycle = 9;
+}  // namespace zel::internal_error

@@ -61,6 +61,20 @@ inline constexpr int throw_ = 4;
 inline constexpr int continue_ = 5;
 }  // namespace throw_error
 
+// Ids of the PARSE errors in the script category.
+namespace script_error {
+inline constexpr int parse_rule = 67;
+inline constexpr int parse_end = 68;
+inline constexpr int parse_invalid_ref = 69;
+inline constexpr int parse_block = 70;
+inline constexpr int parse_unsupported = 71;
+inline constexpr int parse_infinite = 72;
+inline constexpr int parse_stack = 73;
+inline constexpr int parse_keep = 74;
+inline constexpr int parse_into_bad = 75;
+inline constexpr int parse_into_type = 76;
+}  // namespace script_error
+
 // An error in flight: what `fire` raised, until the error value is made from it.
 struct FiredError {
   ErrorCategory category;

@@ -71,9 +71,7 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   addr_t node = memory::alloc_cells(2);
   NodeRoot keep(node);
   for (int i = 0; i < 2; ++i) *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
-  const Cell* proto = prototype ? cell(prototype) : nullptr;
-  Cell source = proto ? *proto : Cell{TYPE_NONE, 0, 0, 0};
-  const addr_t table = low_hashtable::init(slots, &source, hashtable_kind::words, proto ? 2 : 0);
+  const addr_t table = low_hashtable::init(slots, nullptr, hashtable_kind::words, 0);
   // Marked as a stack context until its values exist, so that the collector reaches the table.
   *cell(node) = Cell{TYPE_CONTEXT | kOnStack, table, 0, 0};
   u32 header = TYPE_CONTEXT;
@@ -86,6 +84,14 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   header |= (kind << kKindShift) & kKindMask;
   if (self) header |= kSelf;
   cell(node)->header = header;
+  // The prototype's words, in order: the word cells still name the prototype until the caller
+  // re-points them.
+  for (i32 i = 0, n = prototype ? word_count(prototype) : 0; i < n; ++i) {
+    const Cell w = *get_word_at(prototype, i);
+    i32 index = -1;
+    find_word_ex(node, static_cast<i32>(w.data2), false, &index);
+    *get_word_at(node, index) = w;
+  }
   return node;
 }
 
@@ -122,6 +128,7 @@ i32 add_word(addr_t node, const Cell* word) {
 void set_by_word(addr_t node, const Cell* word, const Cell* value) {
   Cell v = *value;
   CellRoot keep_value(v);
+  NodeRoot keep(node);
   const i32 i = add_word(node, word);
   *value_at(node, i) = v;
 }
@@ -132,10 +139,10 @@ void add_word_value(addr_t node, const Cell* word, const Cell* value) {
 }
 
 Cell add_global_word(i32 symbol, bool case_insensitive, bool keep_variant) {
-  const addr_t node = global_node;
   i32 index = -1;
-  const i32 entries = word_count(node);
-  const bool existed = find_word_ex(node, symbol, case_insensitive, &index) >= 0;
+  const i32 entries = word_count(global_node);
+  const bool existed = find_word_ex(global_node, symbol, case_insensitive, &index) >= 0;
+  const addr_t node = global_node;  // current again after the allocation
   if (existed) {
     const i32 entry = low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0,
                                                   nullptr);

@@ -8,11 +8,15 @@
 #include "datatypes/context.h"
 #include "datatypes/email.h"
 #include "datatypes/handle.h"
+#include "datatypes/error.h"
+#include "datatypes/function.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/native.h"
 #include "datatypes/paths.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
+#include "datatypes/routine.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
@@ -38,7 +42,10 @@ void register_core_types() {
   context::init();
   word::init();
   char_::init();
+  native::init();
   path::init();
+  function::init();
+  routine::init();
   paren::init();
   bitset::init();
   typeset::init();
@@ -46,6 +53,7 @@ void register_core_types() {
   email::init();
   handle::init();
   ref::init();
+  error::init();
   actions::init();
 }
 

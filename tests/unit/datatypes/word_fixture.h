@@ -1,7 +1,10 @@
-// Value tests that need words: the value fixture plus the well-known symbols and the global
-// context, and helpers that make bound words and run word setters.
+// Value tests that need words: the value fixture plus the well-known symbols, the global
+// context and the error catalog (so errors raised are error! values), and helpers that make
+// bound words and run word setters.
 #pragma once
 #include "datatypes/context.h"
+#include "datatypes/error.h"
+#include "datatypes/error_catalog_objects.h"
 #include "datatypes/word.h"
 #include "runtime/well_known_words.h"
 #include "value_fixture.h"
@@ -14,8 +17,12 @@ class Words : public Values {
     Values::SetUp();
     words::build();
     context::init_global();
+    error_catalog::build();
+    error::init_prototype();
   }
   void TearDown() override {
+    error::reset();
+    error_catalog::reset();
     collector::set_root(collector::Root::global_context, nullptr);
     Values::TearDown();
   }

@@ -2,6 +2,7 @@
 #include "evaluator/natives.h"
 
 #include "evaluator/native_entries.h"
+#include "evaluator/parse.h"
 #include "runtime/fire.h"
 
 namespace zel::natives {
@@ -61,7 +62,8 @@ void init() {
       func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
       u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
-      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 35-54
+      u, u, u, u, u, parse_entry, u, u, u, u, u, u, u, u, u, u,    // 35-50
+      u, u, u, u,                                                  // 51-54
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
       u, value_q_star, try_star,                                  // 68-70
       u, u, u, u, u, u,                                            // 71-76

@@ -27,4 +27,6 @@ namespace zel::natives {
 // the /trace callback cells; `case_`, `part` and `trace` are the refinement indexes (-1 absent).
 // Leaves the result in arguments[0].
 Cell* parse_star(bool check, i32 case_, i32 part, i32 trace);
+// The natives-table entry of `parse`: the three refinement indexes in spec order.
+void parse_entry(bool check, const i32* refinements);
 }  // namespace zel::natives

@@ -355,9 +355,6 @@ Cell* process(Cell* input, Cell* rule_block, i32 mode, i32 limit, Cell* callback
       while (e.step != Step::exit) e.run_step();
     } catch (const StopRun&) {
       e.collected = false;
-    } catch (const PendingExit&) {
-      e.collected = false;
-      e.match = false;
     }
   } catch (...) {
     reset_stacks(e.saved);

@@ -5,6 +5,7 @@
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "evaluator/parse.h"
+#include "evaluator/parse_engine.h"
 #include "evaluator/parse_match.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
@@ -67,9 +68,18 @@ Cell* parse_star(bool check, i32 case_, i32 part, i32 trace) {
       return args;
     }
   }
-  Cell* result = parse::process(args, args + 1, mode, limit, trace >= 0 ? args + trace : nullptr);
-  *args = *result;
+  try {
+    Cell* result =
+        parse::process(args, args + 1, mode, limit, trace >= 0 ? args + trace : nullptr);
+    *args = *result;
+  } catch (const parse::PendingExit&) {
+    // The exit's walk has trimmed the frames: hand the pending code on untouched.
+  }
   return args;
+}
+
+void parse_entry(bool check, const i32* refinements) {
+  parse_star(check, refinements[0], refinements[1], refinements[2]);
 }
 
 }  // namespace zel::natives

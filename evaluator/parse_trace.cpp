@@ -1,9 +1,11 @@
 // PARSE's calls out to user code: paren evaluation and the /trace callback with its frame.
+#include "datatypes/function.h"
 #include "datatypes/logic.h"
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_interpreter.h"
 #include "evaluator/stack.h"
+#include "runtime/roots.h"
 #include "runtime/symbols.h"
 
 namespace zel::parse {
@@ -54,9 +56,9 @@ Cell evaluate_paren(const Cell* paren, bool) {
   const HiddenInput hidden;
   Cell* const top = stack::record.top;
   const Cell code = *paren;
-  const Cell result = *interpreter_calls::eval_block(&code);
-  stack::record.top = top;
+  const Cell result = interpreter_calls::eval_block(&code);
   check_pending_exit();
+  stack::record.top = top;
   return result;
 }
 
@@ -68,7 +70,9 @@ bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, 
   Cell* const top = stack::record.top;
   stack::alloc_slot()->header = TYPE_UNSET;
   const Cell name{TYPE_WORD, 0, static_cast<u32>(symbols.callback_frame), 0xFFFFFFFF};
-  stack::mark_func(&name, 0);
+  Cell function = *callback;
+  const CellRoot keep_function(function);
+  stack::mark_func(&name, function.data1);
   const Cell event_word{TYPE_WORD, 0, static_cast<u32>(event), 0xFFFFFFFF};
   stack::push(&event_word);
   logic::push(match);
@@ -76,12 +80,9 @@ bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, 
   rule_block->data1 = static_cast<u32>(rule_index);
   stack::push(input);
   stack::push(&stacks.rules);
-  if (locals > 0) {
-    logic::push(false);
-    for (i32 i = 0; i < locals; ++i) none::push();
-  }
-  const Cell function = *callback;
-  const bool go_on = !logic::false_value_q(interpreter_calls::call_function(&function));
+  if (locals > 0) function::push_locals(locals);
+  const Cell result = interpreter_calls::call_function(&function, &name);
+  const bool go_on = !logic::false_value_q(&result);
   stack::unwind_func();
   stack::record.top = top;
   check_pending_exit();

@@ -10,6 +10,7 @@
 #include "datatypes/handle.h"
 #include "datatypes/error.h"
 #include "datatypes/function.h"
+#include "datatypes/file.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/native.h"
@@ -23,6 +24,7 @@
 #include "datatypes/tag.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
+#include "datatypes/url.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -48,6 +50,8 @@ void register_core_types() {
   routine::init();
   paren::init();
   bitset::init();
+  url::init();
+  file::init();
   typeset::init();
   tag::init();
   email::init();

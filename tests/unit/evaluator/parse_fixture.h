@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string>
 
-#include "../datatypes/word_fixture.h"
+#include "eval_fixture.h"
 #include "datatypes/binary.h"
 #include "datatypes/bitset.h"
 #include "datatypes/constants.h"
@@ -18,17 +18,28 @@
 
 namespace zel::test {
 
-class Parse : public Words {
+class Parse : public Eval {
  protected:
   void SetUp() override {
-    Words::SetUp();
+    Eval::SetUp();
     parse::init();
     lexer::init();
+    const auto n = [](const char* t, u32 type = TYPE_WORD) { return eval_harness::name(t, type); };
+    eval_harness::define(
+        "parse", TYPE_NATIVE, 40,
+        eval_harness::block_of({n("input"), n("rules"), n("case", TYPE_REFINEMENT),
+                                n("part", TYPE_REFINEMENT), n("length"),
+                                n("trace", TYPE_REFINEMENT), n("callback")}));
+    define_value("true", logic(true));
+    define_value("false", logic(false));
   }
   void TearDown() override {
     parse::release();
     collector::set_root(collector::Root::lexer_states, nullptr);
-    Words::TearDown();
+    Eval::TearDown();
+  }
+  static void define_value(const char* name, const Cell& value) {
+    eval_harness::set_global(name, value);
   }
 };
 
@@ -177,9 +188,23 @@ inline bool parses(const Cell& input, const std::string& rule_text, bool case_ =
 }
 
 // Sets a global word to a value.
-inline void define(const char* name, const Cell& value) {
-  Cell w = global(name);
-  assign(w, value);
+inline void define(const char* name, const Cell& value) { eval_harness::set_global(name, value); }
+
+// Evaluates the code text (read like rules); answers the result.
+inline Cell run_code(const std::string& code_text) { return eval_harness::eval(rules(code_text)); }
+
+// The first line of the report of the error the code raises ("" when it raises none).
+inline std::string error_line(const std::string& code_text) {
+  const Cell r = run_code("try [" + code_text + "]");
+  if (type_of(&r) != TYPE_ERROR) return "";
+  const std::string report = form(r);
+  return report.substr(0, report.find('\n'));
+}
+
+// The value of a global word.
+inline Cell value_of(const char* name) {
+  const Cell w = global(name);
+  return *context::get_address(&w);
 }
 
 // A bitset of the characters of the text.

@@ -90,6 +90,8 @@ TEST_F(ParseRules, StringsWithoutCase) {
           {"ab", "some [\"a\" break] \"b\"", true},
           {"aaab", "while \"a\" \"b\"", true},
           {"abc", "quote \"abc\"", true},
+          {"abc", "if (true) \"abc\"", true},
+          {"abc", "if (false) \"abc\" | \"abc\"", true},
           {"<a>x", "<a> \"x\"", true},
           {"AbC", "case yes \"abc\"", false},
           {"AbC", "case no \"abc\"", true},
@@ -143,7 +145,6 @@ TEST_F(ParseRules, Blocks) {
 
 // Strings as items of a block compare through the string! compare action.
 TEST_F(ParseRules, StringItemsOfBlocks) {
-  if (datatype::row(TYPE_STRING).compare == nullptr) GTEST_SKIP() << "string! has no compare yet";
   EXPECT_FALSE(parses(*rules("\"a\" \"b\""), "2 \"a\""));
   EXPECT_TRUE(parses(*rules("\"a\" \"A\""), "2 \"a\""));
   EXPECT_FALSE(parses(*rules("\"a\" \"A\""), "2 \"a\"", true));

@@ -3,7 +3,7 @@
 //
 // Reader syntax: [ ] blocks, ( ) parens, "text" strings, #"c" chars, <tag>, #{hex} binaries,
 // integers, 'lit-word, :get-word, set-word:, a/b paths, type names ending in "!" (datatype!
-// values), and any other name as a word bound in the global context.
+// values), /refinements, and any other name as a word bound in the global context.
 #pragma once
 #include <cctype>
 #include <string>
@@ -120,6 +120,7 @@ class RuleReader {
       return integer(std::stoi(name));
     }
     if (name.back() == '!') return type_value(type_named(name));
+    if (name[0] == '/') return global(name.substr(1).c_str(), TYPE_REFINEMENT);
     if (name.find('/') != std::string::npos) {
       Cell* p = block::push_only_star(2);
       const size_t slash = name.find('/');

@@ -18,6 +18,21 @@
 
 namespace zel::test {
 
+// The parse stacks without the evaluator (rules without parens).
+class ParseCore : public Words {
+ protected:
+  void SetUp() override {
+    Words::SetUp();
+    parse::init();
+    lexer::init();
+  }
+  void TearDown() override {
+    parse::release();
+    collector::set_root(collector::Root::lexer_states, nullptr);
+    Words::TearDown();
+  }
+};
+
 class Parse : public Eval {
  protected:
   void SetUp() override {
@@ -189,7 +204,10 @@ inline bool parses(const Cell& input, const std::string& rule_text, bool case_ =
 }
 
 // Sets a global word to a value.
-inline void define(const char* name, const Cell& value) { eval_harness::set_global(name, value); }
+inline void define(const char* name, const Cell& value) {
+  const Cell* kept = stack::push(&value);  // the value stays reachable while the word is made
+  eval_harness::set_global(name, *kept);
+}
 
 // Evaluates the code text (read like rules); answers the result.
 inline Cell run_code(const std::string& code_text) { return eval_harness::eval(rules(code_text)); }
@@ -208,12 +226,11 @@ inline Cell value_of(const char* name) {
   return *context::get_address(&w);
 }
 
-// A bitset of the characters of the text.
+// A bitset of the characters of the text (on the stack; pass it on before anything allocates).
 inline Cell charset(const std::string& chars) {
   Cell proto = type_value(TYPE_BITSET);
   Cell spec = *str(chars);
-  const Cell made = *bitset::make(&proto, &spec, TYPE_BITSET);
-  return made;
+  return *stack::push(bitset::make(&proto, &spec, TYPE_BITSET));
 }
 
 }  // namespace zel::test

@@ -21,8 +21,6 @@ namespace zel::parse {
 
 namespace {
 
-i32 sym(words::Symbol s) { return words::symbol(s); }
-
 bool series_target_q(u32 t) {
   return t != TYPE_VECTOR && t != TYPE_IMAGE &&
          (block::any_block_q(t) || t == TYPE_BINARY || string_type_q(t));
@@ -119,7 +117,7 @@ void Engine::keyword_copy_set(i32 c, i32 symbol) {
 }
 
 void Engine::keyword_remove() {
-  const Cell keyword = keyword_word(sym(words::Symbol::remove));
+  const Cell keyword = keyword_word(keyword_id(words::Symbol::remove));
   if (rp + 1 < rules_tail()) {
     const Cell next = *rule_at(rp + 1);
     if (type_of(&next) == TYPE_PATH) raise(script_error::parse_rule, &keyword);
@@ -141,9 +139,9 @@ void Engine::keyword_remove() {
 }
 
 void Engine::keyword_insert() {
-  const Cell keyword = keyword_word(sym(words::Symbol::insert));
+  const Cell keyword = keyword_word(keyword_id(words::Symbol::insert));
   i32 i = rp + 1;
-  const bool only = next_is_word(i, sym(words::Symbol::only));
+  const bool only = next_is_word(i, keyword_id(words::Symbol::only));
   if (only) ++i;
   if (i >= rules_tail()) raise(script_error::parse_end, &keyword);
   const i32 p = head();
@@ -165,7 +163,7 @@ void Engine::keyword_insert() {
 void Engine::keyword_change() {
   const Cell keyword = keyword_word(event_symbols().change);
   i32 i = rp + 1;
-  const bool only = next_is_word(i, sym(words::Symbol::only));
+  const bool only = next_is_word(i, keyword_id(words::Symbol::only));
   if (only) ++i;
   Cell position{};
   if (i < rules_tail() && position_word_q(rule_at(i), in, &position)) {
@@ -187,12 +185,12 @@ void Engine::keyword_change() {
 }
 
 void Engine::keyword_collect() {
-  const Cell keyword = keyword_word(sym(words::Symbol::collect));
+  const Cell keyword = keyword_word(keyword_id(words::Symbol::collect));
   ++collect_depth;
   const i32 i = rp + 1;
-  const bool into = next_is_word(i, sym(words::Symbol::into));
-  const bool after = next_is_word(i, sym(words::Symbol::after));
-  const bool set = next_is_word(i, sym(words::Symbol::set));
+  const bool into = next_is_word(i, keyword_id(words::Symbol::into));
+  const bool after = next_is_word(i, keyword_id(words::Symbol::after));
+  const bool set = next_is_word(i, keyword_id(words::Symbol::set));
   min = 0;
   max = 0;
   if (into || after || set) {
@@ -221,10 +219,10 @@ void Engine::keyword_collect() {
 
 void Engine::keyword_keep() {
   if (collect_depth == 0) {
-    const Cell keyword = keyword_word(sym(words::Symbol::keep));
+    const Cell keyword = keyword_word(keyword_id(words::Symbol::keep));
     raise(script_error::parse_keep, &keyword);
   }
-  if (next_is_word(rp + 1, sym(words::Symbol::pick))) {
+  if (next_is_word(rp + 1, keyword_id(words::Symbol::pick))) {
     ++rp;
     extra = 1;
   }
@@ -234,19 +232,19 @@ void Engine::keyword_keep() {
 }
 
 bool Engine::capture_keyword(i32 s) {
-  if (s == sym(words::Symbol::copy)) {
+  if (s == keyword_id(words::Symbol::copy)) {
     keyword_copy_set(COPY, s);
-  } else if (s == sym(words::Symbol::set)) {
+  } else if (s == keyword_id(words::Symbol::set)) {
     keyword_copy_set(SET, s);
-  } else if (s == sym(words::Symbol::remove)) {
+  } else if (s == keyword_id(words::Symbol::remove)) {
     keyword_remove();
-  } else if (s == sym(words::Symbol::insert)) {
+  } else if (s == keyword_id(words::Symbol::insert)) {
     keyword_insert();
   } else if (s == event_symbols().change) {
     keyword_change();
-  } else if (s == sym(words::Symbol::collect)) {
+  } else if (s == keyword_id(words::Symbol::collect)) {
     keyword_collect();
-  } else if (s == sym(words::Symbol::keep)) {
+  } else if (s == keyword_id(words::Symbol::keep)) {
     keyword_keep();
   } else {
     return false;

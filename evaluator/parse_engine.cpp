@@ -43,7 +43,10 @@ bool Engine::next_is_word(i32 at, i32 symbol) const {
   return type_of(c) == TYPE_WORD && symbol_table::resolve(static_cast<i32>(c->data2)) == symbol;
 }
 
-i32 Engine::input_length() const { return abs_length(in); }
+i32 Engine::input_length() const {
+  const SeriesBuffer* s = memory::series_of(in->data2);
+  return static_cast<i32>((s->tail - s->offset) / memory::unit_of(s));
+}
 
 i32 Engine::range_end() const {
   const i32 n = input_length();
@@ -111,7 +114,7 @@ void Engine::push_rule() {
 
 void Engine::find_alternative() {
   set_head(field(rule_top(2), 1));
-  const i32 bar = words::symbol(words::Symbol::bar);
+  const i32 bar = keyword_id(words::Symbol::bar);
   const i32 tail = rules_tail();
   for (i32 i = rp < rules_head() ? rules_head() : rp; i < tail; ++i) {
     const Cell* c = rule_at(i);

@@ -8,8 +8,14 @@
 #pragma once
 #include "evaluator/parse_stacks.h"
 #include "runtime/cell.h"
+#include "runtime/well_known_words.h"
 
 namespace zel::parse {
+
+// The well-known symbol ids, copied once by `init_keywords` for the keyword dispatch.
+extern i32 keyword_ids[static_cast<size_t>(words::Symbol::count)];
+inline i32 keyword_id(words::Symbol s) { return keyword_ids[static_cast<size_t>(s)]; }
+void init_keywords();
 
 enum class Step : u8 {
   push_block, pop_block, push_rule, pop_rule, check_pending, do_action, next_input, next_action,

@@ -12,9 +12,15 @@
 
 namespace zel::parse {
 
-namespace {
+i32 keyword_ids[static_cast<size_t>(words::Symbol::count)] = {};
 
-i32 sym(words::Symbol s) { return words::symbol(s); }
+void init_keywords() {
+  for (size_t i = 0; i < static_cast<size_t>(words::Symbol::count); ++i) {
+    keyword_ids[i] = words::symbol(static_cast<words::Symbol>(i));
+  }
+}
+
+namespace {
 
 bool series_item_q(u32 t) {
   return t != TYPE_VECTOR && t != TYPE_IMAGE &&
@@ -26,7 +32,7 @@ bool series_item_q(u32 t) {
 
 void Engine::into_keyword() {
   if (!block::any_block_q(type_of(in))) raise(script_error::parse_block, in);
-  const Cell keyword = keyword_word(sym(words::Symbol::into));
+  const Cell keyword = keyword_word(keyword_id(words::Symbol::into));
   if (rp + 1 >= rules_tail()) raise(script_error::parse_end, &keyword);
   Cell operand = *rule_at(rp + 1);
   if (type_of(&operand) == TYPE_WORD) operand = *context::get_address(&operand);
@@ -53,7 +59,7 @@ bool Engine::simple_keyword(i32 s) {
   const i32 tail = rules_tail();
   const auto needs_operand = [&](words::Symbol k) {
     if (rp + 1 >= tail) {
-      const Cell keyword = keyword_word(sym(k));
+      const Cell keyword = keyword_word(keyword_id(k));
       raise(script_error::parse_end, &keyword);
     }
   };
@@ -64,27 +70,27 @@ bool Engine::simple_keyword(i32 s) {
     code = c;
     step = Step::push_rule;
   };
-  if (s == sym(words::Symbol::bar)) {
+  if (s == keyword_id(words::Symbol::bar)) {
     rp = tail;
     step = top_is_rule_frame() ? Step::pop_rule : Step::pop_block;
-  } else if (s == sym(words::Symbol::skip)) {
+  } else if (s == keyword_id(words::Symbol::skip)) {
     match = !at_end();
     step = match ? Step::next_input : Step::check_pending;
     event(event_symbols().match);
-  } else if (s == sym(words::Symbol::any)) {
+  } else if (s == keyword_id(words::Symbol::any)) {
     repeat(words::Symbol::any, 0, -1, REPEAT);
-  } else if (s == sym(words::Symbol::some)) {
+  } else if (s == keyword_id(words::Symbol::some)) {
     repeat(words::Symbol::some, 1, -1, REPEAT);
-  } else if (s == sym(words::Symbol::opt)) {
+  } else if (s == keyword_id(words::Symbol::opt)) {
     repeat(words::Symbol::opt, 0, 1, REPEAT);
-  } else if (s == sym(words::Symbol::while_)) {
+  } else if (s == keyword_id(words::Symbol::while_)) {
     min = 0;
     max = -1;
     code = WHILE;
     step = Step::push_rule;
-  } else if (s == sym(words::Symbol::to) || s == sym(words::Symbol::thru)) {
-    const bool to = s == sym(words::Symbol::to);
-    if (next_is_word(rp + 1, sym(words::Symbol::end))) {
+  } else if (s == keyword_id(words::Symbol::to) || s == keyword_id(words::Symbol::thru)) {
+    const bool to = s == keyword_id(words::Symbol::to);
+    if (next_is_word(rp + 1, keyword_id(words::Symbol::end))) {
       match = true;
       event(event_symbols().match);
       ++rp;
@@ -94,27 +100,27 @@ bool Engine::simple_keyword(i32 s) {
       code = to ? TO : THRU;
       step = Step::push_rule;
     }
-  } else if (s == sym(words::Symbol::break_) || s == sym(words::Symbol::reject)) {
-    match = s == sym(words::Symbol::break_);
+  } else if (s == keyword_id(words::Symbol::break_) || s == keyword_id(words::Symbol::reject)) {
+    match = s == keyword_id(words::Symbol::break_);
     pop = true;
     brk = true;
     if (match) ++rp;
     event(event_symbols().match);
     step = Step::pop_rule;
-  } else if (s == sym(words::Symbol::fail)) {
+  } else if (s == keyword_id(words::Symbol::fail)) {
     match = false;
     event(event_symbols().match);
     step = top_is_rule_frame() ? Step::pop_rule : Step::find_alternative;
-  } else if (s == sym(words::Symbol::ahead) || s == sym(words::Symbol::not_)) {
-    code = s == sym(words::Symbol::ahead) ? AHEAD : NOT;
+  } else if (s == keyword_id(words::Symbol::ahead) || s == keyword_id(words::Symbol::not_)) {
+    code = s == keyword_id(words::Symbol::ahead) ? AHEAD : NOT;
     step = Step::push_rule;
-  } else if (s == sym(words::Symbol::into)) {
+  } else if (s == keyword_id(words::Symbol::into)) {
     into_keyword();
-  } else if (s == sym(words::Symbol::end)) {
+  } else if (s == keyword_id(words::Symbol::end)) {
     match = at_end();
     event(event_symbols().match);
     step = Step::check_pending;
-  } else if (s == sym(words::Symbol::none)) {
+  } else if (s == keyword_id(words::Symbol::none)) {
     match = true;
     event(event_symbols().match);
     step = Step::check_pending;
@@ -131,18 +137,18 @@ void Engine::word_step() {
   const i32 s = symbol_table::resolve(static_cast<i32>(word.data2));
   if (simple_keyword(s) || capture_keyword(s)) return;
   const i32 tail = rules_tail();
-  if (s == sym(words::Symbol::if_)) {
+  if (s == keyword_id(words::Symbol::if_)) {
     if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_PAREN) raise(script_error::parse_end, &word);
     *value = *rule_at(++rp);
     *paren = evaluate_paren(value, saved);
     match = !logic::false_value_q(paren);
     event(event_symbols().match);
     step = Step::check_pending;
-  } else if (s == sym(words::Symbol::quote)) {
+  } else if (s == keyword_id(words::Symbol::quote)) {
     if (rp + 1 >= tail) raise(script_error::parse_end, &word);
     *value = *rule_at(++rp);
     step = Step::match_value;
-  } else if (s == sym(words::Symbol::case_)) {
+  } else if (s == keyword_id(words::Symbol::case_)) {
     if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_WORD) raise(script_error::parse_end, &word);
     const Cell flag_word = *rule_at(++rp);
     const Cell* flag = context::get_address(&flag_word);

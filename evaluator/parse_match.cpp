@@ -156,8 +156,31 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
   return string_type_q(t) && text_at(in, at, limit, value, fold_case, advance);
 }
 
+// Counts the units from `at` that are members of the bitset or equal to the char, up to `max`.
+i32 count_units(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32 max) {
+  const View in = view_of(input);
+  const bool bits = type_of(value) == TYPE_BITSET;
+  const bool fold_case = mode != actions::STRICT_EQUAL;
+  const u32 wanted = bits ? 0 : fold(value->data2, fold_case);
+  const i32 stop = max < 0 || limit - at < max ? limit : at + max;
+  i32 p = at;
+  for (; p < stop; ++p) {
+    const u32 cp = unit_at(in, p);
+    if (bits ? !bitset::member_q(value, cp) : fold(cp, fold_case) != wanted) break;
+  }
+  return p - at;
+}
+
 bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
                   i32 mode, i32* count, i32* end) {
+  const u32 t = type_of(value);
+  if (kind_of(input) != InputKind::block && (t == TYPE_BITSET || t == TYPE_CHAR) &&
+      at < limit) {
+    const i32 n = count_units(input, at, limit, value, mode, max);
+    *count = n;
+    *end = at + n;
+    return n >= min;
+  }
   i32 n = 0;
   i32 p = at;
   const bool empty_text = kind_of(input) != InputKind::block && string_type_q(type_of(value)) &&

@@ -2,6 +2,7 @@
 #include "evaluator/parse_stacks.h"
 
 #include "datatypes/block.h"
+#include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
@@ -37,6 +38,7 @@ void init() {
   block::make_at(&stacks.rules, 100);
   collector::register_(&mark_stacks);
   init_event_symbols();
+  init_keywords();
 }
 
 void release() {

@@ -93,7 +93,7 @@ void Engine::pop_block() {
     *rules = *rule_top(1);
     rp = field(rule_top(2), 0);
     drop_rule_cells(3);
-    step = top_is_rule_frame() ? Step::pop_rule : (match ? Step::next_action : Step::find_alternative);
+    step = after_match();
     return;
   }
   event(event_symbols().pop);
@@ -255,7 +255,12 @@ void Engine::match_rule() {
   if (from_rule && rp >= rules_tail()) {
     for (const i32 c : kNeedOperand) {
       if (c == top_code) {
-        const Cell keyword = *rule_at(field(rule_top(2), 0));
+        // collect and keep may have stepped over their own words (into x, pick).
+        const bool keep = top_code == KEEP || top_code == KEEP_PAREN;
+        const Cell keyword =
+            top_code == COLLECT ? keyword_word(keyword_id(words::Symbol::collect))
+            : keep              ? keyword_word(keyword_id(words::Symbol::keep))
+                                : *rule_at(field(rule_top(2), 0));
         raise(script_error::parse_end, &keyword);
       }
     }

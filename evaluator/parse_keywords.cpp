@@ -138,7 +138,9 @@ void Engine::word_step() {
   if (simple_keyword(s) || capture_keyword(s)) return;
   const i32 tail = rules_tail();
   if (s == keyword_id(words::Symbol::if_)) {
-    if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_PAREN) raise(script_error::parse_end, &word);
+    if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_PAREN) {
+      raise(script_error::parse_end, &word);
+    }
     *value = *rule_at(++rp);
     *paren = evaluate_paren(value, saved);
     match = !logic::false_value_q(paren);
@@ -149,7 +151,9 @@ void Engine::word_step() {
     *value = *rule_at(++rp);
     step = Step::match_value;
   } else if (s == keyword_id(words::Symbol::case_)) {
-    if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_WORD) raise(script_error::parse_end, &word);
+    if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_WORD) {
+      raise(script_error::parse_end, &word);
+    }
     const Cell flag_word = *rule_at(++rp);
     const Cell* flag = context::get_address(&flag_word);
     max = mode;

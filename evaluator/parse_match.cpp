@@ -49,7 +49,9 @@ u32 fold(u32 cp, bool fold_case) {
   return fold_case ? static_cast<u32>(case_::change(static_cast<i32>(cp), true)) : cp;
 }
 
-bool same_char(u32 a, u32 b, bool fold_case) { return a == b || fold(a, fold_case) == fold(b, fold_case); }
+bool same_char(u32 a, u32 b, bool fold_case) {
+  return a == b || fold(a, fold_case) == fold(b, fold_case);
+}
 
 // The units of a string value from its head, compared with the input at `at`.
 bool text_at(const View& in, i32 at, i32 limit, const Cell* value, bool fold_case, i32* advance) {

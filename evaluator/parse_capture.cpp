@@ -14,6 +14,7 @@
 #include "evaluator/parse_match.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/well_known_words.h"
 
@@ -55,6 +56,14 @@ void check_target(const Cell* target, const Cell* input) {
   }
 }
 
+// Whether the marker's series is a string whose buffer holds 1-byte units.
+bool unit_one_string_target_q(const Cell* marker) {
+  const Cell word = as_word(*marker);
+  const Cell* series = context::get_address(&word);
+  return string_type_q(type_of(series)) &&
+         memory::unit_of(memory::series_of(series->data2)) == 1;
+}
+
 // Adds one value (or, with spread, the items of a block value) to the collect target on the
 // value-stack top.
 void keep_value(const Cell* value, bool spread) {
@@ -76,7 +85,8 @@ void keep_value(const Cell* value, bool spread) {
     return;
   }
   const bool into = type_of(target) == TYPE_GET_WORD;
-  const Cell word = as_word(*target);
+  Cell word = as_word(*target);
+  const CellRoot keep_word(word);
   Cell* series = stack::push(context::get_address(&word));
   edit::insert(series, &v, !spread, !into);
   if (into) context::get_address(&word)->data1 = series->data1;
@@ -358,6 +368,10 @@ void Engine::pop_keep() {
   }
   Cell part = edit::copy_part(in, start, end - start);
   const CellRoot keep_part(part);
+  if (type_of(in) == TYPE_BINARY && marker_q(target) && unit_one_string_target_q(target)) {
+    // Bytes go into a string of 1-byte units as they are (Latin-1), not as a molded binary.
+    cell::set_type(&part, TYPE_STRING);
+  }
   keep_value(&part, false);
 }
 

@@ -9,17 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/deps.sh"
 
 bench_install_deps() {
-  local pkgs=(python3 lua5.4 lua-zlib hyperfine time)
-  local missing=()
-  for p in "${pkgs[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
-  echo "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq && \
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+  zel_install_packages python3 lua5.4 lua-zlib hyperfine time
 }
 
 build_zel() {

@@ -18,11 +18,13 @@ namespace zel::binary {
 namespace {
 
 SeriesBuffer* buf(const Cell* value) { return memory::series_of(value->data2); }
-i32 abs_length(const Cell* value) { return static_cast<i32>(buf(value)->tail - buf(value)->offset); }
+i32 abs_length(const Cell* value) {
+  return static_cast<i32>(buf(value)->tail - buf(value)->offset);
+}
 
 bool byte_comparable_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_BINARY ||
-         t == TYPE_TAG || t == TYPE_EMAIL || t == TYPE_REF;
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_BINARY || t == TYPE_TAG ||
+         t == TYPE_EMAIL || t == TYPE_REF;
 }
 
 bool equality_op_q(i32 op) { return op == 0 || op == 1 || op == 2 || op == 12; }
@@ -38,7 +40,7 @@ Cell* make_at(Cell* cell, i32 capacity) {
 
 Cell* load_in(const u8* bytes, i32 count, Cell* block) {
   Cell* made = make_at(stack::alloc_slot(), count);
-  std::memcpy(arena::at(buf(made)->offset), bytes, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(arena::at(buf(made)->offset), bytes, static_cast<size_t>(count));
   buf(made)->tail = buf(made)->offset + static_cast<u32>(count);
   if (block == nullptr) return made;
   Cell* target = block::alloc_tail(block);
@@ -70,7 +72,7 @@ addr_t zs_append(Cell* value, const u8* bytes, i32 count) {
   u32 node = value->data2;
   const NodeRoot keep(node);
   const addr_t at = series::alloc_tail_bytes(memory::buffer_of(node), count);
-  std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
   return at;
 }
 
@@ -85,7 +87,7 @@ addr_t zs_insert(Cell* value, i32 offset, const u8* bytes, i32 count) {
   SeriesBuffer* s = memory::buffer(b);
   const addr_t at = s->offset + static_cast<u32>(head + offset);
   std::memmove(arena::at(at + static_cast<u32>(count)), arena::at(at), s->tail - at);
-  std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
+  if (count > 0) std::memcpy(arena::at(at), bytes, static_cast<size_t>(count));
   s->tail += static_cast<u32>(count);
   return at;
 }
@@ -115,10 +117,10 @@ i32 compare_bytes(Cell* a, Cell* b, i32 op, bool match) {
   if (op == 9) return same ? 0 : -1;
   if (same && equality_op_q(op)) return 0;
   // The other side's bytes: a string type compares through its UTF-8 text.
-  const std::vector<u8> right = type_of(b) == TYPE_BINARY
-                                    ? std::vector<u8>(arena::at(zs_head(b)),
-                                                      arena::at(zs_head(b)) + zs_length_q(b))
-                                    : value_bytes(b, 0, false, Conversion::write);
+  const std::vector<u8> right =
+      type_of(b) == TYPE_BINARY
+          ? std::vector<u8>(arena::at(zs_head(b)), arena::at(zs_head(b)) + zs_length_q(b))
+          : value_bytes(b, 0, false, Conversion::write);
   const i32 la = zs_length_q(a);
   const i32 lb = static_cast<i32>(right.size());
   const u8* pa = arena::at(zs_head(a));
@@ -131,7 +133,8 @@ i32 compare_bytes(Cell* a, Cell* b, i32 op, bool match) {
     return 1;
   }
   for (i32 i = 0; i < n; ++i) {
-    if (pa[i] != right[static_cast<size_t>(i)]) return pa[i] < right[static_cast<size_t>(i)] ? -1 : 1;
+    if (pa[i] != right[static_cast<size_t>(i)])
+      return pa[i] < right[static_cast<size_t>(i)] ? -1 : 1;
   }
   if (match || la == lb) return 0;
   return la < lb ? -1 : 1;

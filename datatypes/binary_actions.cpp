@@ -18,7 +18,9 @@ namespace zel::binary {
 namespace {
 
 SeriesBuffer* buf(const Cell* value) { return memory::series_of(value->data2); }
-i32 abs_length(const Cell* value) { return static_cast<i32>(buf(value)->tail - buf(value)->offset); }
+i32 abs_length(const Cell* value) {
+  return static_cast<i32>(buf(value)->tail - buf(value)->offset);
+}
 
 [[noreturn]] void no_memory() { fire(ErrorCategory::internal, internal_error::no_memory); }
 

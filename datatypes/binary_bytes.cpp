@@ -20,8 +20,8 @@ namespace zel::binary {
 namespace {
 
 bool text_type_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG ||
-         t == TYPE_EMAIL || t == TYPE_REF;
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG || t == TYPE_EMAIL ||
+         t == TYPE_REF;
 }
 
 [[noreturn]] void invalid_char(u32 cp) {
@@ -40,7 +40,8 @@ void text_bytes(Cell* value, std::vector<u8>& out) {
   Cell v = *value;
   const u32 unit = memory::unit_of(memory::series_of(v.data2));
   const addr_t tail = string::zs_tail(&v);
-  for (addr_t p = string::zs_head(&v); p < tail; p += unit) put_utf8(out, string::get_char(p, unit));
+  for (addr_t p = string::zs_head(&v); p < tail; p += unit)
+    put_utf8(out, string::get_char(p, unit));
 }
 
 void formed_bytes(Cell* value, std::vector<u8>& out) {

@@ -64,8 +64,8 @@ Cell* big_endian(Cell* cell, u64 bits, i32 count) {
 Cell* from_issue(Cell* cell, Cell* issue) {
   i32 length = 0;
   const char* name = symbol_table::name(static_cast<i32>(issue->data2), &length);
-  const auto decoded = decode_16(
-      ByteView(reinterpret_cast<const u8*>(name), static_cast<size_t>(length)), 1);
+  const auto decoded =
+      decode_16(ByteView(reinterpret_cast<const u8*>(name), static_cast<size_t>(length)), 1);
   if (!decoded) {
     const Cell v = *issue;
     fire(ErrorCategory::script, script_error::invalid_data, &v);
@@ -79,8 +79,7 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return serialize(value, out, false, false, stack::present_q(part), budget, 0);
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool, bool flat, Cell* part, i32 budget,
-         i32 indent) {
+i32 mold(Cell* value, Cell* out, bool only, bool, bool flat, Cell* part, i32 budget, i32 indent) {
   return serialize(value, out, only, flat, stack::present_q(part), budget, indent);
 }
 
@@ -94,7 +93,8 @@ Cell* to(Cell* cell, Cell* spec, i32) {
   switch (t) {
     case TYPE_INTEGER:
       return big_endian(cell, spec->data2, 4);
-    case TYPE_FLOAT: case TYPE_PERCENT:
+    case TYPE_FLOAT:
+    case TYPE_PERCENT:
       return big_endian(cell, (static_cast<u64>(spec->data3) << 32) | spec->data2, 8);
     case TYPE_ISSUE:
       return from_issue(cell, spec);
@@ -102,7 +102,9 @@ Cell* to(Cell* cell, Cell* spec, i32) {
       const std::vector<u8> bytes(arena::at(buf(spec)->offset), arena::at(buf(spec)->tail));
       return bytes_into(cell, bytes.data(), static_cast<i32>(bytes.size()));
     }
-    case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: {
+    case TYPE_BLOCK:
+    case TYPE_PAREN:
+    case TYPE_HASH: {
       Cell* made = make_at(stack::alloc_slot(), 16);
       append(made, spec, -1, false, 1, true);
       *cell = *made;
@@ -119,23 +121,47 @@ Cell* to(Cell* cell, Cell* spec, i32) {
 void init() {
   using datatype::absent;
   using datatype::inherit;
-  datatype::register_(
-      TYPE_BINARY, TYPE_STRING, "binary!",
-      datatype::entries(
-          {{Slot::to, &to}, {Slot::form, &form}, {Slot::mold, &mold}, {Slot::compare, &compare},
-           {Slot::and_tilde, &and_tilde}, {Slot::complement, &complement},
-           {Slot::or_tilde, &or_tilde}, {Slot::xor_tilde, &xor_tilde}, {Slot::append, &append},
-           {Slot::insert, &append}, {Slot::change, &change}, {Slot::trim, &trim},
-           {Slot::make, inherit}, {Slot::random, inherit}, {Slot::reflect, inherit},
-           {Slot::eval_path, inherit}, {Slot::at, inherit}, {Slot::back, inherit},
-           {Slot::clear, inherit}, {Slot::copy, inherit}, {Slot::find, inherit},
-           {Slot::head, inherit}, {Slot::head_q, inherit}, {Slot::index_q, inherit},
-           {Slot::length_q, inherit}, {Slot::move, inherit}, {Slot::next, inherit},
-           {Slot::pick, inherit}, {Slot::poke, inherit}, {Slot::remove, inherit},
-           {Slot::reverse, inherit}, {Slot::select, inherit}, {Slot::sort, inherit},
-           {Slot::skip, inherit}, {Slot::swap, inherit}, {Slot::tail, inherit},
-           {Slot::tail_q, inherit}, {Slot::take, inherit}, {Slot::modify, inherit}},
-          absent));
+  datatype::register_(TYPE_BINARY, TYPE_STRING, "binary!",
+                      datatype::entries({{Slot::to, &to},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::compare, &compare},
+                                         {Slot::and_tilde, &and_tilde},
+                                         {Slot::complement, &complement},
+                                         {Slot::or_tilde, &or_tilde},
+                                         {Slot::xor_tilde, &xor_tilde},
+                                         {Slot::append, &append},
+                                         {Slot::insert, &append},
+                                         {Slot::change, &change},
+                                         {Slot::trim, &trim},
+                                         {Slot::make, inherit},
+                                         {Slot::random, inherit},
+                                         {Slot::reflect, inherit},
+                                         {Slot::eval_path, inherit},
+                                         {Slot::at, inherit},
+                                         {Slot::back, inherit},
+                                         {Slot::clear, inherit},
+                                         {Slot::copy, inherit},
+                                         {Slot::find, inherit},
+                                         {Slot::head, inherit},
+                                         {Slot::head_q, inherit},
+                                         {Slot::index_q, inherit},
+                                         {Slot::length_q, inherit},
+                                         {Slot::move, inherit},
+                                         {Slot::next, inherit},
+                                         {Slot::pick, inherit},
+                                         {Slot::poke, inherit},
+                                         {Slot::remove, inherit},
+                                         {Slot::reverse, inherit},
+                                         {Slot::select, inherit},
+                                         {Slot::sort, inherit},
+                                         {Slot::skip, inherit},
+                                         {Slot::swap, inherit},
+                                         {Slot::tail, inherit},
+                                         {Slot::tail_q, inherit},
+                                         {Slot::take, inherit},
+                                         {Slot::modify, inherit}},
+                                        absent));
 }
 
 }  // namespace zel::binary

@@ -36,7 +36,8 @@ double float_of(const Cell* c) {
 [[noreturn]] void unsupported(const Cell* value, Caller caller) {
   const Cell v = *value;
   const Cell type_value = datatype::value(TYPE_BITSET);
-  if (caller == Caller::make) fire(ErrorCategory::script, script_error::bad_make_arg, &type_value, &v);
+  if (caller == Caller::make)
+    fire(ErrorCategory::script, script_error::bad_make_arg, &type_value, &v);
   if (caller == Caller::to) fire(ErrorCategory::script, script_error::bad_to_arg, &type_value, &v);
   fire(ErrorCategory::script, script_error::invalid_arg, &v);
 }
@@ -56,7 +57,9 @@ void grow_to_hold(Cell* bitset, i64 n) {
   s->tail = s->offset + static_cast<u32>(bytes);
 }
 
-u8* byte_of(const Cell* bitset, i64 n) { return arena::at(get_data(bitset) + static_cast<u32>(n >> 3)); }
+u8* byte_of(const Cell* bitset, i64 n) {
+  return arena::at(get_data(bitset) + static_cast<u32>(n >> 3));
+}
 u8 mask_of(i64 n) { return static_cast<u8>(0x80u >> (n & 7)); }
 
 struct Walk {
@@ -101,9 +104,8 @@ struct Walk {
 };
 
 bool minus_word_q(const Cell* c) {
-  return type_of(c) == TYPE_WORD &&
-         symbol_table::resolve(static_cast<i32>(c->data2)) ==
-             symbol_table::resolve(symbol_table::make("-", 1));
+  return type_of(c) == TYPE_WORD && symbol_table::resolve(static_cast<i32>(c->data2)) ==
+                                        symbol_table::resolve(symbol_table::make("-", 1));
 }
 
 void walk_value(Cell* spec, Walk& walk, Caller caller);
@@ -169,8 +171,12 @@ void walk_value(Cell* spec, Walk& walk, Caller caller) {
 }  // namespace
 
 addr_t get_data(const Cell* bitset) { return buf(bitset)->offset; }
-bool complemented_q(const Cell* bitset) { return (buf(bitset)->flags & series_flag::complement) != 0; }
-i32 byte_count(const Cell* bitset) { return static_cast<i32>(buf(bitset)->tail - buf(bitset)->offset); }
+bool complemented_q(const Cell* bitset) {
+  return (buf(bitset)->flags & series_flag::complement) != 0;
+}
+i32 byte_count(const Cell* bitset) {
+  return static_cast<i32>(buf(bitset)->tail - buf(bitset)->offset);
+}
 
 bool member_q(const Cell* bitset, i64 n) {
   if (n < 0 || n >= 8 * static_cast<i64>(byte_count(bitset))) return complemented_q(bitset);

@@ -153,10 +153,20 @@ Cell* do_bitwise(int op) {
   u8* out = arena::at(get_data(made));
   for (i32 i = 0; i < common; ++i) {
     switch (op) {
-      case 5: case 9: out[i] = static_cast<u8>(pa[i] | pb[i]); break;
-      case 6: case 10: out[i] = static_cast<u8>(pa[i] & pb[i]); break;
-      case 11: out[i] = static_cast<u8>(pa[i] & ~pb[i]); break;
-      default: out[i] = static_cast<u8>(pa[i] ^ pb[i]); break;
+      case 5:
+      case 9:
+        out[i] = static_cast<u8>(pa[i] | pb[i]);
+        break;
+      case 6:
+      case 10:
+        out[i] = static_cast<u8>(pa[i] & pb[i]);
+        break;
+      case 11:
+        out[i] = static_cast<u8>(pa[i] & ~pb[i]);
+        break;
+      default:
+        out[i] = static_cast<u8>(pa[i] ^ pb[i]);
+        break;
     }
   }
   const bool copies_longer = op == 5 || op == 9 || op == 7 || op == 12 || (op == 11 && la > lb);
@@ -177,11 +187,16 @@ Cell* xor_tilde() { return do_bitwise(7); }
 
 bool clears_q(const Cell* value) {
   switch (type_of(value)) {
-    case TYPE_NONE: return true;
-    case TYPE_LOGIC: return value->data1 == 0;
-    case TYPE_INTEGER: return value->data2 == 0;
-    case TYPE_FLOAT: return ((static_cast<u64>(value->data3) << 32 | value->data2) << 1) == 0;
-    default: return false;
+    case TYPE_NONE:
+      return true;
+    case TYPE_LOGIC:
+      return value->data1 == 0;
+    case TYPE_INTEGER:
+      return value->data2 == 0;
+    case TYPE_FLOAT:
+      return ((static_cast<u64>(value->data3) << 32 | value->data2) << 1) == 0;
+    default:
+      return false;
   }
 }
 
@@ -269,8 +284,8 @@ Cell* copy(Cell* value, Cell* result, Cell*, bool, Cell*) {
   return result;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool,
-           bool, bool) {
+Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool,
+           bool) {
   const bool all = process(value, series, Operation::test, false, Caller::other) == 1;
   return all ? &constants::true_value : &constants::none_value;
 }
@@ -296,18 +311,28 @@ Cell* remove(Cell* series, Cell*, Cell* key) {
 }
 
 void init() {
-  datatype::register_(
-      TYPE_BITSET, 0, "bitset!",
-      datatype::entries(
-          {{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form}, {Slot::mold, &mold},
-           {Slot::eval_path, &eval_path}, {Slot::compare, &compare},
-           {Slot::negate, &complement}, {Slot::and_tilde, &and_tilde},
-           {Slot::complement, &complement}, {Slot::or_tilde, &or_tilde},
-           {Slot::xor_tilde, &xor_tilde}, {Slot::append, &append}, {Slot::insert, &append},
-           {Slot::clear, &clear}, {Slot::copy, &copy}, {Slot::find, &find},
-           {Slot::length_q, &length_q}, {Slot::pick, &pick}, {Slot::poke, &poke},
-           {Slot::remove, &remove}},
-          datatype::absent));
+  datatype::register_(TYPE_BITSET, 0, "bitset!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &to},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &eval_path},
+                                         {Slot::compare, &compare},
+                                         {Slot::negate, &complement},
+                                         {Slot::and_tilde, &and_tilde},
+                                         {Slot::complement, &complement},
+                                         {Slot::or_tilde, &or_tilde},
+                                         {Slot::xor_tilde, &xor_tilde},
+                                         {Slot::append, &append},
+                                         {Slot::insert, &append},
+                                         {Slot::clear, &clear},
+                                         {Slot::copy, &copy},
+                                         {Slot::find, &find},
+                                         {Slot::length_q, &length_q},
+                                         {Slot::pick, &pick},
+                                         {Slot::poke, &poke},
+                                         {Slot::remove, &remove}},
+                                        datatype::absent));
 }
 
 }  // namespace zel::bitset

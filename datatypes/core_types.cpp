@@ -6,15 +6,23 @@
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
 #include "datatypes/context.h"
+#include "datatypes/date.h"
 #include "datatypes/email.h"
-#include "datatypes/handle.h"
 #include "datatypes/error.h"
-#include "datatypes/function.h"
 #include "datatypes/file.h"
+#include "datatypes/float.h"
+#include "datatypes/function.h"
+#include "datatypes/handle.h"
+#include "datatypes/hash.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/map.h"
+#include "datatypes/money.h"
 #include "datatypes/native.h"
+#include "datatypes/pair.h"
 #include "datatypes/paths.h"
+#include "datatypes/percent.h"
+#include "datatypes/point.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/routine.h"
@@ -22,9 +30,13 @@
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
 #include "datatypes/tag.h"
+#include "datatypes/time.h"
+#include "datatypes/triple.h"
+#include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
-#include "datatypes/word.h"
 #include "datatypes/url.h"
+#include "datatypes/vector.h"
+#include "datatypes/word.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -52,12 +64,25 @@ void register_core_types() {
   bitset::init();
   url::init();
   file::init();
+  triple::init();
+  float_::init();
   typeset::init();
+  vector::init();
+  map::init();
+  hash::init();
+  pair::init();
+  percent::init();
+  tuple::init();
+  time::init();
   tag::init();
   email::init();
   handle::init();
+  date::init();
+  money::init();
   ref::init();
   error::init();
+  point2D::init();
+  point3D::init();
   actions::init();
 }
 

@@ -14,8 +14,8 @@ namespace zel::email {
 namespace {
 
 bool text_type_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG ||
-         t == TYPE_EMAIL || t == TYPE_REF;
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG || t == TYPE_EMAIL ||
+         t == TYPE_REF;
 }
 
 bool named_q(const Cell* word, const char* name, i32 length) {
@@ -57,8 +57,8 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell*, i32 budget, i32) {
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify) {
   if (type_of(element) == TYPE_INTEGER) {
-    return string::eval_path(parent, element, value, path, grandparent, previous, index, case_,
-                             get, last, notify);
+    return string::eval_path(parent, element, value, path, grandparent, previous, index, case_, get,
+                             last, notify);
   }
   const bool user = type_of(element) == TYPE_WORD && named_q(element, "user", 4);
   const bool host = type_of(element) == TYPE_WORD && named_q(element, "host", 4);
@@ -83,17 +83,17 @@ void init() {
   datatype::register_(
       TYPE_EMAIL, TYPE_STRING, "email!",
       datatype::entries(
-          {{Slot::mold, &mold}, {Slot::eval_path, &eval_path}, {Slot::make, inherit},
-           {Slot::reflect, inherit}, {Slot::to, inherit}, {Slot::form, inherit},
-           {Slot::compare, inherit}, {Slot::append, inherit}, {Slot::at, inherit},
-           {Slot::back, inherit}, {Slot::change, inherit}, {Slot::clear, inherit},
-           {Slot::copy, inherit}, {Slot::find, inherit}, {Slot::head, inherit},
-           {Slot::head_q, inherit}, {Slot::index_q, inherit}, {Slot::insert, inherit},
-           {Slot::length_q, inherit}, {Slot::move, inherit}, {Slot::next, inherit},
-           {Slot::pick, inherit}, {Slot::poke, inherit}, {Slot::put, inherit},
-           {Slot::remove, inherit}, {Slot::reverse, inherit}, {Slot::select, inherit},
-           {Slot::skip, inherit}, {Slot::swap, inherit}, {Slot::tail, inherit},
-           {Slot::tail_q, inherit}, {Slot::take, inherit}, {Slot::modify, inherit}},
+          {{Slot::mold, &mold},       {Slot::eval_path, &eval_path}, {Slot::make, inherit},
+           {Slot::reflect, inherit},  {Slot::to, inherit},           {Slot::form, inherit},
+           {Slot::compare, inherit},  {Slot::append, inherit},       {Slot::at, inherit},
+           {Slot::back, inherit},     {Slot::change, inherit},       {Slot::clear, inherit},
+           {Slot::copy, inherit},     {Slot::find, inherit},         {Slot::head, inherit},
+           {Slot::head_q, inherit},   {Slot::index_q, inherit},      {Slot::insert, inherit},
+           {Slot::length_q, inherit}, {Slot::move, inherit},         {Slot::next, inherit},
+           {Slot::pick, inherit},     {Slot::poke, inherit},         {Slot::put, inherit},
+           {Slot::remove, inherit},   {Slot::reverse, inherit},      {Slot::select, inherit},
+           {Slot::skip, inherit},     {Slot::swap, inherit},         {Slot::tail, inherit},
+           {Slot::tail_q, inherit},   {Slot::take, inherit},         {Slot::modify, inherit}},
           absent));
 }
 

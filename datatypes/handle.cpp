@@ -57,10 +57,10 @@ i32 compare(Cell* value1, Cell* value2, i32) {
 }
 
 void init() {
-  datatype::register_(TYPE_HANDLE, TYPE_INTEGER, "handle!",
-                      datatype::entries({{Slot::form, &form}, {Slot::mold, &mold},
-                                         {Slot::compare, &compare}},
-                                        datatype::absent));
+  datatype::register_(
+      TYPE_HANDLE, TYPE_INTEGER, "handle!",
+      datatype::entries({{Slot::form, &form}, {Slot::mold, &mold}, {Slot::compare, &compare}},
+                        datatype::absent));
 }
 
 }  // namespace zel::handle

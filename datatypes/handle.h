@@ -11,8 +11,8 @@ namespace zel::handle {
 
 enum Class : i32 { null = 0, fd, monitor, window, font, rich_text };
 
-inline constexpr const char* kClassNames[] = {"null", "fd", "monitor", "window", "font",
-                                              "rich-text"};
+inline constexpr const char* kClassNames[] = {"null",   "fd",   "monitor",
+                                              "window", "font", "rich-text"};
 
 Cell* make_at(Cell* cell, i32 value, i32 class_);
 Cell* make_in(Cell* block, i32 value, i32 class_);

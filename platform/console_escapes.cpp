@@ -8,6 +8,7 @@
 #include "platform/output_channel.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/typed_print.h"
+#include "runtime/code_units.h"
 
 namespace zel::platform {
 
@@ -16,18 +17,6 @@ namespace {
 constexpr u32 kParameterWrap = 65535;
 
 ConsoleAttributes attributes;
-
-u32 unit_at(const u8* p, u32 unit) {
-  if (unit == 1) return *p;
-  if (unit == 2) {
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  u32 v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 bool is_digit(u32 c) { return c >= '0' && c <= '9'; }
 u32 accumulate(u32 p, u32 c) { return (p * 10 + (c - '0')) % kParameterWrap; }
@@ -197,11 +186,11 @@ void VtOut::add_number(u32 n) {
 ConsoleAttributes& console_attributes() { return attributes; }
 
 std::size_t ansi_sequence(const u8* text, std::size_t size, u32 unit, VtOut& out) {
-  if (size < 2 * unit || unit_at(text + unit, unit) != '[') return 0;
+  if (size < 2 * unit || unicode::read_unit(text + unit, unit) != '[') return 0;
   std::size_t i = 2 * unit;
   Sequence s;
   while (!s.done && i + unit <= size) {
-    const u32 c = unit_at(text + i, unit);
+    const u32 c = unicode::read_unit(text + i, unit);
     i += unit;
     step(s, c, out);
   }

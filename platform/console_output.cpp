@@ -7,6 +7,7 @@
 #include "platform/output_channel.h"
 #include "runtime/print_hooks.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/code_units.h"
 
 namespace zel::platform {
 
@@ -15,18 +16,6 @@ namespace {
 constexpr u32 kEscape = 0x1B;
 constexpr u32 kReplacement = 0xFFFD;
 constexpr u32 kControlPictures = 0x2400;
-
-u32 unit_at(const u8* p, u32 unit) {
-  if (unit == 1) return *p;
-  if (unit == 2) {
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  u32 v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 void out_utf8(u32 cp) {
   char b[4];
@@ -95,7 +84,7 @@ void out_terminal_utf8(const u8* s, std::size_t n) {
 }
 
 void write_units(const u8* text, std::size_t size, u32 unit, void (*emit)(u32)) {
-  for (std::size_t i = 0; i + unit <= size; i += unit) emit(unit_at(text + i, unit));
+  for (std::size_t i = 0; i + unit <= size; i += unit) emit(unicode::read_unit(text + i, unit));
 }
 
 }  // namespace
@@ -126,7 +115,7 @@ void write_console_text(const u8* text, std::size_t size, u32 unit, bool newline
   if (unit != 1 && unit != 2) runtime::error(runtime::kErrorNoSwitchMatch, 0);
   std::size_t i = 0;
   while (i + unit <= size) {
-    const u32 c = unit_at(text + i, unit);
+    const u32 c = unicode::read_unit(text + i, unit);
     if (c == kEscape) {
       VtOut vt;
       const std::size_t used = ansi_sequence(text + i, size - i, unit, vt);

@@ -141,5 +141,7 @@ inline constexpr int cannot_use = 10;
 inline constexpr int not_same_type = 20;
 inline constexpr int past_end = 41;
 inline constexpr int missing_arg = 42;
+inline constexpr int invalid_months = 57;
 inline constexpr int invalid_char = 62;
+inline constexpr int wrong_denom = 64;
 }  // namespace zel::script_error

@@ -1,9 +1,10 @@
 // binary!: building by append, insert and change, conversion with `to`, literal output,
 // comparison, trim and the bitwise actions.
+#include "datatypes/binary.h"
+
 #include <cstring>
 #include <vector>
 
-#include "datatypes/binary.h"
 #include "datatypes/bitset.h"
 #include "evaluator/action_entries.h"
 #include "value_fixture.h"
@@ -32,6 +33,7 @@ class BinaryTest : public Values {
     return Cell{TYPE_FLOAT, 0, static_cast<u32>(bits), static_cast<u32>(bits >> 32)};
   }
   static Cell issue(const char* name) { return word(name, TYPE_ISSUE); }
+  static inline Cell constants_part = Cell{TYPE_INTEGER, 0, 5, 0};
 };
 
 TEST_F(BinaryTest, AppendConvertsEachValueType) {
@@ -54,7 +56,11 @@ TEST_F(BinaryTest, AppendConvertsEachValueType) {
        },
        -1,
        {0x01, 0x61, 0x62, 0x02}},
-      {"block part counts values", [] { return *blk({*str("ab"), *str("cd"), integer(3)}); }, 2,
+      {"block part counts values",
+       [] {
+         return *blk({*str("ab"), *str("cd"), integer(3)});
+       },
+       2,
        {0x61, 0x62, 0x63, 0x64}},
   };
   for (const Case& c : cases) {
@@ -83,8 +89,8 @@ TEST_F(BinaryTest, OutOfRangeIntegerLeavesBinaryUnchanged) {
   EXPECT_TRUE(raises([&] { actions::append(target, &big, -1, false, 1); }, ErrorCategory::script,
                      script_error::invalid_arg));
   Cell inside = *blk({integer(1), integer(-129)});
-  EXPECT_TRUE(raises([&] { actions::append(target, &inside, -1, false, 1); },
-                     ErrorCategory::script, script_error::invalid_arg));
+  EXPECT_TRUE(raises([&] { actions::append(target, &inside, -1, false, 1); }, ErrorCategory::script,
+                     script_error::invalid_arg));
   Cell none_value = none();
   EXPECT_TRUE(raises([&] { actions::append(target, &none_value, -1, false, 1); },
                      ErrorCategory::script, script_error::bad_to_arg));
@@ -142,16 +148,24 @@ TEST_F(BinaryTest, ToBinaryOfEachType) {
       {"char", [] { return character(0x20AC); }, {0xE2, 0x82, 0xAC}},
       {"string", [] { return *str("hi"); }, {'h', 'i'}},
       {"tag", [] { return as_type(*str("a"), TYPE_TAG); }, {'a'}},
-      {"block", [] { return *blk({integer(1), *str("z")}); }, {1, 'z'}},
-      {"bitset", [] {
+      {"block",
+       [] {
+         return *blk({integer(1), *str("z")});
+       },
+       {1, 'z'}},
+      {"bitset",
+       [] {
          Cell s = *str("a");
          return *bitset::make_from_spec(&s, false);
-       }, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}},
-      {"binary from head", [] {
+       },
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}},
+      {"binary from head",
+       [] {
          Cell b = *bin({1, 2, 3});
          b.data1 = 1;
          return b;
-       }, {2, 3}},
+       },
+       {2, 3}},
   };
   for (const Case& c : cases) {
     Cell spec = c.spec();
@@ -166,8 +180,8 @@ TEST_F(BinaryTest, ToBinaryOfEachType) {
   EXPECT_TRUE(raises([&] { actions::to(&proto, &bad_issue); }, ErrorCategory::script,
                      script_error::invalid_data));
   Cell n = none();
-  EXPECT_TRUE(raises([&] { actions::to(&proto, &n); }, ErrorCategory::script,
-                     script_error::bad_to_arg));
+  EXPECT_TRUE(
+      raises([&] { actions::to(&proto, &n); }, ErrorCategory::script, script_error::bad_to_arg));
 }
 
 TEST_F(BinaryTest, MoldBreaksLinesFrom31Bytes) {
@@ -192,12 +206,9 @@ TEST_F(BinaryTest, CompareIsByteOrder) {
     i32 op, expected;
   };
   const std::vector<Case> cases = {
-      {{1}, {1, 0}, actions::LESSER, -1},
-      {{1}, {1, 0}, actions::EQUAL, 1},
-      {{1, 2}, {1, 3}, actions::LESSER, -1},
-      {{0xFF}, {1}, actions::GREATER, 1},
-      {{}, {}, actions::EQUAL, 0},
-      {{5, 6}, {5, 6}, actions::STRICT_EQUAL, 0},
+      {{1}, {1, 0}, actions::LESSER, -1},    {{1}, {1, 0}, actions::EQUAL, 1},
+      {{1, 2}, {1, 3}, actions::LESSER, -1}, {{0xFF}, {1}, actions::GREATER, 1},
+      {{}, {}, actions::EQUAL, 0},           {{5, 6}, {5, 6}, actions::STRICT_EQUAL, 0},
   };
   for (const Case& c : cases) {
     Cell a = *bin(c.a);
@@ -238,14 +249,19 @@ TEST_F(BinaryTest, TrimHeadTailAllAndWith) {
 }
 
 TEST_F(BinaryTest, BitwiseActionsAndComplement) {
-  const Cell and_result = call({*bin({0xFF, 0x0F}), *bin({0x0F})}, [] { actions::and_tilde_star(); });
+  const Cell and_result =
+      call({*bin({0xFF, 0x0F}), *bin({0x0F})}, [] { actions::and_tilde_star(); });
   EXPECT_EQ(bytes_of(and_result), (Bytes{0x0F, 0x00}));
   const Cell or_result = call({*bin({0x01}), *bin({0x10, 0x20})}, [] { actions::or_tilde_star(); });
   EXPECT_EQ(bytes_of(or_result), (Bytes{0x11, 0x20}));
-  const Cell xor_result = call({*bin({0xFF}), *bin({0x0F, 0x01})}, [] { actions::xor_tilde_star(); });
+  const Cell xor_result =
+      call({*bin({0xFF}), *bin({0x0F, 0x01})}, [] { actions::xor_tilde_star(); });
   EXPECT_EQ(bytes_of(xor_result), (Bytes{0xF0, 0x01}));
-  EXPECT_TRUE(raises([] { call({*bin({1}), integer(1)}, [] { actions::and_tilde_star(); }); },
-                     ErrorCategory::script, script_error::invalid_arg));
+  EXPECT_TRUE(raises(
+      [] {
+        call({*bin({1}), integer(1)}, [] { actions::and_tilde_star(); });
+      },
+      ErrorCategory::script, script_error::invalid_arg));
   Cell* b = bin({0x00, 0xF0});
   Cell same = *b;
   actions::complement(&same);
@@ -266,6 +282,16 @@ TEST_F(BinaryTest, ByteSeriesRoutines) {
   b->data1 = 500;
   EXPECT_EQ(binary::zs_length_q(b), 0);
   EXPECT_EQ(b->data1, 105u);
+}
+
+// The part budget: output stops after the byte that spends it, without the closing brace.
+TEST_F(BinaryTest, MoldStopsWhenThePartBudgetIsSpent) {
+  Cell* value = bin({1, 2, 3});
+  Cell* out = string::zs_make_at(stack::alloc_slot(), 16);
+  Cell* part = stack::push(&constants_part);
+  const i32 left = actions::mold(value, out, false, false, false, part, 5, 0);
+  EXPECT_EQ(text(*out), "#{0102");
+  EXPECT_EQ(left, -1);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(StringSubtypesTest, EmailUserAndHost) {
   EXPECT_EQ(text(path_get(email, word("HOST"))), "host.org");
   Cell* other = str("example.com");
   const Cell host_word = word("host");
-  actions::eval_path(email, stack::push(&host_word), other, nullptr, nullptr, nullptr,
-                     0, false, false, true, false);
+  actions::eval_path(email, stack::push(&host_word), other, nullptr, nullptr, nullptr, 0, false,
+                     false, true, false);
   EXPECT_EQ(text(*email), "name@example.com");
   Cell* user = str("me");
   const Cell user_word = word("user");

@@ -1,0 +1,18 @@
+// The action functions of money! defined in its several units, for the registration.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::money::action {
+
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent);
+Cell* add();
+Cell* subtract();
+Cell* multiply();
+Cell* divide();
+Cell* remainder();
+Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
+            bool ceiling, bool half_ceiling);
+
+}  // namespace zel::money::action

@@ -344,8 +344,8 @@ void Engine::pop_keep() {
     const Cell* series = context::get_address(&word);
     if (type_of(series) != type_of(in)) check_target(series, in);
   }
-  const bool pick = field(rule_top(1), 1) == 1;
-  if (field(rule_top(1), 0) == KEEP_PAREN) {
+  const bool pick = pair_y(rule_top(1)) == 1;
+  if (pair_x(rule_top(1)) == KEEP_PAREN) {
     keep_value(paren, pick);
     return;
   }

@@ -251,7 +251,7 @@ void Engine::repeat_count() {
 void Engine::match_rule() {
   static constexpr i32 kNeedOperand[] = {TO, THRU, NOT, REMOVE, WHILE, COLLECT, KEEP, KEEP_PAREN,
                                         AHEAD};
-  const i32 top_code = field(rule_top(1), 0);
+  const i32 top_code = pair_x(rule_top(1));
   if (from_rule && rp >= rules_tail()) {
     for (const i32 c : kNeedOperand) {
       if (c == top_code) {

@@ -78,7 +78,7 @@ void Engine::pop_rule() {
   }
   pop = true;
   step = Step::check_pending;
-  const i32 c = field(rule_top(1), 0);
+  const i32 c = pair_x(rule_top(1));
   switch (c) {
     case REPEAT:
     case WHILE: pop_repeat(c); break;

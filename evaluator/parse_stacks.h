@@ -7,7 +7,7 @@
 //                input length), block! (the enclosing rule block)
 //   rule frame:  triple (minimum, maximum or -1, counter) or the target word of copy/set,
 //                triple (rule start index, input head, input length), pair (code, extra)
-// Triples keep their three fields in payloads 1-3; pairs keep x in payload 1 and y in 2.
+// Triples keep their three fields in payloads 1-3; pairs keep x in payload 2 and y in 3.
 //
 // A PARSE run entered from a paren or a callback of another run works above the enclosing run's
 // cells: `push_position` moves both heads past them and `pop_position` brings them back, so the
@@ -55,8 +55,10 @@ inline Cell triple(i32 a, i32 b, i32 c) {
   return Cell{TYPE_TRIPLE, static_cast<u32>(a), static_cast<u32>(b), static_cast<u32>(c)};
 }
 inline Cell pair(i32 x, i32 y) {
-  return Cell{TYPE_PAIR, static_cast<u32>(x), static_cast<u32>(y), 0};
+  return Cell{TYPE_PAIR, 0, static_cast<u32>(x), static_cast<u32>(y)};
 }
+inline i32 pair_x(const Cell* c) { return static_cast<i32>(c->data2); }
+inline i32 pair_y(const Cell* c) { return static_cast<i32>(c->data3); }
 inline i32 field(const Cell* c, int n) {
   return static_cast<i32>(n == 0 ? c->data1 : (n == 1 ? c->data2 : c->data3));
 }

@@ -15,11 +15,13 @@
 #include "datatypes/handle.h"
 #include "datatypes/hash.h"
 #include "datatypes/integer.h"
+#include "datatypes/issue.h"
 #include "datatypes/logic.h"
 #include "datatypes/map.h"
 #include "datatypes/money.h"
 #include "datatypes/native.h"
 #include "datatypes/pair.h"
+#include "datatypes/object.h"
 #include "datatypes/paths.h"
 #include "datatypes/percent.h"
 #include "datatypes/point.h"
@@ -66,6 +68,8 @@ void register_core_types() {
   file::init();
   triple::init();
   float_::init();
+  issue::init();
+  object::init();
   typeset::init();
   vector::init();
   map::init();

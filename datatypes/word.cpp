@@ -33,6 +33,17 @@ Cell* stack_get() {
   return stack::set_last(&value);
 }
 
+Cell* push_as(const Cell* cell, u32 type) {
+  Cell* slot = stack::push(cell);
+  cell::set_type(slot, type);
+  return slot;
+}
+
+Cell* push_local_as(addr_t context, i32 i, u32 type) {
+  const Cell w = *context::get_word_at(context, i);
+  return push_as(&w, type);
+}
+
 }  // namespace detail
 
 namespace {
@@ -170,7 +181,8 @@ Cell* make(Cell*, Cell* spec, i32 type) {
     return stack::push(&w);
   }
   if (t == TYPE_LOGIC) {
-    Cell* w = push_symbol(words::symbol(spec->data1 ? words::Symbol::true_ : words::Symbol::false_));
+    const words::Symbol name = spec->data1 ? words::Symbol::true_ : words::Symbol::false_;
+    Cell* w = push_symbol(words::symbol(name));
     w->header = static_cast<u32>(type);
     return w;
   }

@@ -2,7 +2,7 @@
 // once before (its event) and once after (the past-tense event); and the value side of
 // uppercase and lowercase with /part.
 #include "datatypes/case_values.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_owner.h"
 #include "series_builders.h"
 
 namespace zel::test {

@@ -1,7 +1,11 @@
 // The natives that choose what to evaluate (switch, case), do, and the word natives get, set
 // and value?.
+#include <memory>
+
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/error.h"
+#include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/compiled_support.h"
@@ -62,6 +66,19 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
   }
 }
 
+// Raises an error! value as it is (its `where` is set when still none).
+[[noreturn]] void raise(const Cell* value) {
+  const i32 code = static_cast<i32>(error::field(value, error::CODE)->data2);
+  FiredError e{static_cast<ErrorCategory>(code / 100), code % 100 + 2, {}, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    e.args[k] = *error::field(value, static_cast<error::Field>(error::ARG1 + k));
+  }
+  e.error = std::make_shared<RootedError>(value);
+  const Cell where = stack::get_call();
+  error::set_where(e.value(), &where);
+  throw e;
+}
+
 // do on a block!, paren! or hash!: the whole block, or with /next one expression whose end is
 // stored into the position word.
 void do_block(Cell* args, i32 next) {
@@ -83,9 +100,9 @@ void do_value(Cell* args, i32 next) {
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next); return;
     case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
-    case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_ERROR:
-      // loading text, running files and raising error values need the lexer, do-file and the
-      // error values
+    case TYPE_ERROR: raise(args);
+    case TYPE_STRING: case TYPE_FILE: case TYPE_URL:
+      // loading text and running files need the lexer and do-file
       fire(ErrorCategory::internal, internal_error::not_done);
     default: {
       Cell* one = block::push_only_star(1);
@@ -115,14 +132,14 @@ void do_star(bool, const i32* refinements) {
   if (refinements[0] != -1) fire(ErrorCategory::internal, internal_error::not_done);
   stack::Frame* marked = nullptr;
   bool traced = false;
-  if (refinements[3] != -1) {
-    marked = stack::mark_caller_in_func();
-    if (!interpreter::trace::state.trace) {
-      interpreter::trace::start(&args[refinements[3]]);
-      traced = true;
-    }
-  }
   try {
+    if (refinements[3] != -1) {
+      marked = stack::mark_caller_in_func();
+      if (!interpreter::trace::state.trace) {
+        traced = true;
+        interpreter::trace::start(&args[refinements[3]]);
+      }
+    }
     do_value(args, refinements[2]);
   } catch (...) {
     if (marked) stack::clear_in_func(marked);
@@ -238,8 +255,9 @@ void set_star(bool, const i32* refinements) {
       break;
     }
     case TYPE_OBJECT:
-      // assigning an object's fields at once needs the object values
-      fire(ErrorCategory::internal, internal_error::not_done);
+      object::set_values(&args[0], &args[1], any, refinements[2] != -1, refinements[3] != -1);
+      args[0] = args[1];
+      break;
     default:
       interpreter::assign(&args[0], &args[1]);
       args[0] = args[1];

@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
+#include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/spec_layout.h"
@@ -15,6 +16,7 @@
 #include "runtime/collector.h"
 #include "runtime/roots.h"
 #include "runtime/symbols.h"
+#include "runtime/throw.h"
 #include "runtime/well_known_words.h"
 
 namespace zel::interpreter {
@@ -112,7 +114,7 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
     case TYPE_UNSET: fire(ErrorCategory::script, script_error::no_value, &word);
     case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION: {
       const Cell fn = *v;
-      return eval_call(&fn, code, pos, end, push, nullptr, &word, nullptr, APPLY_NONE, false);
+      return eval_call(&fn, code, pos, end, push, nullptr, &word, false);
     }
     case TYPE_OP: fire(ErrorCategory::script, eval_error::no_op_arg, &word);
     default:
@@ -153,10 +155,9 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
         deliver(&value, push);
         return pos;
       }
-      return eval_call(&value, code, pos, end, push, nullptr, nullptr, nullptr, APPLY_NONE,
-                       false);
+      return eval_call(&value, code, pos, end, push, nullptr, nullptr, false);
     case TYPE_ISSUE:
-      if (pos < end && type_of(block::zs_abs_at(code, pos)) == TYPE_BLOCK &&
+      if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
           system_issue_q(&value)) {
         fire(ErrorCategory::internal, eval_error::zel_system);
       }
@@ -168,15 +169,12 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
 
 // The op! held by the word at `pos`, or null.
 const Cell* infix_op(const Cell* code, i32 pos) {
-  const Cell* next = block::zs_abs_at(code, pos);
+  const Cell* next = cell_at(code, pos);
   if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
   const Cell* v = word_value(next);
   return type_of(v) == TYPE_OP ? v : nullptr;
 }
 
-i32 tail_index(const Cell* code) {
-  return block::zs_length_q(code) + static_cast<i32>(code->data1);
-}
 
 // The innermost block under evaluation, at the expression that raised, becomes the error's
 // `near` (the blocks outside find it set).
@@ -203,8 +201,8 @@ void init() {
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
   check_native_depth();
   Cell* const start = stack::record.top;
-  if (trace::tracing_q()) send(trace::FETCH, code, pos, block::zs_abs_at(code, pos));
-  const Cell value = *block::zs_abs_at(code, pos);
+  if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
+  const Cell value = *cell_at(code, pos);
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
   if (!no_infix) {
@@ -213,17 +211,17 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
     while (pos < end) {
       const Cell* op = infix_op(code, pos);
       if (op == nullptr) break;
-      if (trace::tracing_q()) send(trace::FETCH, code, pos, block::zs_abs_at(code, pos));
+      if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
       Cell fn = *op;
       fn.header = (fn.header >> 16) & kTypeMask;
-      Cell name = *block::zs_abs_at(code, pos);
+      Cell name = *cell_at(code, pos);
       CellRoot fn_root(fn);
       CellRoot name_root(name);
       spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
       const Cell* left = push ? start : stack::arguments();
       *start = *left;
       stack::record.top = start;
-      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, nullptr, APPLY_NONE, true);
+      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
       if (exiting()) return pos;
     }
   }
@@ -243,6 +241,7 @@ void eval_block(const Cell* block, bool chain) {
   const i32 head = static_cast<i32>(code.data1);
   i32 end = tail_index(&code);
   CodeGuard guard;
+  stack::Frame* const caller = stack::current();
   const Cell body = role_word(stack::record.roles.body);
   stack::mark_eval(&body);
   if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
@@ -263,6 +262,12 @@ void eval_block(const Cell* block, bool chain) {
     } catch (const FiredError& e) {
       set_near(e);
       throw;
+    } catch (const runtime::Throw& t) {
+      // A loop or function exit that crossed native code as a throw is pending again once it
+      // reaches the body evaluated for its target.
+      if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
+      stack::set_pending(t.code);
+      return;
     }
   }
   if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());

@@ -65,10 +65,10 @@ void init() {
       u, u, u, u, u, parse_entry, u, u, u, u, u, u, u, u, u, u,    // 35-50
       u, u, u, u,                                                  // 51-54
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
-      u, value_q_star, try_star,                                  // 68-70
+      construct_star, value_q_star, try_star,                     // 68-70
       u, u, u, u, u, u,                                            // 71-76
       break_star, continue_star, exit_star, return_star,           // 77-80
-      throw_star, catch_star, u,                                   // 81-83
+      throw_star, catch_star, extend_star,                         // 81-83
       u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 84-103
       u, u, u, u,                                                  // 104-107
   };

@@ -4,6 +4,7 @@
 // (whose cells never move); the stack is lowered back before the result is delivered.
 #include "datatypes/block.h"
 #include "evaluator/action_entries.h"
+#include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
@@ -37,7 +38,7 @@ bool notify_q(const Cell* grandparent, const Cell* previous) {
 
 // The element as used: a get-word's value, a paren's result, else the element; pushed.
 Cell* element_value(const Cell* path, i32 i) {
-  const Cell e = *block::zs_abs_at(path, i);
+  const Cell e = *cell_at(path, i);
   switch (type_of(&e)) {
     case TYPE_GET_WORD: return stack::push(word_value(&e));
     case TYPE_PAREN:
@@ -60,14 +61,14 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   Cell path = *path_in;
   CellRoot path_root(path);
   Cell* const start = stack::record.top;
-  const i32 head = static_cast<i32>(block::zs_head(&path) - block::zs_abs_at(&path, 0));
+  const i32 head = static_cast<i32>(block::zs_head(&path) - cell_at(&path, 0));
   const i32 tail = head + block::zs_length_q(&path);
   if (head >= tail) fire(ErrorCategory::script, eval_error::empty_path);
   if (trace::tracing_q()) {
     trace::fire_event(trace::ENTER, &path, 0, nullptr, nullptr);
-    trace::fire_event(trace::FETCH, &path, 0, nullptr, block::zs_abs_at(&path, head));
+    trace::fire_event(trace::FETCH, &path, 0, nullptr, cell_at(&path, head));
   }
-  Cell* head_word = stack::push(block::zs_abs_at(&path, head));
+  Cell* head_word = stack::push(cell_at(&path, head));
   if (type_of(head_word) != TYPE_WORD) fire(ErrorCategory::script, eval_error::word_first, &path);
   const Cell* v = word_value(head_word);
   if (function_q(type_of(v))) {
@@ -90,7 +91,7 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   const Cell* previous = nullptr;
   for (i32 i = head + 1; i < tail; ++i) {
     if (trace::tracing_q()) {
-      trace::fire_event(trace::FETCH, &path, i - head, nullptr, block::zs_abs_at(&path, i));
+      trace::fire_event(trace::FETCH, &path, i - head, nullptr, cell_at(&path, i));
     }
     Cell* element = element_value(&path, i);
     if (exiting()) return pos;

@@ -3,6 +3,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/typeset.h"
+#include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/stack.h"
 #include "runtime/memory.h"
@@ -30,7 +31,7 @@ Cell spec_block(const Cell* fn) { return Cell{TYPE_BLOCK, 0, fn->data2, 0}; }
 
 // Appends the typeset of the argument word at index i of the spec.
 void add_argument(Cell* layout, Cell* spec, i32 i, i32 n, u32 kind) {
-  Cell* next = i + 1 < n ? block::zs_abs_at(spec, i + 1) : nullptr;
+  Cell* next = i + 1 < n ? cell_at(spec, i + 1) : nullptr;
   Cell* ts = next && type_of(next) == TYPE_BLOCK && block::zs_length_q(next) > 0
                  ? typeset::make_from_block(layout, next)
                  : typeset::make_default(layout);
@@ -40,7 +41,7 @@ void add_argument(Cell* layout, Cell* spec, i32 i, i32 n, u32 kind) {
 // The cells from /local at index i (counted) up to the first set-word or the end.
 i32 local_cells(Cell* spec, i32 i, i32 n) {
   i32 j = i + 1;
-  while (j < n && type_of(block::zs_abs_at(spec, j)) != TYPE_SET_WORD) ++j;
+  while (j < n && type_of(cell_at(spec, j)) != TYPE_SET_WORD) ++j;
   return j - i;
 }
 
@@ -57,7 +58,7 @@ void build(Cell* fn, Cell* layout) {
   i32 ordinal = 0;
   i32 locals = -1;
   for (i32 i = 0; i < n && locals < 0; ++i) {
-    const Cell c = *block::zs_abs_at(&spec, i);
+    const Cell c = *cell_at(&spec, i);
     switch (type_of(&c)) {
       case TYPE_WORD: add_argument(layout, &spec, i, n, ARG_EVALUATED); break;
       case TYPE_GET_WORD: add_argument(layout, &spec, i, n, ARG_GET); break;
@@ -86,13 +87,7 @@ void build(Cell* fn, Cell* layout) {
 
 }  // namespace
 
-Cell* more_cell(const Cell* fn, i32 i) {
-  return arena::as<Cell>(memory::series_of(fn->data3)->offset) + i;
-}
-
-Cell* spec_layout(const Cell* fn) {
-  Cell* cached = more_cell(fn, 1);
-  if (type_of(cached) == TYPE_BLOCK) return cached;
+Cell* build_spec_layout(const Cell* fn) {
   Cell f = *fn;
   CellRoot fn_root(f);
   Cell* layout = block::push_only_star(8);
@@ -107,7 +102,7 @@ const Cell* argument_word(const Cell* fn, i32 n) {
   Cell spec = spec_block(fn);
   const i32 length = block::zs_length_q(&spec);
   for (i32 i = 0; i < length; ++i) {
-    const Cell* c = block::zs_abs_at(&spec, i);
+    const Cell* c = cell_at(&spec, i);
     const u32 t = type_of(c);
     if (t != TYPE_WORD && t != TYPE_GET_WORD && t != TYPE_LIT_WORD && t != TYPE_REFINEMENT) {
       continue;

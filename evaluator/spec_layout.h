@@ -12,6 +12,7 @@
 // Other set-words than `return:` raise `bad-func-def`.
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 
 namespace zel::interpreter {
 
@@ -30,10 +31,17 @@ void init_spec_symbols();
 inline bool native_like_q(u32 type) { return type == TYPE_NATIVE || type == TYPE_ACTION; }
 
 // Cell i of the value's more-block (payload 3); a temporary address.
-Cell* more_cell(const Cell* fn, i32 i);
+inline Cell* more_cell(const Cell* fn, i32 i) {
+  return arena::as<Cell>(memory::series_of(fn->data3)->offset) + i;
+}
+
+Cell* build_spec_layout(const Cell* fn);
 
 // The layout block of the value, built on first use; a temporary address (the more-block's cell).
-Cell* spec_layout(const Cell* fn);
+inline Cell* spec_layout(const Cell* fn) {
+  Cell* cached = more_cell(fn, 1);
+  return type_of(cached) == TYPE_BLOCK ? cached : build_spec_layout(fn);
+}
 
 // The spec's n-th argument word (0-based, over words, get-words, lit-words and refinements);
 // null when there is none.

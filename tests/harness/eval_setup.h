@@ -22,6 +22,7 @@
 #include "runtime/externals.h"
 #include "runtime/memory.h"
 #include "runtime/references.h"
+#include "runtime/roots.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 
@@ -64,7 +65,8 @@ inline void set_global(const char* text, const Cell& value) {
 // A native! or action! value (index in its table) with the spec, bound to a global word.
 inline Cell define(const char* text, u32 type, i32 index, Cell* spec) {
   const addr_t context = context::make_from_spec(spec, true, false, context::FUNCTION);
-  const Cell context_cell = *context::cell(context);
+  Cell context_cell = *context::cell(context);
+  CellRoot keep(context_cell);
   Cell* more = block_of({context_cell, constants::none_value});
   const Cell value{type, static_cast<u32>(index), spec->data2, more->data2};
   set_global(text, value);
@@ -79,7 +81,8 @@ inline void define_op(const char* text, const Cell& fn) {
 
 // A function! from the spec and the body (bound to the function's context in place).
 inline Cell make_function(Cell* spec, Cell* body) {
-  const addr_t context = context::make_from_spec(spec, true, false, context::FUNCTION);
+  addr_t context = context::make_from_spec(spec, true, false, context::FUNCTION);
+  NodeRoot keep(context);
   context::bind(body, context, false);
   const Cell unset = constants::unset_value;
   Cell* more = block_of({*body, unset, unset, unset, unset});
@@ -160,6 +163,9 @@ inline void define_all() {
          block_of({w("word"), w("value"), *any_type(), r("any"), r("case"), r("only"),
                    r("some")}));
   define("value?", TYPE_NATIVE, 69, block_of({w("value"), *any_type()}));
+  define("construct", TYPE_NATIVE, 68,
+         block_of({w("block"), *types({TYPE_BLOCK}), r("with"), w("object"),
+                   *types({TYPE_OBJECT}), r("only")}));
   define("try", TYPE_NATIVE, 70,
          block_of({w("block"), *types({TYPE_BLOCK}), r("all"), r("keep")}));
   define("break", TYPE_NATIVE, 77, block_of({r("return"), w("value"), *any_type()}));

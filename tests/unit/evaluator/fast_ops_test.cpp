@@ -86,7 +86,9 @@ TEST_F(FastOps, PickAndSeriesOps) {
   for (const Case& c : picks) {
     const Cell* r = actions::pick_fast(&b, c.n, &w);
     ASSERT_EQ(type_of(r), c.type) << c.n;
-    if (c.type == TYPE_INTEGER) EXPECT_EQ(static_cast<i32>(r->data2), c.value);
+    if (c.type == TYPE_INTEGER) {
+      EXPECT_EQ(static_cast<i32>(r->data2), c.value);
+    }
     stack::pop(1);
   }
   Cell tail = b;

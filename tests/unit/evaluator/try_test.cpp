@@ -28,6 +28,15 @@ TEST_F(Try, AnErrorBecomesTheResultWithWhereAndNear) {
             "*** Near : 1 + nothing-here 2");
 }
 
+TEST_F(Try, DoOfAnErrorValueRaisesIt) {
+  eval(code({sw("e"), w("try"), *code({w("undefined-here")})}));
+  EXPECT_TRUE(raises([] { eval(code({w("do"), w("e")})); }, ErrorCategory::script,
+                     script_error::no_value));
+  const Cell again = eval(code({w("try"), *code({w("do"), w("e")})}));
+  ASSERT_EQ(type_of(&again), TYPE_ERROR);
+  EXPECT_EQ(report(again).substr(0, 48), "*** Script Error: undefined-here has no value\n**");
+}
+
 TEST_F(Try, NoErrorGivesTheBlockValue) {
   EXPECT_EQ(static_cast<i32>(eval(code({w("try"), *code({i(1), w("+"), i(2)})})).data2), 3);
 }

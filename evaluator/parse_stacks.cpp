@@ -32,11 +32,12 @@ i32 cells_above_head(const Cell* stack) {
 }  // namespace
 
 void init() {
+  // The marker is in place before the first stack is made: making the second may collect.
   collector::unregister(&mark_stacks);
   stacks = Stacks{};
+  collector::register_(&mark_stacks);
   block::make_at(&stacks.input, 8);
   block::make_at(&stacks.rules, 100);
-  collector::register_(&mark_stacks);
   init_event_symbols();
   init_keywords();
 }

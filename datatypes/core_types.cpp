@@ -63,14 +63,15 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
-  bitset::init();
+  issue::init();
   url::init();
   file::init();
+  object::init();
+  bitset::init();
   triple::init();
   float_::init();
-  issue::init();
-  object::init();
   typeset::init();
+  error::init();
   vector::init();
   map::init();
   hash::init();
@@ -84,7 +85,6 @@ void register_core_types() {
   date::init();
   money::init();
   ref::init();
-  error::init();
   point2D::init();
   point3D::init();
   actions::init();

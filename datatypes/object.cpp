@@ -13,7 +13,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/interpreter.h"
+#include "evaluator/callbacks.h"
 #include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
@@ -74,22 +74,6 @@ void deep_copy_value(addr_t context, i32 i, bool bind) {
     series::copy(v, v, nullptr, true, nullptr);
   }
   *context::value_at(context, i) = *v;
-  stack::record.top = top;
-}
-
-// Calls the handler found in the owner's field `index` with the values already pushed in a
-// function frame named by `name`.
-void call_handler(const Cell* handler, const char* name, std::initializer_list<const Cell*> args) {
-  Cell fn = *handler;
-  CellRoot keep(fn);
-  const Cell frame_name = word::load(name);
-  Cell* const top = stack::record.top;
-  stack::mark_func(&frame_name, fn.data1);
-  for (const Cell* a : args) stack::push(a);
-  const i32 slots = slots_of(&fn);
-  if (slots > 0) function::push_locals(slots);
-  interpreter::call_function(&fn, 0, &frame_name, 0);
-  stack::unwind_func();
   stack::record.top = top;
 }
 
@@ -381,7 +365,7 @@ void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cel
   }
   table_cell(o.data3, ON_CHANGE)->data2 = static_cast<u32>(slots_of(&handler));
   if (w.data1 != o.data1) context::bind_word(o.data1, &w);
-  call_handler(&handler, "on-change*", {&w, &before, &after});
+  callbacks::call(&handler, "on-change*", {&w, &before, &after}, 8);
 }
 
 void fire_on_set_top(const Cell* owner, const Cell* word) {
@@ -408,7 +392,7 @@ void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const
   CellRoot k1(o), k2(w), k3(t), k4(a), k5(v);
   const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
   const Cell p{TYPE_INTEGER, 0, static_cast<u32>(part), 0};
-  call_handler(&handler, "on-deep-change*", {&o, &w, &t, &a, &v, &i, &p});
+  callbacks::call(&handler, "on-deep-change*", {&o, &w, &t, &a, &v, &i, &p}, 16);
 }
 
 }  // namespace zel::object

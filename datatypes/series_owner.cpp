@@ -10,6 +10,17 @@ namespace {
 Checker installed = nullptr;
 }  // namespace
 
+const char* event_name(Event event) {
+  // In the order of Event.
+  static constexpr const char* kNames[] = {
+      "clear", "cleared", "remove", "removed", "reverse", "reversed", "random",
+      "randomized", "take", "taken", "move", "moved", "insert", "inserted", "append",
+      "appended", "change", "changed", "swap", "swaped", "trim", "trimmed", "sort",
+      "sorted", "put", "put-ed", "uppercase", "lowercase"};
+  static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(Event::lowercase) + 1);
+  return kNames[static_cast<u8>(event)];
+}
+
 void set_checker(Checker checker) { installed = checker; }
 
 void check(Cell* series, Event event, const Cell* value, i32 index, i32 part) {

@@ -2,7 +2,8 @@
 //
 // Every action that modifies a series calls `owner::check` once before the change (with the
 // action's event) and once after it (with the past-tense event). The ownership table is another
-// module's; it installs its checker with `owner::set_checker`. Until one is installed, or when
+// module's; it installs its checker with `owner::set_checker`, turning `event_name` into the
+// action word it passes on. Until one is installed, or when
 // the buffer does not carry the owned flag, a report costs one flag test.
 #pragma once
 #include "runtime/cell.h"
@@ -19,6 +20,10 @@ enum class Event : u8 {
 // and the part.
 using Checker = void (*)(Cell* series, Event event, const Cell* value, i32 index, i32 part);
 void set_checker(Checker checker);
+
+// The action word of an event as the owner's change handler receives it ("insert", "inserted",
+// "swaped", "put-ed" ...).
+const char* event_name(Event event);
 
 // Reports one event of a change of `series` to its owner, if it has one.
 void check(Cell* series, Event event, const Cell* value, i32 index, i32 part);

@@ -73,6 +73,13 @@ TEST_F(SeriesOwnerTest, BeforeAndAfterEachChange) {
   EXPECT_TRUE(reports.empty());  // not owned
 }
 
+TEST_F(SeriesOwnerTest, EventNames) {
+  EXPECT_STREQ(owner::event_name(owner::Event::clear), "clear");
+  EXPECT_STREQ(owner::event_name(owner::Event::swaped), "swaped");
+  EXPECT_STREQ(owner::event_name(owner::Event::put_ed), "put-ed");
+  EXPECT_STREQ(owner::event_name(owner::Event::lowercase), "lowercase");
+}
+
 TEST_F(SeriesOwnerTest, CaseChangesWithPart) {
   Cell* s = owned(str("abc\xC3\xBF"));
   Cell* args = stack::push(s);

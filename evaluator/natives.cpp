@@ -4,6 +4,7 @@
 #include "evaluator/encoding_natives.h"
 #include "evaluator/host_natives.h"
 #include "evaluator/native_entries.h"
+#include "evaluator/parse.h"
 #include "runtime/fire.h"
 
 namespace zel::natives {
@@ -63,8 +64,8 @@ void init() {
       func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
       u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
-      u, u, u, u, u, u, u, u, u, u, u, u, dehex_star, enhex_star,  // 35-48
-      u, u, u, u, u, u,                                            // 49-54
+      u, u, u, u, u, parse_entry, u, u, u, u, u, u, dehex_star, enhex_star,  // 35-48
+      u, u, u, u, u, u,                                                      // 49-54
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
       construct_star, value_q_star, try_star,                     // 68-70
       u, u, u, u, u, u,                                            // 71-76

@@ -99,6 +99,20 @@ inline constexpr int throw_ = detail::id(ErrorCategory::throw_, "throw");
 inline constexpr int continue_ = detail::id(ErrorCategory::throw_, "continue");
 }  // namespace throw_error
 
+// Ids of the PARSE errors in the script category.
+namespace script_error {
+inline constexpr int parse_rule = detail::script("parse-rule");
+inline constexpr int parse_end = detail::script("parse-end");
+inline constexpr int parse_invalid_ref = detail::script("parse-invalid-ref");
+inline constexpr int parse_block = detail::script("parse-block");
+inline constexpr int parse_unsupported = detail::script("parse-unsupported");
+inline constexpr int parse_infinite = detail::script("parse-infinite");
+inline constexpr int parse_stack = detail::script("parse-stack");
+inline constexpr int parse_keep = detail::script("parse-keep");
+inline constexpr int parse_into_bad = detail::script("parse-into-bad");
+inline constexpr int parse_into_type = detail::script("parse-into-type");
+}  // namespace script_error
+
 // An error! value kept in a reference slot; the slot is freed with the last holder.
 class RootedError {
  public:

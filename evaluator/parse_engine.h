@@ -1,0 +1,124 @@
+// The PARSE engine's registers and steps, shared by the units that implement the steps: the
+// block and rule steps (parse_engine.cpp), the keyword step (parse_keywords.cpp), the ends of
+// rule frames (parse_pop.cpp) and the capturing and input-changing rules (parse_capture.cpp).
+//
+// Cells the engine holds across allocations live in slots it reserves on the value stack (a
+// fixed buffer: their addresses stay valid for the run); rule and stack cells are read by index
+// and refetched after anything that allocates.
+#pragma once
+#include "evaluator/parse_stacks.h"
+#include "runtime/cell.h"
+#include "runtime/well_known_words.h"
+
+namespace zel::parse {
+
+// The well-known symbol ids, copied once by `init_keywords` for the keyword dispatch.
+extern i32 keyword_ids[static_cast<size_t>(words::Symbol::count)];
+inline i32 keyword_id(words::Symbol s) { return keyword_ids[static_cast<size_t>(s)]; }
+void init_keywords();
+
+enum class Step : u8 {
+  push_block, pop_block, push_rule, pop_rule, check_pending, do_action, next_input, next_action,
+  match_value, match_rule, find_alternative, word, end, exit
+};
+
+// Rule-type codes of rule frames.
+enum Code : i32 {
+  REPEAT = -1, TO = -2, THRU = -3, COPY = -4, SET = -5, NOT = -6, INTO = -7, REMOVE = -9,
+  WHILE = -11, COLLECT = -12, KEEP = -13, KEEP_PAREN = -14, AHEAD = -16, CHANGE = -17,
+  CHANGE_ONLY = -18, CASE = -19
+};
+
+// The callback answered false: the run stops with the match flag as it stands.
+struct StopRun {};
+// A paren or the callback left break, continue, return or exit pending: the run ends at once
+// and the native hands the code on.
+struct PendingExit {};
+
+struct Engine {
+  // Value-stack slots.
+  Cell* in = nullptr;        // the current input; its head index is the parse position
+  Cell* rules = nullptr;     // the current rule block
+  Cell* value = nullptr;     // the value being acted on
+  Cell* paren = nullptr;     // the last paren result
+  Cell* scratch = nullptr;   // collect targets live above it
+  Cell* callback = nullptr;  // the /trace function, or null
+
+  i32 rp = -1;            // rule pointer: absolute index in the rule block's buffer
+  bool from_rule = true;  // `value` is the cell at rp (not reached through a word)
+  bool marked = false;    // match-rule reached a word: its value is the rule
+  bool pending_block = false;
+  bool top_level = true;
+  bool match = true;
+  Step step = Step::push_block;
+  i32 min = 0, max = 0, code = 0, extra = 0;  // for the next rule frame
+  i32 mode = 0;
+  i32 limit = 0;
+  i32 collect_depth = 0;
+  bool collected = false;
+  bool walked_to_end = false;
+  bool pop = false;
+  bool brk = false;
+  bool saved = false;
+  i32 locals = 0;
+
+  // Rules.
+  Cell* rule_at(i32 i) const;
+  i32 rules_tail() const;
+  i32 rules_head() const;
+  bool next_is_word(i32 at, i32 symbol) const;
+  // Input.
+  i32 head() const { return static_cast<i32>(in->data1); }
+  void set_head(i32 h) { in->data1 = static_cast<u32>(h); }
+  i32 input_length() const;  // units from the buffer start
+  i32 range_end() const;     // the tail, or a lower limit
+  bool at_end() const;
+  // Rule stack.
+  bool top_is_rule_frame() const;
+  Step after_match() const;
+
+  void event(i32 symbol);
+  void run_step();
+  void push_block();
+  void pop_block();
+  void push_rule();
+  void pop_rule();
+  void do_action();
+  void match_value();
+  void match_rule();
+  void find_alternative();
+  void word_step();
+  void end_step();
+  void repeat_count();
+  void eval_paren_rule();
+  void datatype_rule();
+  void get_word_rule();
+
+  // Keywords and frame ends, by group.
+  bool simple_keyword(i32 symbol);
+  bool capture_keyword(i32 symbol);
+  void into_keyword();
+  void pop_repeat(i32 code_);
+  void pop_to_thru(i32 code_);
+  void pop_into();
+  bool pop_capture(i32 code_);
+  void keyword_copy_set(i32 code_, i32 symbol);
+  void keyword_remove();
+  void keyword_insert();
+  void keyword_change();
+  void keyword_collect();
+  void keyword_keep();
+  void pop_copy_set(i32 code_);
+  void pop_remove();
+  void pop_change(i32 code_);
+  void pop_collect();
+  void pop_keep();
+  // The value an insert or change puts in: path! refused, paren! evaluated, word! read.
+  Cell* operand_value(i32 index);
+};
+
+// A word! cell for a well-known symbol (for error arguments).
+Cell keyword_word(i32 symbol);
+[[noreturn]] void raise(int id, const Cell* arg = nullptr);
+
+}  // namespace zel::parse

@@ -1,0 +1,48 @@
+// PARSE's matching of plain values against the input: one value at the head, repeated values,
+// the to/thru search for a literal target, and datatype matching on binary input.
+//
+// The input is any block type, any string type or a binary!. Positions are absolute indexes in
+// units of the input's buffer (cells, codepoints or bytes); `limit` is the end of the range
+// (the tail, or a lower part limit). Comparison modes: 0 case-insensitive, 2 case-sensitive.
+// Nothing here allocates arena memory except the datatype scan of binary input; addresses are
+// read fresh from the cells at every call.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::parse {
+
+enum class InputKind : u8 { block, string, binary };
+
+// string!, file!, url!, tag!, email! and ref!.
+bool string_type_q(u32 type);
+
+InputKind kind_of(const Cell* input);
+// Units of the whole buffer (from its first unit, the head ignored).
+i32 abs_length(const Cell* input);
+// The item at an absolute index: integer! byte, char! or the cell itself.
+Cell item_at(const Cell* input, i32 index);
+
+// Whether the value matches at `at`; on a match `advance` is the units it covers (the head then
+// moves by it). `limit` bounds what a match may cover.
+bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32* advance);
+// Block items: the compare action in the mode; a lit-word! or lit-path! value compares
+// literally (mode 10 case-sensitive, 11 not), so it matches a word of the same spelling.
+bool match_value(const Cell* item, const Cell* value, i32 mode);
+
+// A plain value repeated from `at`: the matches counted up to `max` (-1 unbounded). Answers
+// whether count >= min (and <= max); `count` and `end` (the position after the last counted
+// match) are written back.
+bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
+                  i32 mode, i32* count, i32* end);
+
+// The first position from `at` where the literal value matches: writes the hit's start and
+// end. Answers false when there is none. String input with a value that cannot be searched
+// raises `parse-rule`.
+bool search(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32* start,
+            i32* end);
+
+// Binary input only: scans one token from `at` and checks its type against a datatype! or
+// typeset! rule; `consumed` is the token's length in bytes.
+bool match_datatype(const Cell* input, i32 at, i32 limit, const Cell* rule, i32* consumed);
+
+}  // namespace zel::parse

@@ -1,0 +1,108 @@
+// The parse stacks: their making, limits, frame cells and the saved positions of enclosing runs.
+#include "evaluator/parse_stacks.h"
+
+#include "datatypes/block.h"
+#include "evaluator/parse_engine.h"
+#include "evaluator/parse_eval.h"
+#include "runtime/collector.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+
+namespace zel::parse {
+
+Stacks stacks{};
+
+namespace {
+
+void mark_stacks() {
+  if (stacks.input.data2 != 0) collector::mark_block_value(&stacks.input);
+  if (stacks.rules.data2 != 0) collector::mark_block_value(&stacks.rules);
+}
+
+// Cells of the stack from the start of its buffer, the head index ignored.
+i32 buffer_cells(const Cell* stack) {
+  const SeriesBuffer* s = memory::series_of(stack->data2);
+  return static_cast<i32>((s->tail - s->offset) / 16);
+}
+
+i32 cells_above_head(const Cell* stack) {
+  return buffer_cells(stack) - static_cast<i32>(stack->data1);
+}
+
+}  // namespace
+
+void init() {
+  // The marker is in place before the first stack is made: making the second may collect.
+  collector::unregister(&mark_stacks);
+  stacks = Stacks{};
+  collector::register_(&mark_stacks);
+  block::make_at(&stacks.input, 8);
+  block::make_at(&stacks.rules, 100);
+  init_event_symbols();
+  init_keywords();
+}
+
+void release() {
+  collector::unregister(&mark_stacks);
+  stacks = Stacks{};
+}
+
+void check_stacks() {
+  if (buffer_cells(&stacks.input) > kStackLimit || buffer_cells(&stacks.rules) > kStackLimit) {
+    fire(ErrorCategory::script, script_error::parse_stack);
+  }
+}
+
+bool push_position() {
+  if (cells_above_head(&stacks.rules) == 0) return false;
+  const Cell saved = triple(static_cast<i32>(stacks.rules.data1),
+                            static_cast<i32>(stacks.input.data1), 0);
+  block::append_cell(&stacks.rules, &saved);
+  stacks.input.data1 = static_cast<u32>(buffer_cells(&stacks.input));
+  stacks.rules.data1 = static_cast<u32>(buffer_cells(&stacks.rules));
+  return true;
+}
+
+void pop_position() {
+  if (stacks.rules.data1 == 0) return;
+  const Cell saved = *block::zs_abs_at(&stacks.rules, static_cast<i32>(stacks.rules.data1) - 1);
+  block::set_length(&stacks.rules, static_cast<i32>(stacks.rules.data1) - 1);
+  stacks.rules.data1 = saved.data1;
+  stacks.input.data1 = saved.data2;
+}
+
+void reset_stacks(bool saved) {
+  block::set_length(&stacks.input, static_cast<i32>(stacks.input.data1));
+  block::set_length(&stacks.rules, static_cast<i32>(stacks.rules.data1));
+  if (saved) pop_position();
+}
+
+i32 rule_count() { return cells_above_head(&stacks.rules); }
+
+Cell* rule_top(i32 depth) { return block::zs_tail(&stacks.rules) - depth; }
+
+Cell* input_top() { return block::zs_tail(&stacks.input) - 1; }
+
+i32 input_count() { return cells_above_head(&stacks.input); }
+
+void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3) {
+  block::append_cell(&stacks.rules, &c1);
+  block::append_cell(&stacks.rules, &c2);
+  block::append_cell(&stacks.rules, &c3);
+}
+
+void drop_rule_cells(i32 n) { block::set_length(&stacks.rules, buffer_cells(&stacks.rules) - n); }
+
+void push_input(const Cell& series) { block::append_cell(&stacks.input, &series); }
+
+void drop_input() { block::set_length(&stacks.input, buffer_cells(&stacks.input) - 1); }
+
+u32 hide_input() {
+  const u32 head = stacks.input.data1;
+  stacks.input.data1 = static_cast<u32>(buffer_cells(&stacks.input));
+  return head;
+}
+
+void restore_input_head(u32 head) { stacks.input.data1 = head; }
+
+}  // namespace zel::parse

@@ -1,0 +1,69 @@
+// The parse stacks: the input stack (one series cell per `into` level, the top being the series
+// being parsed) and the rule stack (frames of exactly three cells), both blocks kept alive by a
+// collector marker so the collector sees and moves them like any other series.
+//
+// Rule-stack frames, bottom to top:
+//   block frame: none!, triple (sub-block index in the enclosing block or -1, input head,
+//                input length), block! (the enclosing rule block)
+//   rule frame:  triple (minimum, maximum or -1, counter) or the target word of copy/set,
+//                triple (rule start index, input head, input length), pair (code, extra)
+// Triples keep their three fields in payloads 1-3; pairs keep x in payload 2 and y in 3.
+//
+// A PARSE run entered from a paren or a callback of another run works above the enclosing run's
+// cells: `push_position` moves both heads past them and `pop_position` brings them back, so the
+// cells below the heads are never touched by the inner run. Cell addresses answered here are
+// valid until the next allocation.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::parse {
+
+inline constexpr i32 kStackLimit = 10000;
+
+struct Stacks {
+  Cell input;  // block! of input series cells
+  Cell rules;  // block! of rule frames
+};
+extern Stacks stacks;
+
+// Makes both stacks (8 and 100 cells) and installs their collector marker.
+void init();
+// Removes the collector marker (the runtime's shut-down; a fresh `init` follows it in tests).
+void release();
+// Raises `parse-stack` when either stack holds more than the limit (counted from the buffer).
+void check_stacks();
+
+bool push_position();
+void pop_position();
+void reset_stacks(bool saved);
+
+// Cell counts above the heads, and cells addressed from the top (1 = top) or from the head.
+i32 rule_count();
+Cell* rule_top(i32 depth);
+Cell* input_top();
+i32 input_count();
+void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3);
+void drop_rule_cells(i32 n);
+void push_input(const Cell& series);
+void drop_input();
+// Moves the input stack's head past its cells (so a nested run cannot touch them); answers the
+// old head for `restore_input_head`.
+u32 hide_input();
+void restore_input_head(u32 head);
+
+inline Cell triple(i32 a, i32 b, i32 c) {
+  return Cell{TYPE_TRIPLE, static_cast<u32>(a), static_cast<u32>(b), static_cast<u32>(c)};
+}
+inline Cell pair(i32 x, i32 y) {
+  return Cell{TYPE_PAIR, 0, static_cast<u32>(x), static_cast<u32>(y)};
+}
+inline i32 pair_x(const Cell* c) { return static_cast<i32>(c->data2); }
+inline i32 pair_y(const Cell* c) { return static_cast<i32>(c->data3); }
+inline i32 field(const Cell* c, int n) {
+  return static_cast<i32>(n == 0 ? c->data1 : (n == 1 ? c->data2 : c->data3));
+}
+inline void set_field(Cell* c, int n, i32 v) {
+  (n == 0 ? c->data1 : (n == 1 ? c->data2 : c->data3)) = static_cast<u32>(v);
+}
+
+}  // namespace zel::parse

@@ -71,7 +71,9 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   NodeRoot keep_prototype(prototype);
   addr_t node = memory::alloc_cells(2);
   NodeRoot keep(node);
-  for (int i = 0; i < 2; ++i) *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
+  for (int i = 0; i < 2; ++i) {
+    *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
+  }
   const addr_t table = low_hashtable::init(slots, nullptr, hashtable_kind::words, 0);
   // Marked as a stack context until its values exist, so that the collector reaches the table.
   *cell(node) = Cell{TYPE_CONTEXT | kOnStack, table, 0, 0};
@@ -103,7 +105,8 @@ Cell* value_at(addr_t node, i32 i) {
 }
 
 i32 find_word(addr_t node, i32 symbol, bool case_insensitive) {
-  const i32 e = low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0, nullptr);
+  const i32 e =
+      low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0, nullptr);
   return e < 0 ? -1 : static_cast<i32>(get_word_at(node, e)->data3);
 }
 

@@ -14,6 +14,7 @@
 #include "datatypes/handle.h"
 #include "datatypes/hash.h"
 #include "datatypes/integer.h"
+#include "datatypes/issue.h"
 #include "datatypes/logic.h"
 #include "datatypes/map.h"
 #include "datatypes/money.h"
@@ -60,6 +61,7 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
+  issue::init();
   object::init();
   bitset::init();
   triple::init();

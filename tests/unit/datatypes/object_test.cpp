@@ -1,5 +1,6 @@
 // Objects: making them by evaluating a spec, molding, copying, class ids, construct, change
 // handlers called through the interpreter, and series ownership with its collector behaviour.
+#include "datatypes/error.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
 #include "datatypes/object.h"
@@ -182,6 +183,91 @@ TEST_F(ObjectTest, OwnersTableHoldsNothingAlive) {
   EXPECT_EQ(ownership::owner_of(items->data2), nullptr);
   const Cell append = global("append");
   EXPECT_FALSE(ownership::check(items, &append, nullptr, 0, 0));
+}
+
+}  // namespace zel::test
+
+namespace zel::test {
+
+TEST_F(ObjectTest, ErrorsFromFieldBlocksAreEvaluated) {
+  Cell* e = error::make(nullptr,
+                        blk({word("type", TYPE_SET_WORD), lw("math"), word("id", TYPE_SET_WORD),
+                             lw("overflow"), word("code", TYPE_SET_WORD), i(1)}),
+                        TYPE_ERROR);
+  EXPECT_EQ(error::field(e, error::CODE)->data2, 401u);
+  EXPECT_TRUE(raises([&] {
+    error::make(nullptr, blk({word("type", TYPE_SET_WORD), lw("math"),
+                              word("id", TYPE_SET_WORD), lw("no-value")}), TYPE_ERROR);
+  }, ErrorCategory::script, script_error::invalid_spec_field));
+}
+
+TEST_F(ObjectTest, PathsSelectAndPut) {
+  Cell* o = make_object({word("a", TYPE_SET_WORD), i(1)});
+  Cell missing = word("nope");
+  Cell* path = blk({word("o"), missing}, TYPE_PATH);
+  EXPECT_EQ(type_of(object::eval_path(o, &missing, nullptr, path, nullptr, nullptr, 1, false,
+                                      true, true, false)),
+            TYPE_UNSET);
+  EXPECT_TRUE(raises([&] {
+    object::eval_path(o, &missing, nullptr, path, nullptr, nullptr, 1, false, false, true, false);
+  }, ErrorCategory::script, script_error::invalid_path));
+  EXPECT_TRUE(raises([&] {
+    object::eval_path(o, &missing, nullptr, path, nullptr, nullptr, 1, false, false, false, false);
+  }, ErrorCategory::script, script_error::unset_path));
+  Cell a = word("a");
+  EXPECT_EQ(object::eval_path(o, &a, nullptr, path, nullptr, nullptr, 1, false, false, true,
+                              false)->data2, 1u);
+  EXPECT_EQ(a.data1, o->data1);  // the element is bound to the object
+  Cell n = i(3);
+  EXPECT_TRUE(raises([&] { object::select(o, &n, nullptr, false, false, false, false, nullptr,
+                                          nullptr, false, false); },
+                     ErrorCategory::script, script_error::invalid_type));
+  Cell lit = word("a", TYPE_LIT_WORD);
+  EXPECT_TRUE(raises([&] { object::put(o, &lit, &n, false); }, ErrorCategory::script,
+                     script_error::invalid_key_type));
+  Cell key = word("a");
+  object::put(o, &key, &n, false);
+  EXPECT_EQ(field(o, "a").data2, 3u);
+  Cell changed = *o;
+  object::reflect(&changed, symbol::make("changed"));
+  EXPECT_EQ(mold(changed), "[a]");
+  Cell none_value = none();
+  Cell which = word("changed");
+  object::modify(o, &which, &none_value, false);
+  changed = *o;
+  object::reflect(&changed, symbol::make("changed"));
+  EXPECT_EQ(mold(changed), "[]");
+}
+
+TEST_F(ObjectTest, SetManyFields) {
+  Cell* o = make_object({word("a", TYPE_SET_WORD), i(1), word("b", TYPE_SET_WORD), i(2),
+                         word("c", TYPE_SET_WORD), i(3)});
+  object::set_values(o, blk({i(7), i(8)}), false, false, false);
+  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 8 c: none]");
+  object::set_values(o, blk({none(), i(9)}), false, false, true);
+  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 9 c: none]");
+  EXPECT_TRUE(raises([&] {
+    object::set_values(o, blk({i(1), Cell{TYPE_UNSET, 0, 0, 0}}), false, false, false);
+  }, ErrorCategory::script, script_error::need_value));
+  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 9 c: none]");
+}
+
+TEST_F(ObjectTest, InnerObjectsOwningTheirSeriesAreLeftAlone) {
+  define_function("deep", {word("owner"), word("word"), word("target"), word("action"),
+                           word("new"), word("index"), word("part")},
+                  {sw("seen-owner"), w("owner")});
+  Cell* inner = make_object({word("list", TYPE_SET_WORD), *blk({i(1)}),
+                             word("on-deep-change*", TYPE_SET_WORD), gw("deep")});
+  assign(global("inner-object", TYPE_SET_WORD), *inner);
+  Cell* outer = make_object({word("child", TYPE_SET_WORD), w("inner-object"),
+                             word("on-deep-change*", TYPE_SET_WORD), gw("deep")});
+  const Cell list = *context::value_at(inner->data1, 0);
+  ASSERT_NE(ownership::owner_of(list.data2), nullptr);
+  EXPECT_EQ(ownership::owner_of(list.data2)->data1, inner->data1);
+  EXPECT_NE(ownership::owner_of(list.data2)->data1, outer->data1);
+  Cell is_owner = *outer;
+  object::reflect(&is_owner, symbol::make("owner"));
+  EXPECT_EQ(is_owner.data1, 1u);
 }
 
 }  // namespace zel::test

@@ -3,18 +3,26 @@
 
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
+#include "datatypes/context.h"
+#include "datatypes/error.h"
+#include "datatypes/function.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
+#include "datatypes/native.h"
 #include "datatypes/pair.h"
 #include "datatypes/paths.h"
 #include "datatypes/point.h"
 #include "datatypes/registry.h"
+#include "datatypes/routine.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/triple.h"
+#include "datatypes/symbol.h"
+#include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
+#include "datatypes/word.h"
 #include "evaluator/actions.h"
 
 namespace zel::datatypes {
@@ -29,8 +37,14 @@ void register_core_types() {
   block::init();
   string::init();
   integer::init();
+  symbol::init();
+  context::init();
+  word::init();
   char_::init();
+  native::init();
   path::init();
+  function::init();
+  routine::init();
   paren::init();
   triple::init();
   typeset::init();
@@ -39,6 +53,7 @@ void register_core_types() {
   money::init();
   point2D::init();
   point3D::init();
+  error::init();
   actions::init();
 }
 

@@ -183,6 +183,19 @@ Cell* insert_star(i32 part, i32 only, i32 dup) { return insert_entry(part, only,
 Cell* at_star() { return frame_action<&ActionRow::at>(); }
 Cell* back_star() { return frame_action<&ActionRow::back>(); }
 
+namespace {
+
+// A /dup count of change: an integer!, or a float! truncated toward zero as loop counts are
+// (a float outside the 32-bit range, or NaN, counts as -2147483648: nothing changes).
+i32 dup_count_of(const Cell* c) {
+  if (type_of(c) != TYPE_FLOAT) return integer::get(c);
+  const double v = integer::float_value(c);
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+  return static_cast<i32>(v);
+}
+
+}  // namespace
+
 Cell* change_star(i32 part, i32 only, i32 dup) {
   Cell* series = arg(0);
   const bool ordinary = type_of(series) != TYPE_PORT && type_of(series) != TYPE_IMAGE;
@@ -211,7 +224,7 @@ Cell* change_star(i32 part, i32 only, i32 dup) {
     }
   }
   if (flag(dup)) {
-    dup_count = integer::get(refinement_cell(dup));
+    dup_count = dup_count_of(refinement_cell(dup));
     if (dup_count <= 0) return series;
   }
   change(series, arg(1), part_count, flag(only), dup_count);

@@ -126,7 +126,8 @@ void mark_interp_native(const Cell* word) { mark(word, kInterp | (NATIVE << kTyp
 void mark_interp_func(const Cell* word) { mark(word, kInterp | (FUNCTION << kTypeShift)); }
 
 void mark_func_body(const Cell* word, u32 function_context) {
-  context_cell(function_context)->data2 = address_of(record.arguments);
+  // a stack context finds its values by 1-based value-stack slot number, never by address
+  context_cell(function_context)->data2 = static_cast<u32>(record.arguments - record.bottom) + 1;
   mark(word, kInFunction | (NATIVE << kTypeShift));
 }
 

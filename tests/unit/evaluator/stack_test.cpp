@@ -206,9 +206,9 @@ TEST_F(StackTest, FunctionFramesSaveAndRestoreTheCalleeValues) {
   context_cell->data2 = 999;
   stack::unwind_func();
   EXPECT_EQ(context_cell->data2, 1234u);
-  const u32 arguments = arena::address_of(stack::arguments());
+  const u32 slot = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::mark_func_body(&kWord, context->data2);
-  EXPECT_EQ(context_cell->data2, arguments);  // the caller's arguments become the locals
+  EXPECT_EQ(context_cell->data2, slot);  // the caller's arguments become the locals
   EXPECT_TRUE(stack::current()->header & stack::kInFunction);
   stack::unwind();
   context_cell->data2 = 1234;

@@ -1,0 +1,325 @@
+// Error values: making them from a code, a block or a string, composing their message, and the
+// report form and mold of an error.
+#include "datatypes/error.h"
+
+#include <cstring>
+#include <string>
+
+#include "datatypes/block.h"
+#include "datatypes/block_mold.h"
+#include "datatypes/constants.h"
+#include "datatypes/context.h"
+#include "datatypes/error_catalog_objects.h"
+#include "datatypes/object_mold.h"
+#include "datatypes/registry.h"
+#include "datatypes/string.h"
+#include "datatypes/symbol.h"
+#include "datatypes/word.h"
+#include "evaluator/actions.h"
+#include "evaluator/stack.h"
+#include "runtime/collector.h"
+#include "runtime/fire.h"
+#include "runtime/roots.h"
+
+namespace zel::error {
+
+namespace {
+
+constexpr const char* kFieldNames[FIELDS] = {"code", "type", "id", "arg1", "arg2",
+                                             "arg3", "near", "where", "stack", "files"};
+constexpr i32 kArgumentLimit = 80;
+constexpr i32 kNearLimit = 40;
+
+addr_t prototype_node = 0;
+
+void mark() { collector::mark_context(&prototype_node); }
+
+Cell name_word(const char* name) {
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol::make(name)), 0xFFFFFFFF};
+}
+
+[[noreturn]] void bad_field(const char* which) {
+  const Cell w = name_word(which);
+  fire(ErrorCategory::script, script_error::invalid_spec_field, &w);
+}
+
+// A new error with every field none, on the stack.
+Cell* push_blank() {
+  Cell* e = stack::alloc_slot();
+  *e = Cell{TYPE_UNSET, 0, 0, 0};
+  Cell copy{TYPE_ERROR, prototype_node, kClass, 0};
+  CellRoot keep(copy);
+  const addr_t node = context::clone(&copy, context::OBJECT);
+  for (i32 i = 0; i < FIELDS; ++i) *context::value_at(node, i) = constants::none_value;
+  *e = copy;
+  *context::owner(node) = copy;
+  return e;
+}
+
+// The word of the errors object at the category's index (bound to it), and the word of the
+// category object at the id's position (bound to the category object).
+void set_identity(Cell* e, i32 category, i32 position) {
+  const addr_t errors = error_catalog::errors();
+  *field(e, TYPE) = *context::get_word_at(errors, category);
+  *field(e, ID) = *context::get_word_at(error_catalog::category(category), position);
+  *field(e, CODE) = Cell{TYPE_INTEGER, 0, static_cast<u32>(category * 100 + position - 2), 0};
+}
+
+void make_from_code(Cell* e, Cell* spec) {
+  const i32 code = static_cast<i32>(spec->data2);
+  const i32 category = code / 100;
+  const Cell s = *spec;
+  if (code < 0 || category >= error_catalog::kCategories) {
+    fire(ErrorCategory::script, script_error::out_of_range, &s);
+  }
+  const i32 position = code % 100 + 2;
+  if (position >= context::word_count(error_catalog::category(category))) {
+    fire(ErrorCategory::script, script_error::out_of_range, &s);
+  }
+  set_identity(e, category, position);
+}
+
+void make_from_block(Cell* e, Cell* spec) {
+  const i32 n = block::zs_length_q(spec);
+  const Cell* values = block::zs_head(spec);
+  if (n == 0 || type_of(values) == TYPE_SET_WORD) {
+    // [code: ... type: ...] specs are evaluated: that needs the interpreter
+    fire(ErrorCategory::internal, internal_error::not_done);
+  }
+  if (type_of(values) != TYPE_WORD) fire(ErrorCategory::internal, internal_error::invalid_error);
+  const i32 category =
+      context::find_word(error_catalog::errors(), static_cast<i32>(values[0].data2), true);
+  if (category < 0) bad_field("type");
+  if (n < 2) bad_field("id");
+  if (type_of(values + 1) != TYPE_WORD) {
+    const Cell v = values[1];
+    fire(ErrorCategory::script, script_error::invalid_arg, &v);
+  }
+  const i32 position =
+      context::find_word(error_catalog::category(category), static_cast<i32>(values[1].data2), true);
+  if (position < 2) bad_field("id");
+  set_identity(e, category, position);
+}
+
+i32 literal(Cell* out, const char* text, i32 budget) {
+  string::concatenate_literal(out, text);
+  return budget - static_cast<i32>(std::strlen(text));
+}
+
+// Appends at most `limit` characters of the value, formed or molded flat.
+i32 append_limited(Cell* value, Cell* out, bool formed, bool only, i32 limit, i32 budget) {
+  Cell* text = stack::alloc_slot();
+  string::zs_make_at(text, 64);
+  Cell* part = stack::arguments();
+  const u32 t = type_of(value);
+  if (formed) actions::lookup<&ActionRow::form>(t)(value, text, part, limit);
+  else actions::lookup<&ActionRow::mold>(t)(value, text, only, false, true, part, limit, 0);
+  const i32 length = string::zs_length_q(text);
+  const i32 taken = length < limit ? length : limit;
+  string::concatenate(out, text, taken, 0, true, 0);
+  stack::pop(1);
+  return budget - taken;
+}
+
+// Appends the message block: texts as they are, error fields formed (syntax errors) or
+// molded flat, one space between values.
+i32 reduce_message(Cell* message, Cell* out, Cell* e, i32 budget) {
+  const bool syntax = get_type(e) == symbol::make("syntax");
+  const i32 n = block::zs_length_q(message);
+  for (i32 i = 0; i < n; ++i) {
+    Cell* v = stack::push(block::zs_head(message) + i);
+    const u32 t = type_of(v);
+    if (t == TYPE_STRING) {
+      budget -= string::zs_length_q(v);
+      string::concatenate(out, v, -1, 0, true, 0);
+    } else if (t == TYPE_WORD || t == TYPE_GET_WORD) {
+      const i32 f = context::find_word(e->data1, static_cast<i32>(v->data2), true);
+      Cell* value = stack::push(f < 0 ? &constants::none_value : field(e, static_cast<Field>(f)));
+      budget = append_limited(value, out, syntax, false, kArgumentLimit, budget);
+      stack::pop(1);
+    }
+    stack::pop(1);
+    if (i + 1 < n) budget = literal(out, " ", budget);
+  }
+  return budget;
+}
+
+// Turns the error into internal invalid-error with the offending value as its argument.
+void fall_back(Cell* e, const Cell* offending) {
+  *field(e, ARG1) = *offending;
+  set_identity(e, static_cast<i32>(ErrorCategory::internal), internal_error::invalid_error);
+}
+
+// The category object's context and the message of the error; falls back when either is
+// missing. The message is pushed.
+Cell* push_message(Cell* e, addr_t* category) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Cell type = *field(e, TYPE);
+    const i32 c = word::any_word_q(type_of(&type))
+                      ? context::find_word(error_catalog::errors(), static_cast<i32>(type.data2), true)
+                      : -1;
+    if (c < 0) {
+      fall_back(e, &type);
+      continue;
+    }
+    *category = error_catalog::category(c);
+    const Cell id = *field(e, ID);
+    const i32 m = word::any_word_q(type_of(&id))
+                      ? context::find_word(*category, static_cast<i32>(id.data2), true)
+                      : -1;
+    if (m < 2) {
+      fall_back(e, &id);
+      continue;
+    }
+    Cell* message = stack::push(context::value_at(*category, m));
+    if (type_of(message) == TYPE_WORD) {
+      const i32 f = context::find_word(e->data1, static_cast<i32>(message->data2), true);
+      *message = f < 0 ? constants::none_value : *field(e, static_cast<Field>(f));
+    }
+    return message;
+  }
+  return stack::push(&constants::none_value);
+}
+
+}  // namespace
+
+void init_prototype() {
+  Cell* p = stack::alloc_slot();
+  *p = Cell{TYPE_UNSET, 0, 0, 0};
+  addr_t node = context::create(FIELDS, false, true, 0, context::OBJECT);
+  NodeRoot keep(node);
+  for (const char* name : kFieldNames) {
+    const Cell w = name_word(name);
+    context::set_by_word(node, &w, &constants::none_value);
+  }
+  *p = Cell{TYPE_ERROR, node, kClass, 0};
+  *context::owner(node) = *p;
+  prototype_node = node;
+  stack::pop(1);
+  collector::register_(&mark);
+}
+
+void reset() {
+  if (prototype_node) collector::unregister(&mark);
+  prototype_node = 0;
+}
+
+Cell* field(const Cell* error, Field f) { return context::value_at(error->data1, f); }
+
+i32 get_type(const Cell* error) { return static_cast<i32>(field(error, TYPE)->data2); }
+i32 get_id(const Cell* error) { return static_cast<i32>(field(error, ID)->data2); }
+
+void set_where(Cell* error, const Cell* word) {
+  if (type_of(field(error, WHERE)) == TYPE_NONE) *field(error, WHERE) = *word;
+}
+
+Cell* create(const Cell* category, const Cell* id, const Cell* arg1, const Cell* arg2,
+             const Cell* arg3) {
+  Cell args[3] = {arg1 ? *arg1 : Cell{}, arg2 ? *arg2 : Cell{}, arg3 ? *arg3 : Cell{}};
+  CellRoot k1(args[0]), k2(args[1]), k3(args[2]);
+  Cell* spec = block::push_only_star(2);
+  block::append_cell(spec, category);
+  block::append_cell(spec, id);
+  Cell* e = make(nullptr, spec, TYPE_ERROR);
+  const Cell* given[3] = {arg1, arg2, arg3};
+  for (int i = 0; i < 3; ++i) {
+    if (given[i]) *field(e, static_cast<Field>(ARG1 + i)) = args[i];
+  }
+  *spec = *e;
+  stack::pop(1);
+  return spec;
+}
+
+Cell* create_at(ErrorCategory category, int id, const Cell* arg1, const Cell* arg2,
+                const Cell* arg3) {
+  const i32 c = static_cast<i32>(category);
+  const Cell category_word = *context::get_word_at(error_catalog::errors(), c);
+  const Cell id_word = *context::get_word_at(error_catalog::category(c), id);
+  return create(&category_word, &id_word, arg1, arg2, arg3);
+}
+
+Cell* make(Cell*, Cell* spec, i32) {
+  switch (type_of(spec)) {
+    case TYPE_INTEGER: {
+      Cell* e = push_blank();
+      make_from_code(e, spec);
+      return e;
+    }
+    case TYPE_BLOCK: {
+      Cell* e = push_blank();
+      make_from_block(e, spec);
+      return e;
+    }
+    case TYPE_STRING: {
+      const Cell user = *context::get_word_at(error_catalog::errors(),
+                                              static_cast<i32>(ErrorCategory::user));
+      const Cell message = *context::get_word_at(
+          error_catalog::category(static_cast<i32>(ErrorCategory::user)), 2);
+      return create(&user, &message, spec, nullptr, nullptr);
+    }
+    default: {
+      const Cell target = datatype::value(TYPE_ERROR);
+      const Cell s = *spec;
+      fire(ErrorCategory::script, script_error::bad_make_arg, &target, &s);
+    }
+  }
+}
+
+i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
+  Cell* e = stack::push(value);
+  budget = literal(out, "*** ", budget);
+  addr_t category = 0;
+  Cell* message = push_message(e, &category);
+  NodeRoot keep(category);
+  Cell* title = stack::push(context::value_at(category, 1));
+  if (type_of(title) == TYPE_STRING) {
+    budget -= string::zs_length_q(title);
+    string::concatenate(out, title, -1, 0, true, 0);
+  }
+  stack::pop(1);
+  budget = literal(out, ": ", budget);
+  if (type_of(message) == TYPE_STRING) {
+    budget -= string::zs_length_q(message);
+    string::concatenate(out, message, -1, 0, true, 0);
+  } else if (type_of(message) == TYPE_BLOCK) {
+    budget = reduce_message(message, out, e, budget);
+  }
+  budget = literal(out, "\n*** Where: ", budget);
+  Cell* where = stack::push(field(e, WHERE));
+  if (word::any_word_q(type_of(where))) {
+    budget = word::form(where, out, stack::arguments(), budget);
+  } else if (type_of(where) == TYPE_STRING) {
+    budget -= string::zs_length_q(where);
+    string::concatenate(out, where, -1, 0, true, 0);
+  } else {
+    budget = literal(out, "???", budget);
+  }
+  budget = literal(out, "\n*** Near : ", budget);
+  Cell* near = stack::push(field(e, NEAR));
+  budget = append_limited(near, out, false, true, kNearLimit, budget);
+  Cell* files = stack::push(field(e, FILES));
+  if (type_of(files) == TYPE_BLOCK) {
+    budget = literal(out, "\n*** Files: ", budget);
+    budget = append_limited(files, out, false, true, kNearLimit, budget);
+  }
+  stack::pop(5);
+  return budget;
+}
+
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budget, i32 indent) {
+  if (!only) budget = literal(out, "make error! [", budget);
+  budget = object::mold_body(value, out, false, only, all, flat, budget, indent + 1);
+  if (indent > 0) budget = mold::indent(out, indent, budget);
+  if (!only) budget = literal(out, "]", budget);
+  return budget;
+}
+
+void init() {
+  datatype::register_(TYPE_ERROR, 0, "error!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold}},
+                                        datatype::absent));
+}
+
+}  // namespace zel::error

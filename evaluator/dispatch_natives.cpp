@@ -1,0 +1,276 @@
+// The natives that choose what to evaluate (switch, case), do, and the word natives get, set
+// and value?.
+#include <memory>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/error.h"
+#include "datatypes/word.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/compiled_support.h"
+#include "evaluator/eval_errors.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/native_entries.h"
+#include "evaluator/stack.h"
+#include "evaluator/trace_events.h"
+#include "evaluator/word_access.h"
+#include "runtime/roots.h"
+#include "runtime/symbols.h"
+#include "runtime/well_known_words.h"
+
+namespace zel::natives {
+
+namespace {
+
+Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF}; }
+
+Cell named(const char* name, i32 length) {
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), 0xFFFFFFFF};
+}
+
+bool truthy(const Cell* c) {
+  const u32 t = type_of(c);
+  return t != TYPE_NONE && !(t == TYPE_LOGIC && c->data1 == 0);
+}
+
+i32 tail_index(const Cell* code) {
+  return block::zs_length_q(code) + static_cast<i32>(code->data1);
+}
+
+// Sets each word of the block to the value at the same position of the values (the whole value
+// when it is not a block or only? is set); none! past the values' end; some? skips none!.
+void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
+  const i32 n = block::zs_length_q(words);
+  const bool spread = type_of(values) == TYPE_BLOCK && !only;
+  const i32 available = spread ? block::zs_length_q(values) : 0;
+  for (i32 i = 0; i < n; ++i) {
+    const Cell* w = block::zs_head(words) + i;
+    if (!word::any_word_q(type_of(w)) || type_of(w) == TYPE_ISSUE) {
+      const Cell bad = *w;
+      fire(ErrorCategory::script, script_error::invalid_arg, &bad);
+    }
+    const Cell* v = spread ? (i < available ? block::zs_head(values) + i : nullptr) : values;
+    if (v && type_of(v) == TYPE_UNSET && !any) {
+      const Cell bad = *w;
+      fire(ErrorCategory::script, eval_error::need_value, &bad);
+    }
+  }
+  for (i32 i = 0; i < n; ++i) {
+    Cell w = *(block::zs_head(words) + i);
+    const Cell* v = spread ? (i < available ? block::zs_head(values) + i : &constants::none_value)
+                           : values;
+    if (some && type_of(v) == TYPE_NONE) continue;
+    const Cell value = *v;
+    interpreter::assign(&w, &value);
+  }
+}
+
+// Raises an error! value as it is (its `where` is set when still none).
+[[noreturn]] void raise(const Cell* value) {
+  const i32 code = static_cast<i32>(error::field(value, error::CODE)->data2);
+  FiredError e{static_cast<ErrorCategory>(code / 100), code % 100 + 2, {}, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    e.args[k] = *error::field(value, static_cast<error::Field>(error::ARG1 + k));
+  }
+  e.error = std::make_shared<RootedError>(value);
+  const Cell where = stack::get_call();
+  error::set_where(e.value(), &where);
+  throw e;
+}
+
+// do on a block!, paren! or hash!: the whole block, or with /next one expression whose end is
+// stored into the position word.
+void do_block(Cell* args, i32 next) {
+  Cell code = args[0];
+  CellRoot code_root(code);
+  block::zs_head(&code);
+  if (next == -1) {
+    interpreter::eval_block(&code, true);
+    return;
+  }
+  const i32 pos = interpreter::eval_next_index(&code);
+  if (interpreter::exiting()) return;
+  Cell position = code;
+  position.data1 = static_cast<u32>(pos);
+  interpreter::assign(&args[next], &position);
+}
+
+void do_value(Cell* args, i32 next) {
+  switch (type_of(args)) {
+    case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next); return;
+    case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
+    case TYPE_ERROR: raise(args);
+    case TYPE_STRING: case TYPE_FILE: case TYPE_URL:
+      // loading text and running files need the lexer and do-file
+      fire(ErrorCategory::internal, internal_error::not_done);
+    default: {
+      Cell* one = block::push_only_star(1);
+      block::append_cell(one, args);
+      interpreter::eval_expression(one, 0, 1, false, false, true);
+      return;
+    }
+  }
+}
+
+// After the evaluation: the caller's function-body mark is cleared and a return or exit that
+// stopped at it travels on.
+void end_trace_mark(stack::Frame* marked) {
+  if (marked == nullptr) return;
+  stack::clear_in_func(marked);
+  const u32 code = stack::pending();
+  if ((code == stack::kReturn || code == stack::kExit) && stack::current() == marked) {
+    stack::set_pending(0);
+    stack::throw_exit(code == stack::kReturn, true);
+  }
+}
+
+}  // namespace
+
+void do_star(bool, const i32* refinements) {
+  Cell* const args = stack::arguments();
+  if (refinements[0] != -1) fire(ErrorCategory::internal, internal_error::not_done);
+  stack::Frame* marked = nullptr;
+  bool traced = false;
+  try {
+    if (refinements[3] != -1) {
+      marked = stack::mark_caller_in_func();
+      if (!interpreter::trace::state.trace) {
+        traced = true;
+        interpreter::trace::start(&args[refinements[3]]);
+      }
+    }
+    do_value(args, refinements[2]);
+  } catch (...) {
+    if (marked) stack::clear_in_func(marked);
+    if (traced) interpreter::trace::stop();
+    throw;
+  }
+  if (traced) interpreter::trace::stop();
+  end_trace_mark(marked);
+}
+
+void switch_star(bool, const i32* refinements) {
+  Cell* const args = stack::arguments();
+  const Cell* found = switch_find(true, true);
+  if (type_of(found) == TYPE_BLOCK) {
+    interpreter::eval_block(found, true);
+  } else if (refinements[0] != -1) {
+    interpreter::eval_block(&args[refinements[0]], true);
+  } else {
+    stack::set_last(&constants::none_value);
+  }
+  if (!interpreter::exiting()) stack::keep();
+}
+
+void case_star(bool, const i32* refinements) {
+  const bool all = refinements[0] != -1;
+  Cell* code = stack::push(stack::arguments());
+  block::zs_head(code);
+  const i32 end = tail_index(code);
+  i32 pos = static_cast<i32>(code->data1);
+  if (pos >= end) {
+    stack::set_last_keep(&constants::none_value);
+    return;
+  }
+  const Cell anon = anon_word();
+  stack::mark_native(&anon);
+  Cell result = constants::none_value;
+  CellRoot result_root(result);
+  while (pos < end) {
+    pos = interpreter::eval_next(code, pos, end, false);
+    if (interpreter::exiting()) return;
+    const Cell condition = *stack::arguments();
+    if (pos >= end) {
+      const Cell w = named("case", 4);
+      fire(ErrorCategory::script, eval_error::need_value, &w);
+    }
+    if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
+    if (!truthy(&condition)) {
+      ++pos;
+      result = constants::none_value;
+      continue;
+    }
+    const Cell branch = *block::zs_abs_at(code, pos);
+    if (type_of(&branch) == TYPE_BLOCK) {
+      interpreter::eval_block(&branch, true);
+      ++pos;
+    } else {
+      pos = interpreter::eval_next(code, pos, end, false);
+    }
+    if (interpreter::exiting()) return;
+    result = *stack::arguments();
+    if (!all) break;
+  }
+  stack::set_last(&result);
+  stack::unwind_last();
+  stack::keep();
+}
+
+void get_star(bool, const i32* refinements) {
+  Cell* const args = stack::arguments();
+  const bool any = refinements[0] != -1;
+  switch (type_of(args)) {
+    case TYPE_PATH: case TYPE_GET_PATH: case TYPE_SET_PATH: case TYPE_LIT_PATH:
+      interpreter::eval_path(args, nullptr, 0, 0, false, true, false, refinements[1] != -1);
+      return;
+    case TYPE_OBJECT: {
+      const Cell* r = actions::reflect(args, words::symbol(words::Symbol::values));
+      stack::set_last_keep(r);
+      return;
+    }
+    default: break;
+  }
+  if (!word::any_word_q(type_of(args))) return;
+  const Cell* v = interpreter::word_value(args);
+  if (type_of(v) == TYPE_UNSET && !any) {
+    const Cell w = *args;
+    fire(ErrorCategory::script, script_error::no_value, &w);
+  }
+  stack::set_last_keep(v);
+}
+
+void set_star(bool, const i32* refinements) {
+  Cell* const args = stack::arguments();
+  const bool any = refinements[0] != -1;
+  if (type_of(&args[1]) == TYPE_UNSET && !any) {
+    const Cell w = args[0];
+    fire(ErrorCategory::script, eval_error::need_value, &w);
+  }
+  switch (type_of(args)) {
+    case TYPE_PATH: case TYPE_GET_PATH: case TYPE_SET_PATH: case TYPE_LIT_PATH: {
+      const Cell value = args[1];
+      args[1] = args[0];  // the path, kept on the stack
+      args[0] = value;
+      interpreter::eval_path(&args[1], nullptr, 0, 0, true, any, false, refinements[1] != -1);
+      args[0] = value;
+      break;
+    }
+    case TYPE_BLOCK: {
+      const Cell anon = anon_word();
+      stack::mark_native(&anon);
+      set_many(&args[0], &args[1], any, refinements[2] != -1, refinements[3] != -1);
+      stack::unwind();
+      args[0] = args[1];
+      break;
+    }
+    case TYPE_OBJECT:
+      // assigning an object's fields at once needs the object values
+      fire(ErrorCategory::internal, internal_error::not_done);
+    default:
+      interpreter::assign(&args[0], &args[1]);
+      args[0] = args[1];
+      break;
+  }
+  stack::keep();
+}
+
+void value_q_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  const u32 t = type_of(args);
+  const Cell* v = t >= TYPE_WORD && t <= TYPE_GET_WORD ? interpreter::word_value(args) : args;
+  const bool set = type_of(v) != TYPE_UNSET;
+  *args = Cell{TYPE_LOGIC, set ? 1u : 0u, 0, 0};
+  stack::keep();
+}
+
+}  // namespace zel::natives

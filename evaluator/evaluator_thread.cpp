@@ -1,0 +1,74 @@
+// The evaluator's thread and the native-depth limit.
+#include "evaluator/evaluator_thread.h"
+
+#include <pthread.h>
+
+#include <exception>
+
+#include "evaluator/native_depth.h"
+#include "evaluator/stack.h"
+#include "platform/fault_signals.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/fire.h"
+
+namespace zel::interpreter {
+
+namespace {
+
+// Room kept free below the limit for the natives and actions a level calls.
+constexpr std::uintptr_t kMargin = std::uintptr_t{1} << 20;
+
+struct Job {
+  const std::function<void()>* body;
+  std::exception_ptr escaped;
+};
+
+void* run(void* argument) {
+  Job* job = static_cast<Job*>(argument);
+  platform::install_signal_stack();
+  set_native_limit();
+  try {
+    (*job->body)();
+  } catch (...) {
+    job->escaped = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void set_native_limit() {
+  pthread_attr_t attr;
+  void* low = nullptr;
+  std::size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+  }
+  const auto base = reinterpret_cast<std::uintptr_t>(low);
+  native_limit = size > 2 * kMargin ? base + kMargin : base + size / 2;
+  if (native_limit == 0) native_limit = 1;
+}
+
+void native_overflow() {
+  cycles::reset();
+  fire(ErrorCategory::internal, internal_error::stack_overflow);
+}
+
+void run_on_evaluator_thread(const std::function<void()>& body) {
+  Job job{&body, nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kEvaluatorStack);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attr, &run, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (started) {
+    pthread_join(thread, nullptr);
+  } else {
+    run(&job);  // no thread to be had: evaluate here, within this thread's own limits
+  }
+  if (job.escaped) std::rethrow_exception(job.escaped);
+}
+
+}  // namespace zel::interpreter

@@ -1,0 +1,294 @@
+// Evaluating blocks and single expressions, with the infix look-ahead.
+#include "evaluator/interpreter.h"
+
+#include <utility>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/error.h"
+#include "evaluator/code_access.h"
+#include "evaluator/eval_errors.h"
+#include "evaluator/native_depth.h"
+#include "evaluator/spec_layout.h"
+#include "evaluator/stack.h"
+#include "evaluator/trace_events.h"
+#include "evaluator/word_access.h"
+#include "runtime/collector.h"
+#include "runtime/roots.h"
+#include "runtime/symbols.h"
+#include "runtime/well_known_words.h"
+
+namespace zel::interpreter {
+
+State state{};
+
+namespace {
+
+Cell role_word(u32 symbol) { return Cell{TYPE_WORD, 0, symbol, 0xFFFFFFFF}; }
+
+Cell set_path_name{TYPE_WORD, 0, 0, 0xFFFFFFFF};
+
+void mark_current_code() {
+  if (block::any_block_q(type_of(&state.code))) collector::mark_block_value(&state.code);
+}
+
+// Restores the current-code cell in every outcome.
+class CodeGuard {
+ public:
+  CodeGuard() : saved_(state.code), root_(saved_) {}
+  ~CodeGuard() { state.code = saved_; }
+  CodeGuard(const CodeGuard&) = delete;
+  CodeGuard& operator=(const CodeGuard&) = delete;
+
+ private:
+  Cell saved_;
+  CellRoot root_;
+};
+
+void send(u32 event, const Cell* code, i32 pos, const Cell* value) {
+  trace::fire_event(event, code, pos - static_cast<i32>(code->data1), nullptr, value);
+}
+
+void deliver(const Cell* value, bool push) {
+  if (push) stack::push(value);
+  else stack::set_last_keep(value);
+  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
+}
+
+// set-word: assigns the value of the next expression to the word.
+i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
+  stack::mark_interp_native(&word);
+  stack::push(&word);
+  if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &word);
+  pos = eval_expression(code, pos, end, false, true, false);
+  if (exiting()) return pos;
+  Cell* args = stack::arguments();
+  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
+  if (type_of(&args[1]) == TYPE_UNSET) {
+    const Cell w = args[0];
+    fire(ErrorCategory::script, eval_error::need_value, &w);
+  }
+  assign(&args[0], &args[1]);
+  stack::set_last(&args[1]);
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return pos;
+}
+
+// set-path: the value of the next expression is assigned through the path.
+i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push) {
+  stack::mark_interp_native(&set_path_name);
+  stack::push(&path);
+  if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &path);
+  pos = eval_expression(code, pos, end, false, true, false);
+  if (exiting()) return pos;
+  Cell* args = stack::arguments();
+  std::swap(args[0], args[1]);  // the value in arguments[0], the path kept after it
+  eval_path(&args[1], nullptr, 0, 0, true, false, false, false);
+  if (exiting()) return pos;
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return pos;
+}
+
+i32 eval_paren(const Cell& paren, i32 pos, bool push) {
+  const Cell body = role_word(stack::record.roles.body);
+  stack::mark_interp_native(&body);
+  eval_block(&paren, true);
+  if (exiting()) return pos;
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return pos;
+}
+
+bool system_issue_q(const Cell* issue) {
+  const i32 s = symbol_table::resolve(static_cast<i32>(issue->data2));
+  return s == symbol_table::resolve(words::symbol(words::Symbol::system)) ||
+         s == symbol_table::resolve(words::symbol(words::Symbol::system_global));
+}
+
+i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
+  const Cell* v = word_value(&word);
+  switch (type_of(v)) {
+    case TYPE_UNSET: fire(ErrorCategory::script, script_error::no_value, &word);
+    case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION: {
+      const Cell fn = *v;
+      return eval_call(&fn, code, pos, end, push, nullptr, &word, nullptr, APPLY_NONE, false);
+    }
+    case TYPE_OP: fire(ErrorCategory::script, eval_error::no_op_arg, &word);
+    default:
+      if (push) {
+        stack::push(v);
+      } else {
+        stack::set_last(v);
+        stack::keep();
+      }
+      if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, v);
+      return pos;
+  }
+}
+
+// Dispatches on the type of the value at `pos - 1`.
+i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push, bool fav) {
+  switch (type_of(&value)) {
+    case TYPE_PAREN: return eval_paren(value, pos, push);
+    case TYPE_SET_WORD: return eval_set_word(code, pos, end, value, push);
+    case TYPE_SET_PATH: return eval_set_path(code, pos, end, value, push);
+    case TYPE_GET_WORD: deliver(word_value(&value), push); return pos;
+    case TYPE_LIT_WORD: {
+      const Cell w{TYPE_WORD, value.data1, value.data2, value.data3};
+      deliver(&w, push);
+      return pos;
+    }
+    case TYPE_WORD: return eval_word(code, pos, end, value, push);
+    case TYPE_PATH: return eval_path(&value, code, pos, end, false, false, push, false);
+    case TYPE_GET_PATH: return eval_path(&value, code, pos, end, false, true, push, false);
+    case TYPE_LIT_PATH: {
+      const Cell p{TYPE_PATH, value.data1, value.data2, 0};
+      deliver(&p, push);
+      return pos;
+    }
+    case TYPE_OP: fire(ErrorCategory::internal, internal_error::not_done);
+    case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION:
+      if (fav) {
+        deliver(&value, push);
+        return pos;
+      }
+      return eval_call(&value, code, pos, end, push, nullptr, nullptr, nullptr, APPLY_NONE,
+                       false);
+    case TYPE_ISSUE:
+      if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
+          system_issue_q(&value)) {
+        fire(ErrorCategory::internal, eval_error::zel_system);
+      }
+      deliver(&value, push);
+      return pos;
+    default: deliver(&value, push); return pos;
+  }
+}
+
+// The op! held by the word at `pos`, or null.
+const Cell* infix_op(const Cell* code, i32 pos) {
+  const Cell* next = cell_at(code, pos);
+  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
+  const Cell* v = word_value(next);
+  return type_of(v) == TYPE_OP ? v : nullptr;
+}
+
+
+// The innermost block under evaluation, at the expression that raised, becomes the error's
+// `near` (the blocks outside find it set).
+void set_near(const FiredError& e) {
+  Cell* value = e.value();
+  if (value == nullptr) return;
+  Cell* near = error::field(value, error::NEAR);
+  if (type_of(near) == TYPE_NONE) *near = state.code;
+}
+
+}  // namespace
+
+void init() {
+  state.code = constants::unset_value;
+  set_path_name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)),
+                       0xFFFFFFFF};
+  init_spec_symbols();
+  trace::state = trace::State{};
+  collector::set_root(collector::Root::current_code, &mark_current_code);
+  collector::unregister(&trace::mark_roots);
+  collector::register_(&trace::mark_roots);
+}
+
+i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
+  check_native_depth();
+  Cell* const start = stack::record.top;
+  if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
+  const Cell value = *cell_at(code, pos);
+  pos = eval_value(code, pos + 1, end, value, push, fav);
+  if (exiting()) return pos;
+  if (!no_infix) {
+    const i32 live = tail_index(code);
+    if (end > live) end = live;
+    while (pos < end) {
+      const Cell* op = infix_op(code, pos);
+      if (op == nullptr) break;
+      if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
+      Cell fn = *op;
+      fn.header = (fn.header >> 16) & kTypeMask;
+      Cell name = *cell_at(code, pos);
+      CellRoot fn_root(fn);
+      CellRoot name_root(name);
+      spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
+      const Cell* left = push ? start : stack::arguments();
+      *start = *left;
+      stack::record.top = start;
+      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, nullptr, APPLY_NONE, true);
+      if (exiting()) return pos;
+    }
+  }
+  if (!push) {
+    stack::keep();
+    if (trace::tracing_q()) {
+      trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
+    }
+  }
+  return pos;
+}
+
+void eval_block(const Cell* block, bool chain) {
+  Cell code = *block;
+  CellRoot code_root(code);
+  block::zs_head(&code);
+  const i32 head = static_cast<i32>(code.data1);
+  i32 end = tail_index(&code);
+  CodeGuard guard;
+  const Cell body = role_word(stack::record.roles.body);
+  stack::mark_eval(&body);
+  if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
+  if (head >= end) {
+    stack::set_last_keep(&constants::unset_value);
+  } else {
+    state.code = code;
+    try {
+      for (i32 pos = head;;) {
+        state.code.data1 = static_cast<u32>(pos);
+        pos = eval_expression(&code, pos, end, false, false, false);
+        if (exiting()) return;
+        const i32 live = tail_index(&code);
+        if (end > live) end = live;
+        if (pos >= end) break;
+        stack::reset();
+      }
+    } catch (const FiredError& e) {
+      set_near(e);
+      throw;
+    }
+  }
+  if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());
+  if (chain) stack::unwind_last();
+  else stack::unwind();
+}
+
+i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
+  const Cell body = role_word(stack::record.roles.body);
+  stack::mark_eval(&body);
+  pos = eval_expression(code, pos, end, false, false, false);
+  if (exiting()) return pos;
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return pos;
+}
+
+i32 eval_next_index(const Cell* block) {
+  Cell code = *block;
+  CellRoot code_root(code);
+  block::zs_head(&code);
+  const i32 pos = static_cast<i32>(code.data1);
+  const i32 end = tail_index(&code);
+  if (pos >= end) {
+    stack::set_last(&constants::unset_value);
+    return pos;
+  }
+  return eval_next(&code, pos, end, false);
+}
+
+}  // namespace zel::interpreter

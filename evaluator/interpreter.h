@@ -1,0 +1,71 @@
+// The interpreter: walks blocks one expression at a time, looks words up in their contexts,
+// evaluates set-words, parens and paths, calls natives, actions, operators, functions and
+// routines with the arguments that follow them, and chains infix operators strictly left to
+// right (1 + 2 * 3 is 9).
+//
+// Positions are cell indexes into a code block, never raw cell pointers: evaluation allocates,
+// and the collector moves buffers. The code cell handed in must stay reachable (a stack cell or
+// a rooted local) for the whole call.
+//
+// Non-local exits: after every expression the pending exit code (stack::pending) is tested; a
+// non-zero code means the walk of break, continue, return or exit has already trimmed the frame
+// stack to its target, so every level returns at once, without touching the frames, until the
+// target (a loop or a function body) consumes the code. Errors are C++ exceptions.
+#pragma once
+#include "runtime/cell.h"
+#include "runtime/process_record.h"
+
+namespace zel::interpreter {
+
+// Apply modes of fetch_args: normal, every argument in spec order, refinement values in the
+// code; +4 every argument exactly one value, inactive refinements' values stepped over.
+enum ApplyMode : i32 { APPLY_NONE = 0, APPLY_ALL = 1, APPLY_REFINEMENTS = 2, APPLY_SAFER = 4 };
+
+struct State {
+  Cell code{TYPE_UNSET, 0, 0, 0};  // the block being evaluated, its index at the expression
+};
+extern State state;
+
+inline bool exiting() { return runtime::process.thrown_code != 0; }
+
+void init();
+
+// Evaluates the whole block (from its index) in a frame named `<body>`; with chain? the result
+// goes to the caller's arguments[0], otherwise it becomes the caller's last value.
+void eval_block(const Cell* block, bool chain);
+
+// Evaluates one expression of `code` at index `pos` (before `end`); answers the index after it.
+// push?: the result is pushed as a new value; else it replaces arguments[0] and the frame keeps
+// that one value.
+i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
+                    bool functions_as_values);
+
+// One expression in its own frame named `<body>`; answers the index after it.
+i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
+// The expression at the block's index; answers the new index (unchanged at the tail, where the
+// result is unset!).
+i32 eval_next_index(const Cell* block);
+
+// Calls the any-function `fn` found in code at `pos` (or through `path`, or with the argument
+// block in apply mode); answers the index after its last argument. `name` names the frame
+// (null: `<anon>`); `owner` is the object a method was selected from, or null.
+i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
+              const Cell* name, const Cell* owner, i32 apply_mode, bool infix);
+
+// eval_call with the refinements taken from the path's elements at index `path_from` on (the
+// element after the one that selected the function).
+i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push,
+                   const Cell* path, i32 path_from, const Cell* name, bool infix);
+
+// Runs a function! whose arguments and local slots are already in the current frame; `context`
+// is the node handed to compiled code (unused by interpreted bodies), `kind` the callback kind
+// (0 for the interpreter's own calls).
+void call_function(const Cell* fn, u32 context, const Cell* call, u32 kind);
+void call_routine(const Cell* routine);
+
+// Path evaluation: answers the index after whatever the path consumed from the code. A
+// set-path assigns arguments[0] of the current frame.
+i32 eval_path(const Cell* path, const Cell* code, i32 pos, i32 end, bool set, bool get,
+              bool push, bool case_);
+
+}  // namespace zel::interpreter

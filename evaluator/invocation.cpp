@@ -1,0 +1,392 @@
+// Calling any-function values found in code: the frame, the argument fetch (required
+// arguments, refinements named by a path), the entry call of natives and actions, and the
+// run of function bodies.
+#include <algorithm>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/registry.h"
+#include "datatypes/typeset.h"
+#include "evaluator/compiled_support.h"
+#include "evaluator/code_access.h"
+#include "evaluator/eval_errors.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/natives.h"
+#include "evaluator/spec_layout.h"
+#include "evaluator/stack.h"
+#include "evaluator/trace_events.h"
+#include "evaluator/word_access.h"
+#include "runtime/roots.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/symbols.h"
+#include "runtime/throw.h"
+
+namespace zel::interpreter {
+
+namespace {
+
+constexpr i32 kMaxRefinements = 16;
+constexpr u32 kTraceFlag = 0x400;
+constexpr u32 kNoTraceFlag = 0x200;
+
+bool truthy(const Cell* c) {
+  const u32 t = type_of(c);
+  return t != TYPE_NONE && !(t == TYPE_LOGIC && c->data1 == 0);
+}
+
+// What one call needs while its arguments are fetched.
+struct Call {
+  Cell fn;          // the function (an op! already retyped to what it wraps)
+  Cell name;        // the word naming the call, for errors
+  Cell layout;      // the spec layout block
+  const Cell* code; // the code the arguments come from
+  i32 end;
+  bool infix;
+  i32 refinements[kMaxRefinements];
+};
+
+[[noreturn]] void expect_arg(const Call& call, const Cell* value, i32 slot) {
+  const Cell type = datatype::value(type_of(value));
+  const Cell* word = argument_word(&call.fn, slot);
+  const Cell w = word ? *word : Cell{TYPE_NONE, 0, 0, 0};
+  fire(ErrorCategory::script, script_error::expect_arg, &call.name, &type, &w);
+}
+
+[[noreturn]] void no_arg(const Call& call, i32 slot) {
+  const Cell* word = argument_word(&call.fn, slot);
+  const Cell w = word ? *word : Cell{TYPE_NONE, 0, 0, 0};
+  fire(ErrorCategory::script, eval_error::no_arg, &call.name, &w);
+}
+
+void check(const Call& call, const Cell* typeset, i32 slot) {
+  const Cell* v = stack::get_top();
+  if (!typeset::has_q(typeset, type_of(v))) expect_arg(call, v, slot);
+}
+
+// Fetches one argument of the given kind, pushing it; answers the new position.
+i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
+  const u32 kind = arg_kind(typeset);
+  if (pos >= call.end) {
+    if (kind == ARG_LIT && typeset::has_q(typeset, TYPE_UNSET)) {
+      stack::push(&constants::unset_value);
+      return pos;
+    }
+    no_arg(call, slot);
+  }
+  if (kind == ARG_EVALUATED) {
+    return eval_expression(call.code, pos, call.end, call.infix, true, false);
+  }
+  const Cell v = *cell_at(call.code, pos);
+  if (kind == ARG_GET) {
+    stack::push(&v);
+    return pos + 1;
+  }
+  switch (type_of(&v)) {
+    case TYPE_PAREN: eval_block(&v, false); break;
+    case TYPE_GET_WORD: stack::push(word_value(&v)); break;
+    case TYPE_GET_PATH: eval_path(&v, nullptr, 0, 0, false, true, true, false); break;
+    default: stack::push(&v); break;
+  }
+  return pos + 1;
+}
+
+Cell* layout_cell(const Call& call, i32 i) { return cell_at(&call.layout, i); }
+i32 layout_length(const Call& call) { return tail_index(&call.layout); }
+
+// The required arguments, and for functions the slots of every refinement and its arguments.
+// Answers the position; `first_refinement` gets the layout index of the first refinement.
+i32 fetch_required(Call& call, i32 pos, i32* first_refinement) {
+  const bool native = native_like_q(type_of(&call.fn));
+  const i32 n = layout_length(call);
+  bool refinements = false;
+  i32 slot = 0;
+  *first_refinement = n;
+  for (i32 i = 0; i < n; ++i) {
+    const Cell* c = layout_cell(call, i);
+    const u32 t = type_of(c);
+    if (t == TYPE_INTEGER) break;
+    if (t == TYPE_REFINEMENT) {
+      if (!refinements) *first_refinement = i;
+      refinements = true;
+      if (!native) stack::push(&constants::false_value);
+      ++slot;
+      continue;
+    }
+    if (arg_kind(c) == ARG_RETURN) continue;
+    if (refinements) {
+      if (!native) stack::push(&constants::none_value);
+    } else if (call.infix && slot == 0) {
+      check(call, c, slot);  // the left operand, already in place
+    } else {
+      const Cell ts = *c;
+      pos = fetch_arg(call, &ts, slot, pos);
+      if (exiting()) return pos;
+      check(call, &ts, slot);
+    }
+    ++slot;
+  }
+  return pos;
+}
+
+// The layout index of the refinement named by the element, or -1.
+i32 find_refinement(const Call& call, const Cell* element, i32* slot) {
+  const i32 wanted = symbol_table::resolve(static_cast<i32>(element->data2));
+  const i32 n = layout_length(call);
+  i32 s = 0;
+  for (i32 i = 0; i < n; ++i) {
+    const Cell* c = layout_cell(call, i);
+    const u32 t = type_of(c);
+    if (t == TYPE_INTEGER) break;
+    if (t == TYPE_REFINEMENT &&
+        symbol_table::resolve(static_cast<i32>(c->data2)) == wanted) {
+      *slot = s;
+      return i;
+    }
+    if (!(t == TYPE_TYPESET && arg_kind(c) == ARG_RETURN)) ++s;
+  }
+  return -1;
+}
+
+bool element_truth(const Cell* element) {
+  if (type_of(element) == TYPE_GET_WORD) {
+    const Cell* v = word_value(element);
+    if (type_of(v) == TYPE_UNSET) {
+      const Cell e = *element;
+      fire(ErrorCategory::script, script_error::no_value, &e);
+    }
+    return truthy(v);
+  }
+  return true;
+}
+
+// The arguments of one refinement (layout index r): fetched and type-checked; kept (pushed for
+// natives, copied into their slots for functions) when the refinement is used, else dropped.
+i32 fetch_refinement_args(Call& call, i32 r, i32 slot, bool used, i32 pos) {
+  const bool native = native_like_q(type_of(&call.fn));
+  const i32 n = layout_length(call);
+  for (i32 i = r + 1; i < n; ++i) {
+    const Cell ts = *layout_cell(call, i);
+    if (type_of(&ts) != TYPE_TYPESET) break;
+    if (arg_kind(&ts) == ARG_RETURN) continue;
+    ++slot;
+    pos = fetch_arg(call, &ts, slot, pos);
+    if (exiting()) return pos;
+    check(call, &ts, slot);
+    if (!used) {
+      stack::pop(1);
+    } else if (!native) {
+      *stack::argument(slot) = *stack::get_top();
+      stack::pop(1);
+    }
+  }
+  return pos;
+}
+
+[[noreturn]] void dup_refine(const Cell* path) {
+  const Cell p = *path;
+  fire(ErrorCategory::script, eval_error::dup_refine, &p);
+}
+
+// The refinements named by the path's elements from index `from` on.
+i32 fetch_refinements(Call& call, const Cell* path, i32 from, i32 pos) {
+  const bool native = native_like_q(type_of(&call.fn));
+  const i32 end = tail_index(path);
+  for (i32 e = from; e < end; ++e) {
+    const Cell element = *cell_at(path, e);
+    const u32 t = type_of(&element);
+    if (t != TYPE_WORD && t != TYPE_GET_WORD) {
+      fire(ErrorCategory::script, eval_error::bad_refine, &element);
+    }
+    const bool used = element_truth(&element);
+    i32 slot = 0;
+    const i32 r = find_refinement(call, &element, &slot);
+    if (r < 0) fire(ErrorCategory::script, eval_error::no_refine, &call.name, &element);
+    if (native) {
+      const i32 ordinal = static_cast<i32>(layout_cell(call, r)->data3);
+      if (call.refinements[ordinal - 1] != -1) dup_refine(path);
+      if (used) call.refinements[ordinal - 1] = static_cast<i32>(stack::record.top - stack::arguments());
+    } else {
+      Cell* flag = stack::argument(slot);
+      if (flag->data1 != 0) dup_refine(path);
+      flag->data1 = used ? 1 : 0;
+    }
+    pos = fetch_refinement_args(call, r, slot, used, pos);
+    if (exiting()) return pos;
+  }
+  return pos;
+}
+
+void push_locals(const Call& call) {
+  const i32 n = layout_length(call);
+  if (n == 0) return;
+  const Cell* last = layout_cell(call, n - 1);
+  if (type_of(last) != TYPE_INTEGER) return;
+  stack::push(&constants::false_value);
+  for (i32 i = 1; i < static_cast<i32>(last->data2); ++i) stack::push(&constants::none_value);
+}
+
+void call_entry(const Call& call) {
+  if (type_of(&call.fn) == TYPE_NATIVE) {
+    natives::entry(static_cast<i32>(call.fn.data1))(false, call.refinements);
+  } else {
+    actions::call_entry(static_cast<i32>(call.fn.data1), call.refinements);
+  }
+}
+
+// A break, continue, return or exit that had to cross C++ code as a throw (a callback) becomes
+// a pending exit again here.
+template <class Body>
+void run_catching_exits(Body&& body) {
+  try {
+    body();
+  } catch (const runtime::Throw& t) {
+    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
+    stack::set_pending(t.code);
+  }
+}
+
+i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
+  if (call.infix) stack::record.top = stack::arguments() + 1;
+  i32 first_refinement = 0;
+  pos = fetch_required(call, pos, &first_refinement);
+  if (exiting()) return pos;
+  if (path) {
+    pos = fetch_refinements(call, path, path_from, pos);
+    if (exiting()) return pos;
+  }
+  if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.name, &call.fn);
+  switch (type_of(&call.fn)) {
+    case TYPE_NATIVE: case TYPE_ACTION:
+      run_catching_exits([&] { call_entry(call); });
+      break;
+    case TYPE_FUNCTION:
+      push_locals(call);
+      call_function(&call.fn, 0, &call.name, 0);
+      break;
+    default:
+      call_routine(&call.fn);
+      break;
+  }
+  return pos;
+}
+
+Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF}; }
+
+}  // namespace
+
+i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push,
+                   const Cell* path, i32 path_from, const Cell* name, bool infix) {
+  Call call;
+  call.fn = *fn;
+  CellRoot fn_root(call.fn);
+  call.name = name && type_of(name) == TYPE_WORD ? *name : anon_word();
+  if (name && type_of(name) != TYPE_WORD) call.name = anon_word();
+  CellRoot name_root(call.name);
+  call.layout = *spec_layout(&call.fn);
+  CellRoot layout_root(call.layout);
+  call.code = code;
+  call.end = end;
+  call.infix = infix;
+  std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  if (trace::tracing_q()) {
+    if (infix) ++stack::record.top;
+    trace::fire_event(trace::OPEN, nullptr, -1, nullptr, &call.name);
+    if (infix) --stack::record.top;
+  }
+  if (!infix) stack::push(&call.fn);
+  const u32 t = type_of(&call.fn);
+  if (t == TYPE_FUNCTION) stack::mark_interp_func(&call.name);
+  else if (t == TYPE_NATIVE || t == TYPE_ACTION || t == TYPE_ROUTINE) stack::mark_interp_native(&call.name);
+  else runtime::error(runtime::kErrorNoSwitchMatch, 0);
+  pos = fetch_and_call(call, pos, path, path_from);
+  if (exiting()) return pos;
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  if (trace::tracing_q()) {
+    trace::fire_event(trace::RETURN, nullptr, -1, &call.name, push ? stack::get_top() : stack::arguments());
+  }
+  if (!infix) {
+    if (push) {
+      Cell* result = stack::get_top();
+      result[-1] = *result;
+    }
+    stack::pop(1);
+  }
+  return pos;
+}
+
+i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
+              const Cell* name, const Cell*, i32, bool infix) {
+  return eval_call_from(fn, code, pos, end, push, path,
+                        path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
+}
+
+namespace {
+
+// Restores a function context's values pointer and the tracing switch in every outcome.
+class BodyGuard {
+ public:
+  BodyGuard(u32 context, bool tracing)
+      : context_(context), saved_(context_cell(context)->data2), tracing_(tracing) {}
+  ~BodyGuard() {
+    context_cell(context_)->data2 = saved_;
+    trace::state.tracing = tracing_;
+  }
+  BodyGuard(const BodyGuard&) = delete;
+  BodyGuard& operator=(const BodyGuard&) = delete;
+
+ private:
+  u32 context_;
+  u32 saved_;
+  bool tracing_;
+  NodeRoot root_{context_};
+};
+
+void eval_body(const Cell* fn, const Cell* call) {
+  BodyGuard guard(fn->data1, trace::state.tracing);
+  context::set_stack_values(fn->data1, stack::arguments());
+  stack::set_in_func(true);
+  if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
+  if (fn->header & kNoTraceFlag) trace::state.tracing = false;
+  const Cell body = *more_cell(fn, 0);
+  if (trace::tracing_q()) {
+    trace::fire_event(trace::PROLOG, &body, -1, call, fn);
+    if (exiting()) return;
+  }
+  if (type_of(&body) == TYPE_BLOCK) eval_block(&body, true);
+  else stack::set_last(&constants::unset_value);
+  const u32 code = stack::pending();
+  if (trace::tracing_q()) {
+    stack::set_pending(0);
+    trace::fire_event(trace::EPILOG, &body, -1, call, fn);
+    stack::set_pending(code);
+  }
+  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
+  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
+}
+
+}  // namespace
+
+void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
+  const bool tracing = trace::state.tracing;
+  if (kind != 0 && tracing) {
+    trace::state.tracing = false;  // callbacks run untraced
+  }
+  Cell f = *fn;
+  CellRoot root(f);
+  eval_body(&f, call);
+  trace::state.tracing = tracing;
+  if (kind != 0 && exiting()) {
+    // A loop exit cannot cross the native code that called back: it travels as a throw and
+    // becomes pending again at the next interpreter call.
+    const u32 code = stack::pending();
+    stack::set_pending(0);
+    runtime::throw_(code);
+  }
+}
+
+void call_routine(const Cell*) {
+  fire(ErrorCategory::internal, internal_error::not_done);
+}
+
+}  // namespace zel::interpreter

@@ -1,0 +1,23 @@
+// The native-stack check of the interpreter: deep recursion must end in the language's
+// `stack-overflow` error, never in a fault. Each evaluation level tests the machine stack
+// pointer against a limit kept a safety margin above the end of the running thread's stack.
+// The limit is set for the calling thread by `set_native_limit` (the evaluator's thread sets it
+// at its start); on a thread that never set it, the first check computes it.
+#pragma once
+#include "runtime/arena.h"
+
+namespace zel::interpreter {
+
+inline thread_local std::uintptr_t native_limit = 0;
+
+// Computes the limit of the calling thread.
+void set_native_limit();
+[[noreturn]] void native_overflow();
+
+[[gnu::always_inline]] inline void check_native_depth() {
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (sp < native_limit) native_overflow();
+  if (native_limit == 0) set_native_limit();
+}
+
+}  // namespace zel::interpreter

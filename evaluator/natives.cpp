@@ -1,0 +1,76 @@
+// The natives table: its order, its registration and the entry of an empty slot.
+#include "evaluator/natives.h"
+
+#include "evaluator/native_entries.h"
+#include "runtime/fire.h"
+
+namespace zel::natives {
+
+Table table{};
+
+const Info kInfo[kCount] = {
+    {"if", 2, 0}, {"unless", 2, 0}, {"either", 3, 0}, {"any", 1, 0}, {"all", 1, 0},
+    {"while", 2, 0}, {"until", 1, 0}, {"loop", 2, 0}, {"repeat", 3, 0}, {"forever", 1, 0},
+    {"foreach", 3, 0}, {"forall", 2, 0}, {"remove-each", 3, 0}, {"func", 2, 0},
+    {"function", 2, 1}, {"does", 1, 0}, {"has", 2, 0}, {"switch", 2, 1}, {"case", 1, 1},
+    {"do", 1, 4}, {"get", 1, 2}, {"set", 2, 4}, {"print", 1, 0}, {"prin", 1, 0},
+    {"equal?", 2, 0}, {"not-equal?", 2, 0}, {"strict-equal?", 2, 0}, {"lesser?", 2, 0},
+    {"greater?", 2, 0}, {"lesser-or-equal?", 2, 0}, {"greater-or-equal?", 2, 0},
+    {"same?", 2, 0}, {"not", 1, 0}, {"type?", 1, 1}, {"reduce", 1, 1}, {"compose", 1, 3},
+    {"stats", 0, 2}, {"bind", 2, 1}, {"in", 2, 0}, {"parse", 2, 3}, {"union", 2, 2},
+    {"intersect", 2, 2}, {"unique", 1, 2}, {"difference", 2, 2}, {"exclude", 2, 2},
+    {"complement?", 1, 0}, {"dehex", 1, 0}, {"enhex", 1, 0}, {"negative?", 1, 0},
+    {"positive?", 1, 0}, {"max", 2, 0}, {"min", 2, 0}, {"shift", 2, 2}, {"to-hex", 1, 1},
+    {"sine", 1, 1}, {"cosine", 1, 1}, {"tangent", 1, 1}, {"arcsine", 1, 1},
+    {"arccosine", 1, 1}, {"arctangent", 1, 1}, {"arctangent2", 2, 1}, {"NaN?", 1, 0},
+    {"log-2", 1, 0}, {"log-10", 1, 0}, {"log-e", 1, 0}, {"exp", 1, 0},
+    {"square-root", 1, 0}, {"construct", 1, 2}, {"value?", 1, 0}, {"try", 1, 2},
+    {"uppercase", 1, 1}, {"lowercase", 1, 1}, {"as-pair", 2, 0}, {"as-point2D", 2, 0},
+    {"as-point3D", 3, 0}, {"as-money", 2, 0}, {"break", 0, 1}, {"continue", 0, 0},
+    {"exit", 0, 0}, {"return", 1, 0}, {"throw", 1, 1}, {"catch", 1, 1}, {"extend", 2, 1},
+    {"debase", 1, 1}, {"to-local-file", 1, 1}, {"wait", 1, 1}, {"checksum", 2, 1},
+    {"unset", 1, 0}, {"new-line", 2, 2}, {"new-line?", 1, 0}, {"enbase", 1, 1},
+    {"context?", 1, 0}, {"set-env", 2, 0}, {"get-env", 1, 0}, {"list-env", 0, 0},
+    {"now", 0, 10}, {"sign?", 1, 0}, {"as", 2, 0}, {"call", 1, 7}, {"zero?", 1, 0},
+    {"size?", 1, 0}, {"browse", 1, 0}, {"compress", 2, 0}, {"decompress", 2, 1},
+    {"recycle", 0, 2}, {"transcode", 1, 7}, {"apply", 2, 2},
+};
+
+void unavailable(bool, const i32*) {
+  fire(ErrorCategory::internal, internal_error::not_done);
+}
+
+void register_(i32 count, const Entry* entries) {
+  for (i32 i = 0; i < count && table.next_free <= kTableSize; ++i) {
+    table.entries[table.next_free - 1] = entries[i];
+    ++table.next_free;
+  }
+}
+
+Entry entry(i32 index) {
+  if (index < 1 || index > kTableSize) return unavailable;
+  const Entry e = table.entries[index - 1];
+  return e ? e : unavailable;
+}
+
+void init() {
+  table = Table{};
+  constexpr Entry u = unavailable;  // supplied by the modules of those natives
+  static const Entry entries[kCount] = {
+      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 1-13 conditionals, loops
+      func_star, function_star, does_star, has_star, switch_star,  // 14-18
+      case_star, do_star, get_star, set_star,                      // 19-22
+      u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
+      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 35-54
+      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
+      u, value_q_star, try_star,                                  // 68-70
+      u, u, u, u, u, u,                                            // 71-76
+      break_star, continue_star, exit_star, return_star,           // 77-80
+      throw_star, catch_star, extend_star,                         // 81-83
+      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 84-103
+      u, u, u, u,                                                  // 104-107
+  };
+  register_(kCount, entries);
+}
+
+}  // namespace zel::natives

@@ -1,0 +1,127 @@
+// Path evaluation: the walk over a path's elements, each step delegated to the eval-path action
+// of the current value's type, and the calls of functions reached through a path, whose
+// remaining elements are their refinements. Every value of the walk is kept on the value stack
+// (whose cells never move); the stack is lowered back before the result is delivered.
+#include "datatypes/block.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/code_access.h"
+#include "evaluator/eval_errors.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/stack.h"
+#include "evaluator/trace_events.h"
+#include "evaluator/word_access.h"
+#include "runtime/roots.h"
+
+namespace zel::interpreter {
+
+namespace {
+
+bool function_q(u32 t) {
+  return t == TYPE_FUNCTION || t == TYPE_ROUTINE || t == TYPE_NATIVE || t == TYPE_ACTION;
+}
+
+// The grandparent of the head's value: the owner of the head word's context when that is a
+// function or routine (neither the global context, whose owner is unset, nor an object).
+const Cell* head_grandparent(const Cell* head) {
+  const Cell* owner = context_cell(head->data1) + 1;
+  const u32 t = type_of(owner);
+  return t == TYPE_UNSET || t == TYPE_OBJECT ? nullptr : stack::push(owner);
+}
+
+bool notify_q(const Cell* grandparent, const Cell* previous) {
+  if (grandparent == nullptr) return false;
+  const u32 t = type_of(grandparent);
+  if (block::any_block_q(t)) return true;
+  return t == TYPE_OBJECT && grandparent->data3 != 0 && previous &&
+         type_of(previous) == TYPE_WORD;
+}
+
+// The element as used: a get-word's value, a paren's result, else the element; pushed.
+Cell* element_value(const Cell* path, i32 i) {
+  const Cell e = *cell_at(path, i);
+  switch (type_of(&e)) {
+    case TYPE_GET_WORD: return stack::push(word_value(&e));
+    case TYPE_PAREN:
+      eval_block(&e, false);
+      return stack::get_top();
+    default: return stack::push(&e);
+  }
+}
+
+void deliver(Cell* start, const Cell& result, bool push) {
+  stack::record.top = start;
+  if (push) stack::push(&result);
+  else stack::set_last_keep(&result);
+}
+
+}  // namespace
+
+i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set, bool get,
+              bool push, bool case_) {
+  Cell path = *path_in;
+  CellRoot path_root(path);
+  Cell* const start = stack::record.top;
+  const i32 head = static_cast<i32>(block::zs_head(&path) - cell_at(&path, 0));
+  const i32 tail = head + block::zs_length_q(&path);
+  if (head >= tail) fire(ErrorCategory::script, eval_error::empty_path);
+  if (trace::tracing_q()) {
+    trace::fire_event(trace::ENTER, &path, 0, nullptr, nullptr);
+    trace::fire_event(trace::FETCH, &path, 0, nullptr, cell_at(&path, head));
+  }
+  Cell* head_word = stack::push(cell_at(&path, head));
+  if (type_of(head_word) != TYPE_WORD) fire(ErrorCategory::script, eval_error::word_first, &path);
+  const Cell* v = word_value(head_word);
+  if (function_q(type_of(v))) {
+    if (set) fire(ErrorCategory::script, eval_error::invalid_path_set, &path);
+    if (get) fire(ErrorCategory::script, eval_error::invalid_path_get, &path);
+    const Cell fn = *v;
+    pos = eval_call_from(&fn, code, pos, end, true, &path, head + 1, head_word, false);
+    if (exiting()) return pos;
+    const Cell result = *stack::get_top();
+    if (trace::tracing_q()) trace::fire_event(trace::EXIT, &path, -1, nullptr, &result);
+    deliver(start, result, push);
+    return pos;
+  }
+  if (type_of(v) == TYPE_UNSET) {
+    fire(ErrorCategory::script, eval_error::unset_path, &path, head_word);
+  }
+  Cell* parent = stack::push(v);
+  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, parent);
+  const Cell* grandparent = head_grandparent(head_word);
+  const Cell* previous = nullptr;
+  for (i32 i = head + 1; i < tail; ++i) {
+    if (trace::tracing_q()) {
+      trace::fire_event(trace::FETCH, &path, i - head, nullptr, cell_at(&path, i));
+    }
+    Cell* element = element_value(&path, i);
+    if (exiting()) return pos;
+    if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, element);
+    if (type_of(element) == TYPE_UNSET) {
+      fire(ErrorCategory::script, script_error::invalid_path, &path, element);
+    }
+    const bool last = i == tail - 1;
+    const bool notify = set && last && tail - head >= 3 && notify_q(grandparent, previous);
+    Cell* value = set && last ? stack::arguments() : nullptr;
+    Cell* r = actions::eval_path(parent, element, value, &path, const_cast<Cell*>(grandparent),
+                                 const_cast<Cell*>(previous), i - head - 1, case_, get, last,
+                                 notify);
+    Cell* next = stack::push(r);
+    if (!set && !get && function_q(type_of(next))) {
+      const Cell fn = *next;
+      const Cell* name = type_of(element) == TYPE_WORD ? element : nullptr;
+      pos = eval_call_from(&fn, code, pos, end, true, &path, i + 1, name, false);
+      if (exiting()) return pos;
+      parent = stack::get_top();
+      break;
+    }
+    previous = element;
+    grandparent = parent;
+    parent = next;
+  }
+  const Cell result = *parent;
+  if (trace::tracing_q()) trace::fire_event(trace::EXIT, &path, tail - head, nullptr, &result);
+  deliver(start, result, push);
+  return pos;
+}
+
+}  // namespace zel::interpreter

@@ -1,0 +1,50 @@
+// The spec layout of an any-function: built from its spec on the first interpreted call and
+// kept in cell 1 of its more-block, so that every later call walks a flat list instead of the
+// spec. In spec order:
+// - each argument word gives a typeset! of the types it accepts (from the type block right
+//   after it, else every type but unset!), its kind in header bits 20-21 (0 evaluated, 1
+//   get-word, 2 lit-word, 3 the `return:` type, which fetching skips);
+// - each refinement other than /local is copied; for natives and actions its payload 3 holds
+//   its ordinal (1, 2 ...);
+// - then, when /local was found, an integer! with the cells from /local (counted) up to the
+//   first set-word or the end; then, for natives and actions with refinements, an integer! with
+//   their number.
+// Other set-words than `return:` raise `bad-func-def`.
+#pragma once
+#include "runtime/cell.h"
+#include "runtime/memory.h"
+
+namespace zel::interpreter {
+
+enum ArgKind : u32 { ARG_EVALUATED = 0, ARG_GET = 1, ARG_LIT = 2, ARG_RETURN = 3 };
+inline u32 arg_kind(const Cell* typeset) { return (typeset->header >> 20) & 3; }
+
+// Symbols the spec walk compares against (canonical ids).
+struct SpecSymbols {
+  i32 local = 0;
+  i32 extern_ = 0;
+  i32 return_ = 0;
+};
+extern SpecSymbols spec_symbols;
+void init_spec_symbols();
+
+inline bool native_like_q(u32 type) { return type == TYPE_NATIVE || type == TYPE_ACTION; }
+
+// Cell i of the value's more-block (payload 3); a temporary address.
+inline Cell* more_cell(const Cell* fn, i32 i) {
+  return arena::as<Cell>(memory::series_of(fn->data3)->offset) + i;
+}
+
+Cell* build_spec_layout(const Cell* fn);
+
+// The layout block of the value, built on first use; a temporary address (the more-block's cell).
+inline Cell* spec_layout(const Cell* fn) {
+  Cell* cached = more_cell(fn, 1);
+  return type_of(cached) == TYPE_BLOCK ? cached : build_spec_layout(fn);
+}
+
+// The spec's n-th argument word (0-based, over words, get-words, lit-words and refinements);
+// null when there is none.
+const Cell* argument_word(const Cell* fn, i32 n);
+
+}  // namespace zel::interpreter

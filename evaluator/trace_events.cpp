@@ -1,0 +1,141 @@
+// Sending trace events to the tracer: a function call on top of the traced evaluation's stack,
+// which finds the stack unchanged when the tracer returns normally.
+#include "evaluator/trace_events.h"
+
+#include <cstring>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/spec_layout.h"
+#include "evaluator/stack.h"
+#include "runtime/collector.h"
+#include "runtime/roots.h"
+#include "runtime/symbols.h"
+
+namespace zel::interpreter::trace {
+
+State state{};
+
+namespace {
+
+constexpr const char* kEventNames[] = {"init",  "end",  "prolog", "epilog", "enter", "exit",
+                                       "open",  "return", "fetch", "push", "set",  "call",
+                                       "error", "throw", "catch", "expr"};
+constexpr i32 kEvents = 16;
+
+i32 event_symbol(i32 i) {
+  return symbol_table::make(kEventNames[i], static_cast<i32>(std::strlen(kEventNames[i])));
+}
+
+i32 event_index(u32 event) {
+  i32 i = 0;
+  while ((1u << i) != event) ++i;
+  return i;
+}
+
+bool ref_event_q(u32 event) {
+  return event == SET || event == PROLOG || event == EPILOG || event == RETURN || event == CALL;
+}
+
+// The local slots the tracer's spec asks for: /local and the words after it.
+i32 local_slots(const Cell* tracer) {
+  const Cell* layout = spec_layout(tracer);
+  const i32 n = block::zs_length_q(layout);
+  if (n == 0) return 0;
+  const Cell* last = block::zs_abs_at(layout, static_cast<i32>(layout->data1) + n - 1);
+  return type_of(last) == TYPE_INTEGER ? static_cast<i32>(last->data2) : 0;
+}
+
+void push_code(const Cell* code, i32 offset) {
+  if (code == nullptr) {
+    stack::push(&constants::none_value);
+    offset = -1;
+  } else {
+    stack::push(code);
+    const i32 length = block::zs_length_q(code);
+    if (offset < 0 || offset > length) offset = -1;
+  }
+  const Cell o{TYPE_INTEGER, 0, static_cast<u32>(offset), 0};
+  stack::push(&o);
+}
+
+void push_or_none(const Cell* value) {
+  const bool empty = value == nullptr || (value->header == 0 && value->data1 == 0 &&
+                                          value->data2 == 0 && value->data3 == 0);
+  stack::push(empty ? &constants::none_value : value);
+}
+
+}  // namespace
+
+u32 trace_mask(const Cell* handler) {
+  const Cell* body = more_cell(handler, 0);
+  if (type_of(body) != TYPE_BLOCK || block::zs_length_q(body) <= 0) return kAllEvents;
+  const Cell* words = block::zs_head(const_cast<Cell*>(body));
+  if (type_of(words) != TYPE_BLOCK) return kAllEvents;
+  u32 mask = 0;
+  const Cell* tail = block::zs_tail(words);
+  for (const Cell* w = block::zs_head(const_cast<Cell*>(words)); w < tail; ++w) {
+    if (type_of(w) != TYPE_WORD) continue;
+    const i32 s = symbol_table::resolve(static_cast<i32>(w->data2));
+    for (i32 i = 0; i < kEvents; ++i) {
+      if (symbol_table::resolve(event_symbol(i)) == s) mask |= 1u << i;
+    }
+  }
+  return mask;
+}
+
+void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const Cell* value) {
+  if (!(state.mask & event) || type_of(&state.tracer) != TYPE_FUNCTION) return;
+  Cell* const top = stack::record.top;
+  stack::Frame* const ctop = stack::record.ctop;
+  const Cell frame{TYPE_PAIR, 0,
+                   static_cast<u32>(stack::arguments() - stack::record.bottom),
+                   static_cast<u32>(top - stack::record.bottom)};
+  ++stack::record.top;  // the cell at the old top may be a value in the making
+  Cell tracer = state.tracer;
+  CellRoot tracer_root(tracer);
+  const Cell name{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("<interp-callback>", 17)),
+                  0xFFFFFFFF};
+  stack::mark_func(&name, tracer.data1);
+  const Cell word{TYPE_WORD, 0, static_cast<u32>(event_symbol(event_index(event))), 0xFFFFFFFF};
+  stack::push(&word);
+  push_code(code, offset);
+  push_or_none(value);
+  push_or_none(ref_event_q(event) ? ref : nullptr);
+  stack::push(&frame);
+  if (state.locals > 0) {
+    stack::push(&constants::false_value);
+    for (i32 i = 1; i < state.locals; ++i) stack::push(&constants::none_value);
+  }
+  state.tracing = false;
+  call_function(&tracer, tracer.data1, &name, 0);
+  if (exiting()) return;
+  state.tracing = true;
+  stack::unwind_func();
+  stack::record.top = top;
+  stack::record.ctop = ctop;
+}
+
+void start(const Cell* handler) {
+  state.tracer = *handler;
+  state.locals = local_slots(&state.tracer);
+  state.mask = trace_mask(&state.tracer);
+  state.trace = true;
+  state.tracing = true;
+  fire_event(INIT, nullptr, -1, nullptr, nullptr);
+}
+
+void stop() {
+  const u32 code = stack::pending();
+  stack::set_pending(0);
+  if (state.tracing) fire_event(END, nullptr, -1, nullptr, nullptr);
+  state.tracer = constants::none_value;
+  state.trace = false;
+  state.tracing = false;
+  stack::set_pending(code);
+}
+
+void mark_roots() { collector::mark_block(&state.tracer, &state.tracer + 1); }
+
+}  // namespace zel::interpreter::trace

@@ -1,0 +1,41 @@
+// Interpreter trace events: while a block runs under `do/trace`, the interpreter reports what it
+// does to a user function, the tracer, with the spec [event code offset value ref frame].
+// With tracing off an event costs one test of `state.tracing` at its call site.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::interpreter::trace {
+
+enum Event : u32 {
+  INIT = 1, END = 2, PROLOG = 4, EPILOG = 8, ENTER = 16, EXIT = 32, OPEN = 64, RETURN = 128,
+  FETCH = 256, PUSH = 512, SET = 1024, CALL = 2048, ERROR = 4096, THROW = 8192, CATCH = 16384,
+  EXPR = 32768
+};
+inline constexpr u32 kAllEvents = 0x1FFFF;
+
+struct State {
+  bool tracing = false;  // events are being sent
+  bool trace = false;    // a do/trace run is active
+  u32 mask = 0;
+  i32 locals = 0;        // local slots the tracer needs
+  Cell tracer{TYPE_NONE, 0, 0, 0};
+};
+extern State state;
+
+inline bool tracing_q() { return state.tracing; }
+
+// The event mask of a handler: the words of a block leading its body, else every event.
+u32 trace_mask(const Cell* handler);
+
+// Sends one event. `code` is the block, paren or path being evaluated (null: none), `offset`
+// the 0-based position in it (-1 for none); `ref` and `value` may be null.
+void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const Cell* value);
+
+// Installs the tracer (both switches on) and sends `init`; removes it after sending `end`.
+void start(const Cell* handler);
+void stop();
+
+// Marks the collector roots of the tracer cell.
+void mark_roots();
+
+}  // namespace zel::interpreter::trace

@@ -1,0 +1,48 @@
+// How the interpreter reads and writes the value of a bound word. Reading is one indexed access
+// on the hot path (the word's context node, its index, the context's values); every other case
+// goes to the context operations, which raise the errors of unbound words and of functions that
+// are not running.
+#pragma once
+#include "datatypes/context.h"
+#include "evaluator/stack.h"
+#include "runtime/memory.h"
+
+namespace zel::interpreter {
+
+inline Cell* context_cell(u32 node) { return arena::as<Cell>(memory::series_of(node)->offset); }
+
+// The first value of a context and its count, or null when it has none (a function context
+// whose function is not running). A stack context's payload 2 is the 1-based value-stack slot
+// of its value 0.
+inline Cell* context_values(const Cell* context) {
+  if (context->data2 == 0) return nullptr;
+  if (context->header & context::kOnStack) return stack::record.bottom + (context->data2 - 1);
+  return arena::as<Cell>(memory::series_of(context->data2)->offset);
+}
+
+// The address of the word's value cell (a temporary: refetch after allocating).
+inline Cell* word_value(const Cell* word) {
+  const i32 index = static_cast<i32>(word->data3);
+  if (index >= 0 && word->data1 != 0) {
+    const Cell* context = context_cell(word->data1);
+    if (context->header & context::kOnStack) {
+      if (context->data2 != 0) return stack::record.bottom + (context->data2 - 1) + index;
+    } else {
+      const SeriesBuffer* values = memory::series_of(context->data2);
+      Cell* v = arena::as<Cell>(values->offset) + index;
+      if (arena::address_of(v) < values->tail) return v;
+    }
+  }
+  return context::get_address(word);
+}
+
+// True when the word is bound in a context that currently has values.
+inline bool has_values_q(const Cell* word) {
+  return word->data1 != 0 && static_cast<i32>(word->data3) >= 0 &&
+         context_cell(word->data1)->data2 != 0;
+}
+
+// Assigns a copy of the value to the word in its own context (change handlers included).
+inline void assign(Cell* word, const Cell* value) { context::set(word, value); }
+
+}  // namespace zel::interpreter

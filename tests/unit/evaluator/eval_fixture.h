@@ -1,0 +1,57 @@
+// A runtime that evaluates: the word fixture plus the evaluator harness (natives table,
+// interpreter, the natives and actions the tests use under their global words, a loop).
+#pragma once
+#include <initializer_list>
+
+#include "datatypes/constants.h"
+#include "datatypes/context.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/natives.h"
+#include "evaluator/stack.h"
+#include "evaluator/eval_errors.h"
+#include "runtime/throw.h"
+#include "tests/harness/eval_setup.h"
+#include "tests/unit/datatypes/word_fixture.h"
+
+namespace zel::test {
+
+inline Cell ts(u32 type) { return type_value(type); }
+inline Cell spec_word(const char* name, u32 type = TYPE_WORD) { return word(name, type); }
+inline Cell ref(const char* name) { return word(name, TYPE_REFINEMENT); }
+
+// A block of cells that stays on the stack (its cell is the return value).
+inline Cell* code(std::initializer_list<Cell> values, u32 type = TYPE_BLOCK) {
+  return blk(values, type);
+}
+inline Cell* types(std::initializer_list<u32> list) {
+  Cell* b = block::push_only_star(static_cast<i32>(list.size()));
+  for (u32 t : list) {
+    const Cell c = ts(t);
+    block::append_cell(b, &c);
+  }
+  return b;
+}
+
+class Eval : public Words {
+ protected:
+  void SetUp() override {
+    Words::SetUp();
+    eval_harness::start_evaluator();
+  }
+  void TearDown() override {
+    collector::set_root(collector::Root::current_code, nullptr);
+    Words::TearDown();
+  }
+
+  // Evaluates the block in a frame of its own; answers the result.
+  static Cell eval(Cell* block) { return eval_harness::eval(block); }
+};
+
+// Bound words of each type, for code blocks.
+inline Cell w(const char* name) { return global(name); }
+inline Cell sw(const char* name) { return global(name, TYPE_SET_WORD); }
+inline Cell gw(const char* name) { return global(name, TYPE_GET_WORD); }
+inline Cell lw(const char* name) { return global(name, TYPE_LIT_WORD); }
+inline Cell i(i32 v) { return integer(v); }
+
+}  // namespace zel::test

@@ -123,9 +123,6 @@ struct FiredError {
 
 // Ids used by money!, pair!, the points and tuple!, by position.
 namespace zel::script_error {
-inline constexpr int cannot_use = 10;
-inline constexpr int wrong_denom = 64;
+inline constexpr int cannot_use = detail::script("cannot-use");
+inline constexpr int wrong_denom = detail::script("wrong-denom");
 }  // namespace zel::script_error
-namespace zel::syntax_error {
-inline constexpr int malconstruct = 7;
-}  // namespace zel::syntax_error

@@ -5,6 +5,7 @@
 #include "datatypes/char.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
+#include "datatypes/file.h"
 #include "datatypes/function.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
@@ -17,11 +18,11 @@
 #include "datatypes/routine.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
-#include "datatypes/triple.h"
 #include "datatypes/symbol.h"
 #include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
+#include "datatypes/url.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 
@@ -46,6 +47,8 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
+  url::init();
+  file::init();
   triple::init();
   typeset::init();
   pair::init();

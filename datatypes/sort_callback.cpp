@@ -112,7 +112,7 @@ void sort(const Job& job) {
   } else {
     sort::quick(order.data(), static_cast<u32>(job.records), 4, 0, 0, &compare_indexes);
   }
-  apply(job, order);
+  sort_callback::apply(job, order);
 }
 
 }  // namespace zel::sort_callback

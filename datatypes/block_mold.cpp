@@ -2,6 +2,9 @@
 #include "datatypes/block_mold.h"
 
 #include "datatypes/block.h"
+#include "datatypes/block_edit.h"
+#include "datatypes/block_find.h"
+#include "datatypes/block_sort.h"
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
@@ -215,7 +218,12 @@ void init() {
       TYPE_BLOCK, TYPE_SERIES, "block!",
       datatype::entries({{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form},
                          {Slot::mold, &mold}, {Slot::eval_path, &eval_path},
-                         {Slot::compare, &compare}},
+                         {Slot::compare, &compare}, {Slot::find, &block_find::find},
+                         {Slot::select, &block_find::select}, {Slot::put, &block_find::put},
+                         {Slot::sort, &block_sort::sort}, {Slot::append, &block_edit::insert},
+                         {Slot::insert, &block_edit::insert}, {Slot::change, &block_edit::change},
+                         {Slot::copy, &block_edit::copy}, {Slot::swap, &block_edit::swap},
+                         {Slot::take, &block_edit::take}, {Slot::trim, &block_edit::trim}},
                         inherit));
 }
 

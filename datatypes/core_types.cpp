@@ -9,6 +9,7 @@
 #include "datatypes/date.h"
 #include "datatypes/email.h"
 #include "datatypes/error.h"
+#include "datatypes/file.h"
 #include "datatypes/float.h"
 #include "datatypes/function.h"
 #include "datatypes/handle.h"
@@ -35,6 +36,7 @@
 #include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
+#include "datatypes/url.h"
 #include "datatypes/vector.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
@@ -62,6 +64,8 @@ void register_core_types() {
   routine::init();
   paren::init();
   issue::init();
+  url::init();
+  file::init();
   object::init();
   bitset::init();
   triple::init();

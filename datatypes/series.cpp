@@ -1,6 +1,8 @@
 // Series positions and the series! actions: position moves, pick, poke and copy.
 #include "datatypes/series.h"
 
+#include "datatypes/series_edit.h"
+
 #include "datatypes/block.h"
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
@@ -204,7 +206,10 @@ void init() {
                          {Slot::head, &head}, {Slot::head_q, &head_q}, {Slot::index_q, &index_q},
                          {Slot::length_q, &length_q}, {Slot::next, &next}, {Slot::pick, &pick},
                          {Slot::poke, &poke}, {Slot::skip, &skip}, {Slot::tail, &tail},
-                         {Slot::tail_q, &tail_q}},
+                         {Slot::tail_q, &tail_q}, {Slot::clear, &series_edit::clear},
+                         {Slot::remove, &series_edit::remove},
+                         {Slot::reverse, &series_edit::reverse}, {Slot::move, &series_edit::move},
+                         {Slot::random, &series_edit::random}},
                         datatype::absent));
 }
 

@@ -8,7 +8,9 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
+#include "datatypes/string_edit.h"
 #include "datatypes/string_mold.h"
+#include "datatypes/string_search.h"
 #include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
@@ -133,11 +135,11 @@ void init() {
       TYPE_STRING, TYPE_SERIES, "string!",
       datatype::entries({{Slot::make, &make}, {Slot::to, &to}, {Slot::form, &form},
                          {Slot::mold, &mold}, {Slot::eval_path, &eval_path},
-                         {Slot::compare, datatype::absent}, {Slot::append, datatype::absent},
-                         {Slot::change, datatype::absent}, {Slot::find, datatype::absent},
-                         {Slot::insert, datatype::absent}, {Slot::select, datatype::absent},
-                         {Slot::sort, datatype::absent}, {Slot::swap, datatype::absent},
-                         {Slot::take, datatype::absent}, {Slot::trim, datatype::absent}},
+                         {Slot::compare, &compare}, {Slot::append, &string_edit::insert},
+                         {Slot::change, &string_edit::change}, {Slot::find, &find},
+                         {Slot::insert, &string_edit::insert}, {Slot::select, &select},
+                         {Slot::sort, &string_edit::sort}, {Slot::swap, &string_edit::swap},
+                         {Slot::take, &string_edit::take}, {Slot::trim, &string_edit::trim}},
                         inherit));
 }
 

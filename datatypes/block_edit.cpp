@@ -1,0 +1,198 @@
+// insert, append, change, take, swap, trim and copy of block!.
+#include "datatypes/block_edit.h"
+
+#include <cstring>
+#include <vector>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/series.h"
+#include "datatypes/series_edit.h"
+#include "datatypes/series_support.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/stack.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+#include "runtime/series.h"
+
+namespace zel::block_edit {
+
+namespace {
+
+using owner::Event;
+
+i32 cells_of(const Cell* b) { return series::abs_length_q(b); }
+Cell* at(const Cell* b, i32 i) { return block::zs_abs_at(b, i); }
+
+// The cells a value contributes: those of a block from its head (unless only), else itself.
+i32 cells_given(Cell* value, bool only) {
+  if (!block::any_block_q(type_of(value)) || only) return 1;
+  series::clamp_head(value);
+  return cells_of(value) - series::head_index(value);
+}
+
+// Copies `n` cells of the value (its cells from the head, or the value itself) out of their
+// buffer; called after every allocation of the action, so nothing can move them afterwards.
+std::vector<Cell> source_cells(Cell* value, i32 n, bool single) {
+  if (single) return {*value};
+  const Cell* first = at(value, series::head_index(value));
+  return std::vector<Cell>(first, first + n);
+}
+
+i64 checked_total(i64 part, i64 dup, i64 current) {
+  const i64 total = part * dup;
+  if (total > INT32_MAX || (current + total) * 16 > 0x7FFFFFF0) series_errors::no_memory();
+  return total;
+}
+
+}  // namespace
+
+bool deep_copied_q(u32 t) {
+  switch (t) {
+    case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: case TYPE_PATH: case TYPE_LIT_PATH:
+    case TYPE_SET_PATH: case TYPE_GET_PATH: case TYPE_STRING: case TYPE_FILE: case TYPE_URL:
+    case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF: case TYPE_BINARY: case TYPE_VECTOR:
+    case TYPE_IMAGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
+  const bool single = !block::any_block_q(type_of(value)) || only;
+  const i32 n = cells_given(value, only);
+  if (n == 0) return series;
+  if (part < 0 || part > n) part = n;
+  series::clamp_head(series);
+  const i32 length = cells_of(series);
+  const i32 point = append ? length : series::head_index(series);
+  const i64 total = checked_total(part, dup < 1 ? 1 : dup, length);
+  owner::check(series, append ? Event::append : Event::insert, value,
+               append ? length : point, static_cast<i32>(total));
+  series_edit::reserve(series, static_cast<u64>(length + total) * 16, dup < 5);
+  const std::vector<Cell> cells = source_cells(value, part, single);
+  Cell* base = at(series, 0);
+  std::memmove(base + point + total, base + point, static_cast<size_t>(length - point) * 16);
+  std::memcpy(base + point, cells.data(), static_cast<size_t>(part) * 16);
+  memory::fill_pattern(arena::address_of(base + point), part * 16, static_cast<i32>(total / part));
+  block::set_length(series, length + static_cast<i32>(total));
+  owner::check(series, append ? Event::appended : Event::inserted, value,
+               append ? length : point, static_cast<i32>(total));
+  series->data1 = append ? 0 : static_cast<u32>(point + total);
+  return series;
+}
+
+Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+  const bool single = !block::any_block_q(type_of(value)) || only;
+  const i32 n = cells_given(value, only);
+  series::clamp_head(series);
+  const i32 length = cells_of(series);
+  const i32 head = series::head_index(series);
+  const i32 avail = length - head;
+  const i64 total = static_cast<i64>(n) * (dup < 1 ? 1 : dup);
+  const i32 replaced = static_cast<i32>(part >= 0 ? (part < avail ? part : avail)
+                                                  : (total < avail ? total : avail));
+  owner::check(series, Event::change, nullptr, head, replaced);
+  checked_total(n, dup < 1 ? 1 : dup, length - replaced);
+  const i64 new_length = length - replaced + total;
+  series_edit::reserve(series, static_cast<u64>(new_length) * 16, false);
+  const std::vector<Cell> cells = source_cells(value, n, single);
+  Cell* base = at(series, 0);
+  std::memmove(base + head + total, base + head + replaced,
+               static_cast<size_t>(length - head - replaced) * 16);
+  if (n > 0) {
+    std::memcpy(base + head, cells.data(), static_cast<size_t>(n) * 16);
+    memory::fill_pattern(arena::address_of(base + head), n * 16, static_cast<i32>(total / n));
+  }
+  block::set_length(series, static_cast<i32>(new_length));
+  owner::check(series, Event::changed, nullptr, head, static_cast<i32>(total));
+  series->data1 = static_cast<u32>(head + total);
+  return series;
+}
+
+Cell* take(Cell* series, Cell* part, bool deep, bool last) {
+  Cell* result = stack::alloc_slot();
+  result->header = TYPE_UNSET;
+  const series_edit::Taken taken = series_edit::take(series, part, last, result);
+  if (taken.none) return cell::set_type(result, TYPE_NONE);
+  if (deep) {
+    for (i32 i = 0; i < taken.count; ++i) {
+      if (!deep_copied_q(type_of(at(result, i)))) continue;
+      Cell* element = stack::push(at(result, i));
+      Cell* slot = stack::alloc_slot();
+      slot->header = TYPE_UNSET;
+      Cell* made = actions::copy(element, slot, nullptr, true, nullptr);
+      *at(result, i) = *made;
+      stack::pop(2);
+    }
+  }
+  if (taken.whole && taken.count == 1) *result = *at(result, 0);
+  return result;
+}
+
+Cell* swap(Cell* series1, Cell* series2) {
+  if (!block::any_block_q(type_of(series2))) series_errors::invalid_arg(series2);
+  if (series::at_tail_q(series1) || series::at_tail_q(series2)) return series1;
+  const i32 h1 = series::head_index(series1);
+  const i32 h2 = series::head_index(series2);
+  owner::check(series1, Event::swap, nullptr, h1, 1);
+  owner::check(series2, Event::swap, nullptr, h2, 1);
+  const Cell a = *at(series1, h1);
+  *at(series1, h1) = *at(series2, h2);
+  *at(series2, h2) = a;
+  owner::check(series1, Event::swaped, nullptr, h1, 1);
+  owner::check(series2, Event::swaped, nullptr, h2, 1);
+  return series1;
+}
+
+Cell* trim(Cell* series, bool, bool, bool, bool, bool, Cell*) {
+  series::clamp_head(series);
+  const i32 head = series::head_index(series);
+  owner::check(series, Event::trim, nullptr, head, 0);
+  const i32 length = cells_of(series);
+  i32 kept = head;
+  for (i32 i = head; i < length; ++i) {
+    if (type_of(at(series, i)) == TYPE_NONE) continue;
+    if (kept != i) *at(series, kept) = *at(series, i);
+    ++kept;
+  }
+  block::set_length(series, kept);
+  owner::check(series, Event::trimmed, nullptr, head, 0);
+  return series;
+}
+
+Cell* copy(Cell* series, Cell* result, Cell* part, bool deep, Cell* types) {
+  series::copy(series, result, part, false, nullptr);
+  const bool typed = stack::present_q(types);
+  if (!deep && !typed) return result;
+  if (type_of(result) == TYPE_HASH) cell::set_type(result, TYPE_BLOCK);
+  if (deep) {
+    if (cycles::find_q(series->data2)) {
+      cycles::reset();
+      fire(ErrorCategory::internal, series_errors::no_cycle);
+    }
+    cycles::push(series->data2);
+  }
+  const i32 n = cells_of(result);
+  if (typed) {
+    block::copy_typed_series(result, 0, n, 1, deep, types);
+  } else {
+    for (i32 i = 0; i < n; ++i) {
+      if (!deep_copied_q(type_of(at(result, i)))) continue;
+      const u32 header = at(result, i)->header;
+      Cell* element = stack::push(at(result, i));
+      Cell* slot = stack::alloc_slot();
+      slot->header = TYPE_UNSET;
+      Cell* made = actions::copy(element, slot, nullptr, true, nullptr);
+      made->header = header;
+      *at(result, i) = *made;
+      stack::pop(2);
+    }
+  }
+  if (deep) cycles::pop();
+  return result;
+}
+
+}  // namespace zel::block_edit

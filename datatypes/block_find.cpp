@@ -1,0 +1,154 @@
+// find, select and put of the block family.
+#include "datatypes/block_find.h"
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/registry.h"
+#include "datatypes/series.h"
+#include "datatypes/series_support.h"
+#include "datatypes/typeset.h"
+#include "evaluator/actions.h"
+#include "evaluator/stack.h"
+
+namespace zel::block_find {
+
+namespace {
+
+i32 cells_of(const Cell* b) { return series::abs_length_q(b); }
+
+i32 step_of(const Cell* skip) {
+  if (!stack::present_q(skip)) return 1;
+  if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
+  const i32 step = static_cast<i32>(skip->data2);
+  if (step < 1) series_errors::out_of_range(skip);
+  return step;
+}
+
+i32 operator_of(const Options& o) {
+  if (o.same) return actions::SAME;
+  return o.case_ ? actions::STRICT_EQUAL : actions::FIND;
+}
+
+// The cells [at, at + n) equal the value's cells from its head.
+bool sequence_at_q(Cell* series, i32 at, Cell* value, i32 n, i32 op) {
+  const i32 from = series::head_index(value);
+  for (i32 k = 0; k < n; ++k) {
+    Cell* a = block::zs_abs_at(series, at + k);
+    Cell* b = block::zs_abs_at(value, from + k);
+    if (!cell_matches_q(a, b, op, false)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool cell_matches_q(Cell* cell, Cell* value, i32 op, bool by_type) {
+  if (by_type) {
+    if (type_of(value) == TYPE_DATATYPE) return type_of(cell) == value->data1;
+    return typeset::has_q(value, type_of(cell));
+  }
+  return series_compare::values(cell, value, op) == 0;
+}
+
+Match search(Cell* series, Cell* value, const Options& o) {
+  const Match none{-1, 0};
+  series::clamp_head(series);
+  const i32 length = cells_of(series);
+  const i32 head = series::head_index(series);
+  const i32 step = step_of(o.skip);
+  i32 n = 0;
+  if (block::any_block_q(type_of(value)) && !o.only) {
+    series::clamp_head(value);
+    n = series::abs_length_q(value) - series::head_index(value);
+  }
+  const bool by_type =
+      !o.only && (type_of(value) == TYPE_DATATYPE || type_of(value) == TYPE_TYPESET);
+  if (length == 0 || (head >= length && !o.reverse)) return none;
+  i32 limit = -1;  // the last cell of the range, when /part was given
+  if (stack::present_q(o.part)) {
+    const i32 count = series::part_count(series, o.part);
+    if (count < 1) return none;
+    const i64 at = static_cast<i64>(head) + count - 1;
+    limit = at >= length ? length - 1 : static_cast<i32>(at);
+  }
+  const bool backward = o.last || o.reverse;
+  i32 position;
+  i32 end;  // forward: one past the range
+  if (!backward) {
+    position = head;
+    end = limit >= 0 ? limit + 1 : length;
+  } else {
+    end = 0;
+    if (limit >= 0) {
+      position = limit;
+    } else if (o.reverse) {
+      position = head - (n > 0 ? n : 1);
+    } else {
+      position = length - (n > 0 ? n : 1);
+    }
+    if (position < 0) return none;
+  }
+  const i32 op = operator_of(o);
+  while (backward ? position >= end : position < end) {
+    bool hit;
+    if (n == 0) {
+      hit = cell_matches_q(block::zs_abs_at(series, position), value, op, by_type);
+    } else {
+      const i32 bound = backward ? length : end;
+      hit = position + n <= bound && sequence_at_q(series, position, value, n, op);
+    }
+    if (hit) return Match{position, n};
+    if (o.match) break;
+    position += backward ? -step : step;
+  }
+  return none;
+}
+
+Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool,
+           Cell*, Cell* skip, bool last, bool reverse, bool tail, bool match) {
+  const Match m = search(series, value, Options{part, skip, only, case_, same, last, reverse,
+                                                match});
+  Cell* result = stack::push(series);
+  if (m.index < 0) return cell::set_type(result, TYPE_NONE);
+  i32 at = m.index;
+  if (tail) {
+    const bool backward = last || reverse;
+    at += m.cells > 0 ? m.cells : (backward ? 1 : step_of(skip));
+    if (at > cells_of(series)) at = cells_of(series);
+  }
+  result->data1 = static_cast<u32>(at);
+  return result;
+}
+
+Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool,
+             Cell*, Cell* skip, bool last, bool reverse) {
+  const Match m = search(series, value, Options{part, skip, only, case_, same, last, reverse,
+                                                false});
+  if (m.index < 0) return stack::push(&constants::none_value);
+  const i32 at = m.index + (m.cells > 0 ? m.cells : 1);
+  if (at >= cells_of(series)) return stack::push(&constants::none_value);
+  return stack::push(block::zs_abs_at(series, at));
+}
+
+Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
+  Options o;
+  o.case_ = case_;
+  const Match m = search(series, key, o);
+  if (m.index < 0) {
+    owner::check(series, owner::Event::put, value, series::get_length(series, false), 1);
+    block::append_cell(series, key);
+    block::append_cell(series, value);
+    return value;
+  }
+  const i32 slot = m.index + (m.cells > 0 ? m.cells : 1);
+  owner::check(series, owner::Event::put, value, m.index + 1, 1);
+  if (slot >= cells_of(series)) {
+    block::append_cell(series, value);
+  } else if (series_compare::values(block::zs_abs_at(series, slot), value, actions::FIND) != 0) {
+    *block::zs_abs_at(series, slot) = *value;
+  }
+  owner::check(series, owner::Event::put_ed, value, m.index + 1, 1);
+  return value;
+}
+
+}  // namespace zel::block_find

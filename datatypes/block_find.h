@@ -1,0 +1,42 @@
+// The search engine of the block family (block!, paren!, the path types, hash!): find, select
+// and put. A search is a linear scan over the block's cells that never allocates; the only new
+// cell is the answer, pushed on the evaluation stack.
+//
+// A value that is itself a block (and no /only) is searched as a sequence of its cells; a
+// datatype! or typeset! (and no /only) matches cells by type; anything else matches through
+// the compare action with find's equality (strict with /case, identity with /same).
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::block_find {
+
+// The outcome of a search: the index of the first cell of the match (-1 for none) and the
+// number of cells the value stands for (0 for one value).
+struct Match {
+  i32 index;
+  i32 cells;
+};
+
+struct Options {
+  Cell* part = nullptr;  // present when above the arguments base
+  Cell* skip = nullptr;
+  bool only = false;
+  bool case_ = false;
+  bool same = false;
+  bool last = false;
+  bool reverse = false;
+  bool match = false;
+};
+
+Match search(Cell* series, Cell* value, const Options& options);
+
+Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
+           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
+Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
+             Cell* with, Cell* skip, bool last, bool reverse);
+Cell* put(Cell* series, Cell* key, Cell* value, bool case_);
+
+// Whether the cell matches the value as one value under the comparison operator.
+bool cell_matches_q(Cell* cell, Cell* value, i32 op, bool by_type);
+
+}  // namespace zel::block_find

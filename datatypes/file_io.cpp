@@ -1,0 +1,177 @@
+// The I/O actions of file!: read, write, delete and rename through the host file services,
+// turning their outcomes into values and access errors.
+//
+// Text read without /binary is decoded from UTF-8 with CR LF turned into LF; text is written as
+// UTF-8 with the line ends it holds. A path holding a NUL names no file: it fails like a file
+// that cannot be opened.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/file.h"
+#include "datatypes/series.h"
+#include "datatypes/series_support.h"
+#include "datatypes/string.h"
+#include "datatypes/string_search.h"
+#include "datatypes/string_utf8.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/stack.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+#include "services/directories.h"
+#include "services/file_read.h"
+#include "services/file_write.h"
+
+namespace zel::file {
+
+namespace {
+
+constexpr int kCannotOpen = 2;  // access `cannot-open`
+
+[[noreturn]] void cannot_open(const Cell* path) {
+  const Cell p = *path;
+  fire(ErrorCategory::access, kCannotOpen, &p);
+}
+
+std::string os_path_or_fail(Cell* path) {
+  const std::optional<std::string> os = to_os_path(path);
+  if (!os) cannot_open(path);
+  return *os;
+}
+
+void check(simple_io::IoStatus status, const Cell* path) {
+  if (status == simple_io::IoStatus::too_large) series_errors::no_memory();
+  if (status != simple_io::IoStatus::ok) cannot_open(path);
+}
+
+i64 count_of(Cell* refinement, const char* name) {
+  if (!stack::present_q(refinement)) return -1;
+  if (type_of(refinement) != TYPE_INTEGER) series_errors::invalid_refine_arg(name, refinement);
+  const i32 n = static_cast<i32>(refinement->data2);
+  return n < 0 ? 0 : n;
+}
+
+std::string without_cr_lf(const std::vector<u8>& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += static_cast<char>(bytes[i]);
+  }
+  return text;
+}
+
+Cell* binary_of(const u8* bytes, size_t n) {
+  Cell* out = stack::alloc_slot();
+  out->header = TYPE_UNSET;
+  const addr_t node = memory::alloc_bytes(static_cast<i32>(n));
+  SeriesBuffer* b = memory::series_of(node);
+  if (n > 0) std::memcpy(arena::at(b->offset), bytes, n);
+  b->tail = b->offset + static_cast<u32>(n);
+  *out = Cell{TYPE_BINARY, 0, node, 0};
+  return out;
+}
+
+Cell* block_of_lines(const std::vector<std::string>& lines) {
+  Cell* out = block::push_only_star(static_cast<i32>(lines.size()));
+  for (const std::string& line : lines) {
+    Cell* s = string::load(reinterpret_cast<const u8*>(line.data()),
+                           static_cast<i32>(line.size()), nullptr, 0);
+    block::append_cell(out, s);
+    stack::pop(1);
+  }
+  return out;
+}
+
+Cell* listing(Cell* source, const std::string& path) {
+  const auto names = simple_io::read_dir(path);
+  if (!names) cannot_open(source);
+  Cell* out = block::push_only_star(static_cast<i32>(names->size()));
+  for (const std::string& name : *names) {
+    Cell* f = stack::alloc_slot();
+    const Cell* loaded = string::load(reinterpret_cast<const u8*>(name.data()),
+                                      static_cast<i32>(name.size()), f, 0);
+    Cell entry = *loaded;
+    cell::set_type(&entry, TYPE_FILE);
+    block::append_cell(out, &entry);
+    stack::pop(1);
+  }
+  return out;
+}
+
+// Text for a file: plain UTF-8 (a NUL is content here, not a cut).
+std::string utf8_text(Cell* s, i64 part) { return string_utf8::of(s, part); }
+
+std::string formed(Cell* value) {
+  Cell* out = stack::alloc_slot();
+  string::zs_make_at(out, 16);
+  actions::form(value, out, nullptr, INT32_MAX);
+  std::string text = utf8_text(out, -1);
+  stack::pop(1);
+  return text;
+}
+
+}  // namespace
+
+Cell* delete_(Cell* path) {
+  const std::optional<std::string> os = to_os_path(path);
+  const bool done = os && simple_io::delete_(*os);
+  return done ? &constants::true_value : &constants::false_value;
+}
+
+Cell* rename(Cell* from, Cell* to) {
+  const std::optional<std::string> a = to_os_path(from);
+  const std::optional<std::string> b = string::any_string_q(type_of(to)) ? to_os_path(to)
+                                                                          : std::nullopt;
+  const bool done = a && b && simple_io::rename(*a, *b);
+  return done ? &constants::true_value : &constants::false_value;
+}
+
+Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool, Cell* as) {
+  if (stack::present_q(as)) series_errors::not_done();
+  const std::string path = os_path_or_fail(source);
+  if (simple_io::dir_q(path)) return listing(source, path);
+  const simple_io::ReadResult r =
+      simple_io::read_file(path, count_of(part, "part"), count_of(seek, "seek"));
+  check(r.status, source);
+  if (binary) return binary_of(r.bytes.data(), r.bytes.size());
+  const std::string text = without_cr_lf(r.bytes);
+  if (lines) return block_of_lines(simple_io::split_lines(text));
+  return string::load(reinterpret_cast<const u8*>(text.data()), static_cast<i32>(text.size()),
+                      nullptr, 0);
+}
+
+Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, Cell* part,
+            Cell* seek, Cell* allow, Cell* as) {
+  if (stack::present_q(allow) || stack::present_q(as)) series_errors::not_done();
+  simple_io::WriteTarget target{os_path_or_fail(destination), count_of(seek, "seek"), append};
+  const i64 limit = count_of(part, "part");
+  simple_io::IoStatus status;
+  if (lines && block::any_block_q(type_of(data))) {
+    std::vector<std::string> out;
+    series::clamp_head(data);
+    const i32 n = series::abs_length_q(data);
+    for (i32 i = series::head_index(data); i < n; ++i) {
+      out.push_back(formed(block::zs_abs_at(data, i)));
+    }
+    status = simple_io::write_lines(target, out);
+  } else if (type_of(data) == TYPE_BINARY) {
+    series::clamp_head(data);
+    const SeriesBuffer* b = memory::series_of(data->data2);
+    const addr_t from = b->offset + static_cast<u32>(series::head_index(data));
+    u32 n = b->tail - from;
+    if (limit >= 0 && limit < n) n = static_cast<u32>(limit);
+    const std::string bytes(reinterpret_cast<const char*>(arena::at(from)), n);
+    status = simple_io::write_file(target, bytes, false);
+  } else if (string::any_string_q(type_of(data))) {
+    status = simple_io::write_file(target, utf8_text(data, limit), lines);
+  } else {
+    status = simple_io::write_file(target, formed(data), lines);
+  }
+  check(status, destination);
+  return &constants::unset_value;
+}
+
+}  // namespace zel::file

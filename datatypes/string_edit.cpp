@@ -1,0 +1,190 @@
+// append, insert, change, swap and take of string!.
+#include "datatypes/string_edit.h"
+
+#include <cstring>
+#include <string>
+
+#include "datatypes/block.h"
+#include "datatypes/char.h"
+#include "datatypes/constants.h"
+#include "datatypes/integer.h"
+#include "datatypes/series.h"
+#include "datatypes/series_edit.h"
+#include "datatypes/series_support.h"
+#include "datatypes/string.h"
+#include "datatypes/string_search.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/stack.h"
+#include "runtime/code_units.h"
+#include "runtime/memory.h"
+#include "runtime/string_widening.h"
+
+namespace zel::string_edit {
+
+namespace {
+
+using owner::Event;
+
+struct Text {
+  std::u32string codepoints;
+  u32 unit;  // the unit the text needs in the target
+};
+
+u32 unit_of(const Cell* s) { return memory::unit_of(memory::series_of(s->data2)); }
+
+u32 unit_for(u32 cp, u32 limit1) { return cp > 0xFFFF ? 4 : (cp > limit1 ? 2 : 1); }
+
+void append_from(std::u32string& out, Cell* s, i32 limit) {
+  const i32 head = static_cast<i32>(s->data1);
+  i32 n = string::zs_length_q(s);
+  if (limit >= 0 && limit < n) n = limit;
+  for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
+}
+
+// The form of a value as codepoints.
+void append_form(std::u32string& out, Cell* value) {
+  Cell* v = stack::push(value);
+  Cell* text = stack::alloc_slot();
+  string::zs_make_at(text, 16);
+  actions::form(v, text, nullptr, INT32_MAX);
+  append_from(out, text, -1);
+  stack::pop(2);
+}
+
+Text text_of(Cell* value, i32 part, bool only) {
+  Text t{{}, 1};
+  const u32 type = type_of(value);
+  if (type == TYPE_CHAR) {
+    t.codepoints += static_cast<char32_t>(value->data2);
+    t.unit = unit_for(value->data2, 0x7F);
+    if (part == 0) t.codepoints.clear();
+    return t;
+  }
+  if (string::any_string_q(type)) {
+    string::zs_head(value);
+    t.unit = unit_of(value);
+    if (type == TYPE_TAG) {
+      t.codepoints += U'<';
+      append_from(t.codepoints, value, -1);
+      t.codepoints += U'>';
+      if (part >= 0 && static_cast<size_t>(part) < t.codepoints.size()) t.codepoints.resize(part);
+    } else {
+      append_from(t.codepoints, value, part);
+    }
+    return t;
+  }
+  if (block::any_block_q(type) && type != TYPE_PATH && type != TYPE_LIT_PATH &&
+      type != TYPE_SET_PATH && type != TYPE_GET_PATH) {
+    series::clamp_head(value);
+    const i32 head = series::head_index(value);
+    i32 n = series::abs_length_q(value) - head;
+    if (part >= 0 && !only && part < n) n = part;
+    for (i32 i = 0; i < n; ++i) append_form(t.codepoints, block::zs_abs_at(value, head + i));
+    if (only && part >= 0 && static_cast<size_t>(part) < t.codepoints.size()) {
+      t.codepoints.resize(part);
+    }
+  } else {
+    append_form(t.codepoints, value);
+  }
+  for (char32_t cp : t.codepoints) {
+    const u32 u = unit_for(cp, 0x7F);
+    if (u > t.unit) t.unit = u;
+  }
+  return t;
+}
+
+std::u32string repeated(const std::u32string& s, i32 dup) {
+  const u64 total = static_cast<u64>(s.size()) * static_cast<u64>(dup < 1 ? 1 : dup);
+  if (total > 0x1FFFFFFF) series_errors::no_memory();
+  std::u32string out;
+  out.reserve(total);
+  for (i32 k = 0; k < (dup < 1 ? 1 : dup); ++k) out += s;
+  return out;
+}
+
+// Replaces `replaced` codepoints at index `at` by the text, widening and growing the buffer.
+void splice(Cell* series, i32 at, i32 replaced, const std::u32string& text, u32 unit,
+            bool twice) {
+  if (unit > unit_of(series)) unicode::widen_to(memory::buffer_of(series->data2), unit);
+  const u32 u = unit_of(series);
+  const i32 length = string::abs_length_q(series);
+  const u64 bytes = (static_cast<u64>(length) - replaced + text.size()) * u;
+  if (bytes > 0x7FFFFFF0) series_errors::no_memory();
+  series_edit::reserve(series, bytes, twice);
+  SeriesBuffer* b = memory::series_of(series->data2);
+  u8* base = arena::at(b->offset);
+  const size_t after = static_cast<size_t>(length - at - replaced) * u;
+  std::memmove(base + (at + text.size()) * u, base + static_cast<size_t>(at + replaced) * u,
+               after);
+  for (size_t i = 0; i < text.size(); ++i) {
+    unicode::write_unit(base + (at + i) * u, u, static_cast<u32>(text[i]));
+  }
+  b->tail = b->offset + static_cast<u32>(bytes);
+}
+
+}  // namespace
+
+Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
+  string::zs_head(series);
+  const Text t = text_of(value, part, only);
+  const std::u32string text = repeated(t.codepoints, dup);
+  const i32 length = string::abs_length_q(series);
+  const i32 head = static_cast<i32>(series->data1);
+  const bool at_tail = append || head >= length;
+  const i32 at = at_tail ? length : head;
+  owner::check(series, append ? Event::append : Event::insert, value, at,
+               static_cast<i32>(text.size()));
+  splice(series, at, 0, text, t.unit, at_tail);
+  owner::check(series, append ? Event::appended : Event::inserted, value, at,
+               static_cast<i32>(text.size()));
+  series->data1 = append ? 0 : static_cast<u32>(at + static_cast<i32>(text.size()));
+  return series;
+}
+
+Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+  string::zs_head(series);
+  const i32 head = static_cast<i32>(series->data1);
+  const i32 remaining = string::abs_length_q(series) - head;
+  const Text t = text_of(value, -1, only);
+  const std::u32string text = repeated(t.codepoints, dup);
+  const i64 wanted = part >= 0 ? part : static_cast<i64>(text.size());
+  const i32 replaced = static_cast<i32>(wanted < remaining ? wanted : remaining);
+  owner::check(series, Event::change, nullptr, head, replaced);
+  splice(series, head, replaced, text, t.unit, false);
+  owner::check(series, Event::changed, nullptr, head, static_cast<i32>(text.size()));
+  series->data1 = static_cast<u32>(head + static_cast<i32>(text.size()));
+  return series;
+}
+
+Cell* swap(Cell* series1, Cell* series2) {
+  if (!string::any_string_q(type_of(series2)) && type_of(series2) != TYPE_BINARY) {
+    series_errors::invalid_arg(series2);
+  }
+  if (string::zs_tail_q(series1) || string::zs_tail_q(series2)) return series1;
+  const i32 h1 = static_cast<i32>(series1->data1);
+  const i32 h2 = static_cast<i32>(series2->data1);
+  const u32 cp1 = string::char_at(series1, h1);
+  const u32 cp2 = string::char_at(series2, h2);
+  owner::check(series1, Event::swap, nullptr, h1, 1);
+  owner::check(series2, Event::swap, nullptr, h2, 1);
+  string::poke_char(memory::buffer_of(series1->data2), string::zs_head(series1), cp2);
+  string::poke_char(memory::buffer_of(series2->data2), string::zs_head(series2), cp1);
+  owner::check(series1, Event::swaped, nullptr, h1, 1);
+  owner::check(series2, Event::swaped, nullptr, h2, 1);
+  return series1;
+}
+
+Cell* take(Cell* series, Cell* part, bool, bool last) {
+  Cell* result = stack::alloc_slot();
+  result->header = TYPE_UNSET;
+  const series_edit::Taken taken = series_edit::take(series, part, last, result);
+  if (taken.none) return cell::set_type(result, TYPE_NONE);
+  if (taken.whole && taken.count == 1) {
+    const u32 cp = string::char_at(result, 0);
+    if (type_of(series) == TYPE_BINARY) return integer::make_at(result, static_cast<i32>(cp));
+    *result = Cell{TYPE_CHAR, 0, cp, 0};
+  }
+  return result;
+}
+
+}  // namespace zel::string_edit

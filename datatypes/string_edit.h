@@ -1,0 +1,22 @@
+// The string! actions that change a string in place: append, insert, change, swap, take, trim
+// and sort; file!, url!, tag!, email! and ref! inherit them.
+//
+// The inserted text is gathered first (as codepoints, outside the arena, forming values where
+// needed); then the target is widened to the unit the text needs, grown once and spliced with
+// no allocation in between, so text taken from the target itself is read before it changes.
+// Units: a string source brings its own unit; a char! needs unit 1 up to 7Fh, 2 up to FFFFh and
+// 4 above; formed text widens as appended codepoints do (from 80h). A buffer never narrows.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::string_edit {
+
+Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
+Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* swap(Cell* series1, Cell* series2);
+Cell* take(Cell* series, Cell* part, bool deep, bool last);
+Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
+           bool reverse, bool stable);
+
+}  // namespace zel::string_edit

@@ -1,0 +1,203 @@
+// String comparison, find, select and the literal match of PARSE.
+#include "datatypes/string_search.h"
+
+#include <string>
+
+#include "datatypes/constants.h"
+#include "datatypes/char.h"
+#include "datatypes/series.h"
+#include "datatypes/series_support.h"
+#include "datatypes/string.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/stack.h"
+#include "runtime/case_folding.h"
+#include "runtime/symbols.h"
+
+namespace zel::string {
+
+namespace {
+
+u32 upper(u32 cp) { return static_cast<u32>(case_::change(static_cast<i32>(cp), true)); }
+u32 folded(u32 cp, bool fold) { return fold ? upper(cp) : cp; }
+
+i32 head_of(Cell* s) {
+  zs_head(s);
+  return static_cast<i32>(s->data1) < 0 ? 0 : static_cast<i32>(s->data1);
+}
+
+// The pattern a find looks for: one codepoint, or a text (a string cell on the stack).
+struct Pattern {
+  bool single;
+  u32 cp;
+  Cell* text;  // head-based text when not single
+  i32 length;
+};
+
+Pattern pattern_of(Cell* series, Cell* value, bool fold) {
+  const u32 t = type_of(value);
+  if (t == TYPE_CHAR) return Pattern{true, folded(value->data2, fold), nullptr, 1};
+  Cell* text = nullptr;
+  if (any_string_q(t)) {
+    text = stack::push(value);
+  } else if (t == TYPE_WORD || t == TYPE_SET_WORD || t == TYPE_LIT_WORD || t == TYPE_GET_WORD ||
+             t == TYPE_REFINEMENT || t == TYPE_ISSUE) {
+    i32 n = 0;
+    const char* name = symbol_table::name(static_cast<i32>(value->data2), &n);
+    const std::string copy(name, static_cast<size_t>(n));
+    text = load_utf8(reinterpret_cast<const u8*>(copy.data()), n);
+  } else if (t == TYPE_BINARY) {
+    if (type_of(series) != TYPE_BINARY) series_errors::invalid_arg(value);
+    text = stack::push(value);
+  } else {
+    text = stack::alloc_slot();
+    zs_make_at(text, 16);
+    actions::form(value, text, nullptr, INT32_MAX);
+  }
+  const i32 length = zs_length_q(text);
+  return Pattern{false, 0, text, length};
+}
+
+bool text_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
+  const i32 from = head_of(p.text);
+  for (i32 k = 0; k < p.length; ++k) {
+    if (folded(char_at(series, at + k), fold) != folded(char_at(p.text, from + k), fold)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first codepoint of the match, or -1.
+i32 search(Cell* series, const Pattern& p, bool fold, i32 step, i32 low, i32 high, bool backward,
+           bool match) {
+  const i32 n = p.single ? 1 : p.length;
+  if (n == 0 || high - low < n) return -1;
+  i32 at = backward ? high - n : low;
+  while (at >= low && at + n <= high) {
+    const bool hit = p.single ? folded(char_at(series, at), fold) == p.cp
+                              : text_at_q(series, at, p, fold);
+    if (hit) return at;
+    if (match) break;
+    at += backward ? -step : step;
+  }
+  return -1;
+}
+
+struct Found {
+  i32 at;
+  i32 length;
+};
+
+Found find_in(Cell* series, Cell* value, Cell* part, bool case_, bool same, bool any, Cell* with,
+              Cell* skip, bool last, bool reverse, bool match) {
+  const Found nothing{-1, 0};
+  if (any || stack::present_q(with)) series_errors::not_done();
+  i32 step = 1;
+  if (stack::present_q(skip)) {
+    if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
+    step = static_cast<i32>(skip->data2);
+    if (step < 1) series_errors::out_of_range(skip);
+  }
+  const i32 total = abs_length_q(series);
+  const i32 head = head_of(series);
+  if (total == 0 || (head >= total && !reverse)) return nothing;
+  const i32 length = total - head;
+  i32 count = reverse ? head : length;
+  if (stack::present_q(part)) {
+    count = series::part_count(series, part);
+    if (count < 1) return nothing;
+    if (count > (reverse ? head : length)) count = reverse ? head : length;
+  }
+  const bool fold = any_string_q(type_of(series)) && !case_ && !same;
+  const i32 depth = stack::size();
+  const Pattern p = pattern_of(series, value, fold);
+  i32 at;
+  if (reverse) {
+    at = match ? -1 : search(series, p, fold, step, head - count, head, true, false);
+  } else {
+    at = search(series, p, fold, step, head, head + count, last, match);
+  }
+  stack::pop(stack::size() - depth);
+  return Found{at, p.single ? 1 : p.length};
+}
+
+}  // namespace
+
+i32 do_compare(Cell* s1, Cell* s2, i32 op, bool match) {
+  const bool same = s1->data2 == s2->data2 && s1->data1 == s2->data1;
+  if (op == 9) return same ? 0 : -1;
+  if (same && (op <= 2 || op == 12)) return 0;
+  const i32 h1 = head_of(s1);
+  const i32 h2 = head_of(s2);
+  const i32 len1 = abs_length_q(s1) - h1;
+  i32 len2 = abs_length_q(s2) - h2;
+  if (match) {
+    if (len2 == 0) return op == 12 ? 1 : 0;
+    if (len2 > len1) return 1;
+  } else if (len1 != len2) {
+    if (op <= 2 || op == 12) return 1;
+    if (len2 == 0) return 1;
+  } else if (len1 == 0) {
+    return 0;
+  }
+  if (len1 == 0) return -1;
+  const i32 n = len2 > len1 ? len1 : len2;
+  const bool fold = op != 2 && op != 8;
+  for (i32 i = 0; i < n; ++i) {
+    const u32 a = folded(char_at(s1, h1 + i), fold);
+    const u32 b = folded(char_at(s2, h2 + i), fold);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (match) return 0;
+  return len1 == len2 ? 0 : (len1 < len2 ? -1 : 1);
+}
+
+i32 compare(Cell* value1, Cell* value2, i32 op) {
+  if (type_of(value1) != type_of(value2)) {
+    if (!any_string_q(type_of(value2)) || (op != 0 && op != 1)) return -2;
+  }
+  return do_compare(value1, value2, op, false);
+}
+
+Cell* find(Cell* series, Cell* value, Cell* part, bool, bool case_, bool same, bool any,
+           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
+  const Found f = find_in(series, value, part, case_, same, any, with, skip, last, reverse, match);
+  Cell* result = stack::push(series);
+  if (f.at < 0) return cell::set_type(result, TYPE_NONE);
+  result->data1 = static_cast<u32>(tail ? f.at + f.length : f.at);
+  return result;
+}
+
+Cell* select(Cell* series, Cell* value, Cell* part, bool, bool case_, bool same, bool any,
+             Cell* with, Cell* skip, bool last, bool reverse) {
+  const Found f = find_in(series, value, part, case_, same, any, with, skip, last, reverse, false);
+  const i32 at = f.at + f.length;
+  if (f.at < 0 || at >= abs_length_q(series)) return stack::push(&constants::none_value);
+  return char_::push(char_at(series, at));
+}
+
+bool tag_at_q(Cell* series, Cell* tag) {
+  const i32 head = head_of(series);
+  const i32 n = zs_length_q(tag);
+  if (abs_length_q(series) - head < n + 2) return false;
+  return char_at(series, head) == '<' && char_at(series, head + n + 1) == '>';
+}
+
+bool match_at_q(Cell* series, Cell* value, i32 mode) {
+  const u32 t = type_of(value);
+  if (t == TYPE_TAG) {
+    if (!tag_at_q(series, value)) return false;
+    Cell inner = *series;
+    inner.data1 = static_cast<u32>(head_of(series) + 1);
+    return do_compare(&inner, value, mode, true) == 0;
+  }
+  if (any_string_q(t)) return do_compare(series, value, mode, true) == 0;
+  if (t == TYPE_CHAR) {
+    if (zs_tail_q(series)) return false;
+    const bool fold = mode != 2;
+    return folded(char_at(series, head_of(series)), fold) == folded(value->data2, fold);
+  }
+  return false;
+}
+
+}  // namespace zel::string

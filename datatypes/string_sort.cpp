@@ -1,0 +1,132 @@
+// sort of string!: comparators per unit size (folding case unless /case), records with /skip,
+// a field with /compare and an integer, and a comparator function through sort_callback.
+#include "datatypes/series.h"
+#include "datatypes/series_support.h"
+#include "datatypes/sort_callback.h"
+#include "datatypes/string.h"
+#include "datatypes/string_edit.h"
+#include "evaluator/stack.h"
+#include "runtime/case_folding.h"
+#include "runtime/code_units.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+#include "runtime/series.h"
+#include "runtime/sort.h"
+
+namespace zel::string_edit {
+
+namespace {
+
+constexpr u32 kReverse = 1;
+constexpr u32 kWholeRecords = 2;
+
+// The context word of the comparators: the unit in bits 0-2, bit 3 set for /case.
+constexpr u32 kCaseBit = 8;
+
+u32 fold(u32 cp, u32 unit) {
+  if (unit == 1) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+  return static_cast<u32>(case_::change(static_cast<i32>(cp), true));
+}
+
+i32 compare_units(const void* a, const void* b, u32 context, u32 flags) {
+  const u8* x = static_cast<const u8*>(a);
+  const u8* y = static_cast<const u8*>(b);
+  const u32 unit = context & 7;
+  const bool case_ = (context & kCaseBit) != 0;
+  u32 from = flags >> 2;
+  u32 count = 1;
+  if (flags & kWholeRecords) {
+    from = 0;
+    count = flags >> 2;
+  }
+  for (u32 i = from; i < from + count; ++i) {
+    u32 p = unicode::read_unit(x + i * unit, unit);
+    u32 q = unicode::read_unit(y + i * unit, unit);
+    if (!case_) {
+      p = fold(p, unit);
+      q = fold(q, unit);
+    }
+    if (p != q) {
+      const i32 d = p < q ? -1 : 1;
+      return (flags & kReverse) ? -d : d;
+    }
+  }
+  return 0;
+}
+
+void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
+  if (!whole) {
+    *out = Cell{TYPE_CHAR, 0, string::char_at(series, index), 0};
+    return;
+  }
+  out->header = TYPE_UNSET;
+  const addr_t node = series::copy_part(series->data2, index, record);
+  *out = Cell{TYPE_STRING, 0, node, 0};
+}
+
+}  // namespace
+
+Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
+           bool reverse, bool stable) {
+  string::zs_head(series);
+  i32 head = static_cast<i32>(series->data1);
+  i32 length = string::abs_length_q(series) - head;
+  if (stack::present_q(part)) {
+    const i32 count = series::part_count(series, part);
+    if (count < 0) {
+      if (head + static_cast<i64>(count) < 0) {
+        series->data1 = 0;
+        return series;
+      }
+      head += count;
+      series->data1 = static_cast<u32>(head);
+      length = -count;
+    } else if (count < length) {
+      length = count;
+    }
+  }
+  i32 size = 1;
+  if (stack::present_q(skip)) {
+    if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
+    size = static_cast<i32>(skip->data2);
+    if (size < 1 || size > length || length % size != 0) {
+      series_errors::invalid_refine_arg("skip", skip);
+    }
+  } else if (all) {
+    series_errors::bad_refines();
+  }
+  u32 flags = reverse ? kReverse : 0;
+  if (all) flags |= kWholeRecords | (static_cast<u32>(size) << 2);
+  const bool by_function = stack::present_q(comparator) && type_of(comparator) == TYPE_FUNCTION;
+  if (stack::present_q(comparator) && !by_function) {
+    if (type_of(comparator) != TYPE_INTEGER) {
+      series_errors::invalid_refine_arg("compare", comparator);
+    }
+    if (!stack::present_q(skip) || all) series_errors::bad_refines();
+    const i32 offset = static_cast<i32>(comparator->data2);
+    if (offset < 1 || offset > size) series_errors::out_of_range(comparator);
+    flags |= static_cast<u32>(offset - 1) << 2;
+  }
+  owner::check(series, owner::Event::sort, nullptr, head, 0);
+  const u32 records = length > 0 ? static_cast<u32>(length / size) : 0;
+  if (by_function) {
+    sort_callback::sort(sort_callback::Job{series, comparator, head, static_cast<i32>(records),
+                                           size, all, reverse, stable, &make_argument});
+  } else if (records > 1) {
+    const u32 unit = memory::unit_of(memory::series_of(series->data2));
+    const u32 context = unit | (case_ ? kCaseBit : 0);
+    void* base = arena::at(string::zs_head(series));
+    const u32 width = static_cast<u32>(size) * unit;
+    if (stable) {
+      const sort::Status status = sort::merge(base, records, width, context, flags, &compare_units);
+      if (status == sort::Status::too_long) fire(ErrorCategory::script, series_errors::too_long);
+      if (status == sort::Status::no_memory) series_errors::no_memory();
+    } else {
+      sort::quick(base, records, width, context, flags, &compare_units);
+    }
+  }
+  owner::check(series, owner::Event::sorted, nullptr, head, 0);
+  return series;
+}
+
+}  // namespace zel::string_edit

@@ -1,0 +1,30 @@
+// url!: a uniform resource locator stored like a string (parent string!). It molds percent
+// encoded (its UTF-8 bytes, every byte outside the URL set written as "%" and two hex digits),
+// is built from a block (scheme, host, optional port, path segments, a final issue! as the
+// fragment) and extended by a path step (u/b adds "/b" with exactly one slash between).
+//
+// Reading, writing and opening a URL go through the HTTP client and the port schemes, which are
+// other modules': those slots stay empty here.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::url {
+
+Cell* push(const Cell* value);
+// Appends the decoded text of the source (percent escapes, UTF-8 sequences of escapes) to the
+// target string.
+void decode(Cell* source, Cell* target);
+// Appends the source's UTF-8 bytes percent encoded with the set of `mode` (254: component set,
+// any other: URL set) to the target, one codepoint per byte.
+void encode(Cell* source, Cell* target, i32 mode);
+
+Cell* make(Cell* cell, Cell* spec, i32 type);
+Cell* to(Cell* cell, Cell* spec, i32 type);
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
+                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+
+void init();
+
+}  // namespace zel::url

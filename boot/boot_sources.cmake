@@ -13,6 +13,7 @@ add_custom_command(
   OUTPUT "${ZEL_BOOT_GENERATED}"
   COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${ZEL_BOOT_GENERATED}"
           "-DSEGMENTS=${ZEL_BOOT_SEGMENTS}" "-DDEFINITIONS=${ZEL_BOOT_DEFINITIONS}"
+          "-DTARGET=${CMAKE_SYSTEM_PROCESSOR}"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/boot/embed_boot_sources.cmake"
   DEPENDS ${ZEL_BOOT_SEGMENTS} ${ZEL_BOOT_DEFINITIONS}
           "${CMAKE_CURRENT_SOURCE_DIR}/boot/embed_boot_sources.cmake"

@@ -1,11 +1,26 @@
 # Script mode: writes OUTPUT, a C++ source holding each file of SEGMENTS and DEFINITIONS as a
-# byte array with its name, in the order given (see startup/boot_sources.h).
+# byte array with its name, in the order given (see startup/boot_sources.h). Two marks in the
+# texts are replaced first: @BUILD_DATE@ by the date and time of this step (UTC) as a date!
+# literal, @BUILD_TARGET@ by the target architecture's word (x86-64, ARM64 ...).
+string(TIMESTAMP build_date "%d-%b-%Y/%H:%M:%S" UTC)
+set(build_target "${TARGET}")
+if(build_target MATCHES "^(x86_64|amd64|AMD64)$")
+  set(build_target "x86-64")
+elseif(build_target MATCHES "^(aarch64|arm64)$")
+  set(build_target "ARM64")
+elseif(build_target MATCHES "^(i.86|x86)$")
+  set(build_target "x86-32")
+endif()
 function(emit_files variable files)
   set(arrays "")
   set(entries "")
   set(n 0)
   foreach(path IN LISTS files)
-    file(READ "${path}" hex HEX)
+    file(READ "${path}" text)
+    string(REPLACE "@BUILD_DATE@" "${build_date}" text "${text}")
+    string(REPLACE "@BUILD_TARGET@" "${build_target}" text "${text}")
+    file(WRITE "${OUTPUT}.part" "${text}")
+    file(READ "${OUTPUT}.part" hex HEX)
     string(LENGTH "${hex}" digits)
     math(EXPR size "${digits} / 2")
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

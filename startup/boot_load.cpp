@@ -1,6 +1,7 @@
 // Loading and evaluating boot sources.
 #include "startup/boot_load.h"
 
+#include <cstring>
 #include <string>
 
 #include "datatypes/block.h"
@@ -13,6 +14,7 @@
 #include "runtime/symbols.h"
 #include "services/lexer.h"
 #include "services/lexer_entry.h"
+#include "startup/system_environment.h"
 
 namespace zel::boot_load {
 
@@ -30,6 +32,15 @@ Cell* push_text(const unsigned char* text, unsigned size) {
   return slot;
 }
 
+void skip_header(Cell* script) {
+  if (block::zs_length_q(script) < 2) return;
+  const Cell* head = block::zs_head(script);
+  if (type_of(head) != TYPE_WORD || type_of(head + 1) != TYPE_BLOCK) return;
+  i32 length = 0;
+  const char* name = symbol_table::name(static_cast<i32>(head->data2), &length);
+  if (length == 3 && std::strncmp(name, "Zel", 3) == 0) script->data1 += 2;
+}
+
 void eval_top(Cell* block, std::string_view frame_name) {
   const Cell name{TYPE_WORD, 0,
                   static_cast<u32>(symbol_table::make(frame_name.data(),
@@ -41,11 +52,18 @@ void eval_top(Cell* block, std::string_view frame_name) {
   stack::set_pending(0);
 }
 
+// The segment that makes the `system` object.
+constexpr const char* kSystemSegment = "11-system.zel";
+
 void run_segments() {
   for (int i = 0; i < boot_sources::kSegmentCount; ++i) {
     Cell* block = push_source(boot_sources::kSegments[i]);
+    skip_header(block);
     eval_top(block, "boot");
     stack::pop(1);
+    if (std::strcmp(boot_sources::kSegments[i].name, kSystemSegment) == 0) {
+      startup::fill_system_environment();
+    }
   }
 }
 

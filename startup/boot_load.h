@@ -16,11 +16,15 @@ inline Cell* push_source(const boot_sources::Source& source) {
   return push_text(source.text, source.size);
 }
 
+// Moves the block's index past a leading `Zel [header]` (the word spelled exactly so).
+void skip_header(Cell* script);
+
 // Evaluates the block in a frame named by `frame_name`; leaves the stack as it was and clears
 // an exit (return, exit, break) that reached the top level.
 void eval_top(Cell* block, std::string_view frame_name);
 
-// Evaluates every boot segment in order.
+// Evaluates every boot segment in order; the host's part of the system object is filled right
+// after the segment that makes it (system_environment.h).
 void run_segments();
 
 // Prints the error as "*** Type: message" with its Where and Near lines, then a line feed.

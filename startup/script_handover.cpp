@@ -65,19 +65,9 @@ bool launch_console() {
   fire(ErrorCategory::access, kCannotOpen, file);
 }
 
-// Skips a leading `Zel [header]` in the loaded script.
-void skip_header(Cell* script) {
-  if (block::zs_length_q(script) < 2) return;
-  const Cell* head = block::zs_head(script);
-  if (type_of(head) != TYPE_WORD || type_of(head + 1) != TYPE_BLOCK) return;
-  i32 length = 0;
-  const char* name = symbol_table::name(static_cast<i32>(head->data2), &length);
-  if (length == 3 && std::strncmp(name, "Zel", 3) == 0) script->data1 += 2;
-}
-
 void run_script(const std::vector<std::uint8_t>& bytes) {
   Cell* script = boot_load::push_text(bytes.data(), static_cast<unsigned>(bytes.size()));
-  skip_header(script);
+  boot_load::skip_header(script);
   boot_load::eval_top(script, "do");
   stack::pop(1);
 }

@@ -43,11 +43,11 @@ void init() {
   datatypes::register_core_types();
   case_::init();
   symbol_table::init();
-  stack::init(stack::intern_roles());
-  stack::set_pending(0);
   context::init_global();
   datatype::make_words();
   words::build();
+  stack::init(stack::intern_roles());
+  stack::set_pending(0);
   words::build_globals();
   natives::init();
   ownership::init();

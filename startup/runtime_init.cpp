@@ -41,9 +41,9 @@ void init() {
   collector::init();
   collector::state.active = false;
   datatypes::register_core_types();
-  case_::init();
   symbol_table::init();
   context::init_global();
+  case_::init();
   datatype::make_words();
   words::build();
   stack::init(stack::intern_roles());

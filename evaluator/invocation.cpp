@@ -96,19 +96,17 @@ Cell* layout_cell(const Call& call, i32 i) { return cell_at(&call.layout, i); }
 i32 layout_length(const Call& call) { return tail_index(&call.layout); }
 
 // The required arguments, and for functions the slots of every refinement and its arguments.
-// Answers the position; `first_refinement` gets the layout index of the first refinement.
-i32 fetch_required(Call& call, i32 pos, i32* first_refinement) {
+// Answers the position.
+i32 fetch_required(Call& call, i32 pos) {
   const bool native = native_like_q(type_of(&call.fn));
   const i32 n = layout_length(call);
   bool refinements = false;
   i32 slot = 0;
-  *first_refinement = n;
   for (i32 i = 0; i < n; ++i) {
     const Cell* c = layout_cell(call, i);
     const u32 t = type_of(c);
     if (t == TYPE_INTEGER) break;
     if (t == TYPE_REFINEMENT) {
-      if (!refinements) *first_refinement = i;
       refinements = true;
       if (!native) stack::push(&constants::false_value);
       ++slot;
@@ -249,8 +247,7 @@ void run_catching_exits(Body&& body) {
 
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
-  i32 first_refinement = 0;
-  pos = fetch_required(call, pos, &first_refinement);
+  pos = fetch_required(call, pos);
   if (exiting()) return pos;
   if (path) {
     pos = fetch_refinements(call, path, path_from, pos);

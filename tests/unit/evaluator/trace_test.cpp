@@ -35,6 +35,16 @@ TEST_F(Trace, TheMaskSelectsEventsAndTheStackIsUntouched) {
   EXPECT_GE(static_cast<i32>(read(global("n")).data2), 7);
 }
 
+TEST_F(Trace, ThrowAndCatchAreReported) {
+  assign(global("n"), i(0));
+  eval_harness::set_global("t", traced(code({*code({w("throw"), w("catch")}), sw("n"), w("n"),
+                                             w("+"), i(1)})));
+  Cell* caught = code({w("catch"), *code({w("throw"), i(4)})});
+  const Cell r = eval(code({do_trace(), *caught, gw("t")}));
+  EXPECT_EQ(static_cast<i32>(r.data2), 4);
+  EXPECT_EQ(static_cast<i32>(read(global("n")).data2), 2);
+}
+
 TEST_F(Trace, AnErrorInTheTracerReachesTheTryAndEndsTracing) {
   eval_harness::set_global("bad", traced(code({w("no-such-word")})));
   const Cell r = eval(code({w("try"), *code({do_trace(), *code({i(1)}), gw("bad")})}));

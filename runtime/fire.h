@@ -62,6 +62,7 @@ inline constexpr int bad_path_set = detail::script("bad-path-set");
 inline constexpr int bad_field_set = detail::script("bad-field-set");
 inline constexpr int dup_vars = detail::script("dup-vars");
 inline constexpr int out_of_range = detail::script("out-of-range");
+inline constexpr int invalid_chars = detail::script("invalid-chars");
 inline constexpr int invalid_compare = detail::script("invalid-compare");
 inline constexpr int invalid_refine_arg = detail::script("invalid-refine-arg");
 inline constexpr int type_limit = detail::script("type-limit");

@@ -69,6 +69,7 @@ void run(const u8* data, size_t size, const ScanOptions& options) {
   try {
     scan(&result, data, static_cast<u32>(size), options, &consumed);
   } catch (const SyntaxError&) {
+  } catch (const FiredError&) {  // a maker's own language error
   }
 }
 

@@ -68,6 +68,43 @@ u32 write_utf8(const u8* units, u32 count, u32 unit, u8* out) {
   return static_cast<u32>(p - out);
 }
 
+// A trace callback for a string source: the run speaks in byte offsets of the UTF-8 copy, the
+// caller's callback in characters from the source's head. Positions mostly move forward, so
+// the last conversion is kept and counting resumes from it.
+struct CharTrace {
+  Trace user;
+  const u8* text;
+  u32 size;
+  u32 byte = 0;  // last converted position: byte offset and its character index
+  u32 index = 0;
+
+  u32 to_index(u32 offset) {
+    if (offset < byte) byte = index = 0;
+    for (; byte < offset && byte < size; ++byte) index += (text[byte] & 0xC0) != 0x80;
+    return index;
+  }
+  u32 to_offset(u32 target) {
+    if (target < index) byte = index = 0;
+    while (index < target && byte < size) {
+      ++byte;
+      while (byte < size && (text[byte] & 0xC0) == 0x80) ++byte;
+      ++index;
+    }
+    return byte;
+  }
+
+  static bool callback(void* data, EventArgs& args) {
+    auto* t = static_cast<CharTrace*>(data);
+    EventArgs chars = args;
+    chars.token_start = t->to_index(args.token_start);
+    chars.token_end = t->to_index(args.token_end);
+    chars.input = t->to_index(args.input);
+    const bool answer = t->user.callback(t->user.data, chars);
+    if (chars.input != t->to_index(args.input)) args.input = t->to_offset(chars.input);
+    return answer;
+  }
+};
+
 Cell text_value(const std::string& text) {
   Cell value{};
   string::load(reinterpret_cast<const u8*>(text.data()), static_cast<i32>(text.size()), &value,
@@ -98,6 +135,10 @@ i32 scan_series(Cell* result, Cell* source, i32 length, const ScanOptions& optio
   }
   ScanOptions run = options;
   run.string_source = is_string;
+  CharTrace chars{options.trace, scratch.bytes(), size};
+  if (is_string && options.trace.callback) {
+    run.trace = Trace{CharTrace::callback, &chars, options.trace.mask};
+  }
   try {
     return scan(result, scratch.bytes(), size, run, consumed);
   } catch (const SyntaxError& error) {

@@ -11,8 +11,9 @@
 namespace zel::lexer {
 
 // Runs `lexer::scan` over `length` units of the source from its head (-1, or more than there
-// are: up to its tail). A string source counts the consumed length in characters, a binary
-// source in bytes. The source and `result` must be collector roots.
+// are: up to its tail). A string source counts the consumed length and the positions its trace
+// callback sees (token extent, `input`) in characters from its head, a binary source in bytes.
+// The source and `result` must be collector roots.
 i32 scan_series(Cell* result, Cell* source, i32 length, const ScanOptions& options,
                 u32* consumed);
 

@@ -34,6 +34,14 @@ void load_word(LexerState& s, const Token&, const Scanned& v) {
   const i32 symbol = symbol_table::make(reinterpret_cast<const char*>(text),
                                         static_cast<i32>(length));
   Cell* cell = new_cell(s);
+  if (context::global() == 0) {
+    // Before the global context exists (the runtime's own start, tests of the datatypes
+    // alone): an unbound word.
+    cell->header |= static_cast<u32>(v.kind);
+    cell->data2 = static_cast<u32>(symbol);
+    cell->data3 = 0xFFFFFFFFu;
+    return;
+  }
   word::make_at(symbol, cell);
   cell::set_type(cell, static_cast<u32>(v.kind));
   if (entry) *entry = WordCache::Entry{text, length, symbol, cell->data3};

@@ -19,7 +19,9 @@ namespace zel::lexer {
 namespace {
 
 // Replaces the cell's type and payload, keeping its new-line flag.
-void keep_new_line(Cell* cell, u32 new_line) { cell->header = (cell->header & ~kNewLineFlag) | new_line; }
+void keep_new_line(Cell* cell, u32 new_line) {
+  cell->header = (cell->header & ~kNewLineFlag) | new_line;
+}
 
 void load_integer(LexerState& s, const Token&, const Scanned& v) {
   Cell* cell = new_cell(s);

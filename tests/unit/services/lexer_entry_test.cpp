@@ -88,6 +88,29 @@ TEST_F(LexerEntry, PartNextScanAndInto) {
   }
 }
 
+// Records scan and error events in characters; declines an error and moves past the byte.
+bool trace_in_characters(void* data, lexer::EventArgs& a) {
+  auto* seen = static_cast<std::string*>(data);
+  if (a.event != lexer::Event::scan && a.event != lexer::Event::error) return true;
+  *seen += std::to_string(a.token_start) + "-" + std::to_string(a.token_end) + " ";
+  if (a.event != lexer::Event::error) return true;
+  a.input = a.token_start + 1;
+  return false;
+}
+
+TEST_F(LexerEntry, TracePositionsCountCharactersOfAStringSource) {
+  std::string seen;
+  lexer::ScanOptions options;
+  options.trace = lexer::Trace{trace_in_characters, &seen, lexer::kAllEvents};
+  Cell result{};
+  const CellRoot keep(result);
+  u32 consumed = 0;
+  lexer::scan_series(&result, wide(U"\u00E9 \u263A } b", 2), -1, options, &consumed);
+  EXPECT_EQ(mold(result, true), "\u00E9 \u263A b");
+  EXPECT_EQ(seen, "0-1 2-3 4-4 6-7 ");
+  EXPECT_EQ(consumed, 7u);
+}
+
 TEST_F(LexerEntry, LoadStringGivesTheOneValue) {
   Cell target{};
   const CellRoot keep(target);
@@ -99,6 +122,14 @@ TEST_F(LexerEntry, LoadStringGivesTheOneValue) {
   EXPECT_EQ(value, &target);
   EXPECT_EQ(type_of(&target), TYPE_UNSET);
   EXPECT_EQ(mold(*lexer::load_string(str("[1 2]"), &target)), "[1 2]");
+
+  // Into the call's result slot, which holds the string itself.
+  std::string loaded;
+  const Cell slot = call({*str(" 1:30")}, [&] {
+    loaded = mold(*lexer::load_string_arg(stack::arguments()));
+  });
+  EXPECT_EQ(loaded, "1:30:00");
+  EXPECT_EQ(mold(slot), "[1:30:00]");
 }
 
 TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
@@ -107,12 +138,15 @@ TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
     int id;
     const char* arg2;  // molded; the near text when there are two arguments
     const char* near;
+    const char* message;
   } cases[] = {
-      {"1 2\n1''0", lexer::syntax_id::invalid, "integer!", "1''0"},
-      {"[a (b", lexer::syntax_id::missing, "#\")\"", "(b"},
-      {"a]", lexer::syntax_id::missing, "#\"[\"", "a]"},
-      {"a }", lexer::syntax_id::bad_char, "\"}\"", nullptr},
-      {"#(foo)", lexer::syntax_id::malconstruct, "\"#(foo)\"", nullptr},
+      {"1 2\n1''0", lexer::syntax_id::invalid, "integer!", "1''0",
+       "(line 2) invalid integer at 1''0"},
+      {"[a (b", lexer::syntax_id::missing, "#\")\"", "(b", "(line 1) missing ) at (b"},
+      {"a]", lexer::syntax_id::missing, "#\"[\"", "a]", "(line 1) missing [ at a]"},
+      {"a }", lexer::syntax_id::bad_char, "\"}\"", nullptr, "(line 1) invalid character at }"},
+      {"#(foo)", lexer::syntax_id::malconstruct, "\"#(foo)\"", nullptr,
+       "(line 1) invalid construction spec at #(foo)"},
   };
   for (const auto& c : cases) {
     Cell result{};
@@ -130,6 +164,9 @@ TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
       if (c.near) {
         EXPECT_EQ(text(e.args[2]), c.near) << c.source;
       }
+      ASSERT_NE(e.value(), nullptr);
+      const std::string report = form(*e.value());
+      EXPECT_EQ(report.substr(0, report.find('\n')), std::string("*** Syntax Error: ") + c.message);
     }
   }
 }

@@ -153,6 +153,8 @@ TEST_F(LexerValues, OtherTextValues) {
   check_molds({
       {"#\"a\" #\"^(line)\" #\"^(41)\" #\"^M\"", "#\"a\" #\"^/\" #\"A\" #\"^M\""},
       {"@ref foo@bar.com <tag x=\">\">", "@ref foo@bar.com <tag x=\">\">"},
+      {"%a%20b %\"a b\" %/usr/lib http://x.org/a%20b?c #abc #a.b",
+       "%\"a b\" %\"a b\" %/usr/lib http://x.org/a%20b?c #abc #a.b"},
       {"#{0A 0b} 2#{00001111} 64#{QUJD} 64#{QQ==} #{}",
        "#{0A0B} #{0F} #{414243} #{41} #{}"},
   });
@@ -173,7 +175,7 @@ TEST_F(LexerValues, BlocksParensPathsAndMaps) {
   check_molds({
       {"[a (b [c]) []]", "[a (b [c]) []]"},
       {"a/b/c a/b/c: 'a/b :a/b", "a/b/c a/b/c: 'a/b :a/b"},
-      {"a/1/(b)/c a/\"s\"/<t>", "a/1/(b)/c a/\"s\"/<t>"},
+      {"a/1/(b)/c a/\"s\"/<t> a/#i", "a/1/(b)/c a/\"s\"/<t> a/#i"},
       // A colon ends a path only before a path terminator: "z" is one, the hex letter "c" not.
       {"a/b:z", "a/b: z"},
       {"a/b:c", "syntax error 2 b:c"},

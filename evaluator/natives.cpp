@@ -2,6 +2,7 @@
 #include "evaluator/natives.h"
 
 #include "evaluator/native_entries.h"
+#include "evaluator/value_natives.h"
 #include "runtime/fire.h"
 
 namespace zel::natives {
@@ -57,11 +58,16 @@ void init() {
   table = Table{};
   constexpr Entry u = unavailable;  // supplied by the modules of those natives
   static const Entry entries[kCount] = {
-      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 1-13 conditionals, loops
+      if_star, unless_star, either_star, any_star, all_star,       // 1-5
+      while_star, until_star, loop_star, repeat_star,              // 6-9
+      forever_star, foreach_star, forall_star, remove_each_star,   // 10-13
       func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
-      u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
-      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 35-54
+      print_star, prin_star, equal_q_star, not_equal_q_star,       // 23-26
+      strict_equal_q_star, lesser_q_star, greater_q_star,          // 27-29
+      lesser_or_equal_q_star, greater_or_equal_q_star,             // 30-31
+      same_q_star, not_star, type_q_star, reduce_star,             // 32-35
+      compose_star, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 36-54
       u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
       u, value_q_star, try_star,                                  // 68-70
       u, u, u, u, u, u,                                            // 71-76

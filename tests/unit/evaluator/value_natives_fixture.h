@@ -1,0 +1,100 @@
+// The evaluator fixture with the value natives defined under their global words (loops,
+// conditionals, output, comparison, reducing, numbers, words, apply), and the print hooks
+// captured into a string.
+#pragma once
+#include <string>
+
+#include "eval_fixture.h"
+#include "evaluator/print_buffer.h"
+#include "evaluator/value_natives.h"
+#include "runtime/print_hooks.h"
+
+namespace zel::test {
+
+inline std::string& printed() {
+  static std::string text;
+  return text;
+}
+
+inline void capture(const output::Text& text, bool newline) {
+  for (std::size_t k = 0; k < text.size; ++k) {
+    const u8* p = static_cast<const u8*>(text.units) + k * text.unit;
+    u32 cp = p[0];
+    if (text.unit >= 2) cp |= static_cast<u32>(p[1]) << 8;
+    append_utf8(printed(), cp);
+  }
+  if (newline) printed() += '\n';
+}
+
+class ValueNatives : public Eval {
+ protected:
+  void SetUp() override {
+    Eval::SetUp();
+    natives::print_buffer::init();
+    output::init();
+    output::remove_hooks(output::console_print, nullptr);
+    output::add_hooks(capture, nullptr);
+    printed().clear();
+    define_natives();
+  }
+  void TearDown() override {
+    output::remove_hooks(capture, nullptr);
+    Eval::TearDown();
+  }
+
+  static void define_natives() {
+    using eval_harness::any_type;
+    using eval_harness::define;
+    const auto w = [](const char* t) { return eval_harness::name(t); };
+    const auto lit = [](const char* t) { return eval_harness::name(t, TYPE_LIT_WORD); };
+    const auto r = [](const char* t) { return eval_harness::name(t, TYPE_REFINEMENT); };
+    const auto block = [] { return *types({TYPE_BLOCK}); };
+    const auto n = [](const char* t, i32 index, std::initializer_list<Cell> spec) {
+      define(t, TYPE_NATIVE, index, eval_harness::block_of(spec));
+    };
+    n("if", 1, {w("cond"), *any_type(), w("then-blk"), block()});
+    n("unless", 2, {w("cond"), *any_type(), w("then-blk"), block()});
+    n("either", 3, {w("cond"), *any_type(), w("true-blk"), block(), w("false-blk"), block()});
+    n("any", 4, {w("conds"), block()});
+    n("all", 5, {w("conds"), block()});
+    n("while", 6, {w("cond"), block(), w("body"), block()});
+    n("until", 7, {w("body"), block()});
+    n("loop", 8, {w("count"), *types({TYPE_INTEGER, TYPE_FLOAT}), w("body"), block()});
+    n("repeat", 9, {lit("word"), w("value"), *types({TYPE_INTEGER, TYPE_FLOAT}), w("body"),
+                    block()});
+    n("forever", 10, {w("body"), block()});
+    n("foreach", 11, {lit("word"), *types({TYPE_WORD, TYPE_BLOCK}), w("series"), w("body"),
+                      block()});
+    n("forall", 12, {lit("word"), *types({TYPE_WORD}), w("body"), block()});
+    n("remove-each", 13, {lit("word"), *types({TYPE_WORD, TYPE_BLOCK}), w("data"), w("body"),
+                          block()});
+    n("print", 23, {w("value"), *any_type()});
+    n("prin", 24, {w("value"), *any_type()});
+    const char* comparisons[] = {"equal?", "not-equal?", "strict-equal?", "lesser?",
+                                 "greater?", "lesser-or-equal?", "greater-or-equal?", "same?"};
+    const char* operators[] = {"=", "<>", "==", "<", ">", "<=", ">=", "=?"};
+    for (i32 k = 0; k < 8; ++k) {
+      const Cell fn = define(comparisons[k], TYPE_NATIVE, 25 + k,
+                             eval_harness::block_of({w("value1"), *any_type(), w("value2"),
+                                                     *any_type()}));
+      eval_harness::define_op(operators[k], fn);
+    }
+    n("not", 33, {w("value"), *any_type()});
+    n("type?", 34, {w("value"), *any_type(), r("word")});
+    n("reduce", 35, {w("value"), *any_type(), r("into"), w("out"), block()});
+    n("compose", 36, {w("value"), *any_type(), r("deep"), r("only"), r("into"), w("out"),
+                      block()});
+  }
+
+  // Evaluates the code and molds the result; an error is reported with its category and id.
+  static std::string run(Cell* code) {
+    try {
+      return mold(eval(code));
+    } catch (const FiredError& e) {
+      ADD_FAILURE() << "error category " << static_cast<int>(e.category) << " id " << e.id << " args " << type_of(&e.args[0]) << " " << e.args[0].data1 << " " << e.args[0].data2 << " " << type_of(&e.args[1]) << " " << e.args[1].data1;
+      throw;
+    }
+  }
+};
+
+}  // namespace zel::test

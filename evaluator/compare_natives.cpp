@@ -4,6 +4,7 @@
 #include "datatypes/money.h"
 #include "datatypes/registry.h"
 #include "datatypes/tuple.h"
+#include "datatypes/word.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
@@ -24,6 +25,13 @@ bool series_identity_q(u32 t) {
     default:
       return false;
   }
+}
+
+// The word naming the type (made from the record's name while the records have no words yet).
+Cell type_name_word(u32 t) {
+  const datatype::TypeRecord& r = datatype::record(t);
+  if (type_of(&r.name_word) != 0) return r.name_word;
+  return word::load(r.name);
 }
 
 }  // namespace
@@ -74,7 +82,7 @@ void not_star(bool, const i32*) {
 void type_q_star(bool, const i32* refinements) {
   Cell* const args = stack::arguments();
   const u32 t = type_of(args);
-  if (refinements[0] != -1) *args = datatype::record(t).name_word;
+  if (refinements[0] != -1) *args = type_name_word(t);
   else *args = Cell{TYPE_DATATYPE, t, 0, 0};
   stack::keep();
 }

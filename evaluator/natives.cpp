@@ -67,13 +67,18 @@ void init() {
       strict_equal_q_star, lesser_q_star, greater_q_star,          // 27-29
       lesser_or_equal_q_star, greater_or_equal_q_star,             // 30-31
       same_q_star, not_star, type_q_star, reduce_star,             // 32-35
-      compose_star, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 36-54
-      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
+      compose_star, u, u, u, u, u, u, u, u, u, u, u, u,          // 36-48
+      negative_q_star, positive_q_star, max_star, min_star,        // 49-52
+      shift_star, to_hex_star, sine_star, cosine_star,             // 53-56
+      tangent_star, arcsine_star, arccosine_star, arctangent_star,  // 57-60
+      arctangent2_star, NaN_q_star, log_2_star, log_10_star,       // 61-64
+      log_e_star, exp_star, square_root_star,                      // 65-67
       u, value_q_star, try_star,                                  // 68-70
       u, u, u, u, u, u,                                            // 71-76
       break_star, continue_star, exit_star, return_star,           // 77-80
       throw_star, catch_star, extend_star,                         // 81-83
-      u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u, u,  // 84-103
+      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 84-96
+      sign_q_star, u, u, zero_q_star, u, u, u,                     // 97-103
       u, u, u, u,                                                  // 104-107
   };
   register_(kCount, entries);

@@ -84,6 +84,25 @@ class ValueNatives : public Eval {
     n("reduce", 35, {w("value"), *any_type(), r("into"), w("out"), block()});
     n("compose", 36, {w("value"), *any_type(), r("deep"), r("only"), r("into"), w("out"),
                       block()});
+    const auto num = [&](const char* t, i32 index, i32 refinement_count = 0,
+                         const char* refinement = nullptr) {
+      if (refinement_count == 0) n(t, index, {w("value")});
+      else n(t, index, {w("value"), r(refinement)});
+    };
+    num("negative?", 49);
+    num("positive?", 50);
+    num("sign?", 97);
+    num("zero?", 100);
+    num("NaN?", 62);
+    n("max", 51, {w("value1"), w("value2")});
+    n("min", 52, {w("value1"), w("value2")});
+    n("shift", 53, {w("data"), w("bits"), r("left"), r("logical")});
+    n("to-hex", 54, {w("value"), r("size"), w("length")});
+    const char* trig[] = {"sine", "cosine", "tangent", "arcsine", "arccosine", "arctangent"};
+    for (i32 k = 0; k < 6; ++k) num(trig[k], 55 + k, 1, "radians");
+    n("arctangent2", 61, {w("y"), w("x"), r("radians")});
+    const char* logs[] = {"log-2", "log-10", "log-e", "exp", "square-root"};
+    for (i32 k = 0; k < 5; ++k) num(logs[k], 63 + k);
   }
 
   // Evaluates the code and molds the result; an error is reported with its category and id.

@@ -67,7 +67,9 @@ void init() {
       strict_equal_q_star, lesser_q_star, greater_q_star,          // 27-29
       lesser_or_equal_q_star, greater_or_equal_q_star,             // 30-31
       same_q_star, not_star, type_q_star, reduce_star,             // 32-35
-      compose_star, u, u, u, u, u, u, u, u, u, u, u, u,          // 36-48
+      compose_star, stats_star, bind_star, in_star, u,             // 36-40
+      union_star, intersect_star, unique_star, difference_star,    // 41-44
+      exclude_star, complement_q_star, u, u,                       // 45-48
       negative_q_star, positive_q_star, max_star, min_star,        // 49-52
       shift_star, to_hex_star, sine_star, cosine_star,             // 53-56
       tangent_star, arcsine_star, arccosine_star, arctangent_star,  // 57-60
@@ -77,8 +79,9 @@ void init() {
       u, u, u, u, u, u,                                            // 71-76
       break_star, continue_star, exit_star, return_star,           // 77-80
       throw_star, catch_star, extend_star,                         // 81-83
-      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 84-96
-      sign_q_star, u, u, zero_q_star, u, u, u,                     // 97-103
+      u, u, u, u, unset_star, new_line_star, new_line_q_star, u,   // 84-91
+      context_q_star, u, u, u, u, sign_q_star, as_star, u,         // 92-99
+      zero_q_star, u, u, u,                                        // 100-103
       u, u, u, u,                                                  // 104-107
   };
   register_(kCount, entries);

@@ -103,6 +103,20 @@ class ValueNatives : public Eval {
     n("arctangent2", 61, {w("y"), w("x"), r("radians")});
     const char* logs[] = {"log-2", "log-10", "log-e", "exp", "square-root"};
     for (i32 k = 0; k < 5; ++k) num(logs[k], 63 + k);
+    const char* sets[] = {"union", "intersect", "unique", "difference", "exclude"};
+    for (i32 k = 0; k < 5; ++k) {
+      if (k == 2) n(sets[k], 41 + k, {w("set"), r("case"), r("skip"), w("size")});
+      else n(sets[k], 41 + k, {w("set1"), w("set2"), r("case"), r("skip"), w("size")});
+    }
+    n("complement?", 46, {w("bits")});
+    n("stats", 37, {r("show"), r("info")});
+    n("bind", 38, {w("word"), w("context"), r("copy")});
+    n("in", 39, {w("object"), w("word")});
+    n("unset", 88, {w("word")});
+    n("new-line", 89, {w("position"), w("value"), r("all"), r("skip"), w("size")});
+    n("new-line?", 90, {w("position")});
+    n("context?", 92, {w("word")});
+    n("as", 98, {w("type"), w("spec")});
   }
 
   // Evaluates the code and molds the result; an error is reported with its category and id.

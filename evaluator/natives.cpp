@@ -76,13 +76,14 @@ void init() {
       arctangent2_star, NaN_q_star, log_2_star, log_10_star,       // 61-64
       log_e_star, exp_star, square_root_star,                      // 65-67
       u, value_q_star, try_star,                                  // 68-70
-      u, u, u, u, u, u,                                            // 71-76
+      uppercase_star, lowercase_star, as_pair_star,                // 71-73
+      as_point2D_star, as_point3D_star, as_money_star,             // 74-76
       break_star, continue_star, exit_star, return_star,           // 77-80
       throw_star, catch_star, extend_star,                         // 81-83
       u, u, u, u, unset_star, new_line_star, new_line_q_star, u,   // 84-91
       context_q_star, u, u, u, u, sign_q_star, as_star, u,         // 92-99
       zero_q_star, u, u, u,                                        // 100-103
-      u, u, u, u,                                                  // 104-107
+      u, u, transcode_star, u,                                     // 104-107
   };
   register_(kCount, entries);
 }

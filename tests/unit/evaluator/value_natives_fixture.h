@@ -117,6 +117,15 @@ class ValueNatives : public Eval {
     n("new-line?", 90, {w("position")});
     n("context?", 92, {w("word")});
     n("as", 98, {w("type"), w("spec")});
+    n("uppercase", 71, {w("string"), r("part"), w("limit")});
+    n("lowercase", 72, {w("string"), r("part"), w("limit")});
+    n("as-pair", 73, {w("x"), w("y")});
+    n("as-point2D", 74, {w("x"), w("y")});
+    n("as-point3D", 75, {w("x"), w("y"), w("z")});
+    n("as-money", 76, {w("currency"), *types({TYPE_WORD}), w("amount")});
+    n("transcode", 106, {w("src"), r("next"), r("one"), r("prescan"), r("scan"), r("part"),
+                         w("length"), r("into"), w("dst"), r("trace"), w("callback")});
+    n("apply", 107, {w("func"), w("args"), block(), r("all"), r("safer")});
   }
 
   // Evaluates the code and molds the result; an error is reported with its category and id.

@@ -83,7 +83,7 @@ void init() {
       u, u, u, u, unset_star, new_line_star, new_line_q_star, u,   // 84-91
       context_q_star, u, u, u, u, sign_q_star, as_star, u,         // 92-99
       zero_q_star, u, u, u,                                        // 100-103
-      u, u, transcode_star, u,                                     // 104-107
+      u, u, transcode_star, apply_star,                            // 104-107
   };
   register_(kCount, entries);
 }

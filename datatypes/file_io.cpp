@@ -14,7 +14,7 @@
 #include "datatypes/date.h"
 #include "datatypes/file.h"
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "datatypes/string_search.h"
 #include "datatypes/string_utf8.h"

@@ -9,7 +9,8 @@
 
 #include "datatypes/block.h"
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_compare.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "evaluator/actions.h"
 #include "evaluator/stack.h"

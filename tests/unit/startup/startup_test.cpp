@@ -181,6 +181,20 @@ TEST_F(Startup, LocaleAndLexerSettings) {
   EXPECT_EQ(eval_type(":system/lexer/trapper"), TYPE_FUNCTION);
 }
 
+TEST_F(Startup, BaseValuesConstantsColoursAndOperators) {
+  const Field fields[] = {
+      {"reduce [none true false yes on no off]", "[none true false true true false false]"},
+      {"reduce [tab newline space null]", "[#\"^-\" #\"^/\" #\" \" #\"^@\"]"},
+      {"crlf", "\"^M^/\""},
+      {"pi", "3.141592653589793"},
+      {"reduce [zel glass yellow]", "[255.0.0 0.0.0.255 255.255.0]"},
+      {"1 + 2 * 3", "9"},
+      {"reduce [2 ** 3 7 % 4 1 < 2 2 <> 2 3 >= 3]", "[8 3 true false true]"},
+      {"number!", "make typeset! [integer! float! percent!]"},
+  };
+  for (const Field& f : fields) EXPECT_EQ(eval_mold(f.path), f.mold) << f.path;
+}
+
 TEST_F(Startup, DatatypeNamesAreTheFirstSymbolsAndTheCollectorIsOn) {
   i32 length = 0;
   EXPECT_STREQ(symbol_table::name(1, &length), "datatype!");

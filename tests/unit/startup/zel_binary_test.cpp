@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +31,6 @@ class ZelBinary : public ::testing::Test {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path) << text;
     return path;
-  }
-
-  std::string read_file(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   // Runs zel with the arguments in the test's folder, HOME and APPDATA pointing there.
@@ -85,11 +77,12 @@ TEST_F(ZelBinary, NoScriptPrintsNothingAndEndsWithZero) {
 TEST_F(ZelBinary, ScriptRunsAfterItsHeaderWithTheBootEnvironment) {
   write_script("s.zel",
                "Zel [Title: \"test\"]\n"
-               "write %out.txt mold system/options/args\n");
+               "print system/platform\n"
+               "print mold system/options/args\n"
+               "print either 1 + 2 = 3 [\"sum\"] [\"no sum\"]\n");
   const Outcome r = run({"--catch", "s.zel", "x y"});
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output, "Linux\n[\"--catch\" \"s.zel\" \"x y\"]\nsum\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file("out.txt"), "[\"--catch\" \"s.zel\" \"x y\"]");
 }
 
 TEST_F(ZelBinary, FailingScripts) {
@@ -99,8 +92,8 @@ TEST_F(ZelBinary, FailingScripts) {
     const char* output_start;
   };
   const Case cases[] = {
-      {"Zel []\nx: 1\nundefined-word-here\nwrite %out.txt \"not reached\"\n", 254,
-       "*** Script Error: undefined-word-here has no value\n"},
+      {"Zel []\nprint \"before\"\nundefined-word-here\nprint \"not reached\"\n", 254,
+       "before\n*** Script Error: undefined-word-here has no value\n"},
       {"Zel []\nx: [1 2\n", 254, "*** Syntax Error: "},
       {nullptr, 1, "*** Access Error: cannot open: "},
   };
@@ -109,7 +102,7 @@ TEST_F(ZelBinary, FailingScripts) {
     const Outcome r = run({c.text ? "bad.zel" : "missing.zel"});
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_EQ(r.output.rfind(c.output_start, 0), 0u) << r.output;
-    EXPECT_EQ(read_file("out.txt"), "");
+    EXPECT_EQ(r.output.find("\nnot reached\n"), std::string::npos);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
 #include "platform/output_channel.h"
+#include "runtime/cycle_stack.h"
 #include "runtime/symbols.h"
 #include "services/lexer.h"
 #include "services/lexer_entry.h"
@@ -46,9 +47,22 @@ void eval_top(Cell* block, std::string_view frame_name) {
                   static_cast<u32>(symbol_table::make(frame_name.data(),
                                                       static_cast<i32>(frame_name.size()))),
                   0xFFFFFFFF};
-  stack::mark_native(&name);
-  interpreter::eval_block(block, true);
-  stack::unwind();
+  Cell* const top = stack::record.top;
+  stack::Frame* const ctop = stack::record.ctop;
+  Cell* const arguments = stack::record.arguments;
+  try {
+    stack::mark_native(&name);
+    interpreter::eval_block(block, true);
+    stack::unwind();
+  } catch (const FiredError&) {
+    // Nothing caught it: the stacks go back to where this evaluation began (a stack overflow
+    // leaves them full), so the error can be reported.
+    stack::record.top = top;
+    stack::record.ctop = ctop;
+    stack::record.arguments = arguments;
+    cycles::reset();
+    throw;
+  }
   stack::set_pending(0);
 }
 

@@ -20,7 +20,8 @@ inline Cell* push_source(const boot_sources::Source& source) {
 void skip_header(Cell* script);
 
 // Evaluates the block in a frame named by `frame_name`; leaves the stack as it was and clears
-// an exit (return, exit, break) that reached the top level.
+// an exit (return, exit, break) that reached the top level. A language error leaves it with the
+// stacks restored to where the evaluation began.
 void eval_top(Cell* block, std::string_view frame_name);
 
 // Evaluates every boot segment in order; the host's part of the system object is filled right

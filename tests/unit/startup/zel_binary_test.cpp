@@ -95,6 +95,7 @@ TEST_F(ZelBinary, FailingScripts) {
       {"Zel []\nprint \"before\"\nundefined-word-here\nprint \"not reached\"\n", 254,
        "before\n*** Script Error: undefined-word-here has no value\n"},
       {"Zel []\nx: [1 2\n", 254, "*** Syntax Error: "},
+      {"Zel []\nf: func [n] [f n + 1]\nf 1\n", 254, "*** Internal Error: stack overflow\n"},
       {nullptr, 1, "*** Access Error: cannot open: "},
   };
   for (const Case& c : cases) {

@@ -77,6 +77,7 @@ const std::string& source() {
 void run(benchmark::State& state, const lexer::ScanOptions& options, bool collect_during) {
   start_runtime();
   const std::string& text = source();
+  const u32 cycles_before = collector::state.stats.cycles;
   for (auto _ : state) {
     collector::state.active = collect_during;
     {
@@ -92,6 +93,9 @@ void run(benchmark::State& state, const lexer::ScanOptions& options, bool collec
     }
   }
   collector::state.active = true;
+  state.counters["collections"] = benchmark::Counter(
+      static_cast<double>(collector::state.stats.cycles - cycles_before),
+      benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 

@@ -11,8 +11,6 @@
 #include "datatypes/money_math.h"
 #include "datatypes/percent.h"
 #include "number_values.h"
-#include "datatypes/context.h"
-#include "runtime/collector.h"
 #include "services/lexer.h"
 
 namespace zel::test {
@@ -307,10 +305,6 @@ TEST_F(FloatTest, StringsConvertThroughTheNumberText) {
 
 TEST_F(FloatTest, PercentFromLoadedText) {
   lexer::init();
-  context::init_global();  // words met in the texts are loaded into the global context
-  struct DropGlobal {
-    ~DropGlobal() { collector::set_root(collector::Root::global_context, nullptr); }
-  } drop_global;
   EXPECT_EQ(form(convert(TYPE_PERCENT, *str("50%"))), "50%");
   EXPECT_EQ(form(convert(TYPE_PERCENT, *str("0.5"))), "50%");
   for (const char* bad : {"", "abc", "1:30"}) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "datatypes/calendar.h"
+#include "datatypes/context.h"
 #include "datatypes/float.h"
 #include "runtime/well_known_words.h"
 #include "value_fixture.h"
@@ -16,10 +17,12 @@ class Numbers : public Values {
   void SetUp() override {
     Values::SetUp();
     words::build();
+    context::init_global();  // texts loaded by the lexer may hold words
     float_::pretty_print_q = true;
   }
   void TearDown() override {
     float_::pretty_print_q = true;
+    collector::set_root(collector::Root::global_context, nullptr);
     Values::TearDown();
   }
 };

@@ -5,8 +5,6 @@
 #include "datatypes/integer.h"
 #include "datatypes/time.h"
 #include "number_values.h"
-#include "datatypes/context.h"
-#include "runtime/collector.h"
 #include "services/lexer.h"
 
 namespace zel::test {
@@ -62,10 +60,6 @@ TEST_F(TimeTest, MakeAndTo) {
 
 TEST_F(TimeTest, FromLoadedText) {
   lexer::init();
-  context::init_global();  // words met in the texts are loaded into the global context
-  struct DropGlobal {
-    ~DropGlobal() { collector::set_root(collector::Root::global_context, nullptr); }
-  } drop_global;
   EXPECT_EQ(mold(convert(TYPE_TIME, *str("1:30"))), "1:30:00");
   EXPECT_EQ(mold(convert(TYPE_TIME, *str(" -0:00:01.5 rest"))), "-0:00:01.5");
   for (const char* bad : {"", "1.5", "word"}) {

@@ -31,6 +31,7 @@ TEST(LexerErrors, Delimiters) {
       {"}", "bad-char at '}' (line 1)"},
       {"a \xFF b", "bad-char at '\xFF b' (line 1)"},
       {"#[a 1 b]", "invalid map! at '#[a 1 b]' (line 1)"},
+      {"#[a 1 [b] 2]", "invalid map! at '#[a 1 [b] 2]' (line 1)"},
       {"1<2", "invalid tag! at '<2' (line 1)"},
       {"#(foo)", "malconstruct at '#(foo)' (line 1)"},
   };

@@ -2,6 +2,7 @@
 #include "datatypes/context.h"
 
 #include "datatypes/block.h"
+#include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "evaluator/stack.h"
@@ -70,7 +71,9 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   NodeRoot keep_prototype(prototype);
   addr_t node = memory::alloc_cells(2);
   NodeRoot keep(node);
-  for (int i = 0; i < 2; ++i) *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
+  for (int i = 0; i < 2; ++i) {
+    *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
+  }
   const addr_t table = low_hashtable::init(slots, nullptr, hashtable_kind::words, 0);
   // Marked as a stack context until its values exist, so that the collector reaches the table.
   *cell(node) = Cell{TYPE_CONTEXT | kOnStack, table, 0, 0};
@@ -102,7 +105,8 @@ Cell* value_at(addr_t node, i32 i) {
 }
 
 i32 find_word(addr_t node, i32 symbol, bool case_insensitive) {
-  const i32 e = low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0, nullptr);
+  const i32 e =
+      low_hashtable::get_ctx_word(cell(node)->data1, symbol, case_insensitive, 0, nullptr);
   return e < 0 ? -1 : static_cast<i32>(get_word_at(node, e)->data3);
 }
 
@@ -282,7 +286,7 @@ namespace zel::low_context {
 
 using context::cell;
 
-Cell* set_in(Cell* word, const Cell* value, addr_t node, bool) {
+Cell* set_in(Cell* word, const Cell* value, addr_t node, bool fire_event) {
   Cell v = *value;
   CellRoot keep_value(v);
   NodeRoot keep(node);
@@ -309,6 +313,16 @@ Cell* set_in(Cell* word, const Cell* value, addr_t node, bool) {
   }
   if (context::kind_of(c) == context::OBJECT) {
     context::get_word_at(node, index)->header |= context::kAssigned;
+  }
+  const Cell owner = *context::owner(node);
+  if (fire_event && context::kind_of(c) == context::OBJECT && owner.data3 != 0) {
+    Cell old = *context::value_at(node, index);
+    CellRoot keep_old(old);
+    *context::value_at(node, index) = v;
+    const Cell w = Cell{TYPE_WORD, node, context::get_word_at(node, index)->data2,
+                        static_cast<u32>(index)};
+    object::fire_on_set(&owner, &w, &old, &v);
+    return context::value_at(node, index);
   }
   Cell* slot = context::value_at(node, index);
   *slot = v;

@@ -8,9 +8,11 @@
 #include "datatypes/file.h"
 #include "datatypes/function.h"
 #include "datatypes/integer.h"
+#include "datatypes/issue.h"
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
 #include "datatypes/native.h"
+#include "datatypes/object.h"
 #include "datatypes/pair.h"
 #include "datatypes/paths.h"
 #include "datatypes/point.h"
@@ -47,8 +49,10 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
+  issue::init();
   url::init();
   file::init();
+  object::init();
   triple::init();
   typeset::init();
   pair::init();

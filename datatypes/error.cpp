@@ -10,12 +10,14 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/object.h"
 #include "datatypes/object_mold.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
+#include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
@@ -79,14 +81,43 @@ void make_from_code(Cell* e, Cell* spec) {
   set_identity(e, category, position);
 }
 
+// [code: ... type: ... id: ... arg1: ...]: the block is bound to the error and evaluated;
+// type and id must then name a category and one of its ids, and the code follows from them.
+void make_from_fields(Cell* e, Cell* spec) {
+  Cell s = *spec;
+  CellRoot keep(s);
+  context::bind(&s, e->data1, true);
+  const Cell name = word::load("make");
+  Cell* const top = stack::record.top;
+  stack::mark_native(&name);
+  interpreter::eval_block(&s, true);
+  stack::unwind();
+  stack::record.top = top;
+  const Cell type = *field(e, TYPE);
+  const i32 category = type_of(&type) == TYPE_WORD
+                           ? context::find_word(error_catalog::errors(),
+                                                static_cast<i32>(type.data2), true)
+                           : -1;
+  if (category < 0) bad_field("type");
+  const Cell id = *field(e, ID);
+  const i32 position = type_of(&id) == TYPE_WORD
+                           ? context::find_word(error_catalog::category(category),
+                                                static_cast<i32>(id.data2), true)
+                           : -1;
+  if (position < 2) bad_field("id");
+  *field(e, CODE) = Cell{TYPE_INTEGER, 0, static_cast<u32>(category * 100 + position - 2), 0};
+}
+
 void make_from_block(Cell* e, Cell* spec) {
   const i32 n = block::zs_length_q(spec);
   const Cell* values = block::zs_head(spec);
-  if (n == 0 || type_of(values) == TYPE_SET_WORD) {
-    // [code: ... type: ...] specs are evaluated: that needs the interpreter
-    fire(ErrorCategory::internal, internal_error::not_done);
+  if (n > 0 && type_of(values) == TYPE_SET_WORD) {
+    make_from_fields(e, spec);
+    return;
   }
-  if (type_of(values) != TYPE_WORD) fire(ErrorCategory::internal, internal_error::invalid_error);
+  if (n == 0 || type_of(values) != TYPE_WORD) {
+    fire(ErrorCategory::internal, internal_error::invalid_error);
+  }
   const i32 category =
       context::find_word(error_catalog::errors(), static_cast<i32>(values[0].data2), true);
   if (category < 0) bad_field("type");
@@ -96,9 +127,16 @@ void make_from_block(Cell* e, Cell* spec) {
     fire(ErrorCategory::script, script_error::invalid_arg, &v);
   }
   const i32 position =
-      context::find_word(error_catalog::category(category), static_cast<i32>(values[1].data2), true);
+      context::find_word(error_catalog::category(category), static_cast<i32>(values[1].data2),
+                         true);
   if (position < 2) bad_field("id");
   set_identity(e, category, position);
+}
+
+// The code under evaluation when the error was made.
+void set_near(Cell* e) {
+  const Cell& code = interpreter::state.code;
+  if (block::any_block_q(type_of(&code))) *field(e, NEAR) = code;
 }
 
 i32 literal(Cell* out, const char* text, i32 budget) {
@@ -155,8 +193,9 @@ void fall_back(Cell* e, const Cell* offending) {
 Cell* push_message(Cell* e, addr_t* category) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const Cell type = *field(e, TYPE);
+    const addr_t errors = error_catalog::errors();
     const i32 c = word::any_word_q(type_of(&type))
-                      ? context::find_word(error_catalog::errors(), static_cast<i32>(type.data2), true)
+                      ? context::find_word(errors, static_cast<i32>(type.data2), true)
                       : -1;
     if (c < 0) {
       fall_back(e, &type);
@@ -243,11 +282,13 @@ Cell* make(Cell*, Cell* spec, i32) {
     case TYPE_INTEGER: {
       Cell* e = push_blank();
       make_from_code(e, spec);
+      set_near(e);
       return e;
     }
     case TYPE_BLOCK: {
       Cell* e = push_blank();
       make_from_block(e, spec);
+      set_near(e);
       return e;
     }
     case TYPE_STRING: {
@@ -314,11 +355,24 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budg
   return budget;
 }
 
+i32 compare(Cell* value1, Cell* value2, i32 op) {
+  if (type_of(value2) != TYPE_ERROR) return -2;
+  Cell other = *value2;
+  cell::set_type(&other, TYPE_OBJECT);
+  return object::compare(value1, &other, op);
+}
+
 void init() {
-  datatype::register_(TYPE_ERROR, 0, "error!",
+  using datatype::inherit;
+  datatype::register_(TYPE_ERROR, TYPE_OBJECT, "error!",
                       datatype::entries({{Slot::make, &make},
+                                         {Slot::reflect, inherit},
                                          {Slot::form, &form},
-                                         {Slot::mold, &mold}},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &object::eval_path},
+                                         {Slot::compare, &compare},
+                                         {Slot::copy, inherit},
+                                         {Slot::select, inherit}},
                                         datatype::absent));
 }
 

@@ -303,7 +303,8 @@ Cell* collect_locals(Cell* spec, Cell* body) {
 Cell* make(Cell*, Cell* spec, i32) {
   const u32 t = type_of(spec);
   if (t != TYPE_BLOCK || block::zs_length_q(spec) < 2 ||
-      type_of(block::zs_head(spec)) != TYPE_BLOCK || type_of(block::zs_head(spec) + 1) != TYPE_BLOCK) {
+      type_of(block::zs_head(spec)) != TYPE_BLOCK ||
+      type_of(block::zs_head(spec) + 1) != TYPE_BLOCK) {
     refuse(spec);
   }
   const Cell fn_spec = *block::zs_head(spec);

@@ -1,8 +1,17 @@
-// object!: a context of kind 2 with `self`, a class id and an optional event table.
+// object!: a context of kind 2 with `self`, a class id and an optional event table through
+// which the object hears about changes: `on-change*` when a field is assigned, `on-deep-change*`
+// when a series held in a field is changed in place (see ownership.h).
 //
 // Object cell (object!, error! and port! share it): payload 1 the context node, 2 the class id,
-// 3 the event table node (0 when the object has neither change handler). The context's owner
-// cell holds a copy of the object cell.
+// 3 the event table node (0 when the object has neither handler). The context's owner cell holds
+// a copy of the object cell.
+//
+// Event table: a series of two pair!-typed cells (plain data to the collector), cell 0 for
+// on-change*, cell 1 for on-deep-change*: payload 1 the handler's field index (-1: no such
+// field), payload 2 its local slot count. The count is taken from the handler's spec each time
+// the handler is called, so a handler replaced by another function is always seen as it is.
+//
+// Calling a handler needs the interpreter (`interpreter::call_function`).
 #pragma once
 #include "runtime/cell.h"
 
@@ -12,7 +21,55 @@ inline constexpr u32 kFirstRuntimeClass = 1000000;
 
 // Writes into the cell a new empty object (class id 0, no events) with room for `slots` fields.
 Cell* create(Cell* cell, i32 slots);
-// A new class id for objects made at run time.
+// Pushes an object (no events) on a context made elsewhere.
+Cell* push(addr_t context, u32 class_id);
 u32 get_new_id();
+
+i32 get_size(const Cell* object);
+i32 find_field(const Cell* object, const Cell* word);
+// The field's value, or the shared none! cell when absent; valid until the next allocation.
+Cell* get_field(const Cell* object, const Cell* word);
+
+// The event table of an object context, or 0 when it has neither handler; a handler field that
+// does not hold a function! or routine! raises `bad-field-set`.
+addr_t init_events(addr_t context);
+// Gives the object its event table, takes ownership of its series when it has on-deep-change*,
+// and stores the object as its context's owner.
+void init_events_at(Cell* object);
+bool has_on_deep(const Cell* object);
+
+// A copy with a new context into `destination`: values copied, series values deep-copied when
+// deep, functions rebuilt for the copy; with new_events the copy gets its own event table.
+Cell* copy_deep(const Cell* object, Cell* destination, bool deep, bool new_events);
+void transfer(addr_t source, addr_t destination, bool copy_all);
+bool extend(addr_t destination, addr_t source);
+void rebind_function(addr_t context, i32 index);
+bool set_from_spec(addr_t context, const Cell* spec, bool only);
+// `construct`: an object from a spec of set-words and values, unevaluated.
+Cell* make_at(const Cell* spec, const Cell* prototype, bool only);
+void set_values(Cell* object, const Cell* value, bool any, bool only, bool some);
+void clear_new_lines(addr_t series);
+void clear_read_marks(addr_t context);
+
+// Change events.
+void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cell* value);
+void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const Cell* action,
+                  const Cell* value, i32 index, i32 part);
+
+// Actions.
+Cell* make(Cell* prototype, Cell* spec, i32 type);
+Cell* reflect(Cell* value, i32 field);
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
+                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+i32 compare(Cell* value1, Cell* value2, i32 op);
+Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
+Cell* put(Cell* object, Cell* key, Cell* value, bool case_);
+Cell* select(Cell* object, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
+             Cell* with, Cell* skip, bool last, bool reverse);
+Cell* modify(Cell* object, Cell* field, Cell* value, bool case_);
+void init();
 
 }  // namespace zel::object

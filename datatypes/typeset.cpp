@@ -3,6 +3,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/context.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
@@ -131,7 +132,7 @@ Cell* make_from_block(Cell* block, Cell* spec) {
       case TYPE_DATATYPE: set(&made, c->data1); break;
       case TYPE_TYPESET: add(&made, c); break;
       case TYPE_BLOCK: break;
-      case TYPE_WORD: fire(ErrorCategory::internal, internal_error::not_done);
+      case TYPE_WORD: add(&made, c); break;
       default: {
         const Cell v = *c;
         fire(ErrorCategory::script, script_error::invalid_type_spec, &v);
@@ -151,9 +152,20 @@ void add(Cell* typeset, const Cell* value) {
       typeset->data2 |= value->data2;
       typeset->data3 |= value->data3;
       break;
-    case TYPE_WORD:
-      // A word adds the type its value names, once words can be read through their contexts.
-      fire(ErrorCategory::internal, internal_error::not_done);
+    case TYPE_WORD: {
+      // a word adds the types its value names
+      const Cell named = *context::get_address(value);
+      if (type_of(&named) == TYPE_UNSET) {
+        const Cell w = *value;
+        fire(ErrorCategory::script, script_error::no_value, &w);
+      }
+      if (type_of(&named) == TYPE_DATATYPE || type_of(&named) == TYPE_TYPESET) {
+        add(typeset, &named);
+        break;
+      }
+      const Cell w = *value;
+      fire(ErrorCategory::script, script_error::invalid_type_spec, &w);
+    }
     default:
       invalid_arg(value);
   }

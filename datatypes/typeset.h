@@ -18,10 +18,10 @@ Cell* make_in(Cell* block, u32 w1, u32 w2, u32 w3);
 Cell* make_default(Cell* block);
 // Appends the typeset of a function spec's type block: datatypes set their bit, typesets are
 // or-ed in, blocks are skipped, anything else raises `invalid-type-spec`. A word! stands for
-// its value, which needs contexts to read: it raises `not-done` until they exist.
+// its value (a datatype! or a typeset!; unset raises `no-value`).
 Cell* make_from_block(Cell* block, Cell* spec);
 // Adds a datatype! (its bit) or a typeset! (or-ed in); anything else raises `invalid-arg`.
-// A word! is to add its value's types: reading words needs contexts, so it raises `not-done`.
+// A word! adds the types of its value.
 void add(Cell* typeset, const Cell* value);
 Cell* push(const Cell* c);
 Cell* do_bitwise(int op);

@@ -170,7 +170,8 @@ Cell* make(Cell*, Cell* spec, i32 type) {
     return stack::push(&w);
   }
   if (t == TYPE_LOGIC) {
-    Cell* w = push_symbol(words::symbol(spec->data1 ? words::Symbol::true_ : words::Symbol::false_));
+    const words::Symbol name = spec->data1 ? words::Symbol::true_ : words::Symbol::false_;
+    Cell* w = push_symbol(words::symbol(name));
     w->header = static_cast<u32>(type);
     return w;
   }

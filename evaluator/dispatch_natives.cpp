@@ -5,6 +5,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
+#include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/compiled_support.h"
@@ -254,8 +255,9 @@ void set_star(bool, const i32* refinements) {
       break;
     }
     case TYPE_OBJECT:
-      // assigning an object's fields at once needs the object values
-      fire(ErrorCategory::internal, internal_error::not_done);
+      object::set_values(&args[0], &args[1], any, refinements[2] != -1, refinements[3] != -1);
+      args[0] = args[1];
+      break;
     default:
       interpreter::assign(&args[0], &args[1]);
       args[0] = args[1];

@@ -16,6 +16,7 @@
 #include "runtime/collector.h"
 #include "runtime/roots.h"
 #include "runtime/symbols.h"
+#include "runtime/throw.h"
 #include "runtime/well_known_words.h"
 
 namespace zel::interpreter {
@@ -113,7 +114,7 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
     case TYPE_UNSET: fire(ErrorCategory::script, script_error::no_value, &word);
     case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION: {
       const Cell fn = *v;
-      return eval_call(&fn, code, pos, end, push, nullptr, &word, nullptr, APPLY_NONE, false);
+      return eval_call(&fn, code, pos, end, push, nullptr, &word, false);
     }
     case TYPE_OP: fire(ErrorCategory::script, eval_error::no_op_arg, &word);
     default:
@@ -154,8 +155,7 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
         deliver(&value, push);
         return pos;
       }
-      return eval_call(&value, code, pos, end, push, nullptr, nullptr, nullptr, APPLY_NONE,
-                       false);
+      return eval_call(&value, code, pos, end, push, nullptr, nullptr, false);
     case TYPE_ISSUE:
       if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
           system_issue_q(&value)) {
@@ -221,7 +221,7 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
       const Cell* left = push ? start : stack::arguments();
       *start = *left;
       stack::record.top = start;
-      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, nullptr, APPLY_NONE, true);
+      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
       if (exiting()) return pos;
     }
   }
@@ -241,6 +241,7 @@ void eval_block(const Cell* block, bool chain) {
   const i32 head = static_cast<i32>(code.data1);
   i32 end = tail_index(&code);
   CodeGuard guard;
+  stack::Frame* const caller = stack::current();
   const Cell body = role_word(stack::record.roles.body);
   stack::mark_eval(&body);
   if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
@@ -261,6 +262,12 @@ void eval_block(const Cell* block, bool chain) {
     } catch (const FiredError& e) {
       set_near(e);
       throw;
+    } catch (const runtime::Throw& t) {
+      // A loop or function exit that crossed native code as a throw is pending again once it
+      // reaches the body evaluated for its target.
+      if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
+      stack::set_pending(t.code);
+      return;
     }
   }
   if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());

@@ -17,10 +17,6 @@
 
 namespace zel::interpreter {
 
-// Apply modes of fetch_args: normal, every argument in spec order, refinement values in the
-// code; +4 every argument exactly one value, inactive refinements' values stepped over.
-enum ApplyMode : i32 { APPLY_NONE = 0, APPLY_ALL = 1, APPLY_REFINEMENTS = 2, APPLY_SAFER = 4 };
-
 struct State {
   Cell code{TYPE_UNSET, 0, 0, 0};  // the block being evaluated, its index at the expression
 };
@@ -46,11 +42,12 @@ i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
 // result is unset!).
 i32 eval_next_index(const Cell* block);
 
-// Calls the any-function `fn` found in code at `pos` (or through `path`, or with the argument
-// block in apply mode); answers the index after its last argument. `name` names the frame
-// (null: `<anon>`); `owner` is the object a method was selected from, or null.
+// Calls the any-function `fn` found in code, its arguments from `pos` on (its refinements are
+// the elements of `path` after the head, when a path named it); answers the index after its
+// last argument. `name` names the frame (null or not a word!: `<anon>`). infix?: the left
+// operand is already in place as the first argument.
 i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
-              const Cell* name, const Cell* owner, i32 apply_mode, bool infix);
+              const Cell* name, bool infix);
 
 // eval_call with the refinements taken from the path's elements at index `path_from` on (the
 // element after the one that selected the function).

@@ -26,6 +26,8 @@ namespace zel::interpreter {
 namespace {
 
 constexpr i32 kMaxRefinements = 16;
+
+void run_function(const Cell* fn, const Cell* call, u32 kind);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
@@ -94,19 +96,17 @@ Cell* layout_cell(const Call& call, i32 i) { return cell_at(&call.layout, i); }
 i32 layout_length(const Call& call) { return tail_index(&call.layout); }
 
 // The required arguments, and for functions the slots of every refinement and its arguments.
-// Answers the position; `first_refinement` gets the layout index of the first refinement.
-i32 fetch_required(Call& call, i32 pos, i32* first_refinement) {
+// Answers the position.
+i32 fetch_required(Call& call, i32 pos) {
   const bool native = native_like_q(type_of(&call.fn));
   const i32 n = layout_length(call);
   bool refinements = false;
   i32 slot = 0;
-  *first_refinement = n;
   for (i32 i = 0; i < n; ++i) {
     const Cell* c = layout_cell(call, i);
     const u32 t = type_of(c);
     if (t == TYPE_INTEGER) break;
     if (t == TYPE_REFINEMENT) {
-      if (!refinements) *first_refinement = i;
       refinements = true;
       if (!native) stack::push(&constants::false_value);
       ++slot;
@@ -247,8 +247,7 @@ void run_catching_exits(Body&& body) {
 
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
-  i32 first_refinement = 0;
-  pos = fetch_required(call, pos, &first_refinement);
+  pos = fetch_required(call, pos);
   if (exiting()) return pos;
   if (path) {
     pos = fetch_refinements(call, path, path_from, pos);
@@ -261,7 +260,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call);
-      call_function(&call.fn, 0, &call.name, 0);
+      run_function(&call.fn, &call.name, 0);
       break;
     default:
       call_routine(&call.fn);
@@ -280,7 +279,6 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   call.fn = *fn;
   CellRoot fn_root(call.fn);
   call.name = name && type_of(name) == TYPE_WORD ? *name : anon_word();
-  if (name && type_of(name) != TYPE_WORD) call.name = anon_word();
   CellRoot name_root(call.name);
   call.layout = *spec_layout(&call.fn);
   CellRoot layout_root(call.layout);
@@ -316,7 +314,7 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 }
 
 i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
-              const Cell* name, const Cell*, i32, bool infix) {
+              const Cell* name, bool infix) {
   return eval_call_from(fn, code, pos, end, push, path,
                         path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
 }
@@ -365,20 +363,23 @@ void eval_body(const Cell* fn, const Cell* call) {
   if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
 }
 
-}  // namespace
-
-void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
+// Runs the body; an exit it does not consume stays pending (the interpreter's own calls).
+void run_function(const Cell* fn, const Cell* call, u32 kind) {
   const bool tracing = trace::state.tracing;
-  if (kind != 0 && tracing) {
-    trace::state.tracing = false;  // callbacks run untraced
-  }
+  if (kind != 0 && tracing) trace::state.tracing = false;  // callbacks run untraced
   Cell f = *fn;
   CellRoot root(f);
   eval_body(&f, call);
   trace::state.tracing = tracing;
-  if (kind != 0 && exiting()) {
+}
+
+}  // namespace
+
+void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
+  run_function(fn, call, kind);
+  if (exiting()) {
     // A loop exit cannot cross the native code that called back: it travels as a throw and
-    // becomes pending again at the next interpreter call.
+    // becomes pending again where the interpreter called that native.
     const u32 code = stack::pending();
     stack::set_pending(0);
     runtime::throw_(code);

@@ -4,6 +4,8 @@
 // The limit is set for the calling thread by `set_native_limit` (the evaluator's thread sets it
 // at its start); on a thread that never set it, the first check computes it.
 #pragma once
+#include <cstdint>
+
 #include "runtime/arena.h"
 
 namespace zel::interpreter {

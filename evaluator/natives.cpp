@@ -75,7 +75,7 @@ void init() {
       tangent_star, arcsine_star, arccosine_star, arctangent_star,  // 57-60
       arctangent2_star, NaN_q_star, log_2_star, log_10_star,       // 61-64
       log_e_star, exp_star, square_root_star,                      // 65-67
-      u, value_q_star, try_star,                                  // 68-70
+      construct_star, value_q_star, try_star,                     // 68-70
       uppercase_star, lowercase_star, as_pair_star,                // 71-73
       as_point2D_star, as_point3D_star, as_money_star,             // 74-76
       break_star, continue_star, exit_star, return_star,           // 77-80

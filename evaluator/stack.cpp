@@ -148,39 +148,15 @@ Frame* mark_caller_in_func() {
 
 void clear_in_func(Frame* frame) { frame->header &= ~kInFunction; }
 
-Cell* alloc_slot() {
-  Cell* c = record.top++;
-  if (record.top >= record.end) {
-    record.top -= 5;
-    overflow();
-  }
-  return c;
-}
-
-Cell* push(const Cell* value) {
-  *record.top = *value;
-  return alloc_slot();
+void value_overflow() {
+  record.top -= 5;
+  overflow();
 }
 
 void pop(i32 n) { record.top = n >= size() ? record.bottom : record.top - n; }
 
 u32 top_type() { return type_of(get_top()); }
 
-Cell* get_top() { return record.top == record.bottom ? record.bottom : record.top - 1; }
-
-Cell* set_last(const Cell* value) { return copy_cell(value, record.arguments); }
-
-Cell* set_last_keep(const Cell* value) {
-  record.top = record.arguments + 1;
-  return copy_cell(value, record.arguments);
-}
-
-Cell* reset() {
-  record.top = record.arguments;
-  return record.arguments;
-}
-
-void keep() { record.top = record.arguments + 1; }
 
 namespace {
 
@@ -363,8 +339,6 @@ bool eval_q(Frame* frame, bool one_level) {
   return false;
 }
 
-u32 pending() { return runtime::process.thrown_code; }
-void set_pending(u32 code) { runtime::process.thrown_code = code; }
 
 Cell get_call() {
   Frame* start = record.ctop;

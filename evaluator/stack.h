@@ -25,6 +25,7 @@
 // Frames hold the full 32-bit symbol id of their naming word (24 bytes per frame).
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/process_record.h"
 
 namespace zel::stack {
 
@@ -113,16 +114,30 @@ inline void set_ctop(Frame* frame) { record.ctop = frame; }
 inline Frame* current() { return record.ctop - 1; }
 inline i32 depth() { return static_cast<i32>(record.ctop - record.cbottom); }
 
-// Values.
-Cell* alloc_slot();
-Cell* push(const Cell* value);
+// Values. The value stack never hands out its last cell.
+[[noreturn]] void value_overflow();
+inline Cell* alloc_slot() {
+  Cell* c = record.top++;
+  if (record.top >= record.end) value_overflow();
+  return c;
+}
+inline Cell* push(const Cell* value) {
+  *record.top = *value;
+  return alloc_slot();
+}
 void pop(i32 n);
 u32 top_type();
-Cell* get_top();
-Cell* set_last(const Cell* value);
-Cell* set_last_keep(const Cell* value);
-Cell* reset();
-void keep();
+inline Cell* get_top() { return record.top == record.bottom ? record.bottom : record.top - 1; }
+inline Cell* set_last(const Cell* value) { return copy_cell(value, record.arguments); }
+inline Cell* set_last_keep(const Cell* value) {
+  record.top = record.arguments + 1;
+  return copy_cell(value, record.arguments);
+}
+inline Cell* reset() {
+  record.top = record.arguments;
+  return record.arguments;
+}
+inline void keep() { record.top = record.arguments + 1; }
 inline Cell* arguments() { return record.arguments; }
 inline Cell* argument(i32 i) { return record.arguments + i; }
 // A refinement's argument cell is present when it lies after the arguments base.
@@ -153,8 +168,8 @@ void adjust_post_try();
 bool eval_q(Frame* frame, bool one_level);
 
 // The pending exit code of break, continue, return and exit (0 when none).
-u32 pending();
-void set_pending(u32 code);
+inline u32 pending() { return runtime::process.thrown_code; }
+inline void set_pending(u32 code) { runtime::process.thrown_code = code; }
 
 // Back-traces.
 Cell get_call();

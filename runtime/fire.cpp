@@ -1,6 +1,7 @@
 // `fire`: raises a language error. Once the catalog exists the exception carries an error!
 // value made from the category, id and arguments, with the current call's word as `where` and
-// the frame depth as `stack`; missing arguments are none. Before that, and while an error value
+// the frame depth as `stack`; missing arguments are none. An active trace handler hears the
+// `error` event before the error unwinds. Before that, and while an error value
 // is being made (an error raised by the making itself), it carries the category, id and
 // arguments alone (missing ones are empty cells, all words 0).
 #include "runtime/fire.h"
@@ -8,6 +9,7 @@
 #include "datatypes/error.h"
 #include "datatypes/error_catalog_objects.h"
 #include "evaluator/stack.h"
+#include "evaluator/trace_events.h"
 #include "runtime/references.h"
 #include "runtime/roots.h"
 
@@ -37,6 +39,14 @@ std::shared_ptr<RootedError> make_value(FiredError& e, const bool given[3]) {
   *error::field(value, error::STACK) = Cell{TYPE_INTEGER, 0, static_cast<u32>(stack::depth()), 0};
   auto rooted = std::make_shared<RootedError>(value);
   stack::record.top = top;
+  if (interpreter::trace::tracing_q()) {
+    // the handler sees the error before it unwinds; a pending exit is kept for after it
+    const u32 pending = stack::pending();
+    stack::set_pending(0);
+    const Cell error_value = *rooted->value();
+    interpreter::trace::fire_event(interpreter::trace::ERROR, nullptr, 0, &error_value, nullptr);
+    stack::set_pending(pending);
+  }
   return rooted;
 }
 

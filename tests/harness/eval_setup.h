@@ -163,6 +163,9 @@ inline void define_all() {
          block_of({w("word"), w("value"), *any_type(), r("any"), r("case"), r("only"),
                    r("some")}));
   define("value?", TYPE_NATIVE, 69, block_of({w("value"), *any_type()}));
+  define("construct", TYPE_NATIVE, 68,
+         block_of({w("block"), *types({TYPE_BLOCK}), r("with"), w("object"),
+                   *types({TYPE_OBJECT}), r("only")}));
   define("try", TYPE_NATIVE, 70,
          block_of({w("block"), *types({TYPE_BLOCK}), r("all"), r("keep")}));
   define("break", TYPE_NATIVE, 77, block_of({r("return"), w("value"), *any_type()}));

@@ -1,9 +1,12 @@
 // Function, native, action, op and routine values: spec rules, locals, making, molding,
 // comparison and reflection.
+#include "datatypes/argument_checks.h"
+#include "datatypes/constants.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
 #include "datatypes/routine.h"
 #include "datatypes/symbol.h"
+#include "datatypes/typeset.h"
 #include "word_fixture.h"
 
 namespace zel::test {
@@ -159,6 +162,41 @@ TEST_F(FunctionTest, Routines) {
   Cell source = *rt;
   function::reflect(&source, symbol::make("body"));
   EXPECT_EQ(source.data2, body->data2);
+}
+
+}  // namespace zel::test
+
+namespace zel::test {
+
+TEST_F(FunctionTest, ArgumentChecksNameTheCallAndTheArgument) {
+  Cell* fn = function::make(nullptr, blk({*blk({word("a"), *blk({type_value(TYPE_INTEGER)}),
+                                                word("b")}),
+                                          *blk({})}),
+                            TYPE_FUNCTION);
+  assign(global("f", TYPE_SET_WORD), *fn);
+  Cell integers{TYPE_TYPESET, 0, 0, 0};
+  typeset::set(&integers, TYPE_INTEGER);
+  const Cell name = global("f");
+  stack::mark_native(&name);
+  stack::push(&constants::none_value);
+  const Cell seven = integer(7);
+  stack::push(&seven);
+  EXPECT_NO_THROW(typeset::check_arg_at(1, &integers, 1));
+  EXPECT_NO_THROW(typeset::check_arg_at(-1, &integers, 0));
+  EXPECT_NO_THROW(typeset::check_arg_set(0, stack::argument(0)));
+  try {
+    typeset::check_arg_at(0, &integers, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const FiredError& e) {
+    ASSERT_TRUE(e.error);
+    const Cell value = *e.error->value();
+    EXPECT_EQ(first_line(form(value)),
+              "*** Script Error: f does not allow none! for its a argument");
+  }
+  Cell unset = constants::unset_value;
+  EXPECT_TRUE(raises([&] { typeset::check_arg_set(1, &unset); }, ErrorCategory::script,
+                     script_error::expect_arg));
+  stack::unwind();
 }
 
 }  // namespace zel::test

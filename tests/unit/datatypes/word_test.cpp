@@ -1,6 +1,7 @@
 // Words and contexts: case-insensitive names through alias symbols, binding, reading and
 // writing slots with their errors, molding, comparison and conversion of the word types.
 #include "datatypes/symbol.h"
+#include "datatypes/typeset.h"
 #include "runtime/roots.h"
 #include "word_fixture.h"
 
@@ -122,6 +123,23 @@ TEST_F(WordTest, Conversions) {
   Cell n = integer(3);
   EXPECT_TRUE(raises([&] { word::make(nullptr, &n, TYPE_WORD); }, ErrorCategory::script,
                      script_error::bad_to_arg));
+}
+
+}  // namespace zel::test
+
+namespace zel::test {
+
+TEST_F(WordTest, TypeBlockWordsStandForTheirValues) {
+  assign(global("count-type", TYPE_SET_WORD), type_value(TYPE_INTEGER));
+  Cell* holder = blk({});
+  Cell* made = typeset::make_from_block(holder, blk({global("count-type")}));
+  EXPECT_TRUE(typeset::has_q(made, TYPE_INTEGER));
+  EXPECT_FALSE(typeset::has_q(made, TYPE_STRING));
+  EXPECT_TRUE(raises([&] { typeset::make_from_block(holder, blk({global("no-such-type")})); },
+                     ErrorCategory::script, script_error::no_value));
+  assign(global("not-a-type", TYPE_SET_WORD), integer(1));
+  EXPECT_TRUE(raises([&] { typeset::make_from_block(holder, blk({global("not-a-type")})); },
+                     ErrorCategory::script, script_error::invalid_type_spec));
 }
 
 }  // namespace zel::test

@@ -15,21 +15,11 @@
 
 namespace zel::test {
 
-inline Cell ts(u32 type) { return type_value(type); }
-inline Cell spec_word(const char* name, u32 type = TYPE_WORD) { return word(name, type); }
 inline Cell ref(const char* name) { return word(name, TYPE_REFINEMENT); }
 
 // A block of cells that stays on the stack (its cell is the return value).
 inline Cell* code(std::initializer_list<Cell> values, u32 type = TYPE_BLOCK) {
   return blk(values, type);
-}
-inline Cell* types(std::initializer_list<u32> list) {
-  Cell* b = block::push_only_star(static_cast<i32>(list.size()));
-  for (u32 t : list) {
-    const Cell c = ts(t);
-    block::append_cell(b, &c);
-  }
-  return b;
 }
 
 class Eval : public Words {

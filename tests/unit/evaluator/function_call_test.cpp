@@ -111,3 +111,34 @@ TEST_F(FunctionMakers, FuncDoesHasAndFunction) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+using ArgumentKinds = Eval;
+
+TEST_F(ArgumentKinds, LitGetAndInfixFunctionArguments) {
+  // q: func ['x [any-type!]] [:x]
+  eval_harness::set_global(
+      "q", eval_harness::make_function(code({word("x", TYPE_LIT_WORD), *eval_harness::any_type()}),
+                                       code({word("x", TYPE_GET_WORD)})));
+  Cell r = eval(code({w("q"), w("foo")}));
+  EXPECT_EQ(type_of(&r), TYPE_WORD);
+  r = eval(code({w("q"), *code({i(1), w("+"), i(2)}, TYPE_PAREN)}));
+  EXPECT_EQ(static_cast<i32>(r.data2), 3);
+  r = eval(code({w("q")}));  // optional at the end of the code
+  EXPECT_EQ(type_of(&r), TYPE_UNSET);
+  // g: func [:x] [x]: the next value unevaluated
+  eval_harness::set_global(
+      "g", eval_harness::make_function(code({word("x", TYPE_GET_WORD)}), code({word("x")})));
+  r = eval(code({w("g"), code({i(1)}, TYPE_PAREN)[0]}));
+  EXPECT_EQ(type_of(&r), TYPE_PAREN);
+  // an op! made from a function: 5 minus2 3 * 2 is (5 - 3) * 2
+  const Cell minus = eval_harness::make_function(code({word("a"), word("b")}),
+                                                 code({word("a"), w("-"), word("b")}));
+  eval_harness::define_op("minus2", minus);
+  EXPECT_EQ(static_cast<i32>(eval(code({i(5), w("minus2"), i(3), w("*"), i(2)})).data2), 4);
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -120,6 +120,27 @@ TEST_F(Interpreter, GetSetAndValue) {
   EXPECT_EQ(type_of(&s), TYPE_NONE);
 }
 
+TEST_F(Interpreter, DoNextStepsOneExpression) {
+  assign(global("code"), *code({i(1), w("+"), i(2), i(10)}));
+  const Cell next{TYPE_PATH, 0, code({w("do"), w("next")})->data2, 0};
+  EXPECT_EQ(int_of(eval(code({next, w("code"), lw("pos")}))), 3);
+  Cell pos = read(global("pos"));
+  EXPECT_EQ(pos.data1, 3u);
+  assign(global("code"), pos);
+  EXPECT_EQ(int_of(eval(code({next, w("code"), lw("pos")}))), 10);
+  assign(global("code"), read(global("pos")));
+  const Cell at_tail = eval(code({next, w("code"), lw("pos")}));
+  EXPECT_EQ(type_of(&at_tail), TYPE_UNSET);
+  EXPECT_EQ(read(global("pos")).data1, 4u);
+}
+
+TEST_F(Interpreter, SystemIssuesBeforeABlockNeedCompilation) {
+  const Cell issue = word("system", TYPE_ISSUE);
+  EXPECT_TRUE(raises([&] { eval(code({issue, *code({})})); }, ErrorCategory::internal,
+                     eval_error::zel_system));
+  EXPECT_EQ(type_of(&(const Cell&)eval(code({issue}))), TYPE_ISSUE);
+}
+
 TEST_F(Interpreter, DoEvaluatesBlocksAndReturnsFunctionValues) {
   EXPECT_EQ(int_of(eval(code({w("do"), *code({i(1), w("+"), i(1)})}))), 2);
   const Cell r = eval(code({w("do"), gw("add")}));

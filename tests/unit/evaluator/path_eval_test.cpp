@@ -63,3 +63,31 @@ TEST_F(PathEval, FunctionsThroughPathsAndErrors) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+using ObjectPaths = Eval;
+
+TEST_F(ObjectPaths, ConstructSetPathsAndSet) {
+  // o: construct [a: 1 b: [10 20]]
+  eval(code({sw("o"), w("construct"),
+             *code({word("a", TYPE_SET_WORD), i(1), word("b", TYPE_SET_WORD),
+                    *code({i(10), i(20)})})}));
+  EXPECT_EQ(type_of(&(const Cell&)read(global("o"))), TYPE_OBJECT);
+  EXPECT_EQ(static_cast<i32>(eval(code({p({w("o"), word("a")})})).data2), 1);
+  // o/a: 5 and o/b/2: 7 (a set-path of three elements)
+  eval(code({p({w("o"), word("a")}, TYPE_SET_PATH), i(5)}));
+  EXPECT_EQ(static_cast<i32>(eval(code({p({w("o"), word("a")})})).data2), 5);
+  eval(code({p({w("o"), word("b"), i(2)}, TYPE_SET_PATH), i(7)}));
+  EXPECT_EQ(static_cast<i32>(eval(code({p({w("o"), word("b"), i(2)})})).data2), 7);
+  // set o [8 9]: positional
+  eval(code({w("set"), w("o"), *code({i(8), i(9)})}));
+  EXPECT_EQ(static_cast<i32>(eval(code({p({w("o"), word("b")})})).data2), 9);
+  // a missing field
+  EXPECT_TRUE(raises([] { eval(code({p({w("o"), word("zz")})})); }, ErrorCategory::script,
+                     script_error::invalid_path));
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -2,7 +2,7 @@
 #include "datatypes/case_values.h"
 
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_owner.h"
 #include "datatypes/string_search.h"
 #include "evaluator/stack.h"
 #include "runtime/case_folding.h"

@@ -4,8 +4,10 @@
 #include "datatypes/block_mold.h"
 #include "datatypes/char.h"
 #include "datatypes/context.h"
+#include "datatypes/date.h"
 #include "datatypes/error.h"
 #include "datatypes/file.h"
+#include "datatypes/float.h"
 #include "datatypes/function.h"
 #include "datatypes/integer.h"
 #include "datatypes/issue.h"
@@ -15,12 +17,14 @@
 #include "datatypes/object.h"
 #include "datatypes/pair.h"
 #include "datatypes/paths.h"
+#include "datatypes/percent.h"
 #include "datatypes/point.h"
 #include "datatypes/registry.h"
 #include "datatypes/routine.h"
 #include "datatypes/series.h"
 #include "datatypes/string_make.h"
 #include "datatypes/symbol.h"
+#include "datatypes/time.h"
 #include "datatypes/triple.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
@@ -49,14 +53,18 @@ void register_core_types() {
   function::init();
   routine::init();
   paren::init();
-  issue::init();
   url::init();
   file::init();
-  object::init();
+  float_::init();
   triple::init();
+  issue::init();
+  object::init();
   typeset::init();
   pair::init();
+  percent::init();
   tuple::init();
+  time::init();
+  date::init();
   money::init();
   point2D::init();
   point3D::init();

@@ -92,7 +92,7 @@ void init() {
       TYPE_FILE, TYPE_URL, "file!",
       datatype::entries({{Slot::mold, &mold}, {Slot::random, absent}, {Slot::sort, absent},
                          {Slot::trim, absent}, {Slot::open, absent},
-                         {Slot::query, absent}, {Slot::read, &read}, {Slot::rename, &rename},
+                         {Slot::query, &query}, {Slot::read, &read}, {Slot::rename, &rename},
                          {Slot::write, &write}, {Slot::delete_, &delete_}},
                         datatype::inherit));
 }

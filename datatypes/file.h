@@ -6,8 +6,7 @@
 // not part of valid UTF-8 becomes a lone surrogate that turns back into that byte), so any name
 // survives the round trip unchanged.
 //
-// delete, read, rename and write hand the work to the host file services (file_io.cpp); query
-// answers a date! and waits for that type.
+// delete, query, read, rename and write hand the work to the host file services (file_io.cpp).
 #pragma once
 #include <optional>
 #include <string>
@@ -32,6 +31,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 
 // The I/O actions.
 Cell* delete_(Cell* path);
+Cell* query(Cell* path);
 Cell* rename(Cell* from, Cell* to);
 Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as);
 Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append,

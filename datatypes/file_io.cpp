@@ -1,5 +1,6 @@
-// The I/O actions of file!: read, write, delete and rename through the host file services,
-// turning their outcomes into values and access errors.
+// The I/O actions of file!: read, write, delete, rename and query through the host file
+// services, turning their outcomes into values and access errors. query answers the last-write
+// time as a UTC date! (zone +00:00), or none.
 //
 // Text read without /binary is decoded from UTF-8 with CR LF turned into LF; text is written as
 // UTF-8 with the line ends it holds. A path holding a NUL names no file: it fails like a file
@@ -10,9 +11,10 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/date.h"
 #include "datatypes/file.h"
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "datatypes/string_search.h"
 #include "datatypes/string_utf8.h"
@@ -127,6 +129,15 @@ Cell* rename(Cell* from, Cell* to) {
                                                                           : std::nullopt;
   const bool done = a && b && simple_io::rename(*a, *b);
   return done ? &constants::true_value : &constants::false_value;
+}
+
+Cell* query(Cell* path) {
+  const std::optional<std::string> os = to_os_path(path);
+  const std::optional<simple_io::FileDate> d = os ? simple_io::query(*os) : std::nullopt;
+  if (!d) return &constants::none_value;
+  const u32 packed = date::pack(d->year, d->month, d->day, 0, true);
+  const double time = d->hour * 3600.0 + d->minute * 60.0 + d->second + d->nanosecond / 1e9;
+  return date::push(packed, time);
 }
 
 Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool, Cell* as) {

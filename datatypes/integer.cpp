@@ -6,6 +6,8 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/date.h"
+#include "datatypes/float.h"
 #include "datatypes/money.h"
 #include "datatypes/names.h"
 #include "datatypes/pair_swapped.h"
@@ -192,6 +194,25 @@ void check_not_related(int op) {
   script(script_error::not_related, &word, &type);
 }
 
+namespace {
+
+// integer + date adds days to the date; no other operation relates the two.
+Cell* date_math(int op) {
+  if (op != ADD) {
+    static const char* const words[] = {"add", "subtract", "multiply", "divide", "remainder",
+                                        "or~", "and~", "xor~"};
+    const Cell word = names::word(words[op]);
+    const Cell type = datatype::value(TYPE_INTEGER);
+    script(script_error::not_related, &word, &type);
+  }
+  const Cell days = *arg(0);
+  *arg(0) = *arg(1);
+  *arg(1) = days;
+  return date::do_math(ADD);
+}
+
+}  // namespace
+
 Cell* do_math(int op) {
   Cell* left = arg(0);
   Cell* right = arg(1);
@@ -204,7 +225,10 @@ Cell* do_math(int op) {
     case TYPE_PAIR: case TYPE_TUPLE: case TYPE_POINT2D: case TYPE_POINT3D:
       swapped::integer_left(op);
       return left;
-    case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME: case TYPE_VECTOR: case TYPE_DATE:
+    case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME:
+      return float_::do_math(op);
+    case TYPE_DATE: return date_math(op);
+    case TYPE_VECTOR:
       not_done();
     default: {
       const Cell type = datatype::value(type_of(right));
@@ -214,6 +238,17 @@ Cell* do_math(int op) {
 }
 
 namespace {
+
+// Seconds rounded half away from zero.
+i32 from_time(double seconds) {
+  const double r = std::trunc(std::fabs(seconds) + 0.5);
+  const double limit = seconds < 0 ? 2147483648.0 : 2147483647.0;
+  if (!(r <= limit)) {
+    const Cell type = datatype::value(TYPE_INTEGER);
+    script(script_error::type_limit, &type);
+  }
+  return static_cast<i32>(seconds < 0 ? -r : r);
+}
 
 Cell* to(Cell* result, Cell* spec, i32) {
   if (type_of(spec) == TYPE_INTEGER) return spec;
@@ -230,7 +265,9 @@ Cell* to(Cell* result, Cell* spec, i32) {
     case TYPE_BINARY: v = from_binary(spec); break;
     case TYPE_ISSUE: v = from_hex(spec); break;
     case TYPE_MONEY: v = money::integer_of(spec); break;
-    case TYPE_TIME: case TYPE_DATE: case TYPE_STRING:
+    case TYPE_TIME: v = from_time(float_value(spec)); break;
+    case TYPE_DATE: date::check(date::to_epoch(date::read(*spec), v)); break;
+    case TYPE_STRING:
     case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF:
       not_done();
     default: {
@@ -265,6 +302,11 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   if (t2 == TYPE_MONEY) {
     Cell m = money::from_integer(get(value1));
     return money::compare(&m, value2, op);
+  }
+  if (t2 == TYPE_FLOAT || t2 == TYPE_PERCENT || t2 == TYPE_TIME) {
+    Cell widened = *value1;  // still an integer! to the float comparison, holding a float64
+    float_::set(&widened, static_cast<double>(get(value1)));
+    return float_::compare(&widened, value2, op);
   }
   if (t2 != TYPE_INTEGER && t2 != TYPE_CHAR) return -2;
   const i32 a = get(value1);
@@ -353,7 +395,10 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
   if (num == INT32_MIN) return value;
   i32 sc = 1;
   if (stack::present_q(scale)) {
-    if (type_of(scale) != TYPE_INTEGER) not_done();
+    if (type_of(scale) != TYPE_INTEGER) {
+      make_float(value, static_cast<double>(num));
+      return float_::round(value, scale, even, down, half_down, floor, ceiling, half_ceiling);
+    }
     sc = abs(get(scale));
   }
   if (sc == 0) return value;

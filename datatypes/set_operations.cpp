@@ -1,13 +1,22 @@
 // unique, union, intersect, exclude and difference on blocks and strings.
 #include "datatypes/set_operations.h"
 
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "datatypes/block.h"
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_compare.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "evaluator/actions.h"
 #include "evaluator/stack.h"
 #include "runtime/case_folding.h"
+#include "runtime/murmur.h"
+#include "runtime/value_hash.h"
 
 namespace zel::set_operations {
 
@@ -48,6 +57,75 @@ bool key_in_block_q(Cell* block, i32 from, i32 step, Cell* key, bool case_) {
   return false;
 }
 
+// A hash for the keys whose equality a hash can follow: numbers by their value (so 1 and 1.0
+// meet), text case-folded unless /case, words by their canonical symbol. Other keys (blocks,
+// objects, money ...) have none and are searched linearly.
+std::optional<u32> key_hash(const Cell* key, bool case_) {
+  double number;
+  switch (type_of(key)) {
+    case TYPE_INTEGER:
+      number = static_cast<i32>(key->data2);
+      break;
+    case TYPE_FLOAT: case TYPE_PERCENT: {
+      const u64 bits = static_cast<u64>(key->data2) | (static_cast<u64>(key->data3) << 32);
+      std::memcpy(&number, &bits, sizeof number);
+      break;
+    }
+    case TYPE_NONE: case TYPE_LOGIC: case TYPE_DATATYPE: case TYPE_CHAR: case TYPE_WORD:
+    case TYPE_SET_WORD: case TYPE_LIT_WORD: case TYPE_GET_WORD: case TYPE_REFINEMENT:
+    case TYPE_ISSUE: case TYPE_STRING: case TYPE_FILE: case TYPE_URL: case TYPE_TAG:
+    case TYPE_EMAIL: case TYPE_REF:
+      return hash::hash_value(key, case_);
+    default:
+      return std::nullopt;
+  }
+  if (number == 0) number = 0;  // -0.0 meets 0
+  u64 bits;
+  std::memcpy(&bits, &number, sizeof bits);
+  return hash::mix_int(static_cast<u32>(bits ^ (bits >> 32)));
+}
+
+// The keys (first cells of records) of a block, by hash; keys without a hash are kept apart.
+class KeyIndex {
+ public:
+  KeyIndex(Cell* block, i32 from, i32 step, bool strict)
+      : block_(block), from_(from), step_(step), strict_(strict) {
+    const i32 length = series::abs_length_q(block);
+    for (i32 i = from; i < length; i += step) add(i);
+  }
+
+  void add(i32 position) {
+    const std::optional<u32> h = key_hash(block::zs_abs_at(block_, position), strict_);
+    if (h) {
+      hashed_.emplace(*h, position);
+    } else {
+      unhashed_.push_back(position);
+    }
+  }
+
+  bool contains_q(Cell* key) const {
+    const std::optional<u32> h = key_hash(key, strict_);
+    if (!h) return key_in_block_q(block_, from_, step_, key, strict_);
+    const i32 op = strict_ ? actions::STRICT_EQUAL : actions::EQUAL;
+    const auto [first, last] = hashed_.equal_range(*h);
+    for (auto it = first; it != last; ++it) {
+      if (series_compare::values(block::zs_abs_at(block_, it->second), key, op) == 0) return true;
+    }
+    for (i32 position : unhashed_) {
+      if (series_compare::values(block::zs_abs_at(block_, position), key, op) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  Cell* block_;
+  i32 from_;
+  i32 step_;
+  bool strict_;
+  std::unordered_multimap<u32, i32> hashed_;
+  std::vector<i32> unhashed_;
+};
+
 }  // namespace
 
 Cell* on_blocks(Cell* set1, Cell* set2, bool case_, Cell* skip, i32 operation) {
@@ -61,19 +139,22 @@ Cell* on_blocks(Cell* set1, Cell* set2, bool case_, Cell* skip, i32 operation) {
   Cell* result = block::push_only_star(room < 1 ? 1 : room);
   Pass passes[2];
   const i32 n = passes_of(operation, set1, set2, passes);
+  KeyIndex seen(result, 0, size, case_);
   for (i32 p = 0; p < n; ++p) {
     const Pass& pass = passes[p];
+    std::optional<KeyIndex> other;
+    if (pass.against != nullptr) {
+      other.emplace(pass.against, series::head_index(pass.against), size, case_);
+    }
     const i32 length = series::abs_length_q(pass.from);
     for (i32 i = series::head_index(pass.from); i < length; i += size) {
       Cell* key = block::zs_abs_at(pass.from, i);
-      if (pass.against != nullptr &&
-          key_in_block_q(pass.against, series::head_index(pass.against), size, key, case_) !=
-              pass.keep_found) {
-        continue;
-      }
-      if (key_in_block_q(result, 0, size, key, case_)) continue;
+      if (other && other->contains_q(key) != pass.keep_found) continue;
+      if (seen.contains_q(key)) continue;
+      const i32 at = series::abs_length_q(result);
       const i32 cells = length - i < size ? length - i : size;
       for (i32 k = 0; k < cells; ++k) block::append_cell(result, block::zs_abs_at(pass.from, i + k));
+      seen.add(at);
     }
   }
   *set1 = Cell{hash ? static_cast<u32>(TYPE_HASH) : static_cast<u32>(TYPE_BLOCK), 0,
@@ -92,16 +173,27 @@ Cell* on_strings(Cell* set1, Cell* set2, bool case_, Cell* skip, i32 operation) 
   string::make_at_unit(result, room < 1 ? 1 : room, 1);
   Pass passes[2];
   const i32 n = passes_of(operation, set1, set2, passes);
+  const auto fold = [case_](u32 cp) {
+    return case_ ? cp : static_cast<u32>(case_::change(static_cast<i32>(cp), true));
+  };
+  const auto keys_of = [&](Cell* s) {
+    std::unordered_set<u32> keys;
+    const i32 length = string::abs_length_q(s);
+    for (i32 i = static_cast<i32>(s->data1); i < length; i += size) {
+      keys.insert(fold(string::char_at(s, i)));
+    }
+    return keys;
+  };
+  std::unordered_set<u32> seen;
   for (i32 p = 0; p < n; ++p) {
     const Pass& pass = passes[p];
+    const std::unordered_set<u32> other = pass.against ? keys_of(pass.against)
+                                                       : std::unordered_set<u32>{};
     const i32 length = string::abs_length_q(pass.from);
     for (i32 i = static_cast<i32>(pass.from->data1); i < length; i += size) {
-      const u32 c = string::char_at(pass.from, i);
-      if (pass.against != nullptr &&
-          string::find_char_skip(pass.against, c, size, case_) != pass.keep_found) {
-        continue;
-      }
-      if (string::find_char_skip(result, c, size, case_)) continue;
+      const u32 c = fold(string::char_at(pass.from, i));
+      if (pass.against != nullptr && (other.count(c) > 0) != pass.keep_found) continue;
+      if (!seen.insert(c).second) continue;
       const i32 units = length - i < size ? length - i : size;
       for (i32 k = 0; k < units; ++k) string::append_char_to(result, string::char_at(pass.from, i + k));
     }

@@ -7,7 +7,8 @@
 // keys compare as the equality of `=` (case-insensitive for text), with /case strictly; a key
 // that is itself a block is always compared case-insensitively.
 //
-// Keys are searched by linear scans, so an operation costs O(n x m) comparisons.
+// Keys are found through hash indexes built per operation (numbers, text, words, logic, none,
+// datatypes); keys of other types (blocks, objects ...) are searched linearly.
 #pragma once
 #include "runtime/cell.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_errors.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"

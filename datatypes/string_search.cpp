@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "datatypes/constants.h"
 #include "datatypes/char.h"
+#include "datatypes/constants.h"
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"

@@ -1,7 +1,8 @@
 // sort of string!: comparators per unit size (folding case unless /case), records with /skip,
 // a field with /compare and an integer, and a comparator function through sort_callback.
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_errors.h"
+#include "datatypes/series_owner.h"
 #include "datatypes/sort_callback.h"
 #include "datatypes/string.h"
 #include "datatypes/string_edit.h"

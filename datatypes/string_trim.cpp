@@ -2,7 +2,8 @@
 // spaces, /head and /tail strip one side, and the plain form also strips each line.
 #include <string>
 
-#include "datatypes/series_support.h"
+#include "datatypes/series_errors.h"
+#include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/string_edit.h"
 #include "evaluator/stack.h"

@@ -8,14 +8,14 @@
 #include "datatypes/percent_coding.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "datatypes/series_support.h"
+
 #include "datatypes/string.h"
 #include "datatypes/string_make.h"
 #include "datatypes/string_utf8.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
-#include "runtime/memory.h"
 #include "runtime/fire.h"
+#include "runtime/memory.h"
 
 namespace zel::url {
 

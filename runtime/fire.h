@@ -125,4 +125,5 @@ struct FiredError {
 namespace zel::script_error {
 inline constexpr int cannot_use = detail::script("cannot-use");
 inline constexpr int wrong_denom = detail::script("wrong-denom");
+inline constexpr int invalid_months = detail::script("invalid-months");
 }  // namespace zel::script_error

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datatypes/block_edit.h"
+#include "services/random.h"
 #include "series_builders.h"
 
 namespace zel::test {
@@ -220,6 +221,7 @@ TEST_F(BlockEditTest, RandomShufflesPicksAndSeeds) {
   EXPECT_EQ(type_of(&letter), static_cast<u32>(TYPE_CHAR));
   const Cell seeded = run({*build("1 2")}, [] { actions::random_star(1, kNo, kNo); });
   EXPECT_EQ(type_of(&seeded), static_cast<u32>(TYPE_UNSET));
+  zel::random::init();  // later tests start from the generator's start seed
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ TEST_F(BlockSortTest, Refinements) {
   EXPECT_EQ(whole(*tail), "[5 2 3 4 1]");
 }
 
+TEST_F(BlockSortTest, NumbersOfBothKindsOrderByValue) {
+  Cell f{};
+  zel::integer::make_float(&f, 1.5);
+  Cell* s = blk({integer(2), f, integer(1)});
+  sort_block(s, SortCall{""});
+  EXPECT_EQ(mold(*s), "[1 1.5 2]");
+}
+
 TEST_F(BlockSortTest, RefinementErrors) {
   Cell* s = build("1 2 3");
   SortCall odd{""};
@@ -182,6 +190,29 @@ TEST_F(BlockSortTest, ComparatorFunctionsThroughTheHook) {
   });
   sort_block(text, on_string);
   EXPECT_EQ(test::text(*text), "abcd");
+}
+
+TEST_F(BlockSortTest, ComparatorSeesWholeRecordsWithAll) {
+  // Records of two cells (or two codepoints) arrive as a block (a string) holding the record;
+  // the comparator orders by the second element.
+  sort_callback::set_caller([](Cell*, Cell* first, Cell* second) {
+    if (type_of(first) == TYPE_BLOCK) {
+      answer = logic(block::zs_abs_at(first, 1)->data2 < block::zs_abs_at(second, 1)->data2);
+    } else {
+      answer = logic(string::char_at(first, 1) < string::char_at(second, 1));
+    }
+    return &answer;
+  });
+  Cell* s = build("1 9 2 7 3 8");
+  SortCall c{""};
+  c.skip = 2;
+  c.all = true;
+  c.compare = comparator(0);
+  sort_block(s, c);
+  EXPECT_EQ(mold(*s), "[2 7 3 8 1 9]");
+  Cell* t = str("azbxcy");
+  sort_block(t, c);
+  EXPECT_EQ(text(*t), "bxcyaz");
 }
 
 TEST_F(BlockSortTest, AllocatingComparatorSortsAPermutation) {

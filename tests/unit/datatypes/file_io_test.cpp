@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "datatypes/date.h"
 #include "datatypes/file.h"
 #include "series_builders.h"
 
@@ -69,6 +70,10 @@ TEST_F(FileIoTest, DirectoriesDeleteAndRename) {
   EXPECT_EQ(mold(listing), "[%a.txt]");
   EXPECT_EQ(mold(call({path("a.txt"), path("c.txt")}, [] { actions::rename_star(); })), "true");
   EXPECT_EQ(bytes("c.txt"), "x");
+  const Cell when = call({path("c.txt")}, [] { actions::query_star(); });
+  ASSERT_EQ(type_of(&when), static_cast<u32>(TYPE_DATE));
+  EXPECT_GE(date::year_of(when.data1), 2024);
+  EXPECT_EQ(mold(call({path("none.txt")}, [] { actions::query_star(); })), "none");
   EXPECT_EQ(mold(call({path("c.txt")}, [] { actions::delete_star(); })), "true");
   EXPECT_EQ(mold(call({path("c.txt")}, [] { actions::delete_star(); })), "false");
 }

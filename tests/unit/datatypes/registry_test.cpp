@@ -29,7 +29,7 @@ TEST_F(RegistryTest, ChildrenTakeTheParentsEntriesOrNone) {
 TEST_F(RegistryTest, RecordsKeepNameAndLength) {
   EXPECT_STREQ(datatype::record(TYPE_INTEGER).name, "integer!");
   EXPECT_EQ(datatype::record(TYPE_INTEGER).name_length, 7);
-  EXPECT_EQ(datatype::highest(), static_cast<u32>(TYPE_POINT3D));
+  EXPECT_GE(datatype::highest(), static_cast<u32>(TYPE_POINT3D));  // more types register later
 }
 
 TEST_F(RegistryTest, SecondRegistrationReplacesTheFirst) {

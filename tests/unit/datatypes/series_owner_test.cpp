@@ -2,7 +2,7 @@
 // once before (its event) and once after (the past-tense event); and the value side of
 // uppercase and lowercase with /part.
 #include "datatypes/case_values.h"
-#include "datatypes/series_support.h"
+#include "datatypes/series_owner.h"
 #include "series_builders.h"
 
 namespace zel::test {
@@ -71,6 +71,13 @@ TEST_F(SeriesOwnerTest, BeforeAndAfterEachChange) {
   reports.clear();
   call({*build("1 2"), integer(3)}, [] { actions::append_star(kNo, kNo, kNo); });
   EXPECT_TRUE(reports.empty());  // not owned
+}
+
+TEST_F(SeriesOwnerTest, EventNames) {
+  EXPECT_STREQ(owner::event_name(owner::Event::clear), "clear");
+  EXPECT_STREQ(owner::event_name(owner::Event::swaped), "swaped");
+  EXPECT_STREQ(owner::event_name(owner::Event::put_ed), "put-ed");
+  EXPECT_STREQ(owner::event_name(owner::Event::lowercase), "lowercase");
 }
 
 TEST_F(SeriesOwnerTest, CaseChangesWithPart) {

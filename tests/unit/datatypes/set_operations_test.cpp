@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "datatypes/integer.h"
 #include "datatypes/set_operations.h"
 #include "series_builders.h"
 
@@ -81,6 +82,17 @@ TEST_F(SetOperationsTest, SpecimenResults) {
   }
 }
 
+TEST_F(SetOperationsTest, NumbersMeetByValue) {
+  Cell f{};
+  zel::integer::make_float(&f, 1.0);
+  Cell* a = blk({integer(1), integer(2)});
+  set_operations::on_blocks(a, blk({f}), false, nullptr, Operation::UNION);
+  EXPECT_EQ(mold(*a), "[1 2]");
+  Cell* b = blk({f, integer(1), integer(3)});
+  set_operations::on_blocks(b, blk({integer(1)}), false, nullptr, Operation::EXCLUDE);
+  EXPECT_EQ(mold(*b), "[3]");
+}
+
 TEST_F(SetOperationsTest, UniqueWithRecords) {
   Cell* a = build("1 7 1 8 2 9");
   const Cell two = integer(2);
@@ -143,7 +155,7 @@ TEST_F(SetOperationsTest, BlocksAgainstReference) {
   for (int round = 0; round < 200; ++round) {
     const i32 op = 8 + round % 5;
     const bool case_ = round % 2 == 0;
-    const std::vector<std::string> pool{"a", "A", "b", "B", "1", "2"};
+    const std::vector<std::string> pool{"a", "A", "b", "B", "1", "2", "[1]", "[2]"};
     std::vector<std::vector<std::string>> a, b;
     Cell* x = build("");
     Cell* y = build("");
@@ -151,18 +163,20 @@ TEST_F(SetOperationsTest, BlocksAgainstReference) {
       for (int i = 0; i < static_cast<int>(random() % 7); ++i) {
         const std::string key = pool[random() % pool.size()];
         side->push_back({key});
-        const Cell v = std::isdigit(static_cast<unsigned char>(key[0])) ? integer(key[0] - '0')
-                                                                         : *str(key);
+        const Cell v = key[0] == '[' ? value(key)
+                       : std::isdigit(static_cast<unsigned char>(key[0])) ? integer(key[0] - '0')
+                                                                           : *str(key);
         block::append_cell(side == &a ? x : y, &v);
       }
     }
     const auto fold = [case_](const std::string& s) {
-      return case_ ? s : std::string(1, static_cast<char>(std::toupper(s[0])));
+      return case_ || s[0] == '[' ? s : std::string(1, static_cast<char>(std::toupper(s[0])));
     };
     std::string expected = "[";
     for (const auto& r : reference<std::string>(a, b, op, fold)) {
       if (expected.size() > 1) expected += ' ';
-      expected += std::isdigit(static_cast<unsigned char>(r[0][0])) ? r[0] : "\"" + r[0] + "\"";
+      const bool bare = r[0][0] == '[' || std::isdigit(static_cast<unsigned char>(r[0][0]));
+      expected += bare ? r[0] : "\"" + r[0] + "\"";
     }
     expected += "]";
     set_operations::on_blocks(x, y, case_, nullptr, op);

@@ -1,6 +1,8 @@
 // The set-operation natives union, intersect, unique, difference and exclude, and complement?.
 // Blocks and hash!es go to the block set operations, strings to the string ones, typesets are
-// combined bit by bit here; the other types raise `expect-arg`.
+// combined bit by bit here, two dates give their difference as a time!; the other types raise
+// `expect-arg`.
+#include "datatypes/date.h"
 #include "datatypes/typeset.h"
 #include "datatypes/set_operations.h"
 #include "evaluator/native_errors.h"
@@ -61,6 +63,10 @@ void set_operation(const i32* refinements, i32 op) {
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_HASH: set_operations::do_block_set_op(case_, skip, op); break;
     case TYPE_STRING: set_operations::do_string_set_op(case_, skip, op); break;
+    case TYPE_DATE:
+      if (op != Operation::DIFFERENCE) not_allowed(args, "set1");
+      date::difference(&args[0], &args[1]);
+      break;
     case TYPE_TYPESET:
       if (op == Operation::UNIQUE) not_allowed(args, "set");
       on_typesets(&args[0], &args[1], op);

@@ -77,6 +77,8 @@ TEST_F(Numbers, MaxAndMinWorkCoordinateByCoordinate) {
   const Cell one_char{TYPE_CHAR, 0, 1, 0};
   EXPECT_EQ(type_of(&(const Cell&)eval(code({w("max"), i(1), one_char}))), TYPE_INTEGER);
   EXPECT_EQ(type_of(&(const Cell&)eval(code({w("min"), i(1), one_char}))), TYPE_CHAR);
+  EXPECT_EQ(run(code({w("max"), i(1), flt(1.0)})), "1");
+  EXPECT_EQ(run(code({w("min"), i(1), flt(1.0)})), "1.0");
   // NaN wins in either order
   EXPECT_TRUE(std::isnan(value_of(eval(code({w("max"), flt(1.0), flt(kNaN)})))));
   EXPECT_TRUE(std::isnan(value_of(eval(code({w("min"), flt(kNaN), flt(1.0)})))));

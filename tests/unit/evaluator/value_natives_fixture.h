@@ -45,6 +45,7 @@ class ValueNatives : public Eval {
   static void define_natives() {
     using eval_harness::any_type;
     using eval_harness::define;
+    using eval_harness::types;
     const auto w = [](const char* t) { return eval_harness::name(t); };
     const auto lit = [](const char* t) { return eval_harness::name(t, TYPE_LIT_WORD); };
     const auto r = [](const char* t) { return eval_harness::name(t, TYPE_REFINEMENT); };

@@ -3,6 +3,7 @@
 #include "value_natives_fixture.h"
 
 #include "datatypes/block.h"
+#include "tests/unit/datatypes/number_values.h"
 #include "evaluator/native_errors.h"
 #include "evaluator/word_access.h"
 
@@ -35,6 +36,11 @@ TEST_F(WordNatives, SetOperationsDispatchOnTheirFirstArgument) {
                      script_error::expect_arg));
   EXPECT_TRUE(raises([] { eval(code({w("complement?"), i(1)})); }, ErrorCategory::script,
                      script_error::expect_arg));
+  // two dates: only their difference, as a time!
+  EXPECT_EQ(run(code({w("difference"), dat(2000, 1, 2, 3600, 2, 0), dat(2000, 1, 1, 0)})),
+            "23:00:00");
+  EXPECT_TRUE(raises([] { eval(code({w("union"), dat(2000, 1, 2), dat(2000, 1, 1)})); },
+                     ErrorCategory::script, script_error::expect_arg));
 }
 
 TEST_F(WordNatives, TypesetsCombineBitByBit) {

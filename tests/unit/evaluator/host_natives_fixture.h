@@ -22,7 +22,7 @@ class HostNatives : public Eval {
     define("wait", 86, {a("value"), r("all")});
     define("checksum", 87, {a("data"), a("method"), r("with"), a("spec")});
     define("enbase", 91, {a("value"), r("base"), a("base-value")});
-    define("set-env", 93, {a("var"), a("value"), *types({TYPE_STRING, TYPE_NONE})});
+    define("set-env", 93, {a("var"), a("value")});
     define("get-env", 94, {a("var")});
     define("list-env", 95, {});
     define("now", 96,
@@ -31,6 +31,7 @@ class HostNatives : public Eval {
     define("call", 99,
            {a("cmd"), r("wait"), r("show"), r("console"), r("shell"), r("input"), a("in"),
             r("output"), a("out"), r("error"), a("err")});
+    define("browse", 102, {a("url")});
     define("compress", 103, {a("data"), a("method")});
     define("decompress", 104, {a("data"), a("method"), r("size"), a("sz")});
     define("recycle", 105, {r("on"), r("off")});

@@ -2,7 +2,13 @@
 // invalid data, the environment, the clock, waiting, local paths and the collector switch.
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "datatypes/calendar.h"
 #include "datatypes/float.h"
@@ -144,6 +150,32 @@ TEST_F(Host, ToLocalFileKeepsPosixPathsAndFullAddsTheCurrentDirectory) {
   std::string expected = cwd;
   if (expected.back() != '/') expected += '/';
   EXPECT_EQ(text(run({path({w("to-local-file"), w("full")}), s("a\\b")})), expected + "a\\b");
+}
+
+// The opener found first on the search path records the argument it was given.
+TEST_F(Host, BrowseHandsTheTargetToTheOpener) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zel_browse_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path seen = dir / "seen";
+  std::ofstream(dir / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << seen.string()
+                                  << ".part\" && mv \"" << seen.string() << ".part\" \""
+                                  << seen.string() << "\"\n";
+  fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
+  const Cell r = run({w("browse"), typed("-docs/a b.html", TYPE_FILE)});
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(type(r), TYPE_UNSET);
+  for (int k = 0; k < 500 && !fs::exists(seen); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::stringstream argument;
+  argument << std::ifstream(seen).rdbuf();
+  EXPECT_EQ(argument.str(), "./-docs/a b.html");
+  fs::remove_all(dir);
+  EXPECT_TRUE(raises([] { run({w("browse"), s("x")}); }, ErrorCategory::script,
+                     script_error::expect_arg));
 }
 
 TEST_F(Host, RecycleRunsACycleEvenWhenSwitchedOff) {

@@ -131,5 +131,4 @@ inline constexpr int missing_arg = detail::script("missing-arg");
 inline constexpr int invalid_months = detail::script("invalid-months");
 inline constexpr int invalid_char = detail::script("invalid-char");
 inline constexpr int wrong_denom = detail::script("wrong-denom");
-inline constexpr int invalid_months = detail::script("invalid-months");
 }  // namespace zel::script_error

@@ -5,6 +5,7 @@
 #include "evaluator/host_natives.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/parse.h"
+#include "evaluator/value_natives.h"
 #include "runtime/fire.h"
 
 namespace zel::natives {
@@ -60,21 +61,34 @@ void init() {
   table = Table{};
   constexpr Entry u = unavailable;  // supplied by the modules of those natives
   static const Entry entries[kCount] = {
-      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 1-13 conditionals, loops
+      if_star, unless_star, either_star, any_star, all_star,       // 1-5
+      while_star, until_star, loop_star, repeat_star,              // 6-9
+      forever_star, foreach_star, forall_star, remove_each_star,   // 10-13
       func_star, function_star, does_star, has_star, switch_star,  // 14-18
       case_star, do_star, get_star, set_star,                      // 19-22
-      u, u, u, u, u, u, u, u, u, u, u, u,                          // 23-34 output, comparison
-      u, u, u, u, u, parse_entry, u, u, u, u, u, u, dehex_star, enhex_star,  // 35-48
-      u, u, u, u, u, u,                                                      // 49-54
-      u, u, u, u, u, u, u, u, u, u, u, u, u,                      // 55-67 number natives
+      print_star, prin_star, equal_q_star, not_equal_q_star,       // 23-26
+      strict_equal_q_star, lesser_q_star, greater_q_star,          // 27-29
+      lesser_or_equal_q_star, greater_or_equal_q_star,             // 30-31
+      same_q_star, not_star, type_q_star, reduce_star,             // 32-35
+      compose_star, stats_star, bind_star, in_star, parse_entry,   // 36-40
+      union_star, intersect_star, unique_star, difference_star,    // 41-44
+      exclude_star, complement_q_star, dehex_star, enhex_star,     // 45-48
+      negative_q_star, positive_q_star, max_star, min_star,        // 49-52
+      shift_star, to_hex_star, sine_star, cosine_star,             // 53-56
+      tangent_star, arcsine_star, arccosine_star, arctangent_star,  // 57-60
+      arctangent2_star, NaN_q_star, log_2_star, log_10_star,       // 61-64
+      log_e_star, exp_star, square_root_star,                      // 65-67
       construct_star, value_q_star, try_star,                     // 68-70
-      u, u, u, u, u, u,                                            // 71-76
+      uppercase_star, lowercase_star, as_pair_star,                // 71-73
+      as_point2D_star, as_point3D_star, as_money_star,             // 74-76
       break_star, continue_star, exit_star, return_star,           // 77-80
       throw_star, catch_star, extend_star,                         // 81-83
       debase_star, to_local_file_star, wait_star, checksum_star,   // 84-87
-      u, u, u, enbase_star, u, set_env_star, get_env_star,         // 88-94
-      list_env_star, now_star, u, u, call_star, u, u, browse_star, // 95-102
-      compress_star, decompress_star, recycle_star, u, u,          // 103-107
+      unset_star, new_line_star, new_line_q_star, enbase_star,     // 88-91
+      context_q_star, set_env_star, get_env_star, list_env_star,   // 92-95
+      now_star, sign_q_star, as_star, call_star, zero_q_star, u,   // 96-101
+      browse_star, compress_star, decompress_star, recycle_star,   // 102-105
+      transcode_star, apply_star,                                  // 106-107
   };
   register_(kCount, entries);
 }

@@ -16,6 +16,9 @@
 namespace zel::test {
 
 inline Cell ref(const char* name) { return word(name, TYPE_REFINEMENT); }
+// Type blocks for specs, shared with the harness (the natives' fixtures use them).
+using eval_harness::any_type;
+using eval_harness::types;
 
 // A block of cells that stays on the stack (its cell is the return value).
 inline Cell* code(std::initializer_list<Cell> values, u32 type = TYPE_BLOCK) {

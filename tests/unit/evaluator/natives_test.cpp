@@ -32,10 +32,6 @@ TEST_F(NativesTable, AnEmptyEntryRaisesNotDone) {
                      internal_error::not_done));
   EXPECT_TRUE(raises([&] { natives::entry(0)(false, none); }, ErrorCategory::internal,
                      internal_error::not_done));
-  // `if` belongs to the loops and conditionals: called through its native value, a clean error
-  eval_harness::define("if", TYPE_NATIVE, 1, code({word("cond"), word("then-blk")}));
-  Cell* b = code({global("if"), constants::true_value, *code({integer(1)})});
-  EXPECT_TRUE(raises([&] { eval(b); }, ErrorCategory::internal, internal_error::not_done));
 }
 
 }  // namespace

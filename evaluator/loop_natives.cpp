@@ -1,0 +1,207 @@
+// The loop natives while, until, loop, repeat, forever, foreach, forall and remove-each. Each
+// opens a loop frame (the target of break and continue) and consumes those pending exits; a
+// return, exit or throw passes through with the frames left to its walk, errors unwind as
+// exceptions. The loop state lives in the native's own stack cells.
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/series.h"
+#include "datatypes/word.h"
+#include "evaluator/eval_errors.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/loop_support.h"
+#include "evaluator/native_errors.h"
+#include "evaluator/stack.h"
+#include "evaluator/truth.h"
+#include "evaluator/value_natives.h"
+#include "evaluator/word_access.h"
+#include "runtime/symbols.h"
+
+namespace zel::natives {
+
+namespace {
+
+using loop::Outcome;
+
+i32 counter_of(Cell* cell) {
+  loop::coerce_counter(cell);
+  return static_cast<i32>(cell->data2);
+}
+
+void answer(const Cell* value) { stack::set_last_keep(value); }
+
+// Closes the loop frame with its result as the native's result.
+void close_loop() { stack::unwind_last(); }
+
+bool series_type_q(u32 t) {
+  return block::any_block_q(t) || t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL ||
+         t == TYPE_TAG || t == TYPE_EMAIL || t == TYPE_REF || t == TYPE_BINARY ||
+         t == TYPE_VECTOR || t == TYPE_IMAGE;
+}
+
+// Runs the body of foreach and remove-each until the values run out; `step` sets the words.
+template <class Step, class After>
+void iterate(const Cell* body, Step step, After after) {
+  while (step()) {
+    bool continued = false;
+    const Outcome o = loop::run_body(body, &continued);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) break;
+    if (!continued) after();
+  }
+  close_loop();
+}
+
+Cell named(const char* text) {
+  i32 length = 0;
+  while (text[length]) ++length;
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(text, length)), 0xFFFFFFFF};
+}
+
+bool series_at_end_q(const Cell* s) { return series::head_index(s) >= series::abs_length_q(s); }
+
+// Re-reads the forall word: it must still refer to the loop's series; its index moves by one.
+void advance_word(Cell* word, const Cell* origin) {
+  Cell* now = stack::record.top;
+  stack::record.top = now + 1;
+  *now = *interpreter::word_value(word);
+  if (type_of(now) != type_of(origin) || now->data2 != origin->data2) {
+    fire(ErrorCategory::script, native_error::bad_loop_series, now);
+  }
+  now->data1 += 1;
+  interpreter::assign(word, now);
+  stack::record.top = now;
+}
+
+}  // namespace
+
+void while_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  loop::open_frame();
+  for (;;) {
+    const Outcome c = loop::run_body(&args[0]);
+    if (c == loop::LEFT) return;
+    if (c == loop::BROKEN || stack::pending() != 0) {
+      fire(ErrorCategory::throw_, eval_error::while_cond);
+    }
+    if (!strict_true_q(stack::arguments())) break;
+    const Outcome o = loop::run_body(&args[1]);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) break;
+  }
+  stack::unwind();
+  answer(&constants::unset_value);
+}
+
+void until_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  loop::open_frame();
+  for (;;) {
+    bool continued = false;
+    const Outcome o = loop::run_body(&args[0], &continued);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) break;
+    if (!continued && strict_true_q(stack::arguments())) break;
+  }
+  close_loop();
+}
+
+void loop_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  const i32 count = counter_of(&args[0]);
+  if (count <= 0) return answer(&constants::none_value);
+  loop::open_frame();
+  for (i32 i = 0; i < count; ++i) {
+    const Outcome o = loop::run_body(&args[1]);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) break;
+  }
+  close_loop();
+}
+
+void repeat_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  const i32 count = counter_of(&args[1]);
+  if (count <= 0) return answer(&constants::none_value);
+  loop::open_frame();
+  for (i32 i = 1; i <= count; ++i) {
+    args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(i), 0};
+    interpreter::assign(&args[0], &args[1]);
+    const Outcome o = loop::run_body(&args[2]);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) break;
+  }
+  close_loop();
+}
+
+void forever_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  loop::open_frame();
+  for (;;) {
+    const Outcome o = loop::run_body(&args[0]);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) break;
+  }
+  close_loop();
+}
+
+void foreach_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  const bool many = type_of(&args[0]) == TYPE_BLOCK;
+  const i32 n = many ? block::zs_length_q(&args[0]) : 1;
+  if (many && n == 0) fire(ErrorCategory::script, script_error::invalid_arg, &args[0]);
+  if (!many && type_of(&args[1]) == TYPE_MAP) {
+    fire(ErrorCategory::script, script_error::invalid_arg, &args[1]);
+  }
+  stack::push(&args[1]);
+  stack::push(&args[0]);
+  loop::open_frame();
+  answer(&constants::unset_value);
+  const auto step = [&] { return many ? loop::foreach_next_block(n) : loop::foreach_next(); };
+  iterate(&args[2], step, [] {});
+}
+
+void remove_each_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  const bool many = type_of(&args[0]) == TYPE_BLOCK;
+  const i32 n = many ? block::zs_length_q(&args[0]) : 1;
+  if (many && n == 0) fire(ErrorCategory::script, script_error::invalid_arg, &args[0]);
+  const Cell count{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
+  stack::push(&count);
+  stack::push(&args[1]);
+  stack::push(&args[0]);
+  loop::open_frame();
+  answer(&constants::unset_value);
+  const auto step = [&] { return many ? loop::foreach_next_block(n) : loop::foreach_next(); };
+  iterate(&args[2], step, [&] { loop::remove_each_next(n); });
+  args[0] = args[1];
+  stack::keep();
+}
+
+void forall_star(bool, const i32*) {
+  Cell* const args = stack::arguments();
+  const Cell* start = interpreter::word_value(&args[0]);
+  if (!series_type_q(type_of(start))) {
+    const Cell name = named("forall");
+    const Cell type{TYPE_DATATYPE, type_of(start), 0, 0};
+    const Cell argument = named("word");
+    fire(ErrorCategory::script, script_error::expect_arg, &name, &type, &argument);
+  }
+  Cell* origin = stack::push(start);
+  stack::push(&args[0]);
+  loop::open_frame();
+  answer(&constants::unset_value);
+  bool broken = false;
+  while (!series_at_end_q(interpreter::word_value(&args[0]))) {
+    const Outcome o = loop::run_body(&args[1]);
+    if (o == loop::LEFT) return;
+    if (o == loop::BROKEN) {
+      broken = true;
+      break;
+    }
+    advance_word(&args[0], origin);
+  }
+  if (!broken) interpreter::assign(&args[0], origin);
+  close_loop();
+}
+
+}  // namespace zel::natives

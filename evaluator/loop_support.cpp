@@ -1,0 +1,152 @@
+// Loop bodies, the loop state below the loop frame, and assigning loop words.
+#include "evaluator/loop_support.h"
+
+#include <cmath>
+
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/integer.h"
+#include "datatypes/series.h"
+#include "datatypes/word.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/eval_errors.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/stack.h"
+#include "evaluator/truth.h"
+#include "evaluator/word_access.h"
+
+namespace zel::natives::loop {
+
+namespace {
+
+Cell* state(i32 back) { return stack::arguments() - back; }
+
+// Stages a copy of the word and of the value above the frame's result cell and assigns it, so
+// that both stay rooted while change handlers run.
+void assign_staged(const Cell* word, const Cell* value) {
+  Cell* const slots = stack::arguments() + 1;
+  stack::record.top = slots + 2;
+  slots[0] = *word;
+  slots[1] = *value;
+  interpreter::assign(&slots[0], &slots[1]);
+  stack::record.top = slots;
+}
+
+// The index may pass the tail (a last step short of values).
+void advance(Cell* series, i32 n) { series->data1 += static_cast<u32>(n); }
+
+bool block_like_q(u32 type) { return block::any_block_q(type) || type == TYPE_MAP; }
+
+// The value at the series' index + offset, staged in the frame (none! past the tail).
+const Cell* value_at(Cell* series, i32 offset) {
+  const i32 index = series::head_index(series) + offset;
+  if (index >= series::abs_length_q(series)) return &constants::none_value;
+  if (block_like_q(type_of(series))) return block::zs_abs_at(series, index);
+  Cell at = *series;
+  at.data1 = static_cast<u32>(index);
+  Cell* staged = stack::arguments() + 3;
+  stack::record.top = staged + 1;
+  *staged = at;
+  return actions::pick(staged, 1, nullptr);
+}
+
+}  // namespace
+
+void open_frame() {
+  const Cell body{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF};
+  stack::mark_loop(&body);
+}
+
+Outcome run_body(const Cell* body, bool* continued) {
+  stack::reset();
+  interpreter::eval_block(body, true);
+  const u32 code = stack::pending();
+  if (continued) *continued = code == stack::kContinue;
+  if (code == 0) return NEXT;
+  if (code == stack::kContinue) {
+    stack::set_pending(0);
+    return NEXT;
+  }
+  if (code == stack::kBreak) {
+    stack::set_pending(0);
+    return BROKEN;
+  }
+  return LEFT;
+}
+
+void coerce_counter(Cell* cell) {
+  if (type_of(cell) != TYPE_FLOAT) return;
+  const double v = std::trunc(integer::float_value(cell));
+  const bool fits = v >= -2147483648.0 && v <= 2147483647.0;
+  *cell = Cell{TYPE_INTEGER, 0, static_cast<u32>(fits ? static_cast<i32>(v) : INT32_MIN), 0};
+}
+
+bool values_left_q(const Cell* series) {
+  return series::head_index(series) < series::abs_length_q(series);
+}
+
+bool foreach_next() {
+  Cell* series = state(2);
+  if (!values_left_q(series)) return false;
+  const Cell value = *value_at(series, 0);
+  assign_staged(state(1), &value);
+  advance(state(2), 1);
+  return true;
+}
+
+bool foreach_next_block(i32 n) {
+  Cell* series = state(2);
+  if (n <= 0 || !values_left_q(series)) return false;
+  const Cell* words = state(1);
+  if (block_like_q(type_of(series))) {
+    set_many(words, series, series::head_index(series), n, true, false, false);
+  } else {
+    for (i32 i = 0; i < n; ++i) {
+      const Cell value = *value_at(state(2), i);
+      const Cell word = *(block::zs_head(const_cast<Cell*>(state(1))) + i);
+      assign_staged(&word, &value);
+    }
+  }
+  advance(state(2), n);
+  return true;
+}
+
+void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, bool only,
+              bool some) {
+  const bool spread = block_like_q(type_of(values)) && !only;
+  const i32 available = spread ? series::abs_length_q(values) : 0;
+  const auto value_of = [&](i32 i) -> const Cell* {
+    if (!spread) return values;
+    return from + i < available ? block::zs_abs_at(values, from + i) : &constants::none_value;
+  };
+  const Cell* first = block::zs_abs_at(words, series::head_index(words));
+  for (i32 i = 0; i < n; ++i) {
+    const Cell w = first[i];
+    if (!word::any_word_q(type_of(&w)) || type_of(&w) == TYPE_ISSUE) {
+      fire(ErrorCategory::script, script_error::invalid_arg, &w);
+    }
+    if (type_of(value_of(i)) == TYPE_UNSET && !any) {
+      fire(ErrorCategory::script, eval_error::need_value, &w);
+    }
+  }
+  for (i32 i = 0; i < n; ++i) {
+    const Cell value = *value_of(i);
+    if (some && type_of(&value) == TYPE_NONE) continue;
+    const Cell w = *(block::zs_abs_at(words, series::head_index(words)) + i);
+    assign_staged(&w, &value);
+  }
+}
+
+void remove_each_next(i32 n) {
+  if (!true_q(stack::arguments())) return;
+  Cell* series = state(2);
+  series->data1 = static_cast<u32>(series::head_index(series) - n);
+  Cell* part = stack::arguments() + 1;
+  stack::record.top = part + 1;
+  *part = Cell{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
+  if (n > 1) actions::remove(series, part, nullptr);
+  else actions::remove(series, nullptr, nullptr);
+  stack::record.top = part;
+}
+
+}  // namespace zel::natives::loop

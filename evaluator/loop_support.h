@@ -1,0 +1,43 @@
+// The loop support routines: they run one body inside the loop frame and read the state the
+// loops keep in cells just below their frame (counted back from the frame's arguments base):
+// - foreach: arguments-2 a copy of the series (its index advances), arguments-1 the word or
+//   the block of words;
+// - remove-each: arguments-3 an integer! (words per step), then as foreach;
+// - forall: arguments-2 the series the loop started with, arguments-1 the word.
+// Nothing is allocated per iteration; words and values are staged in the frame's own cells.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::natives::loop {
+
+// What a body run left behind.
+enum Outcome {
+  NEXT,    // the body ended normally or with continue
+  BROKEN,  // break: the loop frame is current and its result is the break value
+  LEFT,    // another exit passes through: return at once, without touching the frames
+};
+
+// Opens the loop frame named `<body>`.
+void open_frame();
+// Evaluates the body (a stack cell) with its value in the loop frame's arguments[0] and
+// consumes a pending break or continue; `continued` is told whether continue ended it.
+Outcome run_body(const Cell* body, bool* continued = nullptr);
+
+// A float! counter truncated toward zero (counts outside 32 bits give -2147483648).
+void coerce_counter(Cell* cell);
+
+// 1 while values remain after the series' index.
+bool values_left_q(const Cell* series);
+// Sets the single word from the value at the series' index and advances it by one.
+bool foreach_next();
+// Sets the n words of the block from the next n values (none! past the tail), advancing by n.
+bool foreach_next_block(i32 n);
+// Sets word i of the block to value i of the values (the whole value when the values are not
+// a block or only? is set); checks every word first: not an any-word raises `invalid-arg`, an
+// unset! value without any? raises `need-value`; some? skips none! values.
+void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, bool only,
+              bool some);
+// Removes the n values just visited when the loop frame's arguments[0] is true.
+void remove_each_next(i32 n);
+
+}  // namespace zel::natives::loop

@@ -1,0 +1,183 @@
+// reduce and compose: blocks built by evaluation. Every intermediate value stays on the value
+// stack (the collector's root) while the walk allocates.
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/native_errors.h"
+#include "evaluator/reducing.h"
+#include "evaluator/stack.h"
+#include "evaluator/value_natives.h"
+
+namespace zel::natives {
+
+namespace reducing {
+
+namespace {
+
+constexpr u32 kNewLine = 0x40000000;
+
+i32 tail_index(const Cell* code) {
+  return block::zs_length_q(code) + static_cast<i32>(code->data1);
+}
+
+bool function_q(u32 t) {
+  return t == TYPE_FUNCTION || t == TYPE_NATIVE || t == TYPE_ACTION || t == TYPE_OP ||
+         t == TYPE_ROUTINE;
+}
+
+// Where added values go: a new or given block, appended at its tail or inserted at its index.
+struct Target {
+  Cell* cell;
+  bool insert;
+  i32 first;  // out's index before the first addition
+
+  void add(const Cell* value) {
+    if (insert) block::insert_value(cell, value, true, false);
+    else block::append_cell(cell, value);
+  }
+  // The result: a new block at its head, or out at its first added value (append) or past the
+  // added values (insert).
+  Cell result(bool given) const {
+    Cell r = *cell;
+    if (given && !insert) r.data1 = static_cast<u32>(first);
+    return r;
+  }
+};
+
+Target open_target(Cell* out, const Cell* value) {
+  if (out != nullptr) {
+    block::zs_head(out);
+    const bool at_tail = block::zs_tail_q(out);
+    const i32 first = at_tail ? block::zs_length_q(out) + static_cast<i32>(out->data1)
+                              : static_cast<i32>(out->data1);
+    return Target{out, !at_tail, first};
+  }
+  Cell* fresh = stack::push(&constants::none_value);
+  const i32 n = block::zs_length_q(value);
+  block::make_at(fresh, n < 1 ? 1 : n);
+  return Target{fresh, false, 0};
+}
+
+Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF}; }
+
+}  // namespace
+
+void reduce_block(const Cell* value, Cell* out) {
+  Cell* const result = stack::arguments();
+  Cell* code = stack::push(value);
+  block::zs_head(code);
+  const i32 end = tail_index(code);
+  Target target = open_target(out, code);
+  const Cell body = body_word();
+  stack::mark_native(&body);
+  for (i32 pos = static_cast<i32>(code->data1); pos < end;) {
+    pos = interpreter::eval_next(code, pos, end, true);
+    if (interpreter::exiting()) return;
+    Cell* v = stack::get_top();
+    v->header &= ~kNewLine;
+    target.add(v);
+    stack::pop(1);
+  }
+  stack::unwind();
+  *result = target.result(out != nullptr);
+  stack::keep();
+}
+
+namespace {
+
+void splice(Target& target, const Cell* source) {
+  const i32 head = static_cast<i32>(source->data1);
+  const i32 n = block::zs_length_q(source);
+  for (i32 k = 0; k < n; ++k) {
+    const Cell c = *block::zs_abs_at(source, head + k);
+    target.add(&c);
+  }
+}
+
+// Adds a paren's result: unset! adds nothing; without only? a block is spliced (an empty one
+// adds nothing).
+void add_paren_result(Target& target, const Cell* v, bool only) {
+  if (type_of(v) == TYPE_UNSET) return;
+  if (type_of(v) == TYPE_BLOCK && !only) return splice(target, v);
+  target.add(v);
+}
+
+// Composes one level; answers the stack cell holding the result (null when an exit is
+// pending). Everything the level pushed is dropped but that cell.
+Cell* compose_level(const Cell* value, bool deep, bool only, Cell* out) {
+  Cell* const base = stack::record.top;
+  Cell* code = stack::push(value);
+  block::zs_head(code);
+  Target target = open_target(out, code);
+  for (i32 pos = static_cast<i32>(code->data1); pos < tail_index(code); ++pos) {
+    Cell* const mark = stack::record.top;
+    Cell* v = stack::push(block::zs_abs_at(code, pos));
+    if (type_of(v) == TYPE_BLOCK && deep) {
+      v = compose_level(v, true, only, nullptr);
+      if (v == nullptr) return nullptr;
+      target.add(v);
+    } else if (type_of(v) == TYPE_PAREN) {
+      if (block::zs_length_q(v) > 0) {
+        interpreter::eval_block(v, false);
+        if (interpreter::exiting()) return nullptr;
+        add_paren_result(target, stack::get_top(), only);
+      }
+    } else {
+      target.add(v);
+    }
+    stack::record.top = mark;
+  }
+  *base = target.result(out != nullptr);
+  stack::record.top = base + 1;
+  return base;
+}
+
+}  // namespace
+
+void compose_block(const Cell* value, bool deep, bool only, Cell* out) {
+  Cell* const result = stack::arguments();
+  if (type_of(value) != TYPE_BLOCK) {
+    const Cell expected{TYPE_DATATYPE, TYPE_BLOCK, 0, 0};
+    const Cell got{TYPE_DATATYPE, type_of(value), 0, 0};
+    fire(ErrorCategory::script, native_error::expect_val, &expected, &got);
+  }
+  const Cell* r = compose_level(value, deep, only, out);
+  if (r == nullptr) return;
+  *result = *r;
+  stack::keep();
+}
+
+}  // namespace reducing
+
+namespace {
+
+// The value of one expression: a word's value, a paren's result, a path's target.
+void reduce_one(Cell* args) {
+  if (reducing::function_q(type_of(args))) return;
+  Cell* one = block::push_only_star(1);
+  block::append_cell(one, args);
+  interpreter::eval_expression(one, 0, 1, false, false, true);
+}
+
+}  // namespace
+
+void compose_star(bool, const i32* refinements) {
+  Cell* const args = stack::arguments();
+  Cell* out = refinements[2] == -1 ? nullptr : &args[refinements[2]];
+  reducing::compose_block(args, refinements[0] != -1, refinements[1] != -1, out);
+}
+
+void reduce_star(bool, const i32* refinements) {
+  Cell* const args = stack::arguments();
+  Cell* out = refinements[0] == -1 ? nullptr : &args[refinements[0]];
+  if (type_of(args) == TYPE_BLOCK) return reducing::reduce_block(args, out);
+  reduce_one(args);
+  if (interpreter::exiting() || out == nullptr) return;
+  Cell* v = stack::push(args);
+  reducing::Target target = reducing::open_target(out, nullptr);
+  target.add(v);
+  args[0] = target.result(true);
+  stack::keep();
+}
+
+}  // namespace zel::natives

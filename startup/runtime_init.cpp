@@ -1,0 +1,64 @@
+// The runtime's initialisation order.
+#include "startup/runtime_init.h"
+
+#include "datatypes/context.h"
+#include "datatypes/core_types.h"
+#include "datatypes/error.h"
+#include "datatypes/error_catalog_objects.h"
+#include "datatypes/ownership.h"
+#include "datatypes/well_known_globals.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/natives.h"
+#include "evaluator/parse_stacks.h"
+#include "evaluator/stack.h"
+#include "platform/platform_init.h"
+#include "runtime/arena.h"
+#include "runtime/case_folding.h"
+#include "runtime/collector.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/externals.h"
+#include "runtime/memory.h"
+#include "runtime/murmur.h"
+#include "runtime/print_hooks.h"
+#include "runtime/references.h"
+#include "runtime/symbols.h"
+#include "runtime/well_known_words.h"
+#include "services/crypto.h"
+#include "services/lexer.h"
+#include "services/random.h"
+#include "startup/datatype_words.h"
+
+namespace zel::runtime {
+
+void init() {
+  output::init();
+  platform::init();
+  crypto::init();  // failure is met by the digest and random services when they are used
+  random::init();
+  hash::init_seed();
+  arena::reserve();
+  memory::init();
+  externals::init();
+  references::init();
+  cycles::reset();
+  collector::init();
+  collector::state.active = false;
+  datatypes::register_core_types();
+  symbol_table::init();
+  context::init_global();
+  case_::init();
+  datatype::make_words();
+  words::build();
+  stack::init(stack::intern_roles());
+  stack::set_pending(0);
+  words::build_globals();
+  natives::init();
+  ownership::init();
+  lexer::init();
+  parse::init();
+  error_catalog::build();
+  error::init_prototype();
+  interpreter::init();
+}
+
+}  // namespace zel::runtime

@@ -1,0 +1,15 @@
+// The runtime's initialisation: every service brought up once, in the order the services
+// depend on each other. Nothing before the memory manager allocates a series; symbols are made
+// only once the symbol table and the global context exist, the datatype names first; the
+// natives table, the actions table, the datatypes, the lexer and the stacks exist before any
+// boot source is loaded. The collector's state is set up before the services that register
+// their roots with it, and left inactive: no collection runs until start-up switches it on,
+// after the boot definitions and the global words exist.
+#pragma once
+
+namespace zel::runtime {
+
+// Once per process (tests: once per fresh runtime), after runtime::init_process.
+void init();
+
+}  // namespace zel::runtime

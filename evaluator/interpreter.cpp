@@ -237,9 +237,9 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
 void eval_block(const Cell* block, bool chain) {
   Cell code = *block;
   CellRoot code_root(code);
-  block::zs_head(&code);
-  const i32 head = static_cast<i32>(code.data1);
   i32 end = tail_index(&code);
+  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
+  const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
   stack::Frame* const caller = stack::current();
   const Cell body = role_word(stack::record.roles.body);

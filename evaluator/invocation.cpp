@@ -285,7 +285,9 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   call.code = code;
   call.end = end;
   call.infix = infix;
-  std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  if (native_like_q(type_of(&call.fn))) {  // only natives and actions take refinement places
+    std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  }
   if (trace::tracing_q()) {
     if (infix) ++stack::record.top;
     trace::fire_event(trace::OPEN, nullptr, -1, nullptr, &call.name);

@@ -65,6 +65,30 @@ void check(const Call& call, const Cell* typeset, i32 slot) {
   if (!typeset::has_q(typeset, type_of(v))) expect_arg(call, v, slot);
 }
 
+bool inert_q(u32 type) {
+  switch (type) {
+    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
+    case TYPE_INTEGER: case TYPE_FLOAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The argument at `pos` when it is a literal that evaluates to itself and no infix operator
+// follows it (then it is the whole expression), else null; never while tracing, whose events
+// the full evaluation sends.
+const Cell* literal_arg(const Call& call, i32 pos) {
+  if (trace::tracing_q()) return nullptr;
+  const Cell* v = cell_at(call.code, pos);
+  if (!inert_q(type_of(v))) return nullptr;
+  if (!call.infix && pos + 1 < std::min(call.end, tail_index(call.code)) &&
+      infix_op(call.code, pos + 1) != nullptr) {
+    return nullptr;
+  }
+  return v;
+}
+
 // Fetches one argument of the given kind, pushing it; answers the new position.
 i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
   const u32 kind = arg_kind(typeset);
@@ -76,6 +100,10 @@ i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
     no_arg(call, slot);
   }
   if (kind == ARG_EVALUATED) {
+    if (const Cell* literal = literal_arg(call, pos)) {
+      stack::push(literal);
+      return pos + 1;
+    }
     return eval_expression(call.code, pos, call.end, call.infix, true, false);
   }
   const Cell v = *cell_at(call.code, pos);

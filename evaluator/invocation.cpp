@@ -157,16 +157,20 @@ i32 fetch_required(Call& call, i32 pos) {
 }
 
 // The layout index of the refinement named by the element, or -1.
+// True when two symbol ids name the same word (the same id needs no alias lookup).
+bool same_word_q(u32 a, u32 b) {
+  return a == b || symbol_table::resolve(static_cast<i32>(a)) ==
+                       symbol_table::resolve(static_cast<i32>(b));
+}
+
 i32 find_refinement(const Call& call, const Cell* element, i32* slot) {
-  const i32 wanted = symbol_table::resolve(static_cast<i32>(element->data2));
   const i32 n = layout_length(call);
   i32 s = 0;
   for (i32 i = 0; i < n; ++i) {
     const Cell* c = layout_cell(call, i);
     const u32 t = type_of(c);
     if (t == TYPE_INTEGER) break;
-    if (t == TYPE_REFINEMENT &&
-        symbol_table::resolve(static_cast<i32>(c->data2)) == wanted) {
+    if (t == TYPE_REFINEMENT && same_word_q(c->data2, element->data2)) {
       *slot = s;
       return i;
     }

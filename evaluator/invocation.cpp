@@ -60,9 +60,10 @@ struct Call {
   fire(ErrorCategory::script, eval_error::no_arg, &call.name, &w);
 }
 
-void check(const Call& call, const Cell* typeset, i32 slot) {
-  const Cell* v = stack::get_top();
-  if (!typeset::has_q(typeset, type_of(v))) expect_arg(call, v, slot);
+// The argument just pushed must be of a type the typeset accepts.
+[[gnu::always_inline]] inline void check(const Call& call, const Cell* typeset, i32 slot) {
+  const Cell* v = stack::record.top - 1;
+  if (!typeset::has_q(typeset, type_of(v))) [[unlikely]] expect_arg(call, v, slot);
 }
 
 bool inert_q(u32 type) {

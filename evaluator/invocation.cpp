@@ -27,7 +27,7 @@ namespace {
 
 constexpr i32 kMaxRefinements = 16;
 
-void run_function(const Cell* fn, const Cell* call, u32 kind);
+void eval_body(const Cell* fn, const Cell* call);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
@@ -157,12 +157,13 @@ i32 fetch_required(Call& call, i32 pos) {
   return pos;
 }
 
-// The layout index of the refinement named by the element, or -1.
 // True when two symbol ids name the same word (the same id needs no alias lookup).
 bool same_word_q(u32 a, u32 b) {
   return a == b || symbol_table::resolve(static_cast<i32>(a)) ==
                        symbol_table::resolve(static_cast<i32>(b));
 }
+
+// The layout index of the refinement named by the element, or -1.
 
 i32 find_refinement(const Call& call, const Cell* element, i32* slot) {
   const i32 n = layout_length(call);
@@ -293,7 +294,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call);
-      run_function(&call.fn, &call.name, 0);
+      eval_body(&call.fn, &call.name);  // call.fn is rooted
       break;
     default:
       call_routine(&call.fn);
@@ -398,7 +399,8 @@ void eval_body(const Cell* fn, const Cell* call) {
   if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
 }
 
-// Runs the body; an exit it does not consume stays pending (the interpreter's own calls).
+// Runs the body of a function called back from native code; an exit it does not consume stays
+// pending.
 void run_function(const Cell* fn, const Cell* call, u32 kind) {
   const bool tracing = trace::state.tracing;
   if (kind != 0 && tracing) trace::state.tracing = false;  // callbacks run untraced

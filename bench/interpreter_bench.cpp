@@ -20,8 +20,12 @@ void fresh() {
   start_evaluator();
 }
 
+// Out of line so that an instruction-count profiler can collect just the measured work
+// (valgrind --tool=callgrind --toggle-collect='*measured_eval*').
+[[gnu::noinline]] Cell measured_eval(Cell* code) { return eval(code); }
+
 void run(benchmark::State& state, Cell* code, i64 items) {
-  for (auto _ : state) benchmark::DoNotOptimize(eval(code));
+  for (auto _ : state) benchmark::DoNotOptimize(measured_eval(code));
   state.SetItemsProcessed(state.iterations() * items);
 }
 

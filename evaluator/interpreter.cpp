@@ -167,14 +167,6 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
   }
 }
 
-// The op! held by the word at `pos`, or null.
-const Cell* infix_op(const Cell* code, i32 pos) {
-  const Cell* next = cell_at(code, pos);
-  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
-  const Cell* v = word_value(next);
-  return type_of(v) == TYPE_OP ? v : nullptr;
-}
-
 
 // The innermost block under evaluation, at the expression that raised, becomes the error's
 // `near` (the blocks outside find it set).
@@ -186,6 +178,13 @@ void set_near(const FiredError& e) {
 }
 
 }  // namespace
+
+const Cell* infix_op(const Cell* code, i32 pos) {
+  const Cell* next = cell_at(code, pos);
+  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
+  const Cell* v = word_value(next);
+  return type_of(v) == TYPE_OP ? v : nullptr;
+}
 
 void init() {
   state.code = constants::unset_value;
@@ -237,9 +236,9 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
 void eval_block(const Cell* block, bool chain) {
   Cell code = *block;
   CellRoot code_root(code);
-  block::zs_head(&code);
-  const i32 head = static_cast<i32>(code.data1);
   i32 end = tail_index(&code);
+  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
+  const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
   stack::Frame* const caller = stack::current();
   const Cell body = role_word(stack::record.roles.body);

@@ -36,6 +36,9 @@ void eval_block(const Cell* block, bool chain);
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
                     bool functions_as_values);
 
+// The op! held by the word at `pos` of `code`, or null.
+const Cell* infix_op(const Cell* code, i32 pos);
+
 // One expression in its own frame named `<body>`; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
 // The expression at the block's index; answers the new index (unchanged at the tail, where the

@@ -27,7 +27,7 @@ namespace {
 
 constexpr i32 kMaxRefinements = 16;
 
-void run_function(const Cell* fn, const Cell* call, u32 kind);
+void eval_body(const Cell* fn, const Cell* call);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
@@ -60,9 +60,34 @@ struct Call {
   fire(ErrorCategory::script, eval_error::no_arg, &call.name, &w);
 }
 
-void check(const Call& call, const Cell* typeset, i32 slot) {
-  const Cell* v = stack::get_top();
-  if (!typeset::has_q(typeset, type_of(v))) expect_arg(call, v, slot);
+// The argument just pushed must be of a type the typeset accepts.
+[[gnu::always_inline]] inline void check(const Call& call, const Cell* typeset, i32 slot) {
+  const Cell* v = stack::record.top - 1;
+  if (!typeset::has_q(typeset, type_of(v))) [[unlikely]] expect_arg(call, v, slot);
+}
+
+bool inert_q(u32 type) {
+  switch (type) {
+    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
+    case TYPE_INTEGER: case TYPE_FLOAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The argument at `pos` when it is a literal that evaluates to itself and no infix operator
+// follows it (then it is the whole expression), else null; never while tracing, whose events
+// the full evaluation sends.
+const Cell* literal_arg(const Call& call, i32 pos) {
+  if (trace::tracing_q()) return nullptr;
+  const Cell* v = cell_at(call.code, pos);
+  if (!inert_q(type_of(v))) return nullptr;
+  if (!call.infix && pos + 1 < std::min(call.end, tail_index(call.code)) &&
+      infix_op(call.code, pos + 1) != nullptr) {
+    return nullptr;
+  }
+  return v;
 }
 
 // Fetches one argument of the given kind, pushing it; answers the new position.
@@ -76,6 +101,10 @@ i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
     no_arg(call, slot);
   }
   if (kind == ARG_EVALUATED) {
+    if (const Cell* literal = literal_arg(call, pos)) {
+      stack::push(literal);
+      return pos + 1;
+    }
     return eval_expression(call.code, pos, call.end, call.infix, true, false);
   }
   const Cell v = *cell_at(call.code, pos);
@@ -128,17 +157,22 @@ i32 fetch_required(Call& call, i32 pos) {
   return pos;
 }
 
+// True when two symbol ids name the same word (the same id needs no alias lookup).
+bool same_word_q(u32 a, u32 b) {
+  return a == b || symbol_table::resolve(static_cast<i32>(a)) ==
+                       symbol_table::resolve(static_cast<i32>(b));
+}
+
 // The layout index of the refinement named by the element, or -1.
+
 i32 find_refinement(const Call& call, const Cell* element, i32* slot) {
-  const i32 wanted = symbol_table::resolve(static_cast<i32>(element->data2));
   const i32 n = layout_length(call);
   i32 s = 0;
   for (i32 i = 0; i < n; ++i) {
     const Cell* c = layout_cell(call, i);
     const u32 t = type_of(c);
     if (t == TYPE_INTEGER) break;
-    if (t == TYPE_REFINEMENT &&
-        symbol_table::resolve(static_cast<i32>(c->data2)) == wanted) {
+    if (t == TYPE_REFINEMENT && same_word_q(c->data2, element->data2)) {
       *slot = s;
       return i;
     }
@@ -260,7 +294,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call);
-      run_function(&call.fn, &call.name, 0);
+      eval_body(&call.fn, &call.name);  // call.fn is rooted
       break;
     default:
       call_routine(&call.fn);
@@ -285,7 +319,9 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   call.code = code;
   call.end = end;
   call.infix = infix;
-  std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  if (native_like_q(type_of(&call.fn))) {  // only natives and actions take refinement places
+    std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  }
   if (trace::tracing_q()) {
     if (infix) ++stack::record.top;
     trace::fire_event(trace::OPEN, nullptr, -1, nullptr, &call.name);
@@ -363,7 +399,8 @@ void eval_body(const Cell* fn, const Cell* call) {
   if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
 }
 
-// Runs the body; an exit it does not consume stays pending (the interpreter's own calls).
+// Runs the body of a function called back from native code; an exit it does not consume stays
+// pending.
 void run_function(const Cell* fn, const Cell* call, u32 kind) {
   const bool tracing = trace::state.tracing;
   if (kind != 0 && tracing) trace::state.tracing = false;  // callbacks run untraced

@@ -61,8 +61,9 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   Cell path = *path_in;
   CellRoot path_root(path);
   Cell* const start = stack::record.top;
-  const i32 head = static_cast<i32>(block::zs_head(&path) - cell_at(&path, 0));
-  const i32 tail = head + block::zs_length_q(&path);
+  const i32 tail = tail_index(&path);
+  if (static_cast<i32>(path.data1) > tail) path.data1 = static_cast<u32>(tail);
+  const i32 head = static_cast<i32>(path.data1);
   if (head >= tail) fire(ErrorCategory::script, eval_error::empty_path);
   if (trace::tracing_q()) {
     trace::fire_event(trace::ENTER, &path, 0, nullptr, nullptr);

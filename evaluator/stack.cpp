@@ -29,7 +29,6 @@ void restore_callee(const Frame* f) {
 }
 
 Cell* cell_at(u32 address) { return arena::as<Cell>(address); }
-u32 address_of(const Cell* c) { return arena::address_of(c); }
 
 // The arguments base of frame f (the saved base of the frame directly above it), when f is not
 // the current frame.
@@ -97,16 +96,9 @@ void init(const RoleSymbols& roles) {
   collector::set_root(collector::Root::call_frames, &mark_frames);
 }
 
-void mark(const Cell* word, u32 flags) {
-  if (record.ctop >= record.cend) {
-    record.top = record.top - 5 < record.bottom ? record.bottom : record.top - 5;
-    overflow();
-  }
-  Frame* f = record.ctop;
-  *f = Frame{flags, word ? word->data2 : 0, address_of(record.arguments), word ? word->data1 : 0,
-             0, 0};
-  ++record.ctop;
-  record.arguments = record.top;
+void frame_overflow() {
+  record.top = record.top - 5 < record.bottom ? record.bottom : record.top - 5;
+  overflow();
 }
 
 void mark_func(const Cell* word, u32 callee_context) {
@@ -120,20 +112,12 @@ void mark_native(const Cell* word) { mark(word, NATIVE << kTypeShift); }
 void mark_try(const Cell* word) { mark(word, TRY << kTypeShift); }
 void mark_try_all(const Cell* word) { mark(word, TRY_ALL << kTypeShift); }
 void mark_catch(const Cell* word) { mark(word, CATCH << kTypeShift); }
-void mark_eval(const Cell* word) { mark(word, kInterp | (EVAL << kTypeShift)); }
 void mark_loop(const Cell* word) { mark(word, LOOP << kTypeShift); }
-void mark_interp_native(const Cell* word) { mark(word, kInterp | (NATIVE << kTypeShift)); }
-void mark_interp_func(const Cell* word) { mark(word, kInterp | (FUNCTION << kTypeShift)); }
 
 void mark_func_body(const Cell* word, u32 function_context) {
   // a stack context finds its values by 1-based value-stack slot number, never by address
   context_cell(function_context)->data2 = static_cast<u32>(record.arguments - record.bottom) + 1;
   mark(word, kInFunction | (NATIVE << kTypeShift));
-}
-
-void set_in_func(bool on) {
-  if (on) current()->header |= kInFunction;
-  else current()->header &= ~kInFunction;
 }
 
 void set_interp() { current()->header |= kInterp; }
@@ -153,7 +137,6 @@ void value_overflow() {
   overflow();
 }
 
-void pop(i32 n) { record.top = n >= size() ? record.bottom : record.top - n; }
 
 u32 top_type() { return type_of(get_top()); }
 
@@ -168,25 +151,11 @@ Frame* close_frame() {
 
 }  // namespace
 
-void unwind() {
-  const Frame* f = close_frame();
-  record.top = record.arguments + 1;
-  record.arguments = cell_at(f->saved_base);
-}
-
 void unwind_func() {
   const Frame* f = close_frame();
   restore_callee(f);
   record.top = record.arguments + 1;
   record.arguments = cell_at(f->saved_base);
-}
-
-void unwind_last() {
-  const Frame* f = close_frame();
-  Cell* result = record.arguments;
-  record.top = result + 1;
-  record.arguments = cell_at(f->saved_base);
-  copy_cell(result, record.arguments);
 }
 
 void unwind_func_last() {

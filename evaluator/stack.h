@@ -93,19 +93,33 @@ extern Record record;
 // Makes both stacks as fixed buffers and installs the collector roots.
 void init(const RoleSymbols& roles);
 
-// Opening frames; `word` is any word cell (its context node and symbol id are read).
-void mark(const Cell* word, u32 flags);
+// Opening frames; `word` is any word cell (its context node and symbol id are read). The
+// frequent ones are inline: the interpreter opens frames for every call and block.
+[[noreturn]] void frame_overflow();
+inline void mark(const Cell* word, u32 flags) {
+  if (record.ctop >= record.cend) frame_overflow();
+  *record.ctop = Frame{flags, word ? word->data2 : 0, arena::address_of(record.arguments),
+                       word ? word->data1 : 0, 0, 0};
+  ++record.ctop;
+  record.arguments = record.top;
+}
 void mark_func(const Cell* word, u32 callee_context);
 void mark_native(const Cell* word);
 void mark_try(const Cell* word);
 void mark_try_all(const Cell* word);
 void mark_catch(const Cell* word);
-void mark_eval(const Cell* word);
+inline void mark_eval(const Cell* word) { mark(word, kInterp | (EVAL << kTypeShift)); }
 void mark_loop(const Cell* word);
-void mark_interp_native(const Cell* word);
-void mark_interp_func(const Cell* word);
+inline void mark_interp_native(const Cell* word) {
+  mark(word, kInterp | (NATIVE << kTypeShift));
+}
+inline void mark_interp_func(const Cell* word) { mark(word, kInterp | (FUNCTION << kTypeShift)); }
 void mark_func_body(const Cell* word, u32 function_context);
-void set_in_func(bool on);
+inline void set_in_func(bool on) {
+  Frame* f = record.ctop - 1;
+  if (on) f->header |= kInFunction;
+  else f->header &= ~kInFunction;
+}
 void set_interp();
 Frame* mark_caller_in_func();
 void clear_in_func(Frame* frame);
@@ -115,6 +129,7 @@ inline Frame* current() { return record.ctop - 1; }
 inline i32 depth() { return static_cast<i32>(record.ctop - record.cbottom); }
 
 // Values. The value stack never hands out its last cell.
+inline i32 size() { return static_cast<i32>(record.top - record.bottom); }
 [[noreturn]] void value_overflow();
 inline Cell* alloc_slot() {
   Cell* c = record.top++;
@@ -125,7 +140,7 @@ inline Cell* push(const Cell* value) {
   *record.top = *value;
   return alloc_slot();
 }
-void pop(i32 n);
+inline void pop(i32 n) { record.top = n >= size() ? record.bottom : record.top - n; }
 u32 top_type();
 inline Cell* get_top() { return record.top == record.bottom ? record.bottom : record.top - 1; }
 inline Cell* set_last(const Cell* value) { return copy_cell(value, record.arguments); }
@@ -142,12 +157,21 @@ inline Cell* arguments() { return record.arguments; }
 inline Cell* argument(i32 i) { return record.arguments + i; }
 // A refinement's argument cell is present when it lies after the arguments base.
 inline bool present_q(const Cell* c) { return c && c > record.arguments; }
-inline i32 size() { return static_cast<i32>(record.top - record.bottom); }
 
 // Closing frames.
-void unwind();
+inline void unwind() {
+  const Frame* f = --record.ctop;
+  record.top = record.arguments + 1;
+  record.arguments = arena::as<Cell>(f->saved_base);
+}
 void unwind_func();
-void unwind_last();
+inline void unwind_last() {
+  const Frame* f = --record.ctop;
+  Cell* result = record.arguments;
+  record.top = result + 1;
+  record.arguments = arena::as<Cell>(f->saved_base);
+  copy_cell(result, record.arguments);
+}
 void unwind_func_last();
 void unwind_reset();
 void unwind_func_reset();

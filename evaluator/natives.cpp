@@ -82,7 +82,7 @@ void init() {
       throw_star, catch_star, extend_star,                         // 81-83
       u, u, u, u, unset_star, new_line_star, new_line_q_star, u,   // 84-91
       context_q_star, u, u, u, u, sign_q_star, as_star, u,         // 92-99
-      zero_q_star, u, u, u,                                        // 100-103
+      zero_q_star, size_q_star, u, u,                              // 100-103
       u, u, transcode_star, apply_star,                            // 104-107
   };
   register_(kCount, entries);

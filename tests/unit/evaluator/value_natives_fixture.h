@@ -126,6 +126,7 @@ class ValueNatives : public Eval {
     n("as-money", 76, {w("currency"), *types({TYPE_WORD}), w("amount")});
     n("transcode", 106, {w("src"), r("next"), r("one"), r("prescan"), r("scan"), r("part"),
                          w("length"), r("into"), w("dst"), r("trace"), w("callback")});
+    n("size?", 101, {w("file")});
     n("apply", 107, {w("func"), w("args"), block(), r("all"), r("safer")});
   }
 

@@ -135,7 +135,7 @@ class ValueNatives : public Eval {
     try {
       return mold(eval(code));
     } catch (const FiredError& e) {
-      ADD_FAILURE() << "error category " << static_cast<int>(e.category) << " id " << e.id << " args " << type_of(&e.args[0]) << " " << e.args[0].data1 << " " << e.args[0].data2 << " " << type_of(&e.args[1]) << " " << e.args[1].data1;
+      ADD_FAILURE() << "error category " << static_cast<int>(e.category) << " id " << e.id;
       throw;
     }
   }

@@ -83,6 +83,8 @@ TEST_F(Loops, BreakAndContinueInEveryLoop) {
   // break inside a while condition is an error of its own
   EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({brk}), blkv({})})); },
                      ErrorCategory::throw_, eval_error::while_cond));
+  EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({w("continue")}), blkv({})})); },
+                     ErrorCategory::throw_, eval_error::while_cond));
   EXPECT_EQ(stack::pending(), 0u);
   // unset condition of while raises no-return
   EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({}), blkv({})})); },

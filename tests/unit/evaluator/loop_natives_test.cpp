@@ -163,6 +163,9 @@ TEST_F(Loops, RemoveEachRemovesWhatTheBodyApproves) {
   Cell* more = code({i(1), i(2), i(3)});
   Cell stop = blkv({w("if"), w("v"), w("="), i(2), blkv({w("break")}), logic(true)});
   EXPECT_EQ(run(code({w("remove-each"), w("v"), *more, stop})), "[2 3]");
+  // strings give characters
+  Cell is_b = blkv({w("c"), w("="), Cell{TYPE_CHAR, 0, 'b', 0}});
+  EXPECT_EQ(run(code({w("remove-each"), w("c"), *str("abcb"), is_b})), "\"ac\"");
 }
 
 }  // namespace

@@ -74,7 +74,11 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   for (int i = 0; i < 2; ++i) {
     *series::alloc_tail_cell(memory::buffer_of(node)) = Cell{TYPE_UNSET, 0, 0, 0};
   }
-  const addr_t table = low_hashtable::init(slots, nullptr, hashtable_kind::words, 0);
+  // With a prototype the word table starts as a copy of the prototype's; its word cells still
+  // name the prototype until the caller re-points them.
+  Cell source = prototype ? *cell(prototype) : Cell{TYPE_NONE, 0, 0, 0};
+  const addr_t table =
+      low_hashtable::init(slots, &source, hashtable_kind::words, prototype ? 2 : 0);
   // Marked as a stack context until its values exist, so that the collector reaches the table.
   *cell(node) = Cell{TYPE_CONTEXT | kOnStack, table, 0, 0};
   u32 header = TYPE_CONTEXT;
@@ -87,14 +91,6 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
   header |= (kind << kKindShift) & kKindMask;
   if (self) header |= kSelf;
   cell(node)->header = header;
-  // The prototype's words, in order: the word cells still name the prototype until the caller
-  // re-points them.
-  for (i32 i = 0, n = prototype ? word_count(prototype) : 0; i < n; ++i) {
-    const Cell w = *get_word_at(prototype, i);
-    i32 index = -1;
-    find_word_ex(node, static_cast<i32>(w.data2), false, &index);
-    *get_word_at(node, index) = w;
-  }
   return node;
 }
 

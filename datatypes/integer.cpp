@@ -14,6 +14,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
+#include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/runtime_errors.h"
@@ -229,7 +230,7 @@ Cell* do_math(int op) {
       return float_::do_math(op);
     case TYPE_DATE: return date_math(op);
     case TYPE_VECTOR:
-      not_done();
+      return vector::do_math_scalar(op, right, left, true, left);
     default: {
       const Cell type = datatype::value(type_of(right));
       script(script_error::invalid_type, &type);

@@ -13,7 +13,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/interpreter.h"
+#include "evaluator/callbacks.h"
 #include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
@@ -77,22 +77,6 @@ void deep_copy_value(addr_t context, i32 i, bool bind) {
   stack::record.top = top;
 }
 
-// Calls the handler found in the owner's field `index` with the values already pushed in a
-// function frame named by `name`.
-void call_handler(const Cell* handler, const char* name, std::initializer_list<const Cell*> args) {
-  Cell fn = *handler;
-  CellRoot keep(fn);
-  const Cell frame_name = word::load(name);
-  Cell* const top = stack::record.top;
-  stack::mark_func(&frame_name, fn.data1);
-  for (const Cell* a : args) stack::push(a);
-  const i32 slots = slots_of(&fn);
-  if (slots > 0) function::push_locals(slots);
-  interpreter::call_function(&fn, 0, &frame_name, 0);
-  stack::unwind_func();
-  stack::record.top = top;
-}
-
 }  // namespace
 
 Cell* create(Cell* cell, i32 slots) {
@@ -114,6 +98,38 @@ Cell* push(addr_t context, u32 class_id) {
 }
 
 u32 get_new_id() { return ++last_class; }
+
+Cell* push_class(addr_t context, addr_t events, u32 class_id) {
+  const Cell o{TYPE_OBJECT, context, class_id, events};
+  *context::owner(context) = o;
+  return stack::push(&o);
+}
+
+addr_t push_with_events(addr_t context, i32 change, i32 change_slots, i32 deep, i32 deep_slots) {
+  NodeRoot keep(context);
+  const addr_t table = memory::alloc_cells(2);
+  *series::alloc_tail_cell(memory::buffer_of(table)) =
+      Cell{TYPE_PAIR, static_cast<u32>(change), static_cast<u32>(change_slots), 0};
+  *series::alloc_tail_cell(memory::buffer_of(table)) =
+      Cell{TYPE_PAIR, static_cast<u32>(deep), static_cast<u32>(deep_slots), 0};
+  Cell* top = stack::get_top();
+  top->data3 = table;
+  *context::owner(context) = *top;
+  if (deep >= 0) ownership::bind_object(top);
+  return table;
+}
+
+Cell* get_values(const Cell* object) { return context::value_at(object->data1, 0); }
+
+bool word_is_class_q(const Cell* word, u32 class_id) {
+  const Cell* v = context::get_address(word);
+  return type_of(v) == TYPE_OBJECT && v->data2 == class_id;
+}
+
+bool slot_is_class_q(addr_t context, i32 i, u32 class_id) {
+  const Cell* v = context::value_at(context, i);
+  return type_of(v) == TYPE_OBJECT && v->data2 == class_id;
+}
 
 i32 get_size(const Cell* object) { return context::word_count(object->data1); }
 
@@ -349,7 +365,18 @@ void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cel
   }
   table_cell(o.data3, ON_CHANGE)->data2 = static_cast<u32>(slots_of(&handler));
   if (w.data1 != o.data1) context::bind_word(o.data1, &w);
-  call_handler(&handler, "on-change*", {&w, &before, &after});
+  callbacks::call(&handler, "on-change*", {&w, &before, &after}, 8);
+}
+
+void fire_on_set_top(const Cell* owner, const Cell* word) {
+  const Cell old = *stack::get_top();
+  const Cell value = *(stack::get_top() - 1);
+  fire_on_set(owner, word, &old, &value);
+}
+
+void fire_on_set_word(const Cell* owner_word, const Cell* word) {
+  const Cell owner = *context::get_address(owner_word);
+  fire_on_set_top(&owner, word);
 }
 
 void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const Cell* action,
@@ -365,7 +392,7 @@ void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const
   CellRoot k1(o), k2(w), k3(t), k4(a), k5(v);
   const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
   const Cell p{TYPE_INTEGER, 0, static_cast<u32>(part), 0};
-  call_handler(&handler, "on-deep-change*", {&o, &w, &t, &a, &v, &i, &p});
+  callbacks::call(&handler, "on-deep-change*", {&o, &w, &t, &a, &v, &i, &p}, 16);
 }
 
 }  // namespace zel::object

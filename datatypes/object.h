@@ -25,7 +25,17 @@ Cell* create(Cell* cell, i32 slots);
 Cell* push(addr_t context, u32 class_id);
 u32 get_new_id();
 
+// Compiled code's makers: an object on a context and event table made elsewhere, and an event
+// table given by handler indexes and slot counts for the object at the stack top (taking
+// ownership of its series when it has on-deep-change*); both store the object as the
+// context's owner.
+Cell* push_class(addr_t context, addr_t events, u32 class_id);
+addr_t push_with_events(addr_t context, i32 change, i32 change_slots, i32 deep, i32 deep_slots);
+
+Cell* get_values(const Cell* object);
 i32 get_size(const Cell* object);
+bool word_is_class_q(const Cell* word, u32 class_id);
+bool slot_is_class_q(addr_t context, i32 i, u32 class_id);
 i32 find_field(const Cell* object, const Cell* word);
 // The field's value, or the shared none! cell when absent; valid until the next allocation.
 Cell* get_field(const Cell* object, const Cell* word);
@@ -55,6 +65,11 @@ void clear_read_marks(addr_t context);
 void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cell* value);
 void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const Cell* action,
                   const Cell* value, i32 index, i32 part);
+
+// fire_on_set with the new value second from the stack top and the old value on top (as
+// `word::set_in_push_old` leaves them); the owner given directly or as the value of a word.
+void fire_on_set_top(const Cell* owner, const Cell* word);
+void fire_on_set_word(const Cell* owner_word, const Cell* word);
 
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);

@@ -4,7 +4,9 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/names.h"
 #include "datatypes/object.h"
+#include "datatypes/series_owner.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/hashtable.h"
@@ -24,6 +26,12 @@ addr_t owners = 0;
 void mark_table() { low_hashtable::mark(&owners); }
 void sweep() {
   if (owners) low_hashtable::sweep_owners(owners);
+}
+
+// What the series actions report, passed on with the action word the handlers receive.
+void report(Cell* series, owner::Event event, const Cell* value, i32 index, i32 part) {
+  const Cell action = names::word(owner::event_name(event));
+  check(series, &action, value, index, part);
 }
 
 bool string_like(u32 t) {
@@ -59,11 +67,13 @@ void init() {
   owners = low_hashtable::init(kInitialKeys, nullptr, hashtable_kind::owners, kRecordCells);
   collector::set_root(collector::Root::owners_table, &mark_table);
   collector::set_owners_sweeper(&sweep);
+  owner::set_checker(&report);
 }
 
 void reset() {
   collector::set_root(collector::Root::owners_table, nullptr);
   collector::set_owners_sweeper(nullptr);
+  owner::set_checker(nullptr);
   owners = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
+#include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/fire.h"
@@ -135,6 +136,10 @@ Cell* pick(Cell* s, i32 index, Cell*) {
   const u32 type = type_of(s);
   if (cell_series_q(type)) return block::zs_abs_at(s, pos);
   const u32 unit = memory::unit_of(memory::series_of(s->data2));
+  if (type == TYPE_VECTOR) {
+    return vector::get_value(first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s)),
+                             static_cast<i32>(unit), s->data3);
+  }
   const u32 cp = string::get_char(first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s)), unit);
   return type == TYPE_BINARY ? integer::push(static_cast<i32>(cp)) : char_::push(cp);
 }
@@ -151,6 +156,11 @@ Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
     return value;
   }
   const addr_t at = first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s));
+  if (type == TYPE_VECTOR) {
+    if (type_of(value) != s->data3) invalid_arg(value);
+    vector::set_element(at, value, static_cast<i32>(1u << unit_shift_of(s)));
+    return value;
+  }
   if (type == TYPE_BINARY) {
     if (type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) invalid_arg(value);
     *arena::at(at) = static_cast<u8>(value->data2);

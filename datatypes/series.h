@@ -12,7 +12,7 @@ namespace zel::series {
 
 inline u32 unit_shift_of(const Cell* s) {
   const u32 unit = memory::unit_of(memory::series_of(s->data2));
-  return unit == 16 ? 4 : unit >> 1;
+  return unit == 16 ? 4 : (unit == 8 ? 3 : unit >> 1);
 }
 inline addr_t first_of(const Cell* s) { return memory::series_of(s->data2)->offset; }
 inline i32 head_index(const Cell* s) { return static_cast<i32>(s->data1); }

@@ -7,6 +7,7 @@
 
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
+#include "evaluator/callbacks.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
@@ -16,7 +17,13 @@ namespace zel::sort_callback {
 
 namespace {
 
-Caller installed = nullptr;
+// The language's own call of a comparator function: the answer is left on the stack.
+Cell* call_comparator(Cell* function, Cell* first, Cell* second) {
+  const Cell result = callbacks::call(function, "compare", {first, second}, 4);
+  return stack::push(&result);
+}
+
+Caller installed = call_comparator;
 const Job* current = nullptr;  // the innermost running sort (a comparator may sort too)
 
 i32 compare_indexes(const void* a, const void* b, u32, u32) {
@@ -62,7 +69,7 @@ class CurrentJob {
   const Job* saved_;
 };
 
-void apply(const Job& job, const std::vector<u32>& order) {
+void apply_order(const Job& job, const std::vector<u32>& order) {
   const u32 unit = 1u << series::unit_shift_of(job.series);
   const i64 end = static_cast<i64>(job.first) + static_cast<i64>(job.records) * job.record;
   if (end > series::abs_length_q(job.series)) return;
@@ -78,7 +85,7 @@ void apply(const Job& job, const std::vector<u32>& order) {
 
 }  // namespace
 
-void set_caller(Caller caller) { installed = caller; }
+void set_caller(Caller caller) { installed = caller ? caller : call_comparator; }
 
 i32 sign_of(const Cell* result) {
   switch (type_of(result)) {
@@ -99,7 +106,6 @@ i32 sign_of(const Cell* result) {
 }
 
 void sort(const Job& job) {
-  if (installed == nullptr) series_errors::not_done();
   if (job.records < 2) return;
   std::vector<u32> order(static_cast<size_t>(job.records));
   std::iota(order.begin(), order.end(), 0u);
@@ -112,7 +118,7 @@ void sort(const Job& job) {
   } else {
     sort::quick(order.data(), static_cast<u32>(job.records), 4, 0, 0, &compare_indexes);
   }
-  sort_callback::apply(job, order);
+  apply_order(job, order);
 }
 
 }  // namespace zel::sort_callback

@@ -1,8 +1,9 @@
 // Sorting through a comparator function of the language (sort/compare with a function!).
 //
-// The interpreter calls functions; it installs the caller here (`set_caller`). The caller gets
-// the function and its two arguments (stack cells) and answers the function's result; what it
-// leaves on the evaluation stack is dropped after the result is read.
+// The caller gets the function and its two arguments (stack cells) and answers the function's
+// result; what it leaves on the evaluation stack is dropped after the result is read. By
+// default the function is called through the interpreter; tests may install their own caller
+// (`set_caller`; null restores the default).
 //
 // Sign convention, the same for blocks and strings: a comparator answers true, or a positive
 // integer! or float!, when its FIRST argument belongs BEFORE its second; false, none! or a

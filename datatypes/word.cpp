@@ -7,6 +7,7 @@
 #include "datatypes/string.h"
 #include "datatypes/string_mold.h"
 #include "datatypes/symbol.h"
+#include "datatypes/word_loaders.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
@@ -31,6 +32,17 @@ Cell* stack_set(bool check_unset) {
 Cell* stack_get() {
   const Cell value = *context::get_address(stack::argument(0));
   return stack::set_last(&value);
+}
+
+Cell* push_as(const Cell* cell, u32 type) {
+  Cell* slot = stack::push(cell);
+  cell::set_type(slot, type);
+  return slot;
+}
+
+Cell* push_local_as(addr_t context, i32 i, u32 type) {
+  const Cell w = *context::get_word_at(context, i);
+  return push_as(&w, type);
 }
 
 }  // namespace detail
@@ -175,10 +187,28 @@ Cell* make(Cell*, Cell* spec, i32 type) {
     w->header = static_cast<u32>(type);
     return w;
   }
-  if (t == TYPE_ISSUE || t == TYPE_REFINEMENT || t == TYPE_STRING || t == TYPE_CHAR) {
-    // The name must form a word as the lexer reads it; until the lexer is part of the runtime
-    // these conversions are refused rather than guessed.
-    fire(ErrorCategory::internal, internal_error::not_done);
+  if (t == TYPE_ISSUE || t == TYPE_REFINEMENT) {
+    const u32 scanned = scan_type(spec);
+    if (scanned < TYPE_WORD || scanned > TYPE_GET_WORD) {
+      const Cell target = datatype::value(static_cast<u32>(type));
+      const Cell s = *spec;
+      fire(ErrorCategory::script, script_error::bad_to_arg, &target, &s);
+    }
+    Cell* result = stack::push(spec);
+    context::bind_word(context::global(), result);
+    result->header = static_cast<u32>(type);
+    return result;
+  }
+  if (t == TYPE_STRING || t == TYPE_CHAR) {
+    Cell* text = stack::push(spec);
+    if (t == TYPE_CHAR) {
+      const u32 cp = spec->data2;
+      string::zs_make_at(text, 4);
+      string::append_char_to(text, cp);
+    }
+    *text = load_string_word(text);
+    text->header = static_cast<u32>(type);
+    return text;
   }
   const Cell target = datatype::value(static_cast<u32>(type));
   const Cell s = *spec;

@@ -55,19 +55,44 @@ namespace zel::word::detail {
 // The setter and getter shared by the word types.
 Cell* stack_set(bool check_unset);
 Cell* stack_get();
+// A copy of the cell, or of word i of the context's word table, pushed with the given type.
+Cell* push_as(const Cell* cell, u32 type);
+Cell* push_local_as(addr_t context, i32 i, u32 type);
 }  // namespace zel::word::detail
 
 namespace zel::get_word {
 Cell* get(const Cell* word);
 Cell* set();
+inline Cell* push(const Cell* c) { return word::detail::push_as(c, TYPE_GET_WORD); }
+inline Cell* push_local(addr_t context, i32 i) {
+  return word::detail::push_local_as(context, i, TYPE_GET_WORD);
+}
 }  // namespace zel::get_word
 
-// The setters and getters of the other word types, without the unset check.
-namespace zel::lit_word { Cell* set(); Cell* get(); }
-namespace zel::set_word { Cell* set(); Cell* get(); }
+// The setters, getters and pushers of the other word types, without the unset check.
+namespace zel::lit_word {
+Cell* set();
+Cell* get();
+inline Cell* push(const Cell* c) { return word::detail::push_as(c, TYPE_LIT_WORD); }
+inline Cell* push_local(addr_t context, i32 i) {
+  return word::detail::push_local_as(context, i, TYPE_LIT_WORD);
+}
+}  // namespace zel::lit_word
+namespace zel::set_word {
+Cell* set();
+Cell* get();
+inline Cell* push(const Cell* c) { return word::detail::push_as(c, TYPE_SET_WORD); }
+inline Cell* push_local(addr_t context, i32 i) {
+  return word::detail::push_local_as(context, i, TYPE_SET_WORD);
+}
+}  // namespace zel::set_word
 namespace zel::refinement {
 Cell* set();
 Cell* get();
+inline Cell* push(const Cell* c) { return word::detail::push_as(c, TYPE_REFINEMENT); }
+inline Cell* push_local(addr_t context, i32 i) {
+  return word::detail::push_local_as(context, i, TYPE_REFINEMENT);
+}
 // A refinement! of the name bound to no context.
 Cell load(const char* name);
 }  // namespace zel::refinement

@@ -1,6 +1,8 @@
 // The natives table: its order, its registration and the entry of an empty slot.
 #include "evaluator/natives.h"
 
+#include "evaluator/encoding_natives.h"
+#include "evaluator/host_natives.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/value_natives.h"
 #include "runtime/fire.h"
@@ -69,7 +71,7 @@ void init() {
       same_q_star, not_star, type_q_star, reduce_star,             // 32-35
       compose_star, stats_star, bind_star, in_star, u,             // 36-40
       union_star, intersect_star, unique_star, difference_star,    // 41-44
-      exclude_star, complement_q_star, u, u,                       // 45-48
+      exclude_star, complement_q_star, dehex_star, enhex_star,     // 45-48
       negative_q_star, positive_q_star, max_star, min_star,        // 49-52
       shift_star, to_hex_star, sine_star, cosine_star,             // 53-56
       tangent_star, arcsine_star, arccosine_star, arctangent_star,  // 57-60
@@ -80,10 +82,12 @@ void init() {
       as_point2D_star, as_point3D_star, as_money_star,             // 74-76
       break_star, continue_star, exit_star, return_star,           // 77-80
       throw_star, catch_star, extend_star,                         // 81-83
-      u, u, u, u, unset_star, new_line_star, new_line_q_star, u,   // 84-91
-      context_q_star, u, u, u, u, sign_q_star, as_star, u,         // 92-99
-      zero_q_star, size_q_star, u, u,                              // 100-103
-      u, u, transcode_star, apply_star,                            // 104-107
+      debase_star, to_local_file_star, wait_star, checksum_star,   // 84-87
+      unset_star, new_line_star, new_line_q_star, enbase_star,     // 88-91
+      context_q_star, set_env_star, get_env_star, list_env_star,   // 92-95
+      now_star, sign_q_star, as_star, call_star,                   // 96-99
+      zero_q_star, size_q_star, browse_star, compress_star,        // 100-103
+      decompress_star, recycle_star, transcode_star, apply_star,   // 104-107
   };
   register_(kCount, entries);
 }

@@ -1,10 +1,26 @@
-// Fuzz target for the lexer: any byte string, in load, scan and prescan modes, with a trace
-// callback that declines errors and moves the input. The lexer must never crash, read outside
+// Fuzz target for the lexer: any byte string, loaded into values by the installed loaders with
+// the collector active (it runs at every allocation under ZEL_GC_STRESS=1), in load, scan and
+// prescan modes, as a binary! source through the language-level entry, and with a trace
+// callback that declines events and moves the input. The lexer must never crash, read outside
 // its input or loop forever; syntax errors are its normal answer.
 #include <cstddef>
 #include <cstdint>
 
-#include "services/lexer.h"
+#include "datatypes/binary.h"
+#include "datatypes/context.h"
+#include "datatypes/core_types.h"
+#include "evaluator/stack.h"
+#include "runtime/case_folding.h"
+#include "runtime/collector.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/externals.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+#include "runtime/references.h"
+#include "runtime/roots.h"
+#include "runtime/symbols.h"
+#include "runtime/well_known_words.h"
+#include "services/lexer_entry.h"
 #include "services/number_text.h"
 
 namespace {
@@ -12,12 +28,23 @@ namespace {
 using namespace zel;
 using namespace zel::lexer;
 
-// Stands in for a datatype's loader: one cell of the recognised kind.
-void any_loader(LexerState& s, const Token&, const Scanned& scanned) {
-  new_cell(s)->header |= static_cast<u32>(scanned.kind) & kTypeMask;
+void start_runtime() {
+  arena::reserve();
+  memory::init();
+  externals::init();
+  references::init();
+  cycles::reset();
+  collector::init();
+  case_::init();
+  symbol_table::init();
+  stack::init(stack::intern_roles());
+  stack::set_pending(0);
+  datatypes::register_core_types();
+  words::build();
+  context::init_global();
+  lexer::init();
+  collector::state.active = true;
 }
-
-void any_builder(Cell* target, const Cell*, u32, u8 type) { target->header = type; }
 
 struct Steering {
   const u8* data;
@@ -35,28 +62,47 @@ bool steer(void* context, EventArgs& args) {
   return (choice & 3) != 0;
 }
 
-void run(const u8* data, size_t size, ScanOptions options) {
-  Cell result{};
+void run(const u8* data, size_t size, const ScanOptions& options) {
+  Cell result{TYPE_NONE, 0, 0, 0};
+  const CellRoot keep(result);
   u32 consumed = 0;
   try {
     scan(&result, data, static_cast<u32>(size), options, &consumed);
   } catch (const SyntaxError&) {
+  } catch (const FiredError&) {  // a maker's own language error
   }
+}
+
+// The bytes as a binary! value, loaded through the entry that raises language errors.
+void run_series(const u8* data, size_t size) {
+  Cell* const top = stack::record.top;
+  Cell* source = stack::alloc_slot();
+  binary::make_at(source, static_cast<i32>(size));
+  SeriesBuffer* buffer = memory::series_of(source->data2);
+  for (size_t i = 0; i < size; ++i) arena::at(buffer->offset)[i] = data[i];
+  buffer->tail = buffer->offset + static_cast<u32>(size);
+  Cell result{TYPE_NONE, 0, 0, 0};
+  const CellRoot keep(result);
+  try {
+    scan_series(&result, source, -1, ScanOptions{}, nullptr);
+  } catch (const FiredError&) {
+  }
+  stack::record.top = top;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    init();
-    for (u8 cls = 0; cls < 36; ++cls) set_loader(cls, any_loader);
-    set_level_builder(any_builder);
+    start_runtime();
     return true;
   }();
   (void)ready;
   if (size > 1 << 16) return 0;
-  ScanOptions load;
-  run(data, size, load);
+  run(data, size, ScanOptions{});
+  ScanOptions next;
+  next.one = true;
+  run(data, size, next);
   ScanOptions scan_one;
   scan_one.one = scan_one.scan = true;
   run(data, size, scan_one);
@@ -67,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScanOptions traced;
   traced.trace = Trace{steer, &steering, kAllEvents};
   run(data, size, traced);
+  run_series(data, size);
 
   i32 error = 0;
   const i32 count = static_cast<i32>(size < 400 ? size : 400);

@@ -62,6 +62,7 @@ inline constexpr int bad_path_set = detail::script("bad-path-set");
 inline constexpr int bad_field_set = detail::script("bad-field-set");
 inline constexpr int dup_vars = detail::script("dup-vars");
 inline constexpr int out_of_range = detail::script("out-of-range");
+inline constexpr int invalid_chars = detail::script("invalid-chars");
 inline constexpr int invalid_compare = detail::script("invalid-compare");
 inline constexpr int invalid_refine_arg = detail::script("invalid-refine-arg");
 inline constexpr int type_limit = detail::script("type-limit");
@@ -70,6 +71,13 @@ inline constexpr int bad_make_arg = detail::script("bad-make-arg");
 inline constexpr int bad_to_arg = detail::script("bad-to-arg");
 inline constexpr int invalid_spec_field = detail::script("invalid-spec-field");
 inline constexpr int invalid_obj_evt = detail::script("invalid-obj-evt");
+inline constexpr int cannot_use = detail::script("cannot-use");
+inline constexpr int not_same_type = detail::script("not-same-type");
+inline constexpr int past_end = detail::script("past-end");
+inline constexpr int missing_arg = detail::script("missing-arg");
+inline constexpr int invalid_months = detail::script("invalid-months");
+inline constexpr int invalid_char = detail::script("invalid-char");
+inline constexpr int wrong_denom = detail::script("wrong-denom");
 }  // namespace script_error
 
 // Ids of the syntax category, by position.
@@ -120,10 +128,3 @@ struct FiredError {
                        const Cell* arg2 = nullptr, const Cell* arg3 = nullptr);
 
 }  // namespace zel
-
-// Ids used by money!, pair!, the points and tuple!, by position.
-namespace zel::script_error {
-inline constexpr int cannot_use = detail::script("cannot-use");
-inline constexpr int wrong_denom = detail::script("wrong-denom");
-inline constexpr int invalid_months = detail::script("invalid-months");
-}  // namespace zel::script_error

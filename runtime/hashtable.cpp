@@ -45,6 +45,7 @@ i32 step_of(i32 kind) { return kind == hashtable_kind::map ? 2 : 1; }
 
 // A copy of a context's word table: record, flags, keys and word block each copied.
 addr_t copy_word_table(addr_t source) {
+  TableRoot keep_source(source);
   addr_t data = memory::copy_series(memory::buffer_of(rec(source)->data));
   const NodeRoot keep(data);
   return copy(source, data);
@@ -184,11 +185,18 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
   return data_cells(rec(t)) + h;
 }
 
+// A rehash on the way (a table hashed by node addresses whose nodes moved) indexes every data
+// cell from the start, the ones still to come here included: the loop ends there.
 void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
   for (i32 i = index; i < data_count(rec(t));) {
     if (kind == hashtable_kind::map) {
+      // The lookup below would rehash first, leaving this pair indexed as its own duplicate.
+      if (stale_q(rec(t))) {
+        refresh(t);
+        return;
+      }
       Cell key = data_cells(rec(t))[i];
       const Cell* found = get(t, &key, 0, 1, compare_op::strict_equal, false, false);
       if (found) {
@@ -198,13 +206,11 @@ void put_all(addr_t t, i32 index, i32 step) {
         remove_cells(rec(t)->data, i, 2);
         continue;
       }
-      Cell* placed = put_cell(t, data_cells(rec(t)) + i, nullptr);
-      normalise_key(placed);
-    } else {
-      i32 out = 0;
-      put_cell(t, data_cells(rec(t)) + i, &out);
-      if (out == 2 && kind == hashtable_kind::hash) return;
     }
+    i32 out = 0;
+    Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
+    if (out == 2) return;
+    if (kind == hashtable_kind::map) normalise_key(placed);
     i += step;
   }
 }
@@ -312,6 +318,9 @@ void clear(addr_t t) {
 
 addr_t copy(addr_t t, addr_t data) {
   TableRoot keep_source(t);
+  const NodeRoot keep_data(data);
+  // Copying the record holds a plain node guard on it; the table marker still reaches the
+  // source's arrays through the guard above (see hashtable_mark.cpp).
   addr_t c = memory::copy_series(memory::buffer_of(t));
   TableRoot keep_copy(c);
   rec(c)->data = data;

@@ -57,8 +57,9 @@ namespace zel::low_hashtable {
 
 // Services of the datatypes that the table relies on for hash! and map! keys: the generic
 // comparison (true when the relation `op` holds; it must not allocate series, since probes hold
-// raw cell addresses across it) and the normalisation of a new map! key. The actions module and
-// the map! datatype install them at start-up.
+// raw cell addresses across it) and the normalisation of a new map! key (given the key's raw
+// cell in the data series, so it must not allocate either). The actions module and the map!
+// datatype install them at start-up.
 using CompareFn = bool (*)(const Cell* a, const Cell* b, i32 op);
 using NormaliseKeyFn = void (*)(Cell* key);
 void set_compare(CompareFn fn);
@@ -82,9 +83,10 @@ Cell* put_cell(addr_t table, Cell* key, i32* out);
 void put_all(addr_t table, i32 index, i32 step);
 
 // The key cell equal to `key` under `op`, or null. A table holding keys hashed by node address
-// is rehashed first when the collector moved nodes since its last hash (see `refresh`). For hash!, `head` and `skip` restrict the
-// candidates to positions head + k x skip (forward), and `last` / `reverse` pick the last one
-// at or after head / the last one before head.
+// is rehashed first when the collector moved nodes since its last hash (see `refresh`); that
+// rehash allocates, so callers refetch raw addresses into the data afterwards. For hash!, `head`
+// and `skip` restrict the candidates to positions head + k x skip (forward), and `last` /
+// `reverse` pick the last one at or after head / the last one before head.
 Cell* get(addr_t table, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse);
 // Resumes a search after its last match: `*position` is the bucket of that match (-1 starts a
 // new search), `*probes` the probe step reached; `start` is the sequence's first bucket.

@@ -78,7 +78,9 @@ void detail::chain_add(addr_t t, i32 bucket, i32 index) {
   const NodeRoot keep_chain(chain);
   array::append_int(chain, entry);
   array::append_int(chain, index);
-  array::append_ptr(rec(t)->chains, chain);
+  // The slot is made first: growing the chain list may move the chain's node.
+  const addr_t slot = array::append_ptr(rec(t)->chains, 0);
+  arena::word(slot) = chain;
   keys(rec(t))[bucket] = -array::length_q(rec(t)->chains);
 }
 

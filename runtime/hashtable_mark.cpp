@@ -3,6 +3,12 @@
 // weakly: they are left to the owners sweep (pointer_table.cpp), which drops the records of
 // dead series or dead owners and forwards the rest. A table still being made (guarded while its
 // arrays are allocated) may have some nodes still 0.
+//
+// A marked record does not mean a marked table: a node guard on the table node (the memory
+// manager keeps one on every buffer it copies or expands) marks the record as a plain byte
+// series earlier in the cycle. So the record's own node slots are visited on every visit (a few
+// idempotent marks); the walks over chains and record keys run when the record or the walked
+// series is newly marked.
 #include "runtime/arrays.h"
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
@@ -13,13 +19,15 @@ using namespace detail;
 
 namespace {
 
-void mark_chains(HashtableRecord* r) {
+void mark_chains(HashtableRecord* r, bool walk) {
   collector::mark_node(&r->indexes);
-  collector::mark_node(&r->chains);
-  if (r->chains == 0) return;  // a table still being made
+  walk = collector::mark_node(&r->chains) || walk;
+  if (r->chains == 0 || !walk) return;  // 0: a table still being made
   u32* chains = arena::as<u32>(array::data(r->chains));
   for (i32 j = 0, n = array::length_q(r->chains); j < n; ++j) collector::mark_node(&chains[j]);
 }
+
+bool marked_q(u32 node) { return node && (memory::series_of(node)->flags & series_flag::mark); }
 
 void mark_record_keys(HashtableRecord* r) {
   if (r->data == 0) return;  // a table still being made
@@ -33,17 +41,19 @@ void mark_record_keys(HashtableRecord* r) {
 }  // namespace
 
 void mark(u32* slot) {
-  // A table reached again (hash! values copied share one table) was forwarded and marked already.
-  if (*slot == 0 || !collector::mark_node(slot)) return;
+  if (*slot == 0) return;
+  // A table reached again (hash! values copied share one table) was forwarded and marked
+  // already; revisiting its slots below only forwards them.
+  const bool fresh = collector::mark_node(slot);
   HashtableRecord* r = rec(*slot);
   collector::mark_node(&r->flags);
   collector::mark_node(&r->keys);
   switch (r->kind) {
     case hashtable_kind::hash:
-      mark_chains(r);
+      mark_chains(r, fresh);
       break;
     case hashtable_kind::pointers:
-      mark_record_keys(r);
+      if (fresh || !marked_q(r->data)) mark_record_keys(r);
       break;
     case hashtable_kind::owners:
       collector::mark_node(&r->data);

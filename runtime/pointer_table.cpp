@@ -70,7 +70,17 @@ i32 first_empty(const HashtableRecord* r, u32 key) {
   return i;
 }
 
-// Appends a new record for the key in bucket b; answers its offset.
+// Makes room for one more record at the data tail. The allocation may run the collector, which
+// may move nodes (keys among them): callers probe only afterwards.
+void reserve_record(addr_t t) {
+  const SeriesBuffer* s = memory::series_of(rec(t)->data);
+  const addr_t b = memory::buffer_of(rec(t)->data);
+  if (s->tail + static_cast<u32>(record_bytes(rec(t))) <= memory::data_end(b)) return;
+  memory::expand_series_copy(b, 2 * std::max(s->size, record_bytes(rec(t))));
+}
+
+// Appends a new record for the key in bucket b; answers its offset. Room was reserved, so
+// nothing here allocates.
 i32 append_record(addr_t t, i32 b, u32 key) {
   const addr_t at = series::alloc_tail_bytes(memory::buffer_of(rec(t)->data), record_bytes(rec(t)));
   HashtableRecord* r = rec(t);
@@ -124,8 +134,12 @@ void refresh(addr_t t) {
 
 Cell* put_key(addr_t t, u32 key) {
   TableRoot keep(t);
+  // The key is a node: the allocations below may move it.
+  const NodeRoot keep_key(key);
   refresh(t);
   if (rec(t)->occupied >= rec(t)->upper_bound) rebuild_records(t, growth_target(rec(t)));
+  reserve_record(t);
+  refresh(t);
   HashtableRecord* r = rec(t);
   const Probe p = probe(r, key);
   i32 offset;
@@ -164,12 +178,14 @@ void rebuild_records(addr_t t, i32 n) {
   TableRoot keep(t);
   const bool compacting = collector::state.compact_node_frames;
   collector::state.compact_node_frames = false;
-  addr_t old = rec(t)->data;
-  const NodeRoot keep_old(old);
   const i32 p = next_pow2(n);
   size_arrays(t, std::max(p, 4), static_cast<i32>(p * kLoadFactor + 0.5));
-  const addr_t fresh = memory::alloc_cells(rec(t)->size);
+  // Room for every live record, so that nothing allocates while records are copied: the old
+  // series' keys are not marked through the table once it holds the new one.
+  const i32 record_cells = record_bytes(rec(t)) / static_cast<i32>(sizeof(Cell));
+  const addr_t fresh = memory::alloc_cells(std::max(rec(t)->size, 1) * record_cells);
   HashtableRecord* r = rec(t);
+  const addr_t old = r->data;
   r->data = fresh;
   r->size = 0;
   r->occupied = 0;
@@ -180,9 +196,7 @@ void rebuild_records(addr_t t, i32 n) {
     if (from->header != kRecordInUse) continue;
     const u32 key = from->data1;
     const i32 at = append_record(t, first_empty(rec(t), key), key);
-    const Cell* source = arena::as<Cell>(memory::series_of(old)->offset + static_cast<u32>(offset));
-    Cell* target = record_at(rec(t), at);
-    std::copy(source + 1, source + bytes / static_cast<i32>(sizeof(Cell)), target + 1);
+    std::copy(from + 1, from + bytes / static_cast<i32>(sizeof(Cell)), record_at(rec(t), at) + 1);
   }
   renew_stamp(rec(t));
   collector::state.compact_node_frames = compacting;

@@ -14,7 +14,8 @@
 namespace zel::low_hashtable {
 
 // Finds or adds the key's record; every cell of it gets header 2 (unset!) and the address of
-// its first value cell is returned (valid until the next allocation).
+// its first value cell is returned (valid until the next allocation). The key must be a live
+// node: it is guarded across the allocations of the insertion, which may move it.
 Cell* put_key(addr_t table, u32 key);
 // The first value cell of the key's record, or null.
 Cell* get_key(addr_t table, u32 key);

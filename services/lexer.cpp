@@ -2,6 +2,7 @@
 // the end-of-input checks and the delivery of the values.
 #include "services/lexer.h"
 
+#include "datatypes/block.h"
 #include "runtime/collector.h"
 #include "services/lexer_internal.h"
 
@@ -51,9 +52,23 @@ void check_open_levels(LexerState& s) {
   throw_error(s, s.input_start + marker->data3, s.input_end, kMissingAtEnd);
 }
 
+// Appends the run's top-level values (only the first with `one` and not `wrap`) to the block;
+// each cell is read after the block's growth, which may run the collector.
+void append_values(LexerState& s, Cell* into, u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    Cell* target = block::alloc_tail(into);
+    *target = *cell_at(s.head + i);
+  }
+}
+
 void deliver(LexerState& s, Cell* result, const ScanOptions& options) {
-  if (!result) return;
   const u32 count = s.tail - s.head;
+  if (options.into) {
+    append_values(s, options.into, options.one && !options.wrap && count > 1 ? 1 : count);
+    if (result) *result = *options.into;
+    return;
+  }
+  if (!result) return;
   if (options.one && !options.wrap) {
     *result = count ? *cell_at(s.head) : Cell{TYPE_NONE, 0, 0, 0};
     return;

@@ -20,6 +20,9 @@ struct ScanOptions {
   bool wrap = false;     // with `one`, give the value wrapped in a block
   bool string_source = false;  // the input came from a string!: consumed counts code points
   Trace trace{};
+  // A block (a collector root, e.g. a stack slot) that receives the loaded values at its tail;
+  // the result is then that block.
+  Cell* into = nullptr;
 };
 
 // Makes the cell buffer, fills the token handler tables and installs the collector root;
@@ -28,7 +31,8 @@ void init();
 
 // Runs the lexer over [input, input + size). In load mode the values go to `result` (when
 // given): the first value itself with `one` and not `wrap`, else a block! of the top-level
-// values (this needs the level builder; without one `result` is left as is). Writes the
+// values (this needs the level builder; without one `result` is left as is). With `into` the
+// values are appended to that block instead. Writes the
 // consumed length (bytes, or code points for a string source) to `consumed` when given.
 // Answers the type of the last token (0 for none, error! for an invalid one in scan and
 // prescan modes). Syntax errors of load mode are thrown as `SyntaxError`; any other exception
@@ -38,8 +42,5 @@ i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u3
 // Marks every value cell of the active runs (level markers are skipped); installed as the
 // collector's lexer root by `init`.
 void mark_roots();
-
-// Name of a datatype without its "!" ("integer"), as construction literals spell it.
-const char* datatype_name(u8 type);
 
 }  // namespace zel::lexer

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "datatypes/map.h"
 #include "runtime/fire.h"
 #include "services/lexer_internal.h"
 
@@ -72,6 +73,16 @@ void open_level(LexerState& s, u8 type, const u8* start, const u8* end) {
 
 namespace {
 
+// An even number of cells whose keys (every second cell from the first) are of key types.
+bool map_content_q(const LexerState& s) {
+  const u32 count = s.tail - s.level_start;
+  if (count % 2 != 0) return false;
+  for (u32 i = 0; i < count; i += 2) {
+    if (!map::valid_key_type_q(type_of(cell_at(s.level_start + i)))) return false;
+  }
+  return true;
+}
+
 bool closes_q(i32 closing, u8 level) {
   return closing == -1 || closing == level || (closing == TYPE_BLOCK && level == TYPE_MAP) ||
          (closing == TYPE_SET_PATH && level == TYPE_PATH);
@@ -111,9 +122,7 @@ i32 close_level(LexerState& s, const u8* end, i32 type, bool silent) {
     return 0;
   }
   marker = cell_at(marker_index);
-  if (level == TYPE_MAP && s.load && (s.tail - s.level_start) % 2 != 0) {
-    throw_error(s, opener, end, TYPE_MAP);
-  }
+  if (level == TYPE_MAP && s.load && !map_content_q(s)) throw_error(s, opener, end, TYPE_MAP);
   const u32 enclosing_start = marker_index - marker->data1;
   make_level_value(s, marker, value_type);
   s.level_start = enclosing_start;

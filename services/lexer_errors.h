@@ -5,6 +5,7 @@
 // codes below give the other ids of the syntax category.
 #pragma once
 #include <string>
+#include "runtime/fire.h"
 #include "services/lexer_state.h"
 
 namespace zel::lexer {
@@ -16,10 +17,10 @@ inline constexpr i32 kMissingAtEnd = -4;
 
 // Ids in the syntax category of the error catalog.
 namespace syntax_id {
-inline constexpr int invalid = 2;
-inline constexpr int missing = 3;
-inline constexpr int malconstruct = 7;
-inline constexpr int bad_char = 8;
+inline constexpr int invalid = detail::id(ErrorCategory::syntax, "invalid");
+inline constexpr int missing = detail::id(ErrorCategory::syntax, "missing");
+inline constexpr int malconstruct = detail::id(ErrorCategory::syntax, "malconstruct");
+inline constexpr int bad_char = detail::id(ErrorCategory::syntax, "bad-char");
 }  // namespace syntax_id
 
 // A syntax error on its way to becoming an `error!` value of category syntax. Its arguments:

@@ -1,9 +1,8 @@
 // The token handler tables: one scanner (recognition) and one loader (value building) per
-// token class. Scanners are this module's; loaders and the level builder come from the
-// datatypes that own the values (the date loader is installed here, its maker existing).
+// token class, and the level builder. All are installed once; tests may swap entries.
 #include "runtime/collector.h"
 #include "services/lexer.h"
-#include "services/lexer_internal.h"
+#include "services/lexer_load.h"
 
 namespace zel::lexer {
 
@@ -12,7 +11,7 @@ namespace {
 struct Tables {
   Scanner scanners[kTokenClassCount]{};
   Loader loaders[kTokenClassCount]{};
-  LevelBuilder builder = nullptr;
+  LevelBuilder builder = build_level;
   Tables() {
     register_structure_scanners(scanners);
     register_word_scanners(scanners);

@@ -94,6 +94,9 @@ bool one_value_q(const LexerState& s) {
 }  // namespace
 
 void scan_tokens(LexerState& s, bool one, bool prescan) {
+  // One record for all tokens: each scanner sets every field its loader reads, so only the kind
+  // is reset (zeroing the whole record per token costs more than cutting most tokens).
+  Scanned scanned;
   for (;;) {
     const u8* iteration_start = s.position;
     const Cut cut = cut_token(s);
@@ -107,7 +110,7 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
     s.kind = -1;
     s.type = state_types[cut.terminal];
     s.quiet_stop = false;
-    Scanned scanned;
+    scanned.kind = -1;
 
     bool scanned_already = false;
     if (prescan && structural_q(token.cls)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "datatypes/money_currencies.h"
 #include "services/lexer_internal.h"
 
 namespace zel::lexer {
@@ -166,7 +167,10 @@ bool money_fields(const u8* p, const u8* end, MoneyFields& f) {
   const u8* dollar = static_cast<const u8*>(std::memchr(p, '$', static_cast<size_t>(end - p)));
   if (!dollar) return false;
   if (dollar != p) {
-    if (dollar - p != 3) return false;
+    if (money::find_currency_text(reinterpret_cast<const char*>(p),
+                                  static_cast<i32>(dollar - p)) < 0) {
+      return false;  // not a known 3-letter code
+    }
     f.currency = p;
   }
   p = dollar + 1;

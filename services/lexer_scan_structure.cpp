@@ -1,22 +1,12 @@
 // Scanners of the structural tokens: end of input, errors, blocks, parens, maps, paths,
 // construction literals, comments and commas.
+#include "datatypes/registry.h"
 #include "services/lexer.h"
 #include "services/lexer_internal.h"
 
 namespace zel::lexer {
 
 namespace {
-
-// Datatype names in type-id order (index = TypeId), as construction literals spell them.
-constexpr const char* kTypeNames[TYPE_COUNT] = {
-    "",          "datatype",  "unset",    "none",    "logic",    "block",   "paren",
-    "string",    "file",      "url",      "char",    "integer",  "float",   "symbol",
-    "context",   "word",      "set-word", "lit-word", "get-word", "refinement", "issue",
-    "native",    "action",    "op",       "function", "path",    "lit-path", "set-path",
-    "get-path",  "routine",   "bitset",   "triple",  "object",   "typeset", "error",
-    "vector",    "hash",      "pair",     "percent", "tuple",    "map",     "binary",
-    "series",    "time",      "tag",      "email",   "handle",   "date",    "port",
-    "money",     "ref",       "point2D",  "point3D", "image",    "event"};
 
 void scan_end(LexerState& s, const Token&, Scanned&, bool) { s.position = s.input_end; }
 
@@ -78,6 +68,15 @@ void scan_path(LexerState& s, const Token& t, Scanned& scanned, bool load) {
   s.position = t.end + 1;
 }
 
+// A registered type's name (without its "!"), letter case ignored on both sides.
+bool same_name_q(const u8* p, const u8* end, const datatype::TypeRecord& record) {
+  if (end - p != record.name_length) return false;
+  for (i32 i = 0; i < record.name_length; ++i) {
+    if (lower(p[i]) != lower(static_cast<u8>(record.name[i]))) return false;
+  }
+  return true;
+}
+
 bool find_construct(const u8* p, const u8* end, Scanned& scanned) {
   static constexpr struct {
     const char* name;
@@ -94,10 +93,12 @@ bool find_construct(const u8* p, const u8* end, Scanned& scanned) {
     }
   }
   const u8* name_end = (end > p && end[-1] == '!') ? end - 1 : end;
-  for (u8 type = 1; type < TYPE_COUNT; ++type) {
-    if (equal_ignoring_case(p, name_end, kTypeNames[type])) {
+  const u32 highest = datatype::highest();
+  for (u32 type = 1; type <= highest && type < TYPE_COUNT; ++type) {
+    const datatype::TypeRecord& record = datatype::record(type);
+    if (record.name && same_name_q(p, name_end, record)) {
       scanned.construct = Construct::datatype, scanned.kind = TYPE_DATATYPE;
-      scanned.construct_type = type;
+      scanned.construct_type = static_cast<u8>(type);
       return true;
     }
   }
@@ -130,7 +131,6 @@ void scan_comma(LexerState& s, const Token& t, Scanned&, bool) {
 
 }  // namespace
 
-const char* datatype_name(u8 type) { return type < TYPE_COUNT ? kTypeNames[type] : ""; }
 
 bool point_ahead_q(const u8* p, const u8* end) {
   if (end - p <= 3) return false;
@@ -157,8 +157,9 @@ void path_end_check(LexerState& s) {
     }
     return;
   }
+  // Only "/" separates elements; a path cannot end with it.
   s.position = p + 1;
-  if (p + 1 >= end || *p == ':') throw_error(s, nullptr, p + 1, TYPE_PATH);
+  if (p + 1 >= end || *p != '/') throw_error(s, nullptr, p + 1, TYPE_PATH);
 }
 
 void register_structure_scanners(Scanner* table) {

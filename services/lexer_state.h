@@ -10,6 +10,8 @@
 //   level's start, data2 = level type (for a point level `point2D!` with the separator count in
 //   the high 16 bits), data3 = byte offset of its opening token. The level's cells follow it.
 #pragma once
+#include <memory>
+
 #include "services/lexer_events.h"
 #include "services/lexer_token.h"
 
@@ -19,6 +21,19 @@ inline constexpr u8 kLevelMarker = 31;
 // Set in a marker's header once the level is closed while no level builder is registered: the
 // cell then only records the closed level's type (data2); it is the lexer's record, not a value.
 inline constexpr u32 kClosedLevel = 1u << 8;
+
+// Words this run has loaded, by their spelling in the input: a repeated word skips the symbol
+// and global-context lookups. Keys point into the run's input, which outlives the run.
+struct WordCache {
+  struct Entry {
+    const u8* text;
+    u32 length;
+    i32 symbol;
+    u32 index;  // in the global context
+  };
+  static constexpr u32 kSize = 256;
+  Entry entries[kSize];
+};
 
 struct LexerState {
   LexerState* next = nullptr;    // the run started from a callback of this one
@@ -47,6 +62,7 @@ struct LexerState {
   bool prescan = false;
   bool quiet_stop = false;    // an error stopped the run without being raised
   bool string_source = false; // consumed lengths count code points
+  std::unique_ptr<WordCache> words;  // made at the first word loaded
 };
 
 // The innermost active run, or null.

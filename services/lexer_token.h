@@ -76,7 +76,9 @@ using Loader = void (*)(LexerState& state, const Token& token, const Scanned& sc
 // before them in the cell buffer.
 using LevelBuilder = void (*)(Cell* target, const Cell* cells, u32 count, u8 type);
 
-// Registration, once at start-up by the datatypes' initialisation (tests may swap entries).
+// Registration, once at start-up: the lexer installs its own loaders and level builder when its
+// tables are first used, a datatype's initialisation may install the loader of its literals
+// (float!, percent!, time!), and tests may swap entries.
 void set_loader(u8 token_class, Loader loader);
 Loader loader_of(u8 token_class);
 void set_level_builder(LevelBuilder builder);

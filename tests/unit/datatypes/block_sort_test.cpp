@@ -113,10 +113,6 @@ TEST_F(BlockSortTest, RefinementErrors) {
   bad.compare = *str("x");
   EXPECT_TRUE(raises([&] { sort_block(s, bad); }, ErrorCategory::script,
                      script_error::invalid_refine_arg));
-  SortCall function{""};
-  function.compare = Cell{TYPE_FUNCTION, 0, 0, 0};
-  EXPECT_TRUE(raises([&] { sort_block(s, function); }, ErrorCategory::internal,
-                     internal_error::not_done));
 }
 
 TEST_F(BlockSortTest, StableSortMatchesStdStableSort) {

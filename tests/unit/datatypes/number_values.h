@@ -7,20 +7,20 @@
 #include "datatypes/calendar.h"
 #include "datatypes/float.h"
 #include "runtime/well_known_words.h"
-#include "value_fixture.h"
+#include "word_fixture.h"
 
 namespace zel::test {
 
-class Numbers : public Values {
+// Texts are loaded through the lexer, whose word loader needs the global context.
+class Numbers : public Words {
  protected:
   void SetUp() override {
-    Values::SetUp();
-    words::build();
+    Words::SetUp();
     float_::pretty_print_q = true;
   }
   void TearDown() override {
     float_::pretty_print_q = true;
-    Values::TearDown();
+    Words::TearDown();
   }
 };
 

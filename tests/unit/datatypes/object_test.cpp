@@ -271,3 +271,28 @@ TEST_F(ObjectTest, InnerObjectsOwningTheirSeriesAreLeftAlone) {
 }
 
 }  // namespace zel::test
+
+namespace zel::test {
+
+TEST_F(ObjectTest, CompiledAssignmentNotifiesFromTheStack) {
+  define_function("handler", {word("word"), word("old"), word("new")},
+                  {sw("seen-old"), w("old"), sw("seen-new"), w("new")});
+  Cell* o = make_object({word("x", TYPE_SET_WORD), i(1), word("on-change*", TYPE_SET_WORD),
+                         gw("handler")});
+  assign(global("o-ref", TYPE_SET_WORD), *o);
+  const Cell ref = global("o-ref");
+  EXPECT_TRUE(object::word_is_class_q(&ref, o->data2));
+  EXPECT_TRUE(object::slot_is_class_q(context::global(), static_cast<i32>(ref.data3), o->data2));
+  EXPECT_FALSE(object::word_is_class_q(&ref, o->data2 + 1));
+  const Cell nine = i(9);
+  stack::push(&nine);
+  word::set_in_push_old(o->data1, 0);
+  const Cell x = *context::get_word_at(o->data1, 0);
+  object::fire_on_set_top(o, &x);
+  stack::pop(2);
+  EXPECT_EQ(field(o, "x").data2, 9u);
+  EXPECT_EQ(value_of("seen-old").data2, 1u);
+  EXPECT_EQ(value_of("seen-new").data2, 9u);
+}
+
+}  // namespace zel::test

@@ -1,8 +1,10 @@
 // Words and contexts: case-insensitive names through alias symbols, binding, reading and
 // writing slots with their errors, molding, comparison and conversion of the word types.
+#include "datatypes/issue.h"
 #include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
 #include "runtime/roots.h"
+#include "services/lexer.h"
 #include "word_fixture.h"
 
 namespace zel::test {
@@ -140,6 +142,33 @@ TEST_F(WordTest, TypeBlockWordsStandForTheirValues) {
   assign(global("not-a-type", TYPE_SET_WORD), integer(1));
   EXPECT_TRUE(raises([&] { typeset::make_from_block(holder, blk({global("not-a-type")})); },
                      ErrorCategory::script, script_error::invalid_type_spec));
+}
+
+}  // namespace zel::test
+
+namespace zel::test {
+
+TEST_F(WordTest, ConversionsThroughTheLexer) {
+  lexer::init();
+  Cell* foo = word::make(nullptr, str("foo"), TYPE_WORD);
+  EXPECT_EQ(foo->data1, context::global());
+  EXPECT_EQ(foo->data3, global("foo").data3);
+  EXPECT_EQ(mold(*word::make(nullptr, str("a b"), TYPE_WORD)), "a");
+  EXPECT_EQ(mold(*word::make(nullptr, str("bar:"), TYPE_LIT_WORD)), "'bar");
+  for (const char* bad : {"1", "", "\"text\""}) {
+    EXPECT_TRUE(raises([&] { word::make(nullptr, str(bad), TYPE_WORD); }, ErrorCategory::script,
+                       script_error::invalid_chars))
+        << bad;
+  }
+  Cell c = character('x');
+  EXPECT_EQ(mold(*word::make(nullptr, &c, TYPE_SET_WORD)), "x:");
+  global("abc");
+  Cell* issue = issue::make(nullptr, str("abc"), TYPE_ISSUE);
+  Cell* from_issue = word::make(nullptr, issue, TYPE_WORD);
+  EXPECT_EQ(from_issue->data3, global("abc").data3);
+  Cell* number = issue::make(nullptr, str("123"), TYPE_ISSUE);
+  EXPECT_TRUE(raises([&] { word::make(nullptr, number, TYPE_WORD); }, ErrorCategory::script,
+                     script_error::bad_to_arg));
 }
 
 }  // namespace zel::test

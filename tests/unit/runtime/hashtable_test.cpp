@@ -258,6 +258,29 @@ TEST_F(Hashing, HashOfBlockKeysIsRebuiltAfterEvacuation) {
   EXPECT_EQ(rec(held.t())->size, 30);
 }
 
+// Indexing a map! block whose table is due for a rehash (its block keys' nodes moved): the
+// rehash indexes every pair once, and no pair is taken for a duplicate of itself.
+TEST_F(Hashing, IndexingAMapDueForARehashKeepsEveryPair) {
+  HeldTable held(hashtable_kind::map);
+  const Cell keys[] = {Cell{TYPE_BLOCK, 0, memory::alloc_cells(1), 0}, integer(5),
+                       Cell{TYPE_BLOCK, 0, memory::alloc_cells(1), 0}, integer(5)};
+  for (i32 i = 0; i < 4; ++i) {
+    append(held.t(), keys[i]);
+    append(held.t(), integer(100 + i));
+  }
+  rec(held.t())->stamp = collector::state.stats.nodes_cycles + 2;  // stale
+  ht::put_all(held.t(), 0, 2);
+  ASSERT_EQ(count(held.t()), 6);
+  EXPECT_EQ(rec(held.t())->size, 3);
+  const i32 values[] = {100, 103, 102};  // the later 5 replaced the value of the first
+  for (i32 i = 0; i < 3; ++i) {
+    Cell key = keys[i];
+    const Cell* found = ht::get(held.t(), &key, 0, 1, compare_op::strict_equal, false, false);
+    ASSERT_EQ(found, data(held.t()) + 2 * i) << i;
+    EXPECT_EQ(static_cast<i32>(found[1].data2), values[i]) << i;
+  }
+}
+
 TEST_F(Hashing, CopiedHashTablesHaveChainsOfTheirOwn) {
   HeldTable source(hashtable_kind::hash);
   for (i32 v : {5, 5, 5, 6}) put_new(source.t(), integer(v));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "hashing_fixture.h"
 #include "runtime/roots.h"
@@ -99,6 +101,87 @@ TEST_F(Hashing, PointerTableFindsKeysByTheirNewNodesAfterEvacuation) {
     EXPECT_EQ(v->data2, i);
   }
   EXPECT_EQ(rec(held.t())->stamp, collector::state.stats.nodes_cycles + 1);
+}
+
+// The node frame that holds a node.
+addr_t frame_of(addr_t node) {
+  for (addr_t f = memory::record.node_frame_head; f; f = memory::node_frame(f)->next) {
+    const addr_t first = memory::first_node(f);
+    if (node >= first && node < first + 4 * memory::node_frame(f)->count) return f;
+  }
+  return 0;
+}
+
+// A put whose growth of the record series lets the collector move every node of the frame
+// holding the key: the record must hold the key's new node.
+TEST_F(Hashing, PutKeyStoresTheNewNodeOfAKeyMovedByItsOwnGrowth) {
+  Cell filler{};
+  CellRoot keep_filler(filler);
+  prepare_evacuation(filler);
+  HeldPointers held(hashtable_kind::pointers, 1);
+  Cell keys{TYPE_BLOCK, 0, memory::alloc_cells(64), 0};
+  CellRoot keep_keys(keys);
+  for (i32 i = 0; i < 64; ++i) {
+    const addr_t node = memory::alloc_bytes(16);
+    *series::alloc_tail_cell(memory::buffer_of(keys.data2)) = Cell{TYPE_BINARY, 0, node, 0};
+  }
+  auto key = [&](i32 i) { return arena::as<Cell>(memory::series_of(keys.data2)->offset)[i].data2; };
+  auto room = [&] {
+    const addr_t b = memory::buffer_of(rec(held.t())->data);
+    return memory::data_end(b) - memory::buffer(b)->tail >= rec(held.t())->indexes;
+  };
+  i32 n = 0;
+  for (; n < 63 && (n == 0 || room()); ++n) ht::put_key(held.t(), key(n))->data2 = static_cast<u32>(n);
+  ASSERT_FALSE(room());
+  // The keys' frame has stood still long enough: the next collection empties it.
+  const addr_t frame = frame_of(key(0));
+  while ((memory::node_frame(frame)->history & 63) != 63) collector::do_cycle();
+  ASSERT_EQ(collector::state.stats.nodes_cycles, 0u);
+  collector::state.active = true;
+  collector::state.stress = true;
+  ht::put_key(held.t(), key(n))->data2 = static_cast<u32>(n);
+  collector::state.stress = false;
+  ASSERT_EQ(collector::state.stats.nodes_cycles, 1u);
+  for (i32 i = 0; i <= n; ++i) {
+    const Cell* v = ht::get_key(held.t(), key(i));
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(v->data2, static_cast<u32>(i));
+  }
+}
+
+// Keys that only the table holds survive its growth under collection at every allocation.
+TEST_F(Hashing, PointerTableGrowthKeepsKeysOnlyTheTableHolds) {
+  HeldPointers held(hashtable_kind::pointers, 1);
+  i32 keys = 0;
+  auto put_new_key = [&] {
+    Cell key{TYPE_BINARY, 0, memory::alloc_bytes(16), 0};
+    const CellRoot keep(key);
+    const SeriesBuffer* s = memory::series_of(key.data2);
+    memory::fill(s->offset, s->offset + 16, static_cast<u8>(keys));
+    ht::put_key(held.t(), key.data2)->data2 = static_cast<u32>(keys++);
+  };
+  while (keys < 40) put_new_key();
+  collector::state.active = true;
+  collector::state.stress = true;
+  const i32 buckets = rec(held.t())->buckets;
+  while (rec(held.t())->buckets == buckets) put_new_key();
+  collector::state.stress = false;
+  for (int i = 0; i < 100; ++i) memory::alloc_bytes(64);  // garbage for the compaction
+  collector::do_cycle();
+  ASSERT_EQ(rec(held.t())->size, keys);
+  std::vector<bool> seen(static_cast<size_t>(keys));
+  for (i32 at = 0; at < count(held.t()); at += 2) {
+    const Cell* record = data(held.t()) + at;
+    if (record->header != TYPE_UNSET) continue;
+    const addr_t key = record->data1;
+    const i32 i = static_cast<i32>(record[1].data2);
+    ASSERT_LT(i, keys);
+    ASSERT_EQ(memory::series_of(key)->node, key) << i;
+    EXPECT_EQ(*arena::at(memory::series_of(key)->offset + 15), static_cast<u8>(i)) << i;
+    EXPECT_EQ(ht::get_key(held.t(), key), record + 1) << i;
+    seen[static_cast<size_t>(i)] = true;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), keys);
 }
 
 // The owners table is a root of its own that holds its records weakly.

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -260,7 +262,10 @@ TEST(GzipFraming, GzipDataIsCompressedAgain) {
   EXPECT_EQ(out, once);
 }
 
-std::string temp_path(const char* name) { return testing::TempDir() + name; }
+// Unique per process: test runs of several builds may share the temporary folder.
+std::string temp_path(const char* name) {
+  return testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
 
 void write_file(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");

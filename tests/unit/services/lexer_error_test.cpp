@@ -31,6 +31,7 @@ TEST(LexerErrors, Delimiters) {
       {"}", "bad-char at '}' (line 1)"},
       {"a \xFF b", "bad-char at '\xFF b' (line 1)"},
       {"#[a 1 b]", "invalid map! at '#[a 1 b]' (line 1)"},
+      {"#[a 1 [b] 2]", "invalid map! at '#[a 1 [b] 2]' (line 1)"},
       {"1<2", "invalid tag! at '<2' (line 1)"},
       {"#(foo)", "malconstruct at '#(foo)' (line 1)"},
   };
@@ -43,6 +44,9 @@ TEST(LexerErrors, Paths) {
       {"a/ b", "invalid path! at 'a/ b' (line 1)"},
       {"'a/b:", "bad-char at ''a/b:' (line 1)"},
       {"a/", "bad-char at 'a/' (line 1)"},
+      {"a/b/", "invalid path! at 'a/b/' (line 1)"},
+      {"a/b}c", "invalid path! at 'a/b}c' (line 1)"},
+      {"a/b\\c", "invalid path! at 'a/b\\c' (line 1)"},
   };
   check(cases, std::size(cases));
 }
@@ -73,6 +77,7 @@ TEST(LexerErrors, Literals) {
       {"1-Ma-2020", "invalid date! at '1-Ma-2020' (line 1)"},
       {"$1.123456", "invalid money! at '$1.123456' (line 1)"},
       {"US$1", "invalid money! at 'US$1' (line 1)"},
+      {"XYZ$1", "invalid money! at 'XYZ$1' (line 1)"},
       {"1x2.5", "invalid pair! at '1x2.5' (line 1)"},
       {"a,b", "invalid word! at 'a,b' (line 1)"},
       {"a:b>", "invalid url! at 'a:b>' (line 1)"},

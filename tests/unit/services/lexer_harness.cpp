@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "datatypes/core_types.h"
 #include "services/lexer_tables.h"
 
 namespace zel::lexer::test {
@@ -14,7 +15,20 @@ std::vector<std::string>& renderings() {
   return r;
 }
 
-std::string type_name(i32 type) { return std::string(datatype_name(static_cast<u8>(type))) + "!"; }
+// Every type id's name, registered yet or not, for the renderings.
+constexpr const char* kTypeNames[TYPE_COUNT] = {
+    "",          "datatype",  "unset",    "none",    "logic",    "block",   "paren",
+    "string",    "file",      "url",      "char",    "integer",  "float",   "symbol",
+    "context",   "word",      "set-word", "lit-word", "get-word", "refinement", "issue",
+    "native",    "action",    "op",       "function", "path",    "lit-path", "set-path",
+    "get-path",  "routine",   "bitset",   "triple",  "object",   "typeset", "error",
+    "vector",    "hash",      "pair",     "percent", "tuple",    "map",     "binary",
+    "series",    "time",      "tag",      "email",   "handle",   "date",    "port",
+    "money",     "ref",       "point2D",  "point3D", "image",    "event"};
+
+std::string type_name(i32 type) {
+  return std::string(type > 0 && type < TYPE_COUNT ? kTypeNames[type] : "?") + "!";
+}
 
 std::string text_of(const TextContent& t) {
   std::string s(reinterpret_cast<const char*>(t.start), static_cast<size_t>(t.end - t.start));
@@ -114,10 +128,13 @@ void build_level(Cell* target, const Cell* cells, u32 count, u8 type) {
 
 namespace {
 Loader saved_loaders[kTokenClassCount];  // the loaders installed before the recording ones
+LevelBuilder saved_builder = nullptr;
 }  // namespace
 
 RecordingLoaders::RecordingLoaders() {
   init();
+  datatypes::register_core_types();  // type names for construction literals and renderings
+  saved_builder = level_builder();
   for (u8 cls = 0; cls < kTokenClassCount; ++cls) saved_loaders[cls] = loader_of(cls);
   for (u8 cls = T_BRACE_CLOSE; cls < kTokenClassCount; ++cls) {
     if (cls != T_PATH && cls != T_COMMENT && cls != T_COMMA && cls != T_MAP_OPEN) {
@@ -129,7 +146,7 @@ RecordingLoaders::RecordingLoaders() {
 
 RecordingLoaders::~RecordingLoaders() {
   for (u8 cls = 0; cls < kTokenClassCount; ++cls) set_loader(cls, saved_loaders[cls]);
-  set_level_builder(nullptr);
+  set_level_builder(saved_builder);
   renderings().clear();
 }
 

@@ -26,6 +26,8 @@ TEST(LexerScan, TypeOfTheFirstValue) {
       {"[1 2", TYPE_ERROR, 4},
       {"#(none)", TYPE_NONE, 7},
       {"1.5%", TYPE_PERCENT, 4},
+      {"EUR$1", TYPE_MONEY, 5},
+      {"XYZ$1", TYPE_ERROR, 5},
       {"; only a comment\n", 0, 17},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,118 @@
+// The lexer loading a generated multi-megabyte ASCII script (blocks, words of every kind,
+// integers, strings, paths, comments) into values, with the collector active as in the
+// runtime, or held off while the lexer runs; and the same source only checked (scan mode).
+// Throughput in bytes/s.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "datatypes/context.h"
+#include "datatypes/core_types.h"
+#include "evaluator/stack.h"
+#include "runtime/case_folding.h"
+#include "runtime/collector.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/externals.h"
+#include "runtime/memory.h"
+#include "runtime/references.h"
+#include "runtime/roots.h"
+#include "runtime/symbols.h"
+#include "runtime/well_known_words.h"
+#include "services/lexer.h"
+
+namespace zel {
+namespace {
+
+void start_runtime() {
+  static const bool started = [] {
+    arena::reserve();
+    memory::init();
+    externals::init();
+    references::init();
+    cycles::reset();
+    collector::init();
+    case_::init();
+    symbol_table::init();
+    stack::init(stack::intern_roles());
+    stack::set_pending(0);
+    datatypes::register_core_types();
+    words::build();
+    context::init_global();
+    lexer::init();
+    collector::state.active = true;
+    return true;
+  }();
+  (void)started;
+}
+
+// About `size` bytes of script: function-like definitions over a vocabulary of 400 words.
+std::string make_source(size_t size) {
+  std::string s;
+  s.reserve(size + 256);
+  unsigned n = 1;
+  auto word = [&](unsigned k) { return "name-" + std::to_string(k % 400); };
+  while (s.size() < size) {
+    n = n * 1103515245u + 12345u;
+    const unsigned k = n >> 8;
+    s += word(k) + ": func [" + word(k + 1) + " /local " + word(k + 2) + "] [\n";
+    s += "    ; comment line " + std::to_string(k % 1000) + "\n";
+    s += "    " + word(k + 3) + ": " + std::to_string(k % 100000) + " + " +
+         std::to_string(k % 77) + "\n";
+    s += "    if " + word(k + 4) + "/" + word(k + 5) + "/1 [print \"value of " + word(k) +
+         " is\" " + word(k + 6) + "]\n";
+    s += "    append " + word(k + 7) + " reduce ['" + word(k + 8) + " :" + word(k + 9) +
+         " -" + std::to_string(k % 9999) + " (" + word(k + 10) + " * 2)]\n";
+    s += "]\n";
+  }
+  return s;
+}
+
+const std::string& source() {
+  static const std::string s = make_source(4u << 20);
+  return s;
+}
+
+// With `collect_during` false the collector is held off while the lexer runs and the values of
+// each iteration are reclaimed between iterations, outside the timing.
+void run(benchmark::State& state, const lexer::ScanOptions& options, bool collect_during) {
+  start_runtime();
+  const std::string& text = source();
+  const u32 cycles_before = collector::state.stats.cycles;
+  for (auto _ : state) {
+    collector::state.active = collect_during;
+    {
+      Cell result{TYPE_NONE, 0, 0, 0};
+      const CellRoot keep(result);
+      benchmark::DoNotOptimize(lexer::scan(&result, reinterpret_cast<const u8*>(text.data()),
+                                           static_cast<u32>(text.size()), options, nullptr));
+    }
+    if (!collect_during) {
+      state.PauseTiming();
+      collector::do_cycle();
+      state.ResumeTiming();
+    }
+  }
+  collector::state.active = true;
+  state.counters["collections"] = benchmark::Counter(
+      static_cast<double>(collector::state.stats.cycles - cycles_before),
+      benchmark::Counter::kAvgIterations);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_LoadScript(benchmark::State& state) { run(state, lexer::ScanOptions{}, true); }
+BENCHMARK(BM_LoadScript)->Unit(benchmark::kMillisecond);
+
+void BM_LoadScriptCollectingAfter(benchmark::State& state) {
+  run(state, lexer::ScanOptions{}, false);
+}
+BENCHMARK(BM_LoadScriptCollectingAfter)->Unit(benchmark::kMillisecond);
+
+void BM_ScanScript(benchmark::State& state) {
+  lexer::ScanOptions options;
+  options.scan = true;
+  run(state, options, true);
+}
+BENCHMARK(BM_ScanScript)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zel

@@ -1,0 +1,338 @@
+// bitset! actions: make and to, the bitwise engine, membership actions, mold and comparison,
+// and the registration of the type.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "datatypes/binary.h"
+#include "datatypes/bitset.h"
+#include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/logic.h"
+#include "datatypes/registry.h"
+#include "datatypes/string.h"
+#include "evaluator/stack.h"
+#include "runtime/fire.h"
+#include "runtime/memory.h"
+#include "runtime/symbols.h"
+
+namespace zel::bitset {
+
+namespace {
+
+SeriesBuffer* buf(const Cell* b) { return memory::series_of(b->data2); }
+
+// A new bitset of `bytes` bytes, all `fill`, left on the stack.
+Cell* push_new(i32 bytes, u8 fill, bool complemented) {
+  Cell* c = stack::alloc_slot();
+  c->header = TYPE_UNSET;
+  const addr_t node = memory::alloc_bytes_filled(bytes < 1 ? 1 : bytes, fill);
+  *c = Cell{TYPE_BITSET, 0, node, 0};
+  SeriesBuffer* s = buf(c);
+  s->tail = s->offset + static_cast<u32>(bytes);
+  if (complemented) s->flags |= series_flag::complement;
+  return c;
+}
+
+Cell* push_copy(const Cell* source) {
+  Cell* c = stack::push(source);
+  const addr_t node = memory::copy_series(memory::buffer_of(c->data2));
+  c->data2 = node;
+  c->header = TYPE_BITSET;
+  return c;
+}
+
+void invert_bytes(Cell* bitset) {
+  SeriesBuffer* s = buf(bitset);
+  for (addr_t p = s->offset; p < memory::data_end(memory::buffer_of(bitset->data2)); ++p) {
+    *arena::at(p) = static_cast<u8>(~*arena::at(p));
+  }
+}
+
+bool not_word_q(const Cell* c) {
+  return type_of(c) == TYPE_WORD && symbol_table::resolve(static_cast<i32>(c->data2)) ==
+                                        symbol_table::resolve(symbol_table::make("not", 3));
+}
+
+i32 size_of_number(Cell* spec) {
+  if (type_of(spec) == TYPE_INTEGER) {
+    const i32 n = static_cast<i32>(spec->data2);
+    if (n < 0) {
+      const Cell v = *spec;
+      fire(ErrorCategory::script, script_error::out_of_range, &v);
+    }
+    return n;
+  }
+  u64 bits = (static_cast<u64>(spec->data3) << 32) | spec->data2;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  if (!(d > -2147483649.0 && d < 2147483648.0) || d < 0) {
+    const Cell v = *spec;
+    fire(ErrorCategory::script, script_error::out_of_range, &v);
+  }
+  return static_cast<i32>(d);
+}
+
+Cell* from_binary(Cell* bytes_value, bool complemented) {
+  Cell source = *bytes_value;
+  const i32 n = binary::zs_length_q(&source);
+  Cell* made = push_new(n, 0, complemented);
+  const u8* from = arena::at(binary::zs_head(&source));
+  u8* to = arena::at(buf(made)->offset);
+  for (i32 i = 0; i < n; ++i) to[i] = complemented ? static_cast<u8>(~from[i]) : from[i];
+  return made;
+}
+
+}  // namespace
+
+Cell* make_from_spec(Cell* spec_in, bool to) {
+  Cell* spec = stack::push(spec_in);
+  bool complemented = false;
+  if (type_of(spec) == TYPE_BLOCK && block::zs_length_q(spec) > 0 &&
+      not_word_q(block::zs_head(spec))) {
+    complemented = true;
+    spec->data1 += 1;
+  }
+  if (type_of(spec) == TYPE_BLOCK && block::zs_length_q(spec) > 0 &&
+      type_of(block::zs_head(spec)) == TYPE_BINARY) {
+    *spec = *block::zs_head(spec);
+  }
+  Cell* made;
+  const u32 t = type_of(spec);
+  if (t == TYPE_INTEGER || t == TYPE_FLOAT) {
+    if (to) {
+      const Cell type_value = datatype::value(TYPE_BITSET);
+      const Cell v = *spec;
+      fire(ErrorCategory::script, script_error::bad_to_arg, &type_value, &v);
+    }
+    const i32 bits = size_of_number(spec);
+    made = push_new(static_cast<i32>((static_cast<i64>(bits) + 7) >> 3), 0, false);
+  } else if (t == TYPE_BITSET) {
+    made = push_copy(spec);
+  } else if (t == TYPE_BINARY) {
+    made = from_binary(spec, complemented);
+  } else {
+    const Caller caller = to ? Caller::to : Caller::make;
+    const i32 bytes = process(spec, nullptr, Operation::measure, false, caller);
+    made = push_new(bytes, complemented ? 0xFF : 0x00, complemented);
+    process(spec, made, complemented ? Operation::clear : Operation::set, false, caller);
+  }
+  *spec = *made;
+  stack::pop(2);
+  return spec;  // the cell just above the new top: the caller copies it at once
+}
+
+Cell* make(Cell* cell, Cell* spec, i32) {
+  const Cell made = *make_from_spec(spec, false);
+  *cell = made;
+  return cell;
+}
+
+Cell* to(Cell* cell, Cell* spec, i32) {
+  const Cell made = *make_from_spec(spec, true);
+  *cell = made;
+  return cell;
+}
+
+Cell* do_bitwise(int op) {
+  Cell* a = stack::argument(0);
+  if (op == kUnique) return a;
+  Cell* b = stack::argument(1);
+  if (type_of(b) != TYPE_BITSET) {
+    const Cell type_value = datatype::value(type_of(b));
+    fire(ErrorCategory::script, script_error::invalid_type, &type_value);
+  }
+  const i32 la = byte_count(a);
+  const i32 lb = byte_count(b);
+  const i32 common = std::min(la, lb);
+  const i32 longest = std::max(la, lb);
+  const i32 n = op == 6 ? common : longest;
+  Cell* made = push_new(n, 0, complemented_q(a) != complemented_q(b));
+  const u8* pa = arena::at(get_data(a));
+  const u8* pb = arena::at(get_data(b));
+  u8* out = arena::at(get_data(made));
+  for (i32 i = 0; i < common; ++i) {
+    switch (op) {
+      case 5:
+      case 9:
+        out[i] = static_cast<u8>(pa[i] | pb[i]);
+        break;
+      case 6:
+      case 10:
+        out[i] = static_cast<u8>(pa[i] & pb[i]);
+        break;
+      case 11:
+        out[i] = static_cast<u8>(pa[i] & ~pb[i]);
+        break;
+      default:
+        out[i] = static_cast<u8>(pa[i] ^ pb[i]);
+        break;
+    }
+  }
+  const bool copies_longer = op == 5 || op == 9 || op == 7 || op == 12 || (op == 11 && la > lb);
+  if (copies_longer) {
+    const u8* longer = la > lb ? pa : pb;
+    for (i32 i = common; i < n; ++i) out[i] = longer[i];
+  }
+  *stack::arguments() = *made;
+  stack::pop(1);
+  return stack::arguments();
+}
+
+namespace {
+
+Cell* and_tilde() { return do_bitwise(6); }
+Cell* or_tilde() { return do_bitwise(5); }
+Cell* xor_tilde() { return do_bitwise(7); }
+
+bool clears_q(const Cell* value) {
+  switch (type_of(value)) {
+    case TYPE_NONE:
+      return true;
+    case TYPE_LOGIC:
+      return value->data1 == 0;
+    case TYPE_INTEGER:
+      return value->data2 == 0;
+    case TYPE_FLOAT:
+      return ((static_cast<u64>(value->data3) << 32 | value->data2) << 1) == 0;
+    default:
+      return false;
+  }
+}
+
+i32 write_text(Cell* out, const char* text, i32 budget) {
+  string::concatenate_literal(out, text);
+  return budget - static_cast<i32>(std::strlen(text));
+}
+
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell*, Cell*, Cell*, i32, bool, bool,
+                bool, bool) {
+  const u32 t = type_of(element);
+  if (t != TYPE_INTEGER && t != TYPE_CHAR) {
+    const Cell type_value = datatype::value(t);
+    fire(ErrorCategory::script, script_error::invalid_type, &type_value);
+  }
+  if (value == nullptr) return pick(parent, 0, element);
+  return poke(parent, 0, value, element);
+}
+
+}  // namespace
+
+i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
+  const bool limited = stack::present_q(part);
+  const bool complemented = complemented_q(value);
+  budget = write_text(out, "make bitset! ", budget);
+  if (complemented) budget = write_text(out, "[not ", budget);
+  budget = write_text(out, "#{", budget);
+  const i32 n = byte_count(value);
+  for (i32 i = 0; i < n; ++i) {
+    u8 byte = *arena::at(get_data(value) + static_cast<u32>(i));
+    if (complemented) byte = static_cast<u8>(~byte);
+    budget = write_text(out, string::byte_to_hex(byte), budget);
+    if (limited && budget < 0) break;
+  }
+  if (limited && budget < 1) return budget;
+  budget = write_text(out, "}", budget);
+  if (complemented) budget = write_text(out, "]", budget);
+  return budget;
+}
+
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
+  return mold(value, out, false, false, false, part, budget, 0);
+}
+
+i32 compare(Cell* value1, Cell* value2, i32 op) {
+  if (type_of(value2) != TYPE_BITSET) return -2;
+  if (op == 9) return value1->data2 == value2->data2 ? 0 : 1;
+  const i32 la = byte_count(value1);
+  const i32 lb = byte_count(value2);
+  if (la != lb) return la < lb ? -1 : 1;
+  if (la == 0) return 0;
+  if (complemented_q(value1) != complemented_q(value2)) return complemented_q(value1) ? 1 : -1;
+  const u8* pa = arena::at(get_data(value1));
+  const u8* pb = arena::at(get_data(value2));
+  for (i32 i = la - 1; i >= 0; --i) {
+    if (pa[i] != pb[i]) return pa[i] < pb[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+Cell* complement(Cell* value) {
+  Cell* made = push_copy(value);
+  buf(made)->flags ^= series_flag::complement;
+  invert_bytes(made);
+  *value = *made;
+  stack::pop(1);
+  return value;
+}
+
+Cell* append(Cell* series, Cell* value, i32, bool, i32, bool) {
+  process(value, series, Operation::set, false, Caller::other);
+  return series;
+}
+
+Cell* clear(Cell* value) {
+  SeriesBuffer* s = buf(value);
+  memory::fill(s->offset, s->tail, complemented_q(value) ? 0xFF : 0x00);
+  return value;
+}
+
+Cell* copy(Cell* value, Cell* result, Cell*, bool, Cell*) {
+  const Cell made = *push_copy(value);
+  stack::pop(1);
+  *result = made;
+  return result;
+}
+
+Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool,
+           bool) {
+  const bool all = process(value, series, Operation::test, false, Caller::other) == 1;
+  return all ? &constants::true_value : &constants::none_value;
+}
+
+i32 length_q(Cell* value) { return 8 * byte_count(value); }
+
+Cell* pick(Cell* series, i32, Cell* index_cell) {
+  const bool all = process(index_cell, series, Operation::test, false, Caller::other) == 1;
+  return all ? &constants::true_value : &constants::false_value;
+}
+
+Cell* poke(Cell* series, i32, Cell* value, Cell* index_cell) {
+  const Operation op = clears_q(value) ? Operation::clear : Operation::set;
+  process(index_cell, series, op, false, Caller::other);
+  return value;
+}
+
+// Removing numbers takes them out of the members, complemented set or not.
+Cell* remove(Cell* series, Cell*, Cell* key) {
+  if (!stack::present_q(key)) fire(ErrorCategory::script, script_error::missing_arg);
+  process(key, series, Operation::clear, false, Caller::other);
+  return series;
+}
+
+void init() {
+  datatype::register_(TYPE_BITSET, 0, "bitset!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &to},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &eval_path},
+                                         {Slot::compare, &compare},
+                                         {Slot::negate, &complement},
+                                         {Slot::and_tilde, &and_tilde},
+                                         {Slot::complement, &complement},
+                                         {Slot::or_tilde, &or_tilde},
+                                         {Slot::xor_tilde, &xor_tilde},
+                                         {Slot::append, &append},
+                                         {Slot::insert, &append},
+                                         {Slot::clear, &clear},
+                                         {Slot::copy, &copy},
+                                         {Slot::find, &find},
+                                         {Slot::length_q, &length_q},
+                                         {Slot::pick, &pick},
+                                         {Slot::poke, &poke},
+                                         {Slot::remove, &remove}},
+                                        datatype::absent));
+}
+
+}  // namespace zel::bitset

@@ -1,0 +1,16 @@
+// email!: a string written as it is (name@host). It has the string! cell and buffer (type id
+// 45), inherits the string actions, molds without quotes and answers the path selectors `user`
+// (the text before the first at sign) and `host` (the text after it).
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::email {
+
+Cell* push(const Cell* value);
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
+                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+void init();
+
+}  // namespace zel::email

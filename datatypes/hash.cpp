@@ -1,0 +1,183 @@
+// hash! indexing and actions: building the table over a block, keeping it in step with
+// insertions and removals, the hash! makers, mold, copy, sort and trim.
+#include "datatypes/hash.h"
+
+#include <cstring>
+
+#include "datatypes/block.h"
+#include "datatypes/block_mold.h"
+#include "datatypes/registry.h"
+#include "datatypes/string.h"
+#include "evaluator/actions.h"
+#include "evaluator/stack.h"
+#include "runtime/fire.h"
+#include "runtime/hashtable.h"
+#include "runtime/memory.h"
+#include "runtime/roots.h"
+
+namespace zel::hash {
+
+namespace {
+
+i32 cells_of(const Cell* block) {
+  const SeriesBuffer* s = memory::series_of(block->data2);
+  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
+}
+
+Cell* cell_at(const Cell* block, i32 i) {
+  return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
+}
+
+i32 head_of(Cell* block) { return static_cast<i32>(block::zs_head(block) - cell_at(block, 0)); }
+
+i32 room_of(Cell* spec) {
+  if (type_of(spec) == TYPE_INTEGER) return static_cast<i32>(spec->data2);
+  const u64 bits = (static_cast<u64>(spec->data3) << 32) | spec->data2;
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  if (!(d > -2147483649.0 && d < 2147483648.0)) {
+    const Cell v = *spec;
+    fire(ErrorCategory::script, script_error::out_of_range, &v);
+  }
+  return static_cast<i32>(d);
+}
+
+}  // namespace
+
+Cell* index_block(Cell* block) {
+  Cell whole = *block;
+  const CellRoot keep(whole);
+  whole.data1 = 0;
+  const i32 n = cells_of(&whole);
+  const addr_t table = low_hashtable::init(n < 1 ? 1 : n, &whole, hashtable_kind::hash, 0);
+  cell::set_type(block, TYPE_HASH);
+  block->data3 = table;
+  return block;
+}
+
+Cell* make_at(Cell* cell, i32 n) {
+  block::make_at(cell, n < 1 ? 1 : n);
+  return index_block(cell);
+}
+
+void index_inserted(Cell* hash, i32 index, i32 count) {
+  // The table is named through the hash! cell each time: a collection may move its node.
+  const i32 after = cells_of(hash) - index - count;
+  if (low_hashtable::move_indexes(hash->data3, count, index, after, true) != 0) {
+    low_hashtable::rebuild(hash->data3, cells_of(hash));
+    return;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    i32 out = 0;
+    low_hashtable::put_cell(hash->data3, cell_at(hash, index + i), &out);
+    if (out == 2) return;  // rebuilt over the whole series: every cell is in
+  }
+}
+
+void index_removed(Cell* hash, i32 index, i32 count) {
+  const i32 after = cells_of(hash) - index;
+  if (low_hashtable::move_indexes(hash->data3, -count, index + count, after, true) != 0) {
+    low_hashtable::rebuild(hash->data3, cells_of(hash));
+  }
+}
+
+void index_changed(Cell* hash, i32 index, i32 count) {
+  low_hashtable::delete_range(hash->data3, index, count);
+  for (i32 i = 0; i < count; ++i) {
+    i32 out = 0;
+    low_hashtable::put_cell(hash->data3, cell_at(hash, index + i), &out);
+    if (out == 2) return;  // rebuilt over the whole series: every cell is in
+  }
+}
+
+void reindex_from(Cell* hash, i32 index) { index_changed(hash, index, cells_of(hash) - index); }
+
+i32 find(Cell* hash, Cell* value, i32 op) {
+  const Cell* found = low_hashtable::get(hash->data3, value, head_of(hash), 1, op, false, false);
+  return found ? static_cast<i32>(found - cell_at(hash, 0)) : -1;
+}
+
+Cell* to(Cell* prototype, Cell* spec, i32) {
+  if (type_of(spec) == TYPE_HASH) return copy(spec, prototype, nullptr, false, nullptr);
+  Cell* made = block::to(prototype, spec, TYPE_BLOCK);
+  index_block(made);
+  *prototype = *made;
+  return prototype;
+}
+
+Cell* make(Cell* prototype, Cell* spec, i32 type) {
+  const u32 t = type_of(spec);
+  if (t == TYPE_INTEGER || t == TYPE_FLOAT) return make_at(prototype, room_of(spec));
+  if (t == TYPE_BLOCK) {
+    Cell* made = block::copy_cells(spec, false, false);
+    cell::set_type(made, TYPE_BLOCK);
+    index_block(made);
+    *prototype = *made;
+    stack::pop(1);
+    return prototype;
+  }
+  return to(prototype, spec, type);
+}
+
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent) {
+  if (!only) {
+    string::concatenate_literal(out, "make hash! ");
+    budget -= 11;
+  }
+  return block::mold(value, out, only, all, flat, part, budget, indent);
+}
+
+Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
+  Cell source = *value;
+  const CellRoot keep(source);
+  const bool plain =
+      source.data1 == 0 && !stack::present_q(part) && !deep && !stack::present_q(types);
+  cell::set_type(&source, TYPE_BLOCK);
+  Cell* copied = actions::lookup<&ActionRow::copy>(TYPE_BLOCK)(&source, result, part, deep, types);
+  if (plain) {
+    const addr_t table = low_hashtable::copy(value->data3, copied->data2);
+    cell::set_type(copied, TYPE_HASH);
+    copied->data3 = table;
+    return copied;
+  }
+  return index_block(copied);
+}
+
+Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
+           bool reverse, bool stable) {
+  const auto block_sort = actions::lookup<&ActionRow::sort>(TYPE_BLOCK);
+  block_sort(series, case_, skip, comparator, part, all, reverse, stable);
+  reindex_from(series, head_of(series));
+  return series;
+}
+
+Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+  const auto block_trim = actions::lookup<&ActionRow::trim>(TYPE_BLOCK);
+  block_trim(series, head, tail, auto_, lines, all, with);
+  reindex_from(series, head_of(series));
+  return series;
+}
+
+void init() {
+  using datatype::absent;
+  using datatype::inherit;
+  datatype::register_(
+      TYPE_HASH, TYPE_BLOCK, "hash!",
+      datatype::entries(
+          {{Slot::make, &make},      {Slot::to, &to},         {Slot::mold, &mold},
+           {Slot::copy, &copy},      {Slot::sort, &sort},     {Slot::trim, &trim},
+           {Slot::reflect, inherit}, {Slot::form, inherit},   {Slot::eval_path, inherit},
+           {Slot::compare, inherit}, {Slot::append, inherit}, {Slot::at, inherit},
+           {Slot::back, inherit},    {Slot::change, inherit}, {Slot::clear, inherit},
+           {Slot::find, inherit},    {Slot::head, inherit},   {Slot::head_q, inherit},
+           {Slot::index_q, inherit}, {Slot::insert, inherit}, {Slot::length_q, inherit},
+           {Slot::move, inherit},    {Slot::next, inherit},   {Slot::pick, inherit},
+           {Slot::poke, inherit},    {Slot::put, inherit},    {Slot::remove, inherit},
+           {Slot::reverse, inherit}, {Slot::select, inherit}, {Slot::skip, inherit},
+           {Slot::swap, inherit},    {Slot::tail, inherit},   {Slot::tail_q, inherit},
+           {Slot::take, inherit},    {Slot::modify, inherit}},
+          absent));
+}
+
+}  // namespace zel::hash

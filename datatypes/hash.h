@@ -1,0 +1,43 @@
+// hash!: a block whose cells are also indexed by a kind-0 hashtable, so that find and select by
+// value are fast; duplicates are kept, each findable. The cell is a block cell whose payload 3
+// is the node of the table.
+//
+// Every routine that inserts, removes or moves cells of a hash! keeps the table in step: the
+// block actions call `index_inserted` after inserting cells, `index_removed` after removing
+// them and `index_changed` after overwriting them, so the table always indexes exactly the
+// cells of the series at their positions.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::hash {
+
+// Indexes every cell of the block (from the start of its series) and turns the cell into a
+// hash! holding the new table.
+Cell* index_block(Cell* block);
+// A new empty hash! with room for n values, in the cell.
+Cell* make_at(Cell* cell, i32 n);
+
+void index_inserted(Cell* hash, i32 index, i32 count);
+void index_removed(Cell* hash, i32 index, i32 count);
+// After `count` cells from `index` were overwritten in place (poke, change): drops their old
+// index entries and indexes them again.
+void index_changed(Cell* hash, i32 index, i32 count);
+// Indexes again the cells from `index` to the tail (after sort or trim reordered them).
+void reindex_from(Cell* hash, i32 index);
+// The position of the first cell at or after the head equal to the value under `op` (0 any
+// case, 2 strict, 9 identity), or -1.
+i32 find(Cell* hash, Cell* value, i32 op);
+
+// Actions.
+Cell* make(Cell* prototype, Cell* spec, i32 type);
+Cell* to(Cell* prototype, Cell* spec, i32 type);
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent);
+Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
+Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
+           bool reverse, bool stable);
+Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+
+void init();
+
+}  // namespace zel::hash

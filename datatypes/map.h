@@ -1,0 +1,51 @@
+// map!: the insertion-ordered associative array. The cell's payload 1 is the head index in
+// cells (0, moved only by the foreach step on its own copy), 2 the node of the pairs block
+// (key 1, value 1, key 2, value 2 ... in the order keys were first added), 3 the node of a
+// kind-1 hashtable over the key cells.
+//
+// Invariants:
+// - Keys are normalised when they enter: any word becomes a set-word; a series key is a copy
+//   taken from its head, so later changes of the source do not reach it; keys of other types
+//   than the accepted ones are refused.
+// - A removed pair stays in the block with its value cell's header 0; its key stays in the
+//   table, so setting the key again revives the pair at its old place. The entry count is the
+//   table's live count, not the block's length.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::map {
+
+Cell* make_at(Cell* cell, Cell* pairs, i32 size);
+Cell* push(const Cell* map);
+i32 size(const Cell* map);
+bool valid_key_type_q(u32 type);
+// Normalises a key in place (copying a series key); raises `invalid-path` for a refused type.
+void normalise_key(Cell* key, const Cell* path);
+Cell* extend(Cell* map, Cell* block, bool case_);
+// The foreach step over a map. `check_foreach_words` refuses a words block that is not two
+// words (`invalid-arg`); `next_pair` skips removed pairs from the map's head index (moving it
+// to the pair found), writes the key (a set-word as a word) and the value, or none and none at
+// the end, and answers whether a pair was found. The loop sets its words from the two cells
+// and advances the head index by two.
+void check_foreach_words(Cell* words, i32 count);
+bool next_pair(Cell* map, Cell* key, Cell* value);
+void install_key_normaliser();
+
+// The value cell of a live key, or null; `op` is 0 (any case), 2 (strict) or 9 (identity).
+Cell* find_value(Cell* map, Cell* key, i32 op);
+// The stored key cell of a live key, or null.
+Cell* find_key(Cell* map, Cell* key, i32 op);
+// Sets a key (adding the pair when new, reviving it when removed); returns the value.
+Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path);
+
+// Actions.
+Cell* make(Cell* prototype, Cell* spec, i32 type);
+Cell* to(Cell* prototype, Cell* spec, i32 type);
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent);
+i32 compare(Cell* value1, Cell* value2, i32 op);
+
+void init();
+
+}  // namespace zel::map

@@ -1,0 +1,97 @@
+// map! literal output: "#[" and the live pairs, one per line at the next indentation level (on
+// one line with /flat), "]"; form writes the pairs alone.
+#include "datatypes/block_mold.h"
+#include "datatypes/map.h"
+#include "datatypes/string.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/stack.h"
+#include "runtime/cycle_stack.h"
+#include "runtime/memory.h"
+#include "runtime/roots.h"
+
+namespace zel::map {
+
+namespace {
+
+Cell* pairs_at(const Cell* map, i32 i) {
+  return arena::as<Cell>(memory::series_of(map->data2)->offset) + i;
+}
+i32 pair_cells(const Cell* map) {
+  const SeriesBuffer* s = memory::series_of(map->data2);
+  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
+}
+
+struct BodyStyle {
+  bool only, all, flat, indenting;
+  Cell* part;
+  i32 level;  // the pairs' indentation level
+  bool formed;
+};
+
+// Writes the live pairs; answers the budget left and sets `wrote`.
+i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wrote) {
+  const bool limited = stack::present_q(style.part);
+  wrote = false;
+  for (i32 i = 0; i < pair_cells(map); i += 2) {
+    if (pairs_at(map, i + 1)->header == 0) continue;
+    wrote = true;
+    if (style.indenting) budget = zel::mold::indent(out, style.level, budget);
+    Cell* key = stack::push(pairs_at(map, i));
+    Cell* value = stack::push(pairs_at(map, i + 1));
+    budget =
+        actions::mold(key, out, style.only, style.all, style.flat, style.part, budget, style.level);
+    string::append_char_to(out, ' ');
+    budget = actions::mold(value, out, style.only, style.all, style.flat, style.part, budget - 1,
+                           style.level);
+    stack::pop(2);
+    if (style.indenting || i + 2 < pair_cells(map)) {
+      string::append_char_to(out, style.flat && !style.formed ? ' ' : '\n');
+      budget -= 1;
+    }
+    if (limited && budget < 1) break;
+  }
+  return budget;
+}
+
+}  // namespace
+
+i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
+         i32 indent) {
+  if (cycles::detect_q(value, out, &budget, true)) return budget;
+  Cell map = *value;
+  const CellRoot keep(map);
+  if (!only) {
+    string::concatenate_literal(out, "#[");
+    budget -= 2;
+  }
+  const bool indenting = !flat && !only;
+  if (size(&map) > 0 && indenting) {
+    string::append_char_to(out, '\n');
+    budget -= 1;
+  }
+  cycles::push(map.data2);
+  bool wrote = false;
+  budget = form_body(&map, out, BodyStyle{only, all, flat, indenting, part, indent + 1, false},
+                     budget, wrote);
+  cycles::pop();
+  if (!only) {
+    if (wrote && indent > 0) budget = zel::mold::indent(out, indent, budget);
+    string::append_char_to(out, ']');
+    budget -= 1;
+  }
+  return budget;
+}
+
+i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
+  if (cycles::detect_q(value, out, &budget, false)) return budget;
+  Cell map = *value;
+  const CellRoot keep(map);
+  cycles::push(map.data2);
+  bool wrote = false;
+  budget =
+      form_body(&map, out, BodyStyle{false, false, false, false, part, 0, true}, budget, wrote);
+  cycles::pop();
+  return budget;
+}
+
+}  // namespace zel::map

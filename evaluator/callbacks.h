@@ -1,0 +1,19 @@
+// Calling a function! of the language from C++ code that is not the interpreter: change
+// handlers of objects, sort comparators, and other callbacks. The function runs in its own
+// function frame named by `name`; the arguments are pushed in order and its locals after them.
+// The result is returned as a copy (the frame and everything it pushed are dropped).
+//
+// `kind` is the callback kind that decides whether the call is traced (4 sort comparator,
+// 8 on-change*, 16 on-deep-change*; 0 for calls the interpreter makes itself). Exits that do not
+// belong to the callback leave it as the interpreter's `call_function` defines.
+#pragma once
+#include <initializer_list>
+
+#include "runtime/cell.h"
+
+namespace zel::callbacks {
+
+Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
+          u32 kind);
+
+}  // namespace zel::callbacks

@@ -58,11 +58,12 @@ TEST_F(WordNatives, TypesetsCombineBitByBit) {
 TEST_F(WordNatives, BitsetsCombineAndTellTheirComplement) {
   Cell* a = stack::push(bitset::make_from_spec(str("ab"), false));
   Cell* b = stack::push(bitset::make_from_spec(str("bc"), false));
-  const Cell u = eval(code({w("union"), *a, *b}));
-  const Cell x = eval(code({w("intersect"), *a, *b}));
+  // the results stay on the stack: collections may run at every allocation
+  Cell* u = stack::push(&(const Cell&)eval(code({w("union"), *a, *b})));
+  Cell* x = stack::push(&(const Cell&)eval(code({w("intersect"), *a, *b})));
   for (const char c : {'a', 'b', 'c', 'd'}) {
-    EXPECT_EQ(bitset::member_q(&u, c), c != 'd') << c;
-    EXPECT_EQ(bitset::member_q(&x, c), c == 'b') << c;
+    EXPECT_EQ(bitset::member_q(u, c), c != 'd') << c;
+    EXPECT_EQ(bitset::member_q(x, c), c == 'b') << c;
   }
   EXPECT_EQ(run(code({w("complement?"), *a})), "false");
   Cell* c = stack::push(a);

@@ -78,11 +78,10 @@ void while_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   for (;;) {
-    const Outcome c = loop::run_body(&args[0]);
+    bool continued = false;
+    const Outcome c = loop::run_body(&args[0], &continued);
     if (c == loop::LEFT) return;
-    if (c == loop::BROKEN || stack::pending() != 0) {
-      fire(ErrorCategory::throw_, eval_error::while_cond);
-    }
+    if (c == loop::BROKEN || continued) fire(ErrorCategory::throw_, eval_error::while_cond);
     if (!strict_true_q(stack::arguments())) break;
     const Outcome o = loop::run_body(&args[1]);
     if (o == loop::LEFT) return;

@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
+#include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
@@ -48,6 +49,29 @@ const Cell* value_at(Cell* series, i32 offset) {
   stack::record.top = staged + 1;
   *staged = at;
   return actions::pick(staged, 1, nullptr);
+}
+
+// A map step: the next live key and value (removed pairs are skipped), into two words.
+bool map_next(i32 n) {
+  map::check_foreach_words(state(1), n);
+  Cell* const slots = stack::arguments() + 1;
+  stack::record.top = slots + 2;
+  slots[0] = constants::none_value;
+  slots[1] = constants::none_value;
+  const bool found = map::next_pair(state(2), &slots[0], &slots[1]);
+  if (!found) {
+    stack::record.top = slots;
+    return false;
+  }
+  const Cell key = slots[0];
+  const Cell value = slots[1];
+  Cell* words = state(1);
+  for (i32 i = 0; i < 2; ++i) {
+    const Cell w = *block::zs_abs_at(words, series::head_index(words) + i);
+    assign_staged(&w, i == 0 ? &key : &value);
+  }
+  advance(state(2), 2);
+  return true;
 }
 
 }  // namespace
@@ -98,6 +122,7 @@ bool foreach_next_block(i32 n) {
   Cell* series = state(2);
   if (n <= 0 || !values_left_q(series)) return false;
   const Cell* words = state(1);
+  if (type_of(series) == TYPE_MAP) return map_next(n);
   if (block_like_q(type_of(series))) {
     set_many(words, series, series::head_index(series), n, true, false, false);
   } else {

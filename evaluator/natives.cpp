@@ -59,7 +59,6 @@ Entry entry(i32 index) {
 
 void init() {
   table = Table{};
-  constexpr Entry u = unavailable;  // supplied by the modules of those natives
   static const Entry entries[kCount] = {
       if_star, unless_star, either_star, any_star, all_star,       // 1-5
       while_star, until_star, loop_star, repeat_star,              // 6-9
@@ -86,9 +85,9 @@ void init() {
       debase_star, to_local_file_star, wait_star, checksum_star,   // 84-87
       unset_star, new_line_star, new_line_q_star, enbase_star,     // 88-91
       context_q_star, set_env_star, get_env_star, list_env_star,   // 92-95
-      now_star, sign_q_star, as_star, call_star, zero_q_star, u,   // 96-101
-      browse_star, compress_star, decompress_star, recycle_star,   // 102-105
-      transcode_star, apply_star,                                  // 106-107
+      now_star, sign_q_star, as_star, call_star,                   // 96-99
+      zero_q_star, size_q_star, browse_star, compress_star,        // 100-103
+      decompress_star, recycle_star, transcode_star, apply_star,   // 104-107
   };
   register_(kCount, entries);
 }

@@ -1,7 +1,9 @@
 // The set-operation natives union, intersect, unique, difference and exclude, and complement?.
-// Blocks and hash!es go to the block set operations, strings to the string ones, typesets are
+// Blocks and hash!es go to the block set operations, strings to the string ones, bitsets to
+// their bitwise engine, typesets are
 // combined bit by bit here, two dates give their difference as a time!; the other types raise
 // `expect-arg`.
+#include "datatypes/bitset.h"
 #include "datatypes/date.h"
 #include "datatypes/typeset.h"
 #include "datatypes/set_operations.h"
@@ -63,6 +65,7 @@ void set_operation(const i32* refinements, i32 op) {
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_HASH: set_operations::do_block_set_op(case_, skip, op); break;
     case TYPE_STRING: set_operations::do_string_set_op(case_, skip, op); break;
+    case TYPE_BITSET: bitset::do_bitwise(op); break;
     case TYPE_DATE:
       if (op != Operation::DIFFERENCE) not_allowed(args, "set1");
       date::difference(&args[0], &args[1]);

@@ -109,6 +109,12 @@ void transcode_star(bool, const i32* r) {
     return stack::keep();
   }
   const u32 consumed = run_lexer(slot, source, options);
+  // Loading a whole source builds a block through the lexer's level builder; without the
+  // loaders installed nothing is built, which is not an answer.
+  const bool load = !options.scan && !options.prescan;
+  if (load && !options.one && type_of(slot) != TYPE_BLOCK) {
+    fire(ErrorCategory::internal, internal_error::not_done);
+  }
   if (two_cells) {
     Cell* pair = stack::push(&constants::none_value);
     block::make_at(pair, 2);

@@ -22,7 +22,7 @@ namespace zel::natives {
   X(square_root_star) X(uppercase_star) X(lowercase_star) X(as_pair_star)                   \
   X(as_point2D_star) X(as_point3D_star) X(as_money_star) X(unset_star) X(new_line_star)     \
   X(new_line_q_star) X(context_q_star) X(sign_q_star) X(as_star) X(zero_q_star)             \
-  X(transcode_star) X(apply_star)
+  X(size_q_star) X(transcode_star) X(apply_star)
 
 #define ZEL_DECLARE_NATIVE(name) void name(bool check, const i32* refinements);
 ZEL_VALUE_NATIVES(ZEL_DECLARE_NATIVE)

@@ -10,6 +10,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
 #include "evaluator/parse_stacks.h"
+#include "evaluator/print_buffer.h"
 #include "evaluator/stack.h"
 #include "platform/platform_init.h"
 #include "runtime/arena.h"
@@ -53,6 +54,7 @@ void init() {
   stack::set_pending(0);
   words::build_globals();
   natives::init();
+  natives::print_buffer::init();
   ownership::init();
   lexer::init();
   parse::init();

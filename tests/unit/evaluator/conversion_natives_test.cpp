@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "datatypes/block.h"
 #include "datatypes/money.h"
 #include "datatypes/money_currencies.h"
 #include "datatypes/money_math.h"
@@ -81,6 +82,17 @@ TEST_F(Conversions, TranscodeScansTypesWithoutLoading) {
   const Cell bad = eval(code({pth({w("transcode"), w("scan")}), *str("1x")}));
   EXPECT_EQ(type_of(&bad), TYPE_DATATYPE);
   EXPECT_EQ(bad.data1, static_cast<u32>(TYPE_ERROR));
+  // loading
+  EXPECT_EQ(run(code({w("transcode"), *str("1 [2]")})), "[1 [2]]");
+  EXPECT_EQ(run(code({pth({w("transcode"), w("one")}), *str("1 [2]")})), "1");
+  Cell* into = code({i(0)});
+  eval(code({pth({w("transcode"), w("into")}), *str("1 2"), *into}));
+  EXPECT_EQ(mold(*into), "[0 1 2]");
+  // /next answers the source moved past the first value as the second cell
+  const Cell next = eval(code({pth({w("transcode"), w("next")}), *str("1 [2]")}));
+  ASSERT_EQ(type_of(&next), TYPE_BLOCK);
+  ASSERT_EQ(block::zs_length_q(&next), 2);
+  EXPECT_EQ(mold(*block::zs_abs_at(&next, 1)), "\" [2]\"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "value_natives_fixture.h"
 
 #include "datatypes/integer.h"
+#include "datatypes/map.h"
 #include "evaluator/native_errors.h"
 
 namespace zel::test {
@@ -83,6 +84,8 @@ TEST_F(Loops, BreakAndContinueInEveryLoop) {
   // break inside a while condition is an error of its own
   EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({brk}), blkv({})})); },
                      ErrorCategory::throw_, eval_error::while_cond));
+  EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({w("continue")}), blkv({})})); },
+                     ErrorCategory::throw_, eval_error::while_cond));
   EXPECT_EQ(stack::pending(), 0u);
   // unset condition of while raises no-return
   EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({}), blkv({})})); },
@@ -117,6 +120,24 @@ TEST_F(Loops, ForeachWithOneOrSeveralWords) {
   // a string gives characters
   EXPECT_EQ(run(code({w("foreach"), w("c"), *str("ab"), blkv({w("c")})})), "#\"b\"");
   EXPECT_TRUE(raises([&] { eval(code({w("foreach"), blkv({}), *data, blkv({})})); },
+                     ErrorCategory::script, script_error::invalid_arg));
+}
+
+TEST_F(Loops, ForeachOverAMapTakesKeyAndValue) {
+  Cell* m = code({});
+  map::make_at(m, nullptr, 2);
+  map::extend(m, code({lw("a"), i(1), lw("b"), i(2), lw("c"), i(3)}), false);
+  set_global("m", *m);
+  set_global("out", *code({}));
+  eval_harness::define("append", TYPE_ACTION, 25,
+                       eval_harness::block_of({eval_harness::name("series"),
+                                               eval_harness::name("value"), *any_type()}));
+  Cell body = blkv({w("append"), w("out"), w("k"), w("append"), w("out"), w("v")});
+  eval(code({w("foreach"), blkv({w("k"), w("v")}), w("m"), body}));
+  EXPECT_EQ(mold(read(global("out"))), "[a 1 b 2 c 3]");
+  EXPECT_TRUE(raises([&] { eval(code({w("foreach"), w("k"), w("m"), blkv({})})); },
+                     ErrorCategory::script, script_error::invalid_arg));
+  EXPECT_TRUE(raises([&] { eval(code({w("foreach"), blkv({w("k")}), w("m"), blkv({})})); },
                      ErrorCategory::script, script_error::invalid_arg));
 }
 
@@ -161,6 +182,9 @@ TEST_F(Loops, RemoveEachRemovesWhatTheBodyApproves) {
   Cell* more = code({i(1), i(2), i(3)});
   Cell stop = blkv({w("if"), w("v"), w("="), i(2), blkv({w("break")}), logic(true)});
   EXPECT_EQ(run(code({w("remove-each"), w("v"), *more, stop})), "[2 3]");
+  // strings give characters
+  Cell is_b = blkv({w("c"), w("="), Cell{TYPE_CHAR, 0, 'b', 0}});
+  EXPECT_EQ(run(code({w("remove-each"), w("c"), *str("abcb"), is_b})), "\"ac\"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "value_natives_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -143,6 +144,32 @@ TEST_F(Numbers, TrigonometryInDegreesSnapsAndFolds) {
   Cell half = flt(0.5);
   half.header = TYPE_PERCENT;
   EXPECT_DOUBLE_EQ(value_of(eval(code({w("square-root"), half}))), std::sqrt(0.5));
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+using FileSize = ValueNatives;
+
+Cell file_of(const std::string& path) {
+  Cell* s = str(path);
+  s->header = TYPE_FILE;
+  return *s;
+}
+
+TEST_F(FileSize, SizeOfAFileOrNoneForDirectoriesAndMissingFiles) {
+  const std::string path = ::testing::TempDir() + "size_native_test.bin";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("12345", f);
+  std::fclose(f);
+  EXPECT_EQ(run(code({w("size?"), file_of(path)})), "5");
+  std::remove(path.c_str());
+  EXPECT_EQ(run(code({w("size?"), file_of(path)})), "none");
+  EXPECT_EQ(run(code({w("size?"), file_of(::testing::TempDir())})), "none");
 }
 
 }  // namespace

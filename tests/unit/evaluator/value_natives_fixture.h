@@ -126,6 +126,7 @@ class ValueNatives : public Eval {
     n("as-money", 76, {w("currency"), *types({TYPE_WORD}), w("amount")});
     n("transcode", 106, {w("src"), r("next"), r("one"), r("prescan"), r("scan"), r("part"),
                          w("length"), r("into"), w("dst"), r("trace"), w("callback")});
+    n("size?", 101, {w("file")});
     n("apply", 107, {w("func"), w("args"), block(), r("all"), r("safer")});
   }
 
@@ -134,7 +135,7 @@ class ValueNatives : public Eval {
     try {
       return mold(eval(code));
     } catch (const FiredError& e) {
-      ADD_FAILURE() << "error category " << static_cast<int>(e.category) << " id " << e.id << " args " << type_of(&e.args[0]) << " " << e.args[0].data1 << " " << e.args[0].data2 << " " << type_of(&e.args[1]) << " " << e.args[1].data1;
+      ADD_FAILURE() << "error category " << static_cast<int>(e.category) << " id " << e.id;
       throw;
     }
   }

@@ -2,6 +2,7 @@
 // markers, as, and stats.
 #include "value_natives_fixture.h"
 
+#include "datatypes/bitset.h"
 #include "datatypes/block.h"
 #include "tests/unit/datatypes/number_values.h"
 #include "evaluator/native_errors.h"
@@ -52,6 +53,22 @@ TEST_F(WordNatives, TypesetsCombineBitByBit) {
     const Cell r = eval(code({w(ops[k]), a, b}));
     EXPECT_EQ(r.data1, expect[k]) << ops[k];
   }
+}
+
+TEST_F(WordNatives, BitsetsCombineAndTellTheirComplement) {
+  Cell* a = stack::push(bitset::make_from_spec(str("ab"), false));
+  Cell* b = stack::push(bitset::make_from_spec(str("bc"), false));
+  // the results stay on the stack: collections may run at every allocation
+  Cell* u = stack::push(&(const Cell&)eval(code({w("union"), *a, *b})));
+  Cell* x = stack::push(&(const Cell&)eval(code({w("intersect"), *a, *b})));
+  for (const char c : {'a', 'b', 'c', 'd'}) {
+    EXPECT_EQ(bitset::member_q(u, c), c != 'd') << c;
+    EXPECT_EQ(bitset::member_q(x, c), c == 'b') << c;
+  }
+  EXPECT_EQ(run(code({w("complement?"), *a})), "false");
+  Cell* c = stack::push(a);
+  bitset::complement(c);
+  EXPECT_EQ(run(code({w("complement?"), *c})), "true");
 }
 
 TEST_F(WordNatives, BindInAndContextOf) {

@@ -1,4 +1,5 @@
 // money!: registration, make and to, accessors, sign and parity actions, random amounts.
+#include "datatypes/float.h"
 #include "datatypes/money.h"
 
 #include <strings.h>
@@ -70,7 +71,7 @@ Cell from_block(Cell* spec) {
   if (whole) {
     amount = from_integer(integer::get(&v[i]));
   } else if (type_of(&v[i]) != TYPE_FLOAT ||
-             from_float(point_float::get(&v[i]), true, amount) != Status::ok) {
+             from_float(float_::get(&v[i]), true, amount) != Status::ok) {
     fire_with_type(script_error::bad_make_arg, spec);
   }
   ++i;
@@ -95,7 +96,7 @@ Cell* to(Cell* result, Cell* spec, i32) {
     case TYPE_INTEGER: *result = from_integer(integer::get(spec)); return result;
     case TYPE_FLOAT: {
       Cell m{};
-      raise(from_float(point_float::get(spec), true, m), spec);
+      raise(from_float(float_::get(spec), true, m), spec);
       *result = m;
       return result;
     }

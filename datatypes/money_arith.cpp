@@ -1,6 +1,7 @@
 // money!: arithmetic with money, integer, float and percent operands, comparison and rounding.
 #include <cstring>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/money.h"
 #include "datatypes/money_actions.h"
@@ -31,7 +32,7 @@ Cell operand(const Cell* c) {
     case TYPE_INTEGER: return from_integer(integer::get(c));
     case TYPE_FLOAT: case TYPE_PERCENT: {
       Cell m{};
-      raise(from_float(point_float::get(c), false, m), c);
+      raise(from_float(float_::get(c), false, m), c);
       return m;
     }
     default: invalid_type(type_of(c));
@@ -41,7 +42,7 @@ Cell operand(const Cell* c) {
 // A float as an amount for comparison and rounding units: more than five decimals are refused.
 Cell strict_amount(const Cell* c) {
   Cell m{};
-  raise(from_float(point_float::get(c), true, m), c);
+  raise(from_float(float_::get(c), true, m), c);
   return m;
 }
 
@@ -142,7 +143,7 @@ Cell* do_math(int op) {
   const u8 currency = get_currency(b) != 0 ? get_currency(b) : get_currency(a);
   raise(do_math_amounts(a, b, op));
   if (op == integer::DIVIDE && money_left && money_right) {
-    point_float::make_at(left, to_float(a));
+    float_::make_at(left, to_float(a));
     return left;
   }
   set_currency(a, currency);
@@ -159,7 +160,7 @@ i32 compare(Cell* a, Cell* b, i32 op) {
     case TYPE_MONEY: return compare_money(*a, *b, op);
     case TYPE_INTEGER: other = from_integer(integer::get(b)); break;
     case TYPE_FLOAT: {
-      const double x = point_float::get(b);
+      const double x = float_::get(b);
       if (float_underflow_q(x)) return 1;
       if (float_overflow_q(x)) return -1;
       other = strict_amount(b);

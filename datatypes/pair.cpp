@@ -1,5 +1,6 @@
 // pair!: makers, make and to, text, comparison, coordinate access, sign actions, random
 // coordinates and the registration.
+#include "datatypes/float.h"
 #include "datatypes/pair.h"
 
 #include <cmath>
@@ -192,7 +193,7 @@ Cell* push(i32 x, i32 y) {
 }
 
 i32 get_int(const Cell* c) {
-  return type_of(c) == TYPE_INTEGER ? integer::get(c) : point_float::truncate(point_float::get(c));
+  return type_of(c) == TYPE_INTEGER ? integer::get(c) : point_float::truncate(float_::get(c));
 }
 
 void to_point2D(i32 index) {

@@ -2,6 +2,7 @@
 // integer! rounding of each coordinate.
 #include <cmath>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/pair.h"
 #include "datatypes/pair_actions.h"
@@ -46,7 +47,7 @@ i32 round_coordinate(i32 n, Cell* scale, const bool flags[6]) {
   actions::lookup<&ActionRow::round>(TYPE_INTEGER)(v, scale, flags[0], flags[1], flags[2],
                                                     flags[3], flags[4], flags[5]);
   const i32 r = type_of(v) == TYPE_INTEGER ? integer::get(v)
-                                           : point_float::truncate(point_float::get(v));
+                                           : point_float::truncate(float_::get(v));
   stack::pop(1);
   return r;
 }
@@ -65,7 +66,7 @@ Cell* do_math(int op) {
       to_point2D(0);
       return point2D::do_math(op);
     case TYPE_FLOAT: case TYPE_PERCENT: {
-      const double f = point_float::get(right);
+      const double f = float_::get(right);
       if (op == integer::DIVIDE) {
         if (std::isnan(f)) invalid_arg(right);
         return scale_by(left, f, true);

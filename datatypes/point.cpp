@@ -1,5 +1,6 @@
 // point2D! and point3D!: makers, make and to, texts, component access, random components and
 // the registrations.
+#include "datatypes/float.h"
 #include "datatypes/point.h"
 
 #include <strings.h>
@@ -140,7 +141,7 @@ i32 compare_point(Cell* value1, Cell* value2, i32 op) {
 
 Cell* get_component(const Cell* p, int i) {
   Cell f{};
-  point_float::make_at(&f, component(p, i));
+  float_::make_at(&f, component(p, i));
   return stack::push(&f);
 }
 

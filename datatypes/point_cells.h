@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 
+#include "datatypes/float.h"
 #include "datatypes/point_float.h"
 #include "runtime/cell.h"
 
@@ -34,7 +35,7 @@ inline Cell* make_at(Cell* c, u32 type, float x, float y, float z) {
 // The float32 of an integer! or a float64 cell.
 inline float number_of(const Cell* c) {
   return type_of(c) == TYPE_INTEGER ? static_cast<float>(static_cast<i32>(c->data2))
-                                    : static_cast<float>(point_float::get(c));
+                                    : static_cast<float>(float_::get(c));
 }
 
 // 0, 1 or 2 for the words x, y and z (letter case ignored, as symbol aliases are) within the

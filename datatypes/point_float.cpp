@@ -19,12 +19,6 @@ namespace {
 constexpr double kTiny = 2.220446049250313e-16;  // 2^-52: texts below it print as zero
 char text_buffer[32];
 
-u32 bits_of(float f) {
-  u32 b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
 // "1e+20" -> "1e20", "1.5e-05" -> "1.5e-5": no "+", no leading zeros in the exponent.
 void clean_exponent(char* text) {
   char* e = std::strchr(text, 'e');
@@ -64,29 +58,7 @@ double round_integer(double x, RoundFlags f) {
 
 }  // namespace
 
-double get(const Cell* c) { return integer::float_value(c); }
-
-Cell* make_at(Cell* c, double value) { return integer::make_float(c, value); }
-
 bool number_q(const Cell* c) { return type_of(c) == TYPE_FLOAT || type_of(c) == TYPE_PERCENT; }
-
-double check_result(double a, double b, int op) {
-  switch (op) {
-    case integer::ADD: return a + b;
-    case integer::SUBTRACT: return a - b;
-    case integer::MULTIPLY: return a * b;
-    case integer::DIVIDE: return a / b;
-    case integer::REMAINDER:
-      if (std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
-      if (std::isinf(b)) return std::isfinite(a) ? a : std::numeric_limits<double>::quiet_NaN();
-      return std::fmod(a, b);
-    default: {
-      const Cell call = stack::get_call();
-      const Cell type = datatype::value(TYPE_FLOAT);
-      fire(ErrorCategory::script, script_error::cannot_use, &call, &type);
-    }
-  }
-}
 
 const char* form_coordinate(double value) {
   if (std::isnan(value)) return "1.#NaN";
@@ -99,22 +71,6 @@ const char* form_coordinate(double value) {
   *r.ptr = '\0';
   clean_exponent(text_buffer);
   return text_buffer;
-}
-
-bool almost_equal32(float a, float b) {
-  if (std::isnan(a) || std::isnan(b)) return false;
-  if (a == b) return true;
-  const u32 ma = bits_of(a) & 0x7FFFFFFF;
-  const u32 mb = bits_of(b) & 0x7FFFFFFF;
-  if (ma >= 0x7F7FFFFF || mb >= 0x7F7FFFFF) {
-    const bool same_sign = std::signbit(a) == std::signbit(b);
-    const u32 distance = ma > mb ? ma - mb : mb - ma;
-    return same_sign && distance < 0x100000;
-  }
-  const i64 ka = std::signbit(a) ? -static_cast<i64>(ma) : static_cast<i64>(ma);
-  const i64 kb = std::signbit(b) ? -static_cast<i64>(mb) : static_cast<i64>(mb);
-  const i64 d = ka - kb;
-  return d >= -10 && d <= 10;
 }
 
 double round(double value, double unit, RoundFlags flags) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/point.h"
 #include "datatypes/point_cells.h"
@@ -56,7 +57,7 @@ i32 order(int dims, const Components& a, const Components& b) {
   float d = 0;
   for (int i = 0; i < dims; ++i) {
     d = a.v[i] - b.v[i];
-    if (!point_float::almost_equal32(d, 0.0f)) break;
+    if (!float_::almost_equal32(d, 0.0f)) break;
   }
   return sign_of(d);
 }
@@ -70,7 +71,7 @@ Unit unit_of(const Cell* scale) {
   if (type_of(scale) == TYPE_INTEGER) {
     return {std::fabs(static_cast<double>(static_cast<i32>(scale->data2))), true};
   }
-  return {std::fabs(point_float::get(scale)), false};
+  return {std::fabs(float_::get(scale)), false};
 }
 
 // The rounding unit of component i: per component for pair and point scales.
@@ -101,7 +102,7 @@ Cell* do_math(u32 type, int op) {
   Cell* left = stack::argument(0);
   const Components r = operands(type, stack::argument(1));
   for (int i = 0; i < dims_of(type); ++i) {
-    const double x = point_float::check_result(component(left, i), r.v[i], op);
+    const double x = float_::check_result(component(left, i), r.v[i], op);
     set_component(left, i, static_cast<float>(x));
   }
   return left;
@@ -116,7 +117,7 @@ i32 compare(u32 type, Cell* value1, Cell* value2, i32 op) {
   bool same = true;
   for (int i = 0; i < dims; ++i) {
     switch (op) {
-      case 0: case 1: same = same && point_float::almost_equal32(a.v[i], b.v[i]); break;
+      case 0: case 1: same = same && float_::almost_equal32(a.v[i], b.v[i]); break;
       case 2: same = same && a.v[i] == b.v[i]; break;
       case 9: same = same && std::memcmp(&a.v[i], &b.v[i], sizeof(float)) == 0; break;
       default: return order(dims, a, b);
@@ -149,7 +150,7 @@ Cell* remainder_of_integer() {
   Cell* p = stack::argument(0);
   const double n = static_cast<i32>(stack::argument(1)->data2);
   for (int i = 0; i < dims_of(type_of(p)); ++i) {
-    const double r = point_float::check_result(n, component(p, i), integer::REMAINDER);
+    const double r = float_::check_result(n, component(p, i), integer::REMAINDER);
     set_component(p, i, static_cast<float>(r));
   }
   return p;

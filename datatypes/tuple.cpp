@@ -1,5 +1,6 @@
 // tuple!: cells and makers, make and to, text, random bytes, complement, length, pick and the
 // registration.
+#include "datatypes/float.h"
 #include "datatypes/tuple.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ u8 spec_byte(const Cell* v, const Cell* spec) {
   double n = 0;
   switch (type_of(v)) {
     case TYPE_INTEGER: case TYPE_CHAR: n = static_cast<i32>(v->data2); break;
-    case TYPE_FLOAT: n = std::trunc(point_float::get(v)); break;
+    case TYPE_FLOAT: n = std::trunc(float_::get(v)); break;
     default: bad_to_arg(spec);
   }
   if (!(n >= 0 && n <= 255)) bad_to_arg(spec);

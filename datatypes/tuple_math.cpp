@@ -1,6 +1,7 @@
 // tuple!: byte-wise arithmetic clamped to 0..255, and comparison.
 #include <cmath>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/names.h"
 #include "datatypes/point_float.h"
@@ -56,7 +57,7 @@ void swap_float_operand(int op) {
 
 Cell* with_float(Cell* t, double f, int op) {
   for (int i = 0; i < length_of(t); ++i) {
-    set_byte(t, i, clamp_float(point_float::check_result(byte_at(t, i), f, op)));
+    set_byte(t, i, clamp_float(float_::check_result(byte_at(t, i), f, op)));
   }
   return t;
 }
@@ -83,7 +84,7 @@ Cell* do_math(int op) {
   Cell* t = arg(0);
   const Cell* right = arg(1);
   switch (type_of(right)) {
-    case TYPE_FLOAT: case TYPE_PERCENT: return with_float(t, point_float::get(right), op);
+    case TYPE_FLOAT: case TYPE_PERCENT: return with_float(t, float_::get(right), op);
     case TYPE_INTEGER: case TYPE_TUPLE: return with_bytes(t, right, op);
     default: {
       const Cell type = datatype::value(type_of(right));

@@ -6,39 +6,17 @@
 
 #include <string>
 
-#include "datatypes/context.h"
-#include "datatypes/core_types.h"
-#include "evaluator/stack.h"
-#include "runtime/case_folding.h"
 #include "runtime/collector.h"
-#include "runtime/cycle_stack.h"
-#include "runtime/externals.h"
-#include "runtime/memory.h"
-#include "runtime/references.h"
 #include "runtime/roots.h"
-#include "runtime/symbols.h"
-#include "runtime/well_known_words.h"
 #include "services/lexer.h"
+#include "startup/runtime_init.h"
 
 namespace zel {
 namespace {
 
 void start_runtime() {
   static const bool started = [] {
-    arena::reserve();
-    memory::init();
-    externals::init();
-    references::init();
-    cycles::reset();
-    collector::init();
-    case_::init();
-    symbol_table::init();
-    stack::init(stack::intern_roles());
-    stack::set_pending(0);
-    datatypes::register_core_types();
-    words::build();
-    context::init_global();
-    lexer::init();
+    runtime::init();
     collector::state.active = true;
     return true;
   }();

@@ -7,21 +7,14 @@
 #include <cstdint>
 
 #include "datatypes/binary.h"
-#include "datatypes/context.h"
-#include "datatypes/core_types.h"
 #include "evaluator/stack.h"
-#include "runtime/case_folding.h"
 #include "runtime/collector.h"
-#include "runtime/cycle_stack.h"
-#include "runtime/externals.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
-#include "runtime/references.h"
 #include "runtime/roots.h"
-#include "runtime/symbols.h"
-#include "runtime/well_known_words.h"
 #include "services/lexer_entry.h"
 #include "services/number_text.h"
+#include "startup/runtime_init.h"
 
 namespace {
 
@@ -29,20 +22,7 @@ using namespace zel;
 using namespace zel::lexer;
 
 void start_runtime() {
-  arena::reserve();
-  memory::init();
-  externals::init();
-  references::init();
-  cycles::reset();
-  collector::init();
-  case_::init();
-  symbol_table::init();
-  stack::init(stack::intern_roles());
-  stack::set_pending(0);
-  datatypes::register_core_types();
-  words::build();
-  context::init_global();
-  lexer::init();
+  runtime::init();
   collector::state.active = true;
 }
 

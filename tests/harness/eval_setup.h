@@ -25,6 +25,7 @@
 #include "runtime/roots.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
+#include "startup/runtime_init.h"
 
 namespace zel::eval_harness {
 
@@ -181,24 +182,8 @@ inline void define_all() {
          block_of({w("count"), *types({TYPE_INTEGER}), w("body"), *types({TYPE_BLOCK})}));
 }
 
-// The parts of the runtime that evaluation needs, from nothing (the collector left off).
-inline void start_runtime() {
-  arena::reserve();
-  memory::init();
-  externals::init();
-  references::init();
-  cycles::reset();
-  collector::init();
-  case_::init();
-  symbol_table::init();
-  stack::init(stack::intern_roles());
-  stack::set_pending(0);
-  datatypes::register_core_types();
-  words::build();
-  context::init_global();
-  error_catalog::build();
-  error::init_prototype();
-}
+// The whole runtime, initialised as start-up does (the collector left off).
+inline void start_runtime() { runtime::init(); }
 
 // The natives table (with the harness loop) and the interpreter.
 inline void start_evaluator() {

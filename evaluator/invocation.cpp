@@ -382,7 +382,8 @@ void eval_body(const Cell* fn, const Cell* call) {
   stack::set_in_func(true);
   if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
   if (fn->header & kNoTraceFlag) trace::state.tracing = false;
-  const Cell body = *more_cell(fn, 0);
+  Cell body = *more_cell(fn, 0);
+  const CellRoot keep_body(body);  // trace handlers allocate; evacuation may move its node
   if (trace::tracing_q()) {
     trace::fire_event(trace::PROLOG, &body, -1, call, fn);
     if (exiting()) return;

@@ -6,6 +6,7 @@
 #include "datatypes/block_find.h"
 #include "datatypes/block_sort.h"
 #include "datatypes/constants.h"
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -118,7 +119,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
       n = integer::get(spec);
     } else {
       if (integer::float_overflow_q(spec)) script(script_error::out_of_range, spec);
-      n = static_cast<i32>(integer::float_value(spec));
+      n = static_cast<i32>(float_::get(spec));
     }
     make_at(prototype, n < 1 ? 1 : n);
     prototype->header = static_cast<u32>(type);

@@ -2,6 +2,7 @@
 #include "datatypes/char.h"
 
 #include "datatypes/block.h"
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -54,7 +55,7 @@ Cell* make(Cell* cell, Cell* spec, i32) {
   } else if (t == TYPE_CHAR || t == TYPE_INTEGER) {
     cp = integer::get(spec);
   } else if (t == TYPE_FLOAT || t == TYPE_PERCENT) {
-    const double v = integer::float_value(spec);
+    const double v = float_::get(spec);
     if (!(v > -2.0 && v < static_cast<double>(kMaxCodepoint) + 1.0)) out_of_range(spec);
     cp = static_cast<i64>(v);
   } else if (t == TYPE_BINARY) {
@@ -117,7 +118,7 @@ Cell* do_math(int op) {
   switch (type_of(right)) {
     case TYPE_CHAR: case TYPE_INTEGER: r = integer::get(right); break;
     case TYPE_FLOAT: {
-      const double v = integer::float_value(right);
+      const double v = float_::get(right);
       if (!(v > -2147483649.0 && v < 2147483648.0)) fire(ErrorCategory::math, math_error::overflow);
       r = static_cast<i32>(v);
       break;

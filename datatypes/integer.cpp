@@ -25,8 +25,6 @@ namespace zel::integer {
 
 namespace {
 
-constexpr u32 kFloatType = 12;
-
 Cell* arg(i32 i) { return stack::argument(i); }
 
 void set_value(Cell* c, i32 value) {
@@ -48,22 +46,6 @@ void set_value(Cell* c, i32 value) {
 char form_buffer[12] = "-0000000000";
 
 }  // namespace
-
-Cell* make_float(Cell* cell, double value) {
-  u64 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  cell->header = kFloatType;
-  cell->data2 = static_cast<u32>(bits);
-  cell->data3 = static_cast<u32>(bits >> 32);
-  return cell;
-}
-
-double float_value(const Cell* cell) {
-  const u64 bits = (static_cast<u64>(cell->data3) << 32) | cell->data2;
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
 Cell* push(i32 value) {
   const Cell c{TYPE_INTEGER, 0, static_cast<u32>(value), 0};
@@ -99,7 +81,7 @@ i32 abs(i32 value) {
 }
 
 bool float_overflow_q(const Cell* float_cell) {
-  const double v = float_value(float_cell);
+  const double v = float_::get(float_cell);
   return std::isnan(v) || v > 2147483647.0 || v < -2147483648.0;
 }
 
@@ -159,7 +141,7 @@ i32 do_math_op(i32 left, i32 right, int op, Cell* result) {
       if (overflow) {
         const double l = left;
         const double x = right;
-        make_float(result, op == ADD ? l + x : (op == SUBTRACT ? l - x : l * x));
+        float_::make_at(result, op == ADD ? l + x : (op == SUBTRACT ? l - x : l * x));
         return 0;
       }
       break;
@@ -176,7 +158,7 @@ i32 do_math_op(i32 left, i32 right, int op, Cell* result) {
       if (right == 0) math(math_error::zero_divide);
       if (left == INT32_MIN && right == -1) math(math_error::overflow);
       if (result != nullptr && left % right != 0) {
-        make_float(result, static_cast<double>(left) / static_cast<double>(right));
+        float_::make_at(result, static_cast<double>(left) / static_cast<double>(right));
         return 0;
       }
       r = left / right;
@@ -261,12 +243,12 @@ Cell* to(Cell* result, Cell* spec, i32) {
         const Cell type = datatype::value(TYPE_INTEGER);
         script(script_error::type_limit, &type);
       }
-      v = static_cast<i32>(float_value(spec));
+      v = static_cast<i32>(float_::get(spec));
       break;
     case TYPE_BINARY: v = from_binary(spec); break;
     case TYPE_ISSUE: v = from_hex(spec); break;
     case TYPE_MONEY: v = money::integer_of(spec); break;
-    case TYPE_TIME: v = from_time(float_value(spec)); break;
+    case TYPE_TIME: v = from_time(float_::get(spec)); break;
     case TYPE_DATE: date::check(date::to_epoch(date::read(*spec), v)); break;
     case TYPE_STRING:
     case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF:
@@ -380,8 +362,8 @@ Cell* power() {
     return base;
   }
   // The float path: the result widens to float!.
-  const double e = t == TYPE_INTEGER ? static_cast<double>(get(exponent)) : float_value(exponent);
-  make_float(base, std::pow(static_cast<double>(get(base)), e));
+  const double e = t == TYPE_INTEGER ? static_cast<double>(get(exponent)) : float_::get(exponent);
+  float_::make_at(base, std::pow(static_cast<double>(get(base)), e));
   return base;
 }
 
@@ -397,7 +379,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
   i32 sc = 1;
   if (stack::present_q(scale)) {
     if (type_of(scale) != TYPE_INTEGER) {
-      make_float(value, static_cast<double>(num));
+      float_::make_at(value, static_cast<double>(num));
       return float_::round(value, scale, even, down, half_down, floor, ceiling, half_ceiling);
     }
     sc = abs(get(scale));

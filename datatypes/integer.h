@@ -33,10 +33,6 @@ i32 do_math_op(i32 left, i32 right, int op, Cell* result);
 Cell* do_math(int op);
 void check_not_related(int op);
 
-// The float! layout, for results that widen to float.
-Cell* make_float(Cell* cell, double value);
-double float_value(const Cell* cell);
-
 void init();
 
 }  // namespace zel::integer

@@ -1,4 +1,5 @@
 // paren! and the path types: constructors, make, to, form, mold and registration.
+#include "datatypes/float.h"
 #include "datatypes/paths.h"
 
 #include "datatypes/block.h"
@@ -87,7 +88,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
         const Cell s = *spec;
         fire(ErrorCategory::script, script_error::out_of_range, &s);
       }
-      n = static_cast<i32>(integer::float_value(spec));
+      n = static_cast<i32>(float_::get(spec));
     }
     block::make_at(prototype, n < 1 ? 1 : n);
     prototype->header = static_cast<u32>(type);

@@ -1,4 +1,5 @@
 // string! construction, conversion, path access and registration.
+#include "datatypes/float.h"
 #include "datatypes/string_make.h"
 
 #include <vector>
@@ -35,7 +36,7 @@ bool string_type_q(u32 t) {
 // A capacity read from an integer! or float! spec (the checked float conversion).
 i32 capacity_of(const Cell* spec) {
   if (type_of(spec) == TYPE_INTEGER) return integer::get(spec);
-  const double v = integer::float_value(spec);
+  const double v = float_::get(spec);
   if (integer::float_overflow_q(spec)) script(script_error::out_of_range, spec);
   return static_cast<i32>(v);
 }

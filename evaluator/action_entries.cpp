@@ -1,4 +1,5 @@
 // Stack entries of the actions: refinement normalisation and the result in arguments[0].
+#include "datatypes/float.h"
 #include "evaluator/action_entries.h"
 
 #include <climits>
@@ -189,7 +190,7 @@ namespace {
 // (a float outside the 32-bit range, or NaN, counts as -2147483648: nothing changes).
 i32 dup_count_of(const Cell* c) {
   if (type_of(c) != TYPE_FLOAT) return integer::get(c);
-  const double v = integer::float_value(c);
+  const double v = float_::get(c);
   if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
   return static_cast<i32>(v);
 }

@@ -1,5 +1,6 @@
 // Operator fast paths: the inline integer and float cores, and the generic fall-back that runs
 // the action's stack entry in a native frame named by the operator's word.
+#include "datatypes/float.h"
 #include "evaluator/fast_ops.h"
 
 #include "datatypes/block.h"
@@ -32,7 +33,7 @@ void integer_math(i32 op, i32 a, i32 b, Cell* out) {
   }
   if (wide < INT32_MIN || wide > INT32_MAX) {
     const double x = a, y = b;
-    integer::make_float(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
+    float_::make_at(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
   } else {
     *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(static_cast<i32>(wide)), 0};
   }
@@ -41,8 +42,8 @@ void integer_math(i32 op, i32 a, i32 b, Cell* out) {
 bool float_op_q(i32 op) { return op == FAST_ADD || op == FAST_SUBTRACT || op == FAST_MULTIPLY; }
 
 void float_math(i32 op, const Cell* a, const Cell* b, Cell* out) {
-  const double x = integer::float_value(a), y = integer::float_value(b);
-  integer::make_float(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
+  const double x = float_::get(a), y = float_::get(b);
+  float_::make_at(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
 }
 
 // The inline core of both operand kinds; false when the generic path must run.

@@ -1,4 +1,5 @@
 // Loop bodies, the loop state below the loop frame, and assigning loop words.
+#include "datatypes/float.h"
 #include "evaluator/loop_support.h"
 
 #include <cmath>
@@ -100,7 +101,7 @@ Outcome run_body(const Cell* body, bool* continued) {
 
 void coerce_counter(Cell* cell) {
   if (type_of(cell) != TYPE_FLOAT) return;
-  const double v = std::trunc(integer::float_value(cell));
+  const double v = std::trunc(float_::get(cell));
   const bool fits = v >= -2147483648.0 && v <= 2147483647.0;
   *cell = Cell{TYPE_INTEGER, 0, static_cast<u32>(fits ? static_cast<i32>(v) : INT32_MIN), 0};
 }

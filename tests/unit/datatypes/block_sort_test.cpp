@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/sort_callback.h"
 #include "runtime/collector.h"
@@ -86,7 +87,7 @@ TEST_F(BlockSortTest, Refinements) {
 
 TEST_F(BlockSortTest, NumbersOfBothKindsOrderByValue) {
   Cell f{};
-  zel::integer::make_float(&f, 1.5);
+  zel::float_::make_at(&f, 1.5);
   Cell* s = blk({integer(2), f, integer(1)});
   sort_block(s, SortCall{""});
   EXPECT_EQ(mold(*s), "[1 1.5 2]");
@@ -236,8 +237,8 @@ TEST_F(BlockSortTest, SignOfComparatorResults) {
                {integer(0), 0},   {none(), -1},       {*str("x"), 1}};
   for (const Case& c : cases) EXPECT_EQ(sort_callback::sign_of(&c.result), c.sign);
   Cell f{TYPE_FLOAT, 0, 0, 0};
-  EXPECT_EQ(sort_callback::sign_of(zel::integer::make_float(&f, -0.5)), -1);
-  EXPECT_EQ(sort_callback::sign_of(zel::integer::make_float(&f, 2.0)), 1);
+  EXPECT_EQ(sort_callback::sign_of(zel::float_::make_at(&f, -0.5)), -1);
+  EXPECT_EQ(sort_callback::sign_of(zel::float_::make_at(&f, 2.0)), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "datatypes/char.h"
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "value_fixture.h"
 
@@ -18,7 +19,7 @@ TEST_F(CharTest, ArithmeticKeepsChar) {
   const Cell r = call({character(0x7A), integer(2)}, [] { actions::divide_star(); });
   EXPECT_EQ(type_of(&r), TYPE_CHAR);
   EXPECT_EQ(r.data2, 0x3Du);
-  Cell f = *integer::make_float(stack::alloc_slot(), 1.9);
+  Cell f = *float_::make_at(stack::alloc_slot(), 1.9);
   EXPECT_EQ(call({a, f}, [] { actions::add_star(); }).data2, 0x62u);
 }
 
@@ -40,7 +41,7 @@ TEST_F(CharTest, RangeErrors) {
 
 TEST_F(CharTest, Conversions) {
   const Cell proto = type_value(TYPE_CHAR);
-  Cell f = *integer::make_float(stack::alloc_slot(), 65.7);
+  Cell f = *float_::make_at(stack::alloc_slot(), 65.7);
   EXPECT_EQ(call({proto, f}, [] { actions::to_star(); }).data2, 0x41u);
   EXPECT_EQ(call({proto, *str("\xC3\xA9t\xC3\xA9")}, [] { actions::to_star(); }).data2, 0xE9u);
   Cell bytes = *str("x");

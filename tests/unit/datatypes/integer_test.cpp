@@ -1,4 +1,5 @@
 // integer!: arithmetic with overflow to float!, division, errors, rounding, conversion, texts.
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "value_fixture.h"
 
@@ -13,7 +14,7 @@ Cell binary(Entry entry, Cell left, Cell right) {
   return call({left, right}, [entry] { entry(); });
 }
 
-double float_of(const Cell& c) { return integer::float_value(&c); }
+double float_of(const Cell& c) { return float_::get(&c); }
 
 TEST_F(IntegerTest, ArithmeticStaysIntegerOrWidensToFloat) {
   struct Case { Entry entry; i32 left, right; bool widens; double expected; } cases[] = {
@@ -110,9 +111,9 @@ TEST_F(IntegerTest, TextsAndComparison) {
 
 TEST_F(IntegerTest, Conversions) {
   const Cell proto = type_value(TYPE_INTEGER);
-  Cell f399 = *integer::make_float(stack::alloc_slot(), 3.99);
-  Cell fm399 = *integer::make_float(stack::alloc_slot(), -3.99);
-  Cell big = *integer::make_float(stack::alloc_slot(), 2147483648.0);
+  Cell f399 = *float_::make_at(stack::alloc_slot(), 3.99);
+  Cell fm399 = *float_::make_at(stack::alloc_slot(), -3.99);
+  Cell big = *float_::make_at(stack::alloc_slot(), 2147483648.0);
   EXPECT_EQ(call({proto, f399}, [] { actions::to_star(); }).data2, 3u);
   EXPECT_EQ(static_cast<i32>(call({proto, fm399}, [] { actions::to_star(); }).data2), -3);
   EXPECT_EQ(call({proto, character('A')}, [] { actions::to_star(); }).data2, 65u);

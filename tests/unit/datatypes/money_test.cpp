@@ -1,5 +1,6 @@
 // money!: texts, arithmetic with money, integer, float and percent operands, comparison,
 // rounding, construction, accessors and random amounts.
+#include "datatypes/float.h"
 #include "datatypes/money.h"
 
 #include <cstring>
@@ -35,7 +36,7 @@ Cell money_of(const std::string& literal) {
 
 Cell float_of(double x) {
   Cell c{};
-  return *integer::make_float(&c, x);
+  return *float_::make_at(&c, x);
 }
 
 Cell percent_of(double fraction) { return as_type(float_of(fraction), TYPE_PERCENT); }
@@ -114,9 +115,9 @@ TEST_F(MoneyTest, ArithmeticMixesNumbers) {
 TEST_F(MoneyTest, MoneyByMoneyDivisionIsAFloat) {
   const Cell r = binary(actions::divide_star, money_of("$6"), money_of("$3"));
   ASSERT_EQ(type_of(&r), TYPE_FLOAT);
-  EXPECT_EQ(integer::float_value(&r), 2.0);
+  EXPECT_EQ(float_::get(&r), 2.0);
   const Cell q = binary(actions::divide_star, money_of("-$1"), money_of("$8"));
-  EXPECT_EQ(integer::float_value(&q), -0.125);
+  EXPECT_EQ(float_::get(&q), -0.125);
 }
 
 TEST_F(MoneyTest, ArithmeticErrors) {

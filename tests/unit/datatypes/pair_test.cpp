@@ -1,5 +1,6 @@
 // pair!: integer arithmetic and its promotion to point2D!, number operands on either side,
 // comparison, construction, rounding, access and texts.
+#include "datatypes/float.h"
 #include "datatypes/pair.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ Cell point2D_of(float x, float y) {
 
 Cell float_of(double x) {
   Cell c{};
-  return *integer::make_float(&c, x);
+  return *float_::make_at(&c, x);
 }
 
 Cell binary(Entry entry, Cell left, Cell right) {

@@ -1,5 +1,6 @@
 // point2D! and point3D!: float32 arithmetic and texts against Python's struct rounding
 // (reference data), comparison, construction, rounding, access and the integer hand-over.
+#include "datatypes/float.h"
 #include "datatypes/point.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ Cell pair_of(i32 x, i32 y) { return Cell{TYPE_PAIR, 0, static_cast<u32>(x), stat
 
 Cell float_of(double x) {
   Cell c{};
-  return *integer::make_float(&c, x);
+  return *float_::make_at(&c, x);
 }
 
 Cell binary(Entry entry, Cell left, Cell right) {
@@ -188,9 +189,9 @@ TEST_F(PointTest, RoundAndSignActions) {
 TEST_F(PointTest, ComponentAccess) {
   const Cell y = call({p3(1, 2, 3), word("Y")}, [] { actions::pick_star(); });
   ASSERT_EQ(type_of(&y), TYPE_FLOAT);
-  EXPECT_EQ(integer::float_value(&y), 2.0);
+  EXPECT_EQ(float_::get(&y), 2.0);
   const Cell z = call({p3(1, 2, 3), integer(3)}, [] { actions::eval_path_star(0); });
-  EXPECT_EQ(integer::float_value(&z), 3.0);
+  EXPECT_EQ(float_::get(&z), 3.0);
   EXPECT_TRUE(raises([] { call({p3(1, 2, 3), word("w")}, [] { actions::pick_star(); }); },
                      ErrorCategory::script, script_error::cannot_use));
   EXPECT_TRUE(raises([] { call({p2(1, 2), integer(3)}, [] { actions::pick_star(); }); },

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/set_operations.h"
 #include "series_builders.h"
@@ -84,7 +85,7 @@ TEST_F(SetOperationsTest, SpecimenResults) {
 
 TEST_F(SetOperationsTest, NumbersMeetByValue) {
   Cell f{};
-  zel::integer::make_float(&f, 1.0);
+  zel::float_::make_at(&f, 1.0);
   Cell* a = blk({integer(1), integer(2)});
   set_operations::on_blocks(a, blk({f}), false, nullptr, Operation::UNION);
   EXPECT_EQ(mold(*a), "[1 2]");

@@ -1,5 +1,6 @@
 // tuple!: clamped byte arithmetic, lengths that grow and shrink, hexadecimal issues, binary
 // and block specs, comparison, path access, reverse and the texts; triple! texts.
+#include "datatypes/float.h"
 #include "datatypes/tuple.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ Cell tuple_of(std::initializer_list<i32> bytes) {
 
 Cell float_of(double x) {
   Cell c{};
-  return *integer::make_float(&c, x);
+  return *float_::make_at(&c, x);
 }
 
 Cell binary(Entry entry, Cell left, Cell right) {

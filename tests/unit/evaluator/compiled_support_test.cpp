@@ -1,4 +1,5 @@
 // Run-time refinement dispatch and the switch lookup.
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "evaluator/compiled_support.h"
 #include "eval_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(CompiledSupport, CallWithRefinementsPassesTruthyOnesAndClearsTheOthers) {
 
 TEST_F(CompiledSupport, SwitchFindNeedsTheSameTypeAndSkipsBlockValues) {
   Cell one_float;
-  integer::make_float(&one_float, 1.0);
+  float_::make_at(&one_float, 1.0);
   Cell* cases = code({one_float, *code({i(10)}), i(1), i(5), *code({i(20)}), i(9)});
   const auto find = [&](const Cell& value, bool push, bool to_block) {
     const Cell name = word("switch");

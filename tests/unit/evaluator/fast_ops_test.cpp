@@ -1,5 +1,6 @@
 // Operator fast paths: the integer and float cores, the overflow to float!, the generic
 // fall-back, and the exact stack effect of each entry.
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "evaluator/fast_ops.h"
 #include "eval_fixture.h"
@@ -11,7 +12,7 @@ using FastOps = Eval;
 
 Cell flt(double v) {
   Cell c;
-  integer::make_float(&c, v);
+  float_::make_at(&c, v);
   return c;
 }
 
@@ -37,7 +38,7 @@ TEST_F(FastOps, ArithmeticTable) {
     const Cell* r = actions::math_op(c.op, &plus, &c.a, &c.b);
     EXPECT_EQ(stack::size(), before + 1);
     ASSERT_EQ(type_of(r), c.type);
-    const double v = c.type == TYPE_FLOAT ? integer::float_value(r)
+    const double v = c.type == TYPE_FLOAT ? float_::get(r)
                                           : static_cast<i32>(r->data2);
     EXPECT_EQ(v, c.value);
     stack::pop(1);

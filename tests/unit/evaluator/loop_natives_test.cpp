@@ -1,5 +1,6 @@
 // Conditionals and loops: truth with unset!, break and continue in every loop, loop state kept
 // in the native's cells, foreach with several words, forall positions, remove-each.
+#include "datatypes/float.h"
 #include "value_natives_fixture.h"
 
 #include "datatypes/integer.h"
@@ -55,7 +56,7 @@ TEST_F(Loops, CountedLoopsCoerceTheirCountsAndKeepTheirOwnCounter) {
   Cell inc = blkv({sw("n"), w("n"), w("+"), i(1)});
   EXPECT_EQ(run(code({w("loop"), i(0), inc})), "none");
   Cell two_nine = Cell{TYPE_FLOAT, 0, 0, 0};
-  integer::make_float(&two_nine, 2.9);
+  float_::make_at(&two_nine, 2.9);
   EXPECT_EQ(run(code({w("loop"), two_nine, inc})), "2");
   EXPECT_EQ(run(code({w("repeat"), w("k"), i(-1), inc})), "none");
   EXPECT_EQ(int_of(read(global("n"))), 2);

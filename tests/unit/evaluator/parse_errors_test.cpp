@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "parse_fixture.h"
 
@@ -61,7 +62,7 @@ TEST_F(ParseErrors, ReportsOfBadRules) {
 
 TEST_F(ParseErrors, PartValuesOtherThanLengthsAndPositionsAreRefused) {
   Cell length{};
-  integer::make_float(&length, 1.5);
+  float_::make_at(&length, 1.5);
   EXPECT_TRUE(raises([&] { run_parse(*str("ab"), "", false, &length); }, ErrorCategory::script,
                      script_error::invalid_refine_arg));
   const Cell other = *str("ab");

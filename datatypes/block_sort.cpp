@@ -5,12 +5,11 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/series_compare.h"
-#include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
+#include "datatypes/series_sort.h"
 #include "datatypes/sort_callback.h"
 #include "evaluator/actions.h"
 #include "evaluator/stack.h"
-#include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 #include "runtime/sort.h"
@@ -42,8 +41,8 @@ bool function_q(const Cell* c) { return type_of(c) == TYPE_FUNCTION; }
 i32 compare_records(const void* a, const void* b, u32 op, u32 flags) {
   Cell* x = const_cast<Cell*>(static_cast<const Cell*>(a));
   Cell* y = const_cast<Cell*>(static_cast<const Cell*>(b));
-  if (flags & kReverse) std::swap(x, y);
-  if (flags & kWholeRecords) {
+  if (flags & series_sort::kReverse) std::swap(x, y);
+  if (flags & series_sort::kWholeRecords) {
     const u32 fields = flags >> 2;
     for (u32 i = 0; i < fields; ++i) {
       const i32 r = compare_cells(x + i, y + i, static_cast<i32>(op));
@@ -60,43 +59,11 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
   series::clamp_head(series);
   i32 head = series::head_index(series);
   i32 length = series::abs_length_q(series) - head;
-  if (stack::present_q(part)) {
-    const i32 count = series::part_count(series, part);
-    if (count < 0) {
-      if (head + static_cast<i64>(count) < 0) {
-        series->data1 = 0;
-        return series;
-      }
-      head += count;
-      series->data1 = static_cast<u32>(head);
-      length = -count;
-    } else if (count < length) {
-      length = count;
-    }
-  }
-  if (length == 0) return series;
-  i32 size = 1;
-  if (stack::present_q(skip)) {
-    if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
-    size = static_cast<i32>(skip->data2);
-    if (size < 1 || length < size || length % size != 0) {
-      series_errors::invalid_refine_arg("skip", skip);
-    }
-  } else if (all) {
-    series_errors::bad_refines();
-  }
-  u32 flags = reverse ? kReverse : 0;
-  if (all) flags |= kWholeRecords | (static_cast<u32>(size) << 2);
+  if (!series_sort::apply_part(series, head, length, part) || length == 0) return series;
   const bool by_function = stack::present_q(comparator) && function_q(comparator);
-  if (stack::present_q(comparator) && !by_function) {
-    if (type_of(comparator) != TYPE_INTEGER) {
-      series_errors::invalid_refine_arg("compare", comparator);
-    }
-    if (!stack::present_q(skip) || all) series_errors::bad_refines();
-    const i32 offset = static_cast<i32>(comparator->data2);
-    if (offset < 1 || offset > size) series_errors::out_of_range(comparator);
-    flags |= static_cast<u32>(offset - 1) << 2;
-  }
+  i32 size;
+  const u32 flags =
+      series_sort::record_flags(length, skip, comparator, all, reverse, by_function, size);
   owner::check(series, owner::Event::sort, nullptr, head, 0);
   const u32 records = static_cast<u32>(length / size);
   if (by_function) {
@@ -104,15 +71,8 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
                                            size, all, reverse, stable, &make_argument});
   } else {
     const u32 op = case_ ? actions::CASE_SORT : actions::SORT;
-    void* base = block::zs_abs_at(series, head);
-    const u32 width = static_cast<u32>(size) * 16;
-    if (stable) {
-      const sort::Status status = sort::merge(base, records, width, op, flags, &compare_records);
-      if (status == sort::Status::too_long) fire(ErrorCategory::script, series_errors::too_long);
-      if (status == sort::Status::no_memory) series_errors::no_memory();
-    } else {
-      sort::quick(base, records, width, op, flags, &compare_records);
-    }
+    series_sort::run(block::zs_abs_at(series, head), records, static_cast<u32>(size) * 16, op,
+                     flags, stable, &compare_records);
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);
   return series;

@@ -1,15 +1,14 @@
 // sort of string!: comparators per unit size (folding case unless /case), records with /skip,
 // a field with /compare and an integer, and a comparator function through sort_callback.
 #include "datatypes/series.h"
-#include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
+#include "datatypes/series_sort.h"
 #include "datatypes/sort_callback.h"
 #include "datatypes/string.h"
 #include "datatypes/string_edit.h"
 #include "evaluator/stack.h"
 #include "runtime/case_folding.h"
 #include "runtime/code_units.h"
-#include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 #include "runtime/sort.h"
@@ -18,8 +17,8 @@ namespace zel::string_edit {
 
 namespace {
 
-constexpr u32 kReverse = 1;
-constexpr u32 kWholeRecords = 2;
+using series_sort::kReverse;
+using series_sort::kWholeRecords;
 
 // The context word of the comparators: the unit in bits 0-2, bit 3 set for /case.
 constexpr u32 kCaseBit = 8;
@@ -72,42 +71,11 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
   string::zs_head(series);
   i32 head = static_cast<i32>(series->data1);
   i32 length = string::abs_length_q(series) - head;
-  if (stack::present_q(part)) {
-    const i32 count = series::part_count(series, part);
-    if (count < 0) {
-      if (head + static_cast<i64>(count) < 0) {
-        series->data1 = 0;
-        return series;
-      }
-      head += count;
-      series->data1 = static_cast<u32>(head);
-      length = -count;
-    } else if (count < length) {
-      length = count;
-    }
-  }
-  i32 size = 1;
-  if (stack::present_q(skip)) {
-    if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
-    size = static_cast<i32>(skip->data2);
-    if (size < 1 || size > length || length % size != 0) {
-      series_errors::invalid_refine_arg("skip", skip);
-    }
-  } else if (all) {
-    series_errors::bad_refines();
-  }
-  u32 flags = reverse ? kReverse : 0;
-  if (all) flags |= kWholeRecords | (static_cast<u32>(size) << 2);
+  if (!series_sort::apply_part(series, head, length, part)) return series;
   const bool by_function = stack::present_q(comparator) && type_of(comparator) == TYPE_FUNCTION;
-  if (stack::present_q(comparator) && !by_function) {
-    if (type_of(comparator) != TYPE_INTEGER) {
-      series_errors::invalid_refine_arg("compare", comparator);
-    }
-    if (!stack::present_q(skip) || all) series_errors::bad_refines();
-    const i32 offset = static_cast<i32>(comparator->data2);
-    if (offset < 1 || offset > size) series_errors::out_of_range(comparator);
-    flags |= static_cast<u32>(offset - 1) << 2;
-  }
+  i32 size;
+  const u32 flags =
+      series_sort::record_flags(length, skip, comparator, all, reverse, by_function, size);
   owner::check(series, owner::Event::sort, nullptr, head, 0);
   const u32 records = length > 0 ? static_cast<u32>(length / size) : 0;
   if (by_function) {
@@ -116,15 +84,8 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
   } else if (records > 1) {
     const u32 unit = memory::unit_of(memory::series_of(series->data2));
     const u32 context = unit | (case_ ? kCaseBit : 0);
-    void* base = arena::at(string::zs_head(series));
-    const u32 width = static_cast<u32>(size) * unit;
-    if (stable) {
-      const sort::Status status = sort::merge(base, records, width, context, flags, &compare_units);
-      if (status == sort::Status::too_long) fire(ErrorCategory::script, series_errors::too_long);
-      if (status == sort::Status::no_memory) series_errors::no_memory();
-    } else {
-      sort::quick(base, records, width, context, flags, &compare_units);
-    }
+    series_sort::run(arena::at(string::zs_head(series)), records, static_cast<u32>(size) * unit,
+                     context, flags, stable, &compare_units);
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);
   return series;

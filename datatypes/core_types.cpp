@@ -87,6 +87,9 @@ void register_core_types() {
   ref::init();
   point2D::init();
   point3D::init();
+  datatype::reserve(TYPE_PORT, "port!");
+  datatype::reserve(TYPE_IMAGE, "image!");
+  datatype::reserve(TYPE_EVENT, "event!");
   actions::init();
 }
 

@@ -62,10 +62,14 @@ std::vector<Entry> entries(std::initializer_list<std::pair<Slot, Entry>> own, En
   return list;
 }
 
-void register_(u32 type, u32 parent, const char* name, std::span<const Entry> list) {
+void reserve(u32 type, const char* name) {
   if (type > highest_id) highest_id = type;
   records[type].name = name;
   records[type].name_length = static_cast<i32>(std::strlen(name)) - 1;
+}
+
+void register_(u32 type, u32 parent, const char* name, std::span<const Entry> list) {
+  reserve(type, name);
   if (list.size() != static_cast<std::size_t>(kActionSlots)) bad_count(type, list.size());
   const ActionRow from = rows[parent];
   ActionRow& to = rows[type];

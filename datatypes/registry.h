@@ -49,6 +49,10 @@ std::vector<Entry> entries(std::initializer_list<std::pair<Slot, Entry>> own, En
 
 void register_(u32 type, u32 parent, const char* name, std::span<const Entry> list);
 
+// Names a type whose actions come from a later module: its datatype word, typesets and specs
+// can refer to it before it registers; until then every action of it is an error.
+void reserve(u32 type, const char* name);
+
 const TypeRecord& record(u32 type);
 const ActionRow& row(u32 type);
 u32 highest();

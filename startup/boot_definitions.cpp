@@ -34,23 +34,9 @@ std::string name_of(const Cell* word) {
   return s ? std::string(s, static_cast<std::size_t>(length)) : std::string();
 }
 
-// Datatypes that are registered later than the definitions are decoded (or by modules still
-// to come): their words have no value yet, their type ids stand for them.
-struct LateType {
-  const char* name;
-  u32 type;
-};
-constexpr LateType kLateTypes[] = {{"port!", TYPE_PORT}, {"image!", TYPE_IMAGE}, {"event!", TYPE_EVENT}};
-
 // The global value of a type word: a datatype! or a typeset!.
 Cell type_value(const Cell* word) {
   const Cell* v = context::get_address(word);
-  if (!v || type_of(v) == TYPE_UNSET) {
-    const std::string name = name_of(word);
-    for (const LateType& t : kLateTypes) {
-      if (name == t.name) return Cell{TYPE_DATATYPE, t.type, 0, 0};
-    }
-  }
   if (!v || (type_of(v) != TYPE_DATATYPE && type_of(v) != TYPE_TYPESET)) malformed(word);
   return *v;
 }

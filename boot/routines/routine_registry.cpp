@@ -1,0 +1,21 @@
+// Finding routines by name and by index over the concatenated unit tables.
+#include "boot/routines/routine_registry.h"
+
+
+#include "boot/routines/routine_tables.h"
+
+namespace zel::routines {
+
+i32 find(std::string_view name) {
+  const std::span<const Entry> all = all_tables();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (name == all[i].name) return static_cast<i32>(i) + 1;
+  }
+  return 0;
+}
+
+const Entry& entry(i32 index) { return all_tables()[static_cast<std::size_t>(index) - 1]; }
+
+Code code(i32 index) { return entry(index).code; }
+
+}  // namespace zel::routines

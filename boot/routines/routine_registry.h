@@ -1,0 +1,30 @@
+// The routine registry: the native code behind every routine! of the boot environment, found by
+// name. The boot sources give each routine its spec (with its doc strings) and name the code it
+// runs; the registry only holds the code. Each unit that supplies routines has one table, listed
+// once in routine_tables.cpp, in a fixed order: a routine's index is its place in that order.
+//
+// Calling convention (the one natives use): the caller opens a frame, pushes the routine's
+// arguments in spec order from stack::arguments()[0] on and calls the code; the code leaves its
+// result in arguments[0] (stack::set_last) and raises errors with fire().
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "runtime/cell.h"
+
+namespace zel::routines {
+
+using Code = void (*)();
+
+struct Entry {
+  const char* name;
+  Code code;
+};
+
+// The 1-based index of the routine named `name`, or 0 when no unit supplies it.
+i32 find(std::string_view name);
+// The code at a 1-based index (the index a routine! value keeps).
+Code code(i32 index);
+const Entry& entry(i32 index);
+
+}  // namespace zel::routines

@@ -1,0 +1,32 @@
+// Every unit's routine table, concatenated once in this order. A unit that supplies routines
+// declares its table function here and appends one line to the list.
+#include "boot/routines/routine_tables.h"
+
+#include <vector>
+
+namespace zel::routines {
+
+namespace {
+
+using TableFn = std::span<const Entry> (*)();
+
+// One line per unit, e.g. `&boot_routines_table,` (declared above the list).
+constexpr TableFn kTables[] = {nullptr};
+
+std::vector<Entry> concatenate() {
+  std::vector<Entry> all;
+  for (TableFn t : kTables) {
+    if (!t) continue;
+    for (const Entry& e : t()) all.push_back(e);
+  }
+  return all;
+}
+
+}  // namespace
+
+std::span<const Entry> all_tables() {
+  static const std::vector<Entry> all = concatenate();
+  return all;
+}
+
+}  // namespace zel::routines

@@ -1,0 +1,12 @@
+// The tables of routines, one per unit that supplies them. Each unit defines its own function;
+// routine_tables.cpp lists them all.
+#pragma once
+#include <span>
+
+#include "boot/routines/routine_registry.h"
+
+namespace zel::routines {
+
+std::span<const Entry> all_tables();
+
+}  // namespace zel::routines

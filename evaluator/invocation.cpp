@@ -3,8 +3,10 @@
 // run of function bodies.
 #include <algorithm>
 
+#include "boot/routines/routine_registry.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/function.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
 #include "evaluator/compiled_support.h"
@@ -424,8 +426,9 @@ void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
   }
 }
 
-void call_routine(const Cell*) {
-  fire(ErrorCategory::internal, internal_error::not_done);
+void call_routine(const Cell* fn) {
+  const i32 index = static_cast<i32>(function::more(fn, function::CODE)->data2);
+  routines::code(index)();
 }
 
 }  // namespace zel::interpreter

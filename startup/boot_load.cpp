@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "boot/routines/routine_maker.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/string_utf8.h"
@@ -70,6 +71,7 @@ void eval_top(Cell* block, std::string_view frame_name) {
 constexpr const char* kSystemSegment = "11-system.zel";
 
 void run_segments() {
+  routines::install_maker();
   for (int i = 0; i < boot_sources::kSegmentCount; ++i) {
     Cell* block = push_source(boot_sources::kSegments[i]);
     skip_header(block);
@@ -79,6 +81,7 @@ void run_segments() {
       startup::fill_system_environment();
     }
   }
+  routines::end_boot();
 }
 
 void print_error(const FiredError& error) {

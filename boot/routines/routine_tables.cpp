@@ -10,13 +10,13 @@ namespace {
 
 using TableFn = std::span<const Entry> (*)();
 
-// One line per unit, e.g. `&boot_routines_table,` (declared above the list).
-constexpr TableFn kTables[] = {nullptr};
+constexpr TableFn kTables[] = {
+    &maker_table,
+};
 
 std::vector<Entry> concatenate() {
   std::vector<Entry> all;
   for (TableFn t : kTables) {
-    if (!t) continue;
     for (const Entry& e : t()) all.push_back(e);
   }
   return all;

@@ -9,4 +9,7 @@ namespace zel::routines {
 
 std::span<const Entry> all_tables();
 
+// The units' tables, in the order of the list.
+std::span<const Entry> maker_table();  // routine_maker.cpp
+
 }  // namespace zel::routines

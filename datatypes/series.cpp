@@ -9,6 +9,7 @@
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/names.h"
+#include "datatypes/pair.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/vector.h"
@@ -174,7 +175,13 @@ Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
 Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
   i64 count = get_length(s, false);
   i64 start = head_index(s) < 0 ? 0 : head_index(s);
-  if (stack::present_q(part)) {
+  if (stack::present_q(part) && type_of(part) == TYPE_PAIR) {
+    // x..y in positions from the head: x counts from 1, a negative x from before the head.
+    const i64 x = pair::x_of(part);
+    start += x > 0 ? x - 1 : x;
+    if (start < 0) start = 0;
+    count = pair::y_of(part) < x ? 0 : pair::y_of(part) - x;
+  } else if (stack::present_q(part)) {
     count = part_count(s, part);
     if (count < 0) {
       start += count;

@@ -8,8 +8,12 @@
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/hash.h"
 #include "datatypes/names.h"
+#include "datatypes/ownership.h"
+#include "datatypes/pair.h"
 #include "datatypes/registry.h"
+#include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/vector.h"
 #include "evaluator/stack.h"
@@ -144,6 +148,10 @@ Cell* pick(Cell* s, i32 index, Cell*) {
   return type == TYPE_BINARY ? integer::push(static_cast<i32>(cp)) : char_::push(cp);
 }
 
+namespace {
+void store(Cell* s, i32 pos, Cell* value);
+}  // namespace
+
 Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
   const i32 pos = pick_position(s, index);
   if (pos < 0) {
@@ -151,30 +159,53 @@ Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
     fire(ErrorCategory::script, script_error::out_of_range, &i);
   }
   const u32 type = type_of(s);
+  if (type == TYPE_VECTOR && type_of(value) != s->data3) invalid_arg(value);
+  if (type == TYPE_BINARY && type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) {
+    invalid_arg(value);
+  }
+  if (!cell_series_q(type) && type != TYPE_VECTOR && type != TYPE_BINARY &&
+      type_of(value) != TYPE_CHAR) {
+    invalid_arg(value);
+  }
+  owner::check(s, owner::Event::poke, value, pos, 1);
+  store(s, pos, value);
+  owner::check(s, owner::Event::poked, value, pos, 1);
+  return value;
+}
+
+namespace {
+
+// Writes the value at an absolute position: a cell, a vector element, a byte or a codepoint
+// (widening the string when it needs a larger unit).
+void store(Cell* s, i32 pos, Cell* value) {
+  const u32 type = type_of(s);
   if (cell_series_q(type)) {
     *block::zs_abs_at(s, pos) = *value;
-    return value;
+    if (type == TYPE_HASH) hash::index_changed(s, pos, 1);
+    return;
   }
   const addr_t at = first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s));
   if (type == TYPE_VECTOR) {
-    if (type_of(value) != s->data3) invalid_arg(value);
     vector::set_element(at, value, static_cast<i32>(1u << unit_shift_of(s)));
-    return value;
-  }
-  if (type == TYPE_BINARY) {
-    if (type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) invalid_arg(value);
+  } else if (type == TYPE_BINARY) {
     *arena::at(at) = static_cast<u8>(value->data2);
-    return value;
+  } else {
+    string::poke_char(memory::buffer_of(s->data2), at, value->data2);
   }
-  if (type_of(value) != TYPE_CHAR) invalid_arg(value);
-  string::poke_char(memory::buffer_of(s->data2), at, value->data2);
-  return value;
 }
+
+}  // namespace
 
 Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
   i64 count = get_length(s, false);
   i64 start = head_index(s) < 0 ? 0 : head_index(s);
-  if (stack::present_q(part)) {
+  if (stack::present_q(part) && type_of(part) == TYPE_PAIR) {
+    // x..y in positions from the head: x counts from 1, a negative x from before the head.
+    const i64 x = pair::x_of(part);
+    start += x > 0 ? x - 1 : x;
+    if (start < 0) start = 0;
+    count = pair::y_of(part) < x ? 0 : pair::y_of(part) - x;
+  } else if (stack::present_q(part)) {
     count = part_count(s, part);
     if (count < 0) {
       start += count;
@@ -209,7 +240,9 @@ void init() {
                          {Slot::tail_q, &tail_q}, {Slot::clear, &series_edit::clear},
                          {Slot::remove, &series_edit::remove},
                          {Slot::reverse, &series_edit::reverse}, {Slot::move, &series_edit::move},
-                         {Slot::random, &series_edit::random}},
+                         {Slot::random, &series_edit::random},
+                         {Slot::reflect, &ownership::reflect_owned},
+                         {Slot::modify, &ownership::modify_owned}},
                         datatype::absent));
 }
 

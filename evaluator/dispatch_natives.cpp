@@ -16,6 +16,7 @@
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
+#include "services/lexer_entry.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 
@@ -101,8 +102,16 @@ void do_value(Cell* args, i32 next) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next); return;
     case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
     case TYPE_ERROR: raise(args);
-    case TYPE_STRING: case TYPE_FILE: case TYPE_URL:
-      // loading text and running files need the lexer and do-file
+    case TYPE_STRING: {
+      Cell code{TYPE_NONE, 0, 0, 0};
+      CellRoot code_root(code);
+      lexer::scan_series(&code, args, -1, lexer::ScanOptions{}, nullptr);
+      args[0] = code;
+      do_block(args, next);
+      return;
+    }
+    case TYPE_FILE: case TYPE_URL:
+      // running files needs do-file of the boot library
       fire(ErrorCategory::internal, internal_error::not_done);
     default: {
       Cell* one = block::push_only_star(1);

@@ -11,5 +11,6 @@ std::span<const Entry> all_tables();
 
 // The units' tables, in the order of the list.
 std::span<const Entry> maker_table();  // routine_maker.cpp
+std::span<const Entry> directory_table();  // directory_routines.cpp
 
 }  // namespace zel::routines

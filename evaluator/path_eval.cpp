@@ -2,6 +2,11 @@
 // of the current value's type, and the calls of functions reached through a path, whose
 // remaining elements are their refinements. Every value of the walk is kept on the value stack
 // (whose cells never move); the stack is lowered back before the result is delivered.
+//
+// A set-path whose last step changes a scalar (a pair's x, a date's zone, a time's hour ...)
+// changes the stack copy of that scalar, so the copy is stored back into what held it: the head
+// word, or the container one step up, and so on while the holder is itself a scalar (a date's
+// time field). Scalars nest at most three deep, so the walk remembers only its last steps.
 #include "datatypes/block.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/code_access.h"
@@ -48,6 +53,49 @@ Cell* element_value(const Cell* path, i32 i) {
   }
 }
 
+// Values that eval-path changes in place: a copy of one must be stored back into its holder.
+bool by_value_q(u32 t) {
+  switch (t) {
+    case TYPE_PAIR: case TYPE_POINT2D: case TYPE_POINT3D: case TYPE_TUPLE: case TYPE_DATE:
+    case TYPE_TIME: case TYPE_MONEY: return true;
+    default: return false;
+  }
+}
+
+// The last steps of a walk: at step d (1 for the element after the head) the parent and the
+// element that selected into it. A store-back climbs at most kClimb holders (a time in a date in
+// a container), reading the two steps above each.
+constexpr i32 kClimb = 3;
+struct RecentSteps {
+  static constexpr i32 kKept = kClimb + 2;
+  Cell* parent[kKept] = {};
+  Cell* element[kKept] = {};
+  void record(i32 d, Cell* p, Cell* e) {
+    parent[d % kKept] = p;
+    element[d % kKept] = e;
+  }
+};
+
+// Stores the changed scalar `value`, the parent of step d, back into its holder, going up while
+// the holder is a scalar too.
+void store_back(const RecentSteps& steps, i32 d, Cell* value, Cell* head_word, Cell* path,
+                const Cell* head_grandparent, bool case_) {
+  for (i32 climbed = 0; climbed < kClimb && by_value_q(type_of(value)); ++climbed, --d) {
+    if (d == 1) {
+      assign(head_word, value);
+      return;
+    }
+    Cell* holder = steps.parent[(d - 1) % steps.kKept];
+    Cell* element = steps.element[(d - 1) % steps.kKept];
+    Cell* grandparent = d >= 3 ? steps.parent[(d - 2) % steps.kKept]
+                               : const_cast<Cell*>(head_grandparent);
+    Cell* previous = d >= 3 ? steps.element[(d - 2) % steps.kKept] : nullptr;
+    actions::eval_path(holder, element, value, path, grandparent, previous, d - 2, case_, false,
+                       true, false);
+    value = holder;
+  }
+}
+
 void deliver(Cell* start, const Cell& result, bool push) {
   stack::record.top = start;
   if (push) stack::push(&result);
@@ -89,7 +137,9 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   Cell* parent = stack::push(v);
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, parent);
   const Cell* grandparent = head_grandparent(head_word);
+  const Cell* const head_owner = grandparent;
   const Cell* previous = nullptr;
+  RecentSteps steps;
   for (i32 i = head + 1; i < tail; ++i) {
     if (trace::tracing_q()) {
       trace::fire_event(trace::FETCH, &path, i - head, nullptr, cell_at(&path, i));
@@ -106,6 +156,7 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
     Cell* r = actions::eval_path(parent, element, value, &path, const_cast<Cell*>(grandparent),
                                  const_cast<Cell*>(previous), i - head - 1, case_, get, last,
                                  notify);
+    if (set && last) store_back(steps, i - head, parent, head_word, &path, head_owner, case_);
     Cell* next = stack::push(r);
     if (!set && !get && function_q(type_of(next))) {
       const Cell fn = *next;
@@ -115,6 +166,7 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
       parent = stack::get_top();
       break;
     }
+    steps.record(i - head, parent, element);
     previous = element;
     grandparent = parent;
     parent = next;

@@ -3,11 +3,12 @@
 // remaining elements are their refinements. Every value of the walk is kept on the value stack
 // (whose cells never move); the stack is lowered back before the result is delivered.
 //
-// A set-path whose last step changes a scalar (a pair's x, a date's zone, a time's hour ...)
-// changes the stack copy of that scalar, so the copy is stored back into what held it: the head
-// word, or the container one step up, and so on while the holder is itself a scalar (a date's
-// time field). Scalars nest at most three deep, so the walk remembers only its last steps.
+// The walk works on copies, so a set-path that changes a value held wholly in its cell (a pair,
+// point, tuple, time or date) writes the changed value back into the word, object field or
+// block slot it was read from, and on outwards while the holders are such values too.
 #include "datatypes/block.h"
+#include "datatypes/context.h"
+#include "datatypes/object.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
@@ -53,46 +54,49 @@ Cell* element_value(const Cell* path, i32 i) {
   }
 }
 
-// Values that eval-path changes in place: a copy of one must be stored back into its holder.
-bool by_value_q(u32 t) {
-  switch (t) {
-    case TYPE_PAIR: case TYPE_POINT2D: case TYPE_POINT3D: case TYPE_TUPLE: case TYPE_DATE:
-    case TYPE_TIME: case TYPE_MONEY: return true;
-    default: return false;
-  }
+bool held_in_cell_q(u32 t) {
+  return t == TYPE_PAIR || t == TYPE_POINT2D || t == TYPE_POINT3D || t == TYPE_TUPLE ||
+         t == TYPE_TIME || t == TYPE_DATE;
 }
 
-// The last steps of a walk: at step d (1 for the element after the head) the parent and the
-// element that selected into it. A store-back climbs at most kClimb holders (a time in a date in
-// a container), reading the two steps above each.
-constexpr i32 kClimb = 3;
-struct RecentSteps {
-  static constexpr i32 kKept = kClimb + 2;
-  Cell* parent[kKept] = {};
-  Cell* element[kKept] = {};
-  void record(i32 d, Cell* p, Cell* e) {
-    parent[d % kKept] = p;
-    element[d % kKept] = e;
+// The values of a set-path walk: levels[0] the head word's value, levels[k] the value element
+// k selected from levels[k - 1] (all stack cells).
+struct Walk {
+  static constexpr i32 kMax = 64;
+  Cell* levels[kMax];
+  Cell* elements[kMax];
+  i32 count = 0;
+  void add(Cell* level, Cell* element) {
+    if (count < kMax) {
+      levels[count] = level;
+      elements[count] = element;
+    }
+    ++count;
   }
 };
 
-// Stores the changed scalar `value`, the parent of step d, back into its holder, going up while
-// the holder is a scalar too.
-void store_back(const RecentSteps& steps, i32 d, Cell* value, Cell* head_word, Cell* path,
-                const Cell* head_grandparent, bool case_) {
-  for (i32 climbed = 0; climbed < kClimb && by_value_q(type_of(value)); ++climbed, --d) {
-    if (d == 1) {
-      assign(head_word, value);
+// Level k was changed in place: store it where it was read from, then go on outwards while the
+// holder is itself a value held in its cell.
+void write_back(const Walk& walk, i32 k, Cell* head_word, Cell* path, bool case_) {
+  if (walk.count > Walk::kMax) return;
+  for (; k >= 0 && held_in_cell_q(type_of(walk.levels[k])); --k) {
+    if (k == 0) {
+      *word_value(head_word) = *walk.levels[0];
       return;
     }
-    Cell* holder = steps.parent[(d - 1) % steps.kKept];
-    Cell* element = steps.element[(d - 1) % steps.kKept];
-    Cell* grandparent = d >= 3 ? steps.parent[(d - 2) % steps.kKept]
-                               : const_cast<Cell*>(head_grandparent);
-    Cell* previous = d >= 3 ? steps.element[(d - 2) % steps.kKept] : nullptr;
-    actions::eval_path(holder, element, value, path, grandparent, previous, d - 2, case_, false,
-                       true, false);
-    value = holder;
+    Cell* holder = walk.levels[k - 1];
+    Cell* element = walk.elements[k];
+    if (type_of(holder) == TYPE_OBJECT) {
+      // the field still holds the old value: store the new one and tell the change handler
+      const i32 i = type_of(element) == TYPE_WORD ? object::find_field(holder, element) : -1;
+      if (i < 0) return;
+      Cell* old = stack::push(context::value_at(holder->data1, i));
+      *context::value_at(holder->data1, i) = *walk.levels[k];
+      object::fire_on_set(holder, element, old, walk.levels[k]);
+      return;
+    }
+    actions::eval_path(holder, element, walk.levels[k], path, nullptr, nullptr, k - 1, case_,
+                       false, true, false);
   }
 }
 
@@ -137,9 +141,9 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   Cell* parent = stack::push(v);
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, parent);
   const Cell* grandparent = head_grandparent(head_word);
-  const Cell* const head_owner = grandparent;
   const Cell* previous = nullptr;
-  RecentSteps steps;
+  Walk walk;
+  walk.add(parent, head_word);
   for (i32 i = head + 1; i < tail; ++i) {
     if (trace::tracing_q()) {
       trace::fire_event(trace::FETCH, &path, i - head, nullptr, cell_at(&path, i));
@@ -156,8 +160,9 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
     Cell* r = actions::eval_path(parent, element, value, &path, const_cast<Cell*>(grandparent),
                                  const_cast<Cell*>(previous), i - head - 1, case_, get, last,
                                  notify);
-    if (set && last) store_back(steps, i - head, parent, head_word, &path, head_owner, case_);
     Cell* next = stack::push(r);
+    if (set && last) write_back(walk, walk.count - 1, head_word, &path, case_);
+    walk.add(next, element);
     if (!set && !get && function_q(type_of(next))) {
       const Cell fn = *next;
       const Cell* name = type_of(element) == TYPE_WORD ? element : nullptr;
@@ -166,7 +171,6 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
       parent = stack::get_top();
       break;
     }
-    steps.record(i - head, parent, element);
     previous = element;
     grandparent = parent;
     parent = next;

@@ -10,11 +10,13 @@
 #include "datatypes/logic.h"
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
+#include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/fire.h"
+#include "runtime/roots.h"
 #include "runtime/series.h"
 
 namespace zel::series {
@@ -144,30 +146,47 @@ Cell* pick(Cell* s, i32 index, Cell*) {
   return type == TYPE_BINARY ? integer::push(static_cast<i32>(cp)) : char_::push(cp);
 }
 
+namespace {
+
+// Stores value at the absolute position pos of the series s.
+void store(Cell* s, i32 pos, Cell* value) {
+  const u32 type = type_of(s);
+  if (cell_series_q(type)) {
+    *block::zs_abs_at(s, pos) = *value;
+    return;
+  }
+  const addr_t at = first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s));
+  if (type == TYPE_VECTOR) {
+    if (type_of(value) != s->data3) invalid_arg(value);
+    vector::set_element(at, value, static_cast<i32>(1u << unit_shift_of(s)));
+    return;
+  }
+  if (type == TYPE_BINARY) {
+    if (type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) invalid_arg(value);
+    *arena::at(at) = static_cast<u8>(value->data2);
+    return;
+  }
+  if (type_of(value) != TYPE_CHAR) invalid_arg(value);
+  string::poke_char(memory::buffer_of(s->data2), at, value->data2);
+}
+
+}  // namespace
+
+// The owner of the series hears of the change before and after it; its handler may refuse it
+// by raising an error, and may run code that moves the cells the arguments point into, so the
+// series and the value are kept as rooted copies.
 Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
   const i32 pos = pick_position(s, index);
   if (pos < 0) {
     const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
     fire(ErrorCategory::script, script_error::out_of_range, &i);
   }
-  const u32 type = type_of(s);
-  if (cell_series_q(type)) {
-    *block::zs_abs_at(s, pos) = *value;
-    return value;
-  }
-  const addr_t at = first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s));
-  if (type == TYPE_VECTOR) {
-    if (type_of(value) != s->data3) invalid_arg(value);
-    vector::set_element(at, value, static_cast<i32>(1u << unit_shift_of(s)));
-    return value;
-  }
-  if (type == TYPE_BINARY) {
-    if (type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) invalid_arg(value);
-    *arena::at(at) = static_cast<u8>(value->data2);
-    return value;
-  }
-  if (type_of(value) != TYPE_CHAR) invalid_arg(value);
-  string::poke_char(memory::buffer_of(s->data2), at, value->data2);
+  Cell series = *s;
+  Cell v = *value;
+  CellRoot keep_series(series), keep_value(v);
+  owner::check(&series, owner::Event::poke, &v, pos, 1);
+  store(&series, pos, &v);
+  owner::check(&series, owner::Event::poked, &v, pos, 1);
   return value;
 }
 

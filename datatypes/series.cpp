@@ -19,6 +19,7 @@
 #include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/fire.h"
+#include "runtime/roots.h"
 #include "runtime/series.h"
 
 namespace zel::series {
@@ -149,31 +150,6 @@ Cell* pick(Cell* s, i32 index, Cell*) {
 }
 
 namespace {
-void store(Cell* s, i32 pos, Cell* value);
-}  // namespace
-
-Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
-  const i32 pos = pick_position(s, index);
-  if (pos < 0) {
-    const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
-    fire(ErrorCategory::script, script_error::out_of_range, &i);
-  }
-  const u32 type = type_of(s);
-  if (type == TYPE_VECTOR && type_of(value) != s->data3) invalid_arg(value);
-  if (type == TYPE_BINARY && type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) {
-    invalid_arg(value);
-  }
-  if (!cell_series_q(type) && type != TYPE_VECTOR && type != TYPE_BINARY &&
-      type_of(value) != TYPE_CHAR) {
-    invalid_arg(value);
-  }
-  owner::check(s, owner::Event::poke, value, pos, 1);
-  store(s, pos, value);
-  owner::check(s, owner::Event::poked, value, pos, 1);
-  return value;
-}
-
-namespace {
 
 // Writes the value at an absolute position: a cell, a vector element, a byte or a codepoint
 // (widening the string when it needs a larger unit).
@@ -195,6 +171,34 @@ void store(Cell* s, i32 pos, Cell* value) {
 }
 
 }  // namespace
+
+// The owner of the series hears of the change before and after it; its handler may refuse it
+// by raising an error, and may run code that moves the cells the arguments point into, so the
+// series and the value are kept as rooted copies.
+Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
+  const i32 pos = pick_position(s, index);
+  if (pos < 0) {
+    const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
+    fire(ErrorCategory::script, script_error::out_of_range, &i);
+  }
+  const u32 type = type_of(s);
+  if (type == TYPE_VECTOR && type_of(value) != s->data3) invalid_arg(value);
+  if (type == TYPE_BINARY && type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) {
+    invalid_arg(value);
+  }
+  if (!cell_series_q(type) && type != TYPE_VECTOR && type != TYPE_BINARY &&
+      type_of(value) != TYPE_CHAR) {
+    invalid_arg(value);
+  }
+  Cell series = *s;
+  Cell v = *value;
+  CellRoot keep_series(series), keep_value(v);
+  owner::check(&series, owner::Event::poke, &v, pos, 1);
+  store(&series, pos, &v);
+  owner::check(&series, owner::Event::poked, &v, pos, 1);
+  return value;
+}
+
 
 Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
   i64 count = get_length(s, false);

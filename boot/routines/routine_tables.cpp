@@ -13,6 +13,7 @@ using TableFn = std::span<const Entry> (*)();
 constexpr TableFn kTables[] = {
     &maker_table,
     &directory_table,
+    &system_table,
 };
 
 std::vector<Entry> concatenate() {

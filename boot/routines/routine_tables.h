@@ -12,5 +12,6 @@ std::span<const Entry> all_tables();
 // The units' tables, in the order of the list.
 std::span<const Entry> maker_table();  // routine_maker.cpp
 std::span<const Entry> directory_table();  // directory_routines.cpp
+std::span<const Entry> system_table();  // system_routines.cpp
 
 }  // namespace zel::routines

@@ -96,9 +96,8 @@ Run run_tool(const std::vector<std::string>& argv, std::string_view input, bool 
 
 std::vector<std::string> paste_command(Tool tool, std::string_view type) {
   if (tool == Tool::wayland) {
-    std::vector<std::string> argv{"wl-paste", "--no-newline"};
-    if (!type.empty()) argv.insert(argv.end(), {"--type", std::string(type)});
-    return argv;
+    return {"wl-paste", "--no-newline", "--type",
+            type.empty() ? std::string("text") : std::string(type)};
   }
   return {"xclip", "-selection", "clipboard", "-t",
           type.empty() ? std::string("UTF8_STRING") : std::string(type), "-o"};
@@ -152,7 +151,7 @@ ClipboardContent read_with(Tool tool) {
   const Run text = run_tool(paste_command(tool, {}), {}, true);
   if (!text.started) {
     content.kind = ClipboardContent::Kind::failed;
-  } else if (text.status == 0) {
+  } else if (text.status == 0 && !text.output.empty()) {
     content.kind = ClipboardContent::Kind::text;
     content.text = text.output;
   }
@@ -175,7 +174,9 @@ ClipboardContent read_clipboard() {
 bool write_clipboard_text(std::string_view text) {
   const Tool tool = choose_tool();
   if (tool == Tool::local) {
-    local_content = ClipboardContent{ClipboardContent::Kind::text, std::string(text), {}};
+    local_content = text.empty()
+                        ? ClipboardContent{}
+                        : ClipboardContent{ClipboardContent::Kind::text, std::string(text), {}};
     return true;
   }
   return copy_with(tool, {}, text);

@@ -23,7 +23,7 @@ struct ClipboardContent {
 };
 
 // What the clipboard holds: a file list when it offers one, else its text; empty when it holds
-// neither; failed when the clipboard tool cannot be run.
+// neither (empty text counts as nothing); failed when the clipboard tool cannot be run.
 ClipboardContent read_clipboard();
 
 // Replace the clipboard's content; false when the clipboard tool failed.

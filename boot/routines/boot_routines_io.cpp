@@ -17,6 +17,7 @@
 #include "evaluator/stack.h"
 #include "platform/clipboard.h"
 #include "platform/current_dir.h"
+#include "platform/os_names.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/tracked_heap.h"
@@ -30,7 +31,10 @@ using platform::ClipboardContent;
 
 void set_logic(bool v) { stack::set_last(v ? &constants::true_value : &constants::false_value); }
 
-Cell* text_of(const std::string& text) {
+// Text from another program may hold bytes that are not UTF-8: they are kept as the escapes of
+// OS names, which turn back into the same bytes when the text is written out again.
+Cell* text_of(const std::string& bytes) {
+  const std::string text = platform::name_from_os(bytes);
   return string::load(reinterpret_cast<const u8*>(text.data()), static_cast<i32>(text.size()),
                       nullptr, 0);
 }

@@ -185,7 +185,8 @@ bool write_clipboard_text(std::string_view text) {
 bool write_clipboard_files(const std::vector<std::string>& paths) {
   const Tool tool = choose_tool();
   if (tool == Tool::local) {
-    local_content = ClipboardContent{ClipboardContent::Kind::files, {}, paths};
+    local_content = paths.empty() ? ClipboardContent{}
+                                  : ClipboardContent{ClipboardContent::Kind::files, {}, paths};
     return true;
   }
   return copy_with(tool, kUriList, to_uri_list(paths));

@@ -3,6 +3,7 @@
 // The clipboard holds text or a list of files (platform/clipboard.h); a file list is given and
 // answered as a block of file! values, relative names made absolute against the current
 // directory, since other programs read the list. Writing anything else answers false.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

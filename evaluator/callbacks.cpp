@@ -12,7 +12,8 @@ namespace zel::callbacks {
 namespace {
 
 template <class PushArguments>
-Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments) {
+Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments,
+               Cell* back = nullptr, i32 back_count = 0) {
   Cell fn = *function;
   const CellRoot keep(fn);
   const Cell frame_name = word::load(name);
@@ -24,6 +25,7 @@ Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&&
   if (slots > 0) function::push_locals(slots);
   interpreter::call_function(&fn, 0, &frame_name, kind);
   const Cell result = *base;
+  for (i32 i = 1; i < back_count; ++i) back[i] = base[i];
   stack::unwind_func();
   stack::record.top = top;
   return result;
@@ -42,6 +44,15 @@ Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 co
   return call_with(function, name, kind, [&] {
     for (i32 i = 0; i < count; ++i) stack::push(args + i);
   });
+}
+
+Cell call_cells_back(const Cell* function, const char* name, Cell* args, i32 count, u32 kind) {
+  return call_with(
+      function, name, kind,
+      [&] {
+        for (i32 i = 0; i < count; ++i) stack::push(args + i);
+      },
+      args, count);
 }
 
 }  // namespace zel::callbacks

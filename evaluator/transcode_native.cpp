@@ -12,6 +12,7 @@
 #include "datatypes/series.h"
 #include "evaluator/native_errors.h"
 #include "evaluator/stack.h"
+#include "evaluator/transcode_trace.h"
 #include "evaluator/value_natives.h"
 #include "runtime/string_encoding.h"
 #include "runtime/string_loading.h"
@@ -94,7 +95,6 @@ u32 run_lexer(Cell* slot, const Source& source, const lexer::ScanOptions& option
 
 void transcode_star(bool, const i32* r) {
   Cell* const args = stack::arguments();
-  if (r[TRACE] != -1) fire(ErrorCategory::internal, internal_error::not_done);
   lexer::ScanOptions options;
   options.one = r[NEXT] != -1 || r[ONE] != -1 || r[SCAN] != -1;
   options.prescan = r[PRESCAN] != -1;
@@ -103,6 +103,15 @@ void transcode_star(bool, const i32* r) {
   const bool two_cells = r[NEXT] != -1 && (r[ONE] == -1 || r[SCAN] != -1);
   const Source source = read_source(args, part_length(args, r[PART] == -1 ? nullptr
                                                                           : &args[r[PART]]));
+  transcode_trace::Handler handler{constants::none_value, args[0],
+                                   source.string ? &source.bytes : nullptr};
+  if (r[TRACE] != -1) {
+    handler.function = args[r[TRACE]];
+    if (type_of(&handler.function) != TYPE_FUNCTION) {
+      fire(ErrorCategory::script, script_error::invalid_arg, &handler.function);
+    }
+    options.trace = transcode_trace::make(handler);
+  }
   Cell* slot = stack::push(&constants::none_value);
   if ((options.scan || options.prescan) && source.bytes.empty()) {
     args[0] = constants::none_value;

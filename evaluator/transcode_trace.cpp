@@ -9,6 +9,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/word.h"
 #include "evaluator/callbacks.h"
+#include "runtime/roots.h"
 #include "runtime/symbols.h"
 #include "services/lexer_tables.h"
 
@@ -66,11 +67,8 @@ bool deliver(void* data, lexer::EventArgs& a) {
   const u32 start = h.source.data1;
   const u32 at = to_index(h, a.input);
   Cell args[5];
-  args[0] = word::load(kEventNames[static_cast<int>(a.event)]);
-  args[1] = h.source;
-  args[1].data1 = start + at;
-  args[2] = type_cell(a.type);
-  args[3] = Cell{TYPE_INTEGER, 0, static_cast<u32>(a.line), 0};
+  // The loaded value is copied first: making the words below may allocate, and the lexer's
+  // cells move with a collection.
   if (a.event == lexer::Event::load && a.value != nullptr) {
     args[4] = *a.value;
   } else {
@@ -78,6 +76,12 @@ bool deliver(void* data, lexer::EventArgs& a) {
     const i32 last = static_cast<i32>(to_index(h, a.token_end)) + 1;
     args[4] = Cell{TYPE_PAIR, 0, static_cast<u32>(first), static_cast<u32>(last)};
   }
+  const CellRoot keep_token(args[4]);
+  args[0] = word::load(kEventNames[static_cast<int>(a.event)]);
+  args[1] = h.source;
+  args[1].data1 = start + at;
+  args[2] = type_cell(a.type);
+  args[3] = Cell{TYPE_INTEGER, 0, static_cast<u32>(a.line), 0};
   const Cell answer = callbacks::call_cells_back(&h.function, "trace", args, 5, 0);
   const Cell& input = args[1];
   if (type_of(&input) == type_of(&h.source) && input.data2 == h.source.data2 &&

@@ -122,8 +122,8 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
   } else if (records > 1) {
     const u32 unit = memory::unit_of(memory::series_of(series->data2));
     const bool vector = type_of(series) == TYPE_VECTOR;
-    const u32 context = vector ? unit | (vector::detail::float_type_q(series->data3) ? kFloatBit : 0)
-                               : unit | (case_ ? kCaseBit : 0);
+    const bool floats = vector && vector::detail::float_type_q(series->data3);
+    const u32 context = vector ? unit | (floats ? kFloatBit : 0) : unit | (case_ ? kCaseBit : 0);
     series_sort::run(arena::at(series::first_of(series) + static_cast<u32>(head) * unit), records,
                      static_cast<u32>(size) * unit, context, flags, stable,
                      vector ? &compare_elements : &compare_units);

@@ -25,7 +25,8 @@ void try_star(bool, const i32* refinements) {
     stack::unwind_error();
     const Cell* value = e.value();
     if (value == nullptr) throw;  // no error values yet: nothing to make the result of
-    stack::push(value);
+    // the call words are read from the frames just left, before anything reuses them
+    error::fill_stack(stack::push(value));
   }
   stack::adjust_post_try();
   stack::set_pending(0);

@@ -9,15 +9,17 @@
 
 namespace zel::callbacks {
 
-Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
-          u32 kind) {
+namespace {
+
+template <class PushArguments>
+Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments) {
   Cell fn = *function;
   const CellRoot keep(fn);
   const Cell frame_name = word::load(name);
   Cell* const top = stack::record.top;
   stack::mark_func(&frame_name, fn.data1);
   Cell* const base = stack::record.arguments;
-  for (const Cell* a : args) stack::push(a);
+  push_arguments();
   const i32 slots = function::count_args(fn.data2, 0, false);
   if (slots > 0) function::push_locals(slots);
   interpreter::call_function(&fn, 0, &frame_name, kind);
@@ -25,6 +27,21 @@ Cell call(const Cell* function, const char* name, std::initializer_list<const Ce
   stack::unwind_func();
   stack::record.top = top;
   return result;
+}
+
+}  // namespace
+
+Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
+          u32 kind) {
+  return call_with(function, name, kind, [&] {
+    for (const Cell* a : args) stack::push(a);
+  });
+}
+
+Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 count, u32 kind) {
+  return call_with(function, name, kind, [&] {
+    for (i32 i = 0; i < count; ++i) stack::push(args + i);
+  });
 }
 
 }  // namespace zel::callbacks

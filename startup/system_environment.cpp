@@ -7,6 +7,7 @@
 
 #include "datatypes/context.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/money.h"
 #include "datatypes/object.h"
 #include "datatypes/string.h"
 #include "datatypes/word.h"
@@ -84,9 +85,22 @@ void fill_arguments() {
   set_system_text({"script"}, "args", platform::command_line(), TYPE_STRING);
 }
 
+// system/options/money-digits as it is now, or null when the path does not lead to a value.
+const Cell* money_digits_setting() {
+  const Cell system_word = word::load("system");
+  const Cell* system = context::get_address(&system_word);
+  if (type_of(system) != TYPE_OBJECT) return nullptr;
+  const Cell options_word = symbol_word("options");
+  const Cell* options = object::get_field(system, &options_word);
+  if (type_of(options) != TYPE_OBJECT) return nullptr;
+  const Cell digits_word = symbol_word("money-digits");
+  return object::get_field(options, &digits_word);
+}
+
 }  // namespace
 
 void fill_system_environment() {
+  money::set_digits_reader(&money_digits_setting);
   set_system({}, "words", object::push(context::global(), kGlobalObjectClass));
   stack::pop(1);
   set_system({"catalog"}, "errors", stack::push(context::owner(error_catalog::errors())));

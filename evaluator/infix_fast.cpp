@@ -71,8 +71,7 @@ bool comparison(Step step, i32 a, i32 b) {
 
 }  // namespace
 
-bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
-  if (type_of(left) != TYPE_INTEGER) return false;
+bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
   const Step step = step_of(op);
   if (step == Step::none) return false;
   const Cell* r = integer_operand(right);

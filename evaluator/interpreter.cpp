@@ -30,21 +30,17 @@ Cell role_word(u32 symbol) { return Cell{TYPE_WORD, 0, symbol, 0xFFFFFFFF}; }
 
 Cell set_path_name{TYPE_WORD, 0, 0, 0xFFFFFFFF};
 
-void mark_current_code() {
-  if (block::any_block_q(type_of(&state.code))) collector::mark_block_value(&state.code);
-}
-
-// Restores the current-code cell in every outcome.
+// Restores the current code in every outcome. The block it points at is the rooted code cell
+// of an enclosing evaluation, so nothing here needs a root of its own.
 class CodeGuard {
  public:
-  CodeGuard() : saved_(state.code), root_(saved_) {}
-  ~CodeGuard() { state.code = saved_; }
+  CodeGuard() : saved_(state) {}
+  ~CodeGuard() { state = saved_; }
   CodeGuard(const CodeGuard&) = delete;
   CodeGuard& operator=(const CodeGuard&) = delete;
 
  private:
-  Cell saved_;
-  CellRoot root_;
+  State saved_;
 };
 
 void send(u32 event, const Cell* code, i32 pos, const Cell* value) {
@@ -175,25 +171,17 @@ void set_near(const FiredError& e) {
   Cell* value = e.value();
   if (value == nullptr) return;
   Cell* near = error::field(value, error::NEAR);
-  if (type_of(near) == TYPE_NONE) *near = state.code;
+  if (type_of(near) == TYPE_NONE) *near = current_code();
 }
 
 }  // namespace
 
-const Cell* infix_op(const Cell* code, i32 pos) {
-  const Cell* next = cell_at(code, pos);
-  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
-  const Cell* v = word_value(next);
-  return type_of(v) == TYPE_OP ? v : nullptr;
-}
-
 void init() {
-  state.code = constants::unset_value;
+  state = State{};
   set_path_name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)),
                        0xFFFFFFFF};
   init_spec_symbols();
   trace::state = trace::State{};
-  collector::set_root(collector::Root::current_code, &mark_current_code);
   collector::unregister(&trace::mark_roots);
   collector::register_(&trace::mark_roots);
 }
@@ -254,10 +242,10 @@ void eval_block(const Cell* block, bool chain) {
   if (head >= end) {
     stack::set_last_keep(&constants::unset_value);
   } else {
-    state.code = code;
+    state.block = &code;
     try {
       for (i32 pos = head;;) {
-        state.code.data1 = static_cast<u32>(pos);
+        state.index = pos;
         pos = eval_expression(&code, pos, end, false, false, false);
         if (exiting()) return;
         const i32 live = tail_index(&code);

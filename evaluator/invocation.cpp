@@ -12,6 +12,7 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
+#include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"

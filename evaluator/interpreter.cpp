@@ -186,6 +186,45 @@ void init() {
   collector::register_(&trace::mark_roots);
 }
 
+namespace {
+
+// The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else
+// in arguments[0]): chains the operators that follow, strictly left to right.
+[[gnu::always_inline]] inline i32 eval_infix(const Cell* code, i32 pos, i32 end, bool push,
+                                             Cell* start) {
+  const i32 live = tail_index(code);
+  if (end > live) end = live;
+  while (pos < end) {
+    const Cell* op = infix_op(code, pos);
+    if (op == nullptr) break;
+    if (trace::tracing_q()) {
+      send(trace::FETCH, code, pos, cell_at(code, pos));
+    } else if (pos + 1 < end &&
+               infix_fast(op, push ? start : stack::arguments(), cell_at(code, pos + 1))) {
+      pos += 2;
+      continue;
+    }
+    Cell fn = *op;
+    fn.header = (fn.header >> 16) & kTypeMask;
+    Cell name = *cell_at(code, pos);
+    CellRoot fn_root(fn);
+    CellRoot name_root(name);
+    spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
+    const Cell* left = push ? start : stack::arguments();
+    *start = *left;
+    stack::record.top = start;
+    pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
+    if (exiting()) return pos;
+  }
+  return pos;
+}
+
+}  // namespace
+
+i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
+  return eval_infix(code, pos, end, true, stack::record.top - 1);
+}
+
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
   check_native_depth();
   Cell* const start = stack::record.top;
@@ -194,30 +233,8 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
   if (!no_infix) {
-    const i32 live = tail_index(code);
-    if (end > live) end = live;
-    while (pos < end) {
-      const Cell* op = infix_op(code, pos);
-      if (op == nullptr) break;
-      if (trace::tracing_q()) {
-        send(trace::FETCH, code, pos, cell_at(code, pos));
-      } else if (pos + 1 < end &&
-                 infix_fast(op, push ? start : stack::arguments(), cell_at(code, pos + 1))) {
-        pos += 2;
-        continue;
-      }
-      Cell fn = *op;
-      fn.header = (fn.header >> 16) & kTypeMask;
-      Cell name = *cell_at(code, pos);
-      CellRoot fn_root(fn);
-      CellRoot name_root(name);
-      spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
-      const Cell* left = push ? start : stack::arguments();
-      *start = *left;
-      stack::record.top = start;
-      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
-      if (exiting()) return pos;
-    }
+    pos = eval_infix(code, pos, end, push, start);
+    if (exiting()) return pos;
   }
   if (!push) {
     stack::keep();

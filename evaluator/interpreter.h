@@ -47,6 +47,10 @@ void eval_block(const Cell* block, bool chain);
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
                     bool functions_as_values);
 
+// The infix look-ahead of an expression whose first value was just pushed (the left operand,
+// on top of the stack), from `pos` on; answers the index after the expression.
+i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
+
 // One expression in its own frame named `<body>`; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
 // The expression at the block's index; answers the new index (unchanged at the tail, where the

@@ -137,7 +137,7 @@ void make_from_block(Cell* e, Cell* spec) {
 
 // The code under evaluation when the error was made.
 void set_near(Cell* e) {
-  const Cell& code = interpreter::state.code;
+  const Cell code = interpreter::current_code();
   if (block::any_block_q(type_of(&code))) *field(e, NEAR) = code;
 }
 

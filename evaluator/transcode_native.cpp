@@ -112,6 +112,10 @@ void transcode_star(bool, const i32* r) {
     }
     options.trace = transcode_trace::make(handler);
   }
+  // A whole source loaded with /into goes straight to the target, so that the values read
+  // before a syntax error stay there (load/trap answers them).
+  const bool into_direct = r[INTO] != -1 && !options.one && !options.scan && !options.prescan;
+  if (into_direct) options.into = &args[r[INTO]];
   Cell* slot = stack::push(&constants::none_value);
   if ((options.scan || options.prescan) && source.bytes.empty()) {
     args[0] = constants::none_value;
@@ -133,7 +137,7 @@ void transcode_star(bool, const i32* r) {
     block::append_cell(pair, &rest);
     *slot = *pair;
   }
-  if (r[INTO] != -1) {
+  if (r[INTO] != -1 && !into_direct) {
     Cell* into = &args[r[INTO]];
     if (type_of(slot) == TYPE_BLOCK && !options.one) block::append_all(into, slot);
     else block::append_cell(into, slot);

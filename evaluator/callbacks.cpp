@@ -9,22 +9,45 @@
 
 namespace zel::callbacks {
 
-Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
-          u32 kind) {
+namespace {
+
+// Runs the function in a frame over the arguments already pushed by `push`; `after` sees the
+// argument cells before the frame is dropped.
+template <class Push, class After>
+Cell run(const Cell* function, const char* name, u32 kind, Push&& push, After&& after) {
   Cell fn = *function;
   const CellRoot keep(fn);
   const Cell frame_name = word::load(name);
   Cell* const top = stack::record.top;
   stack::mark_func(&frame_name, fn.data1);
   Cell* const base = stack::record.arguments;
-  for (const Cell* a : args) stack::push(a);
+  push();
   const i32 slots = function::count_args(fn.data2, 0, false);
   if (slots > 0) function::push_locals(slots);
   interpreter::call_function(&fn, 0, &frame_name, kind);
   const Cell result = *base;
+  after(base);
   stack::unwind_func();
   stack::record.top = top;
   return result;
+}
+
+}  // namespace
+
+Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
+          u32 kind) {
+  return run(
+      function, name, kind, [&] { for (const Cell* a : args) stack::push(a); },
+      [](const Cell*) {});
+}
+
+Cell call_args(const Cell* function, const char* name, Cell* args, int count, u32 kind) {
+  return run(
+      function, name, kind, [&] { for (int i = 0; i < count; ++i) stack::push(&args[i]); },
+      [&](const Cell* base) {
+        // The result already took the first slot; its argument is gone by then.
+        for (int i = 1; i < count; ++i) args[i] = base[i];
+      });
 }
 
 }  // namespace zel::callbacks

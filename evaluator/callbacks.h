@@ -16,4 +16,9 @@ namespace zel::callbacks {
 Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
           u32 kind);
 
+// The same call with the arguments in `args[0..count)`; when it returns, each of those cells
+// holds what the function left in that argument (a handler may move a series argument to tell
+// its caller where to go on). The cells must be collector roots.
+Cell call_args(const Cell* function, const char* name, Cell* args, int count, u32 kind);
+
 }  // namespace zel::callbacks

@@ -12,6 +12,7 @@ using TableFn = std::span<const Entry> (*)();
 
 constexpr TableFn kTables[] = {
     &maker_table,
+    &console_table,
 };
 
 std::vector<Entry> concatenate() {

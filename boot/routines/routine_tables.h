@@ -11,5 +11,6 @@ std::span<const Entry> all_tables();
 
 // The units' tables, in the order of the list.
 std::span<const Entry> maker_table();  // routine_maker.cpp
+std::span<const Entry> console_table();  // console/console_routines.cpp
 
 }  // namespace zel::routines

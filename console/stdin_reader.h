@@ -1,0 +1,37 @@
+// Reading standard input as UTF-8 text, one character at a time: the road of every line the
+// console reads when it has no line editor (a pipe, a file, or a terminal in canonical mode).
+//
+// Invariants: at most one byte is read ahead (a byte that broke a UTF-8 sequence is kept for
+// the next character, so a line feed is never swallowed); once the input has ended (end of
+// file, a read error such as EIO, or a hang-up signal while reading) every later read answers
+// the end at once, without another system call, so no caller can spin on a dead input.
+#pragma once
+#include "runtime/cell.h"
+
+namespace zel::terminal {
+
+inline constexpr i32 kEndOfInput = -1;
+inline constexpr u32 kReplacement = 0xFFFD;  // stands for bytes that are not UTF-8
+
+// The next character of standard input, or kEndOfInput. A byte that cannot start a UTF-8
+// sequence, or a sequence cut or refused by the decoder, gives kReplacement.
+i32 read_utf8_char();
+
+enum class LineEnd : u8 {
+  line_feed,      // the line ended with a line feed (not stored)
+  end_of_file,    // the input reached its end after the characters stored (maybe none)
+  failed,         // a read failed (EIO, a hang-up) after the characters stored
+};
+
+// Appends the characters of one line to the string! `line` (a collector root), keeping a
+// carriage return before the line feed.
+LineEnd stdin_readline(Cell* line);
+
+// Reads up to `size` bytes of standard input; answers the count (0 at the end).
+i32 read_data(u8* into, i32 size);
+
+// Whether the input has ended. On a terminal in canonical mode the end-of-file key on an empty
+// line is such an end too.
+bool input_ended_q();
+
+}  // namespace zel::terminal

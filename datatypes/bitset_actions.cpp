@@ -9,6 +9,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/logic.h"
+#include "datatypes/ownership.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
@@ -331,7 +332,9 @@ void init() {
                                          {Slot::length_q, &length_q},
                                          {Slot::pick, &pick},
                                          {Slot::poke, &poke},
-                                         {Slot::remove, &remove}},
+                                         {Slot::remove, &remove},
+                                         {Slot::reflect, &ownership::reflect_owned},
+                                         {Slot::modify, &ownership::modify_owned}},
                                         datatype::absent));
 }
 

@@ -11,10 +11,16 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
+#include "datatypes/typeset.h"
+#include "datatypes/vector.h"
+#include "datatypes/word.h"
 #include "evaluator/action_entries.h"
+#include "evaluator/actions.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/well_known_words.h"
+#include "services/lexer_entry.h"
 
 namespace zel::block {
 
@@ -111,6 +117,47 @@ i32 form(Cell* block, Cell* out, Cell* part, i32 budget) {
   return budget;
 }
 
+namespace {
+
+// The block an object or a map stands for (its body) or a vector's values, pushed.
+Cell* body_of(Cell* spec) {
+  Cell* slot = stack::push(spec);
+  if (type_of(spec) == TYPE_VECTOR) return vector::to_block(slot, slot);
+  return actions::lookup<&ActionRow::reflect>(type_of(spec))(
+      slot, words::symbol(words::Symbol::body));
+}
+
+// The words naming the types of a typeset, in type-id order, pushed.
+Cell* typeset_words(const Cell* typeset) {
+  const Cell set = *typeset;
+  Cell* made = push_only_star(4);
+  for (u32 t = 1; t <= datatype::highest(); ++t) {
+    if (!typeset::has_q(&set, t)) continue;
+    const datatype::TypeRecord& r = datatype::record(t);
+    const Cell name = type_of(&r.name_word) != 0 ? r.name_word : word::load(r.name);
+    append_cell(made, &name);
+  }
+  return made;
+}
+
+// The path step that sets a value after a key: found as find finds it (no /only), the cell
+// after it is poked.
+Cell* set_after_key(Cell* parent, Cell* element, Cell* value, Cell* path, bool case_) {
+  block_find::Options options;
+  options.case_ = case_;
+  const block_find::Match m = block_find::search(parent, element, options);
+  if (m.index < 0) {
+    const Cell p = path ? *path : constants::none_value;
+    script(script_error::bad_path_set, &p, element);
+  }
+  Cell* found = stack::push(parent);
+  found->data1 = static_cast<u32>(m.index);
+  Cell index{TYPE_INTEGER, 0, 2, 0};
+  return series::poke(found, 2, value, &index);
+}
+
+}  // namespace
+
 Cell* make(Cell* prototype, Cell* spec, i32 type) {
   const u32 t = type_of(spec);
   if (t == TYPE_INTEGER || t == TYPE_FLOAT) {
@@ -130,9 +177,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
     copy->header = static_cast<u32>(type);
     return copy;
   }
-  if (t == TYPE_OBJECT || t == TYPE_MAP || t == TYPE_VECTOR) {
-    fire(ErrorCategory::internal, internal_error::not_done);
-  }
+  if (t == TYPE_OBJECT || t == TYPE_MAP || t == TYPE_VECTOR) return body_of(spec);
   const Cell type_value = datatype::value(static_cast<u32>(type));
   script(script_error::bad_make_arg, &type_value, spec);
 }
@@ -142,11 +187,13 @@ Cell* to(Cell*, Cell* spec, i32 type) {
   Cell* made;
   if (any_block_q(t)) {
     made = copy_cells(spec, false, false);
-  } else if (t == TYPE_OBJECT || t == TYPE_MAP || t == TYPE_VECTOR || t == TYPE_STRING ||
-             t == TYPE_TYPESET) {
-    // Bodies of objects, maps and vectors, the lexer's scan of a string and the words naming a
-    // typeset's types come from modules built later.
-    fire(ErrorCategory::internal, internal_error::not_done);
+  } else if (t == TYPE_OBJECT || t == TYPE_MAP || t == TYPE_VECTOR) {
+    made = body_of(spec);
+  } else if (t == TYPE_STRING) {
+    made = stack::push(&constants::none_value);
+    lexer::scan_series(made, spec, -1, lexer::ScanOptions{}, nullptr);
+  } else if (t == TYPE_TYPESET) {
+    made = typeset_words(spec);
   } else {
     made = push_only_star(1);
     append_cell(made, spec);
@@ -207,9 +254,9 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
   if (value == nullptr && t == TYPE_WORD && type_of(parent) != TYPE_HASH) {
     return select_word(parent, element, case_);
   }
-  // Selecting by other keys, and setting by key, go through the block search.
-  (void)path;
-  fire(ErrorCategory::internal, internal_error::not_done);
+  if (value != nullptr) return set_after_key(parent, element, value, path, case_);
+  return block_find::select(parent, element, nullptr, true, case_, false, false, nullptr,
+                            nullptr, false, false);
 }
 
 void init() {

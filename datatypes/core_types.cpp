@@ -25,6 +25,7 @@
 #include "datatypes/paths.h"
 #include "datatypes/percent.h"
 #include "datatypes/point.h"
+#include "datatypes/port.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/routine.h"
@@ -83,11 +84,11 @@ void register_core_types() {
   email::init();
   handle::init();
   date::init();
+  port::init();
   money::init();
   ref::init();
   point2D::init();
   point3D::init();
-  datatype::reserve(TYPE_PORT, "port!");
   datatype::reserve(TYPE_IMAGE, "image!");
   datatype::reserve(TYPE_EVENT, "event!");
   actions::init();

@@ -6,8 +6,12 @@
 
 #include "datatypes/float.h"
 #include "datatypes/money_math.h"
+#include "datatypes/money.h"
 #include "datatypes/names.h"
+#include "datatypes/pair_swapped.h"
 #include "datatypes/registry.h"
+#include "datatypes/tuple.h"
+#include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 
@@ -22,22 +26,6 @@ Cell type_cell(u32 type) { return datatype::value(type); }
 [[noreturn]] void invalid_type(const Cell* value) {
   const Cell t = type_cell(type_of(value));
   fire(ErrorCategory::script, script_error::invalid_type, &t);
-}
-
-const char* op_name(int op) {
-  static const char* const names[] = {"add", "subtract", "multiply", "divide", "remainder"};
-  return op >= 0 && op <= REMAINDER ? names[op] : "add";
-}
-
-// Pair and point operands: subtract and divide are refused; the swapped arithmetic belongs to
-// those types.
-[[noreturn]] void point_operand(int op, const Cell* right) {
-  if (op == SUBTRACT || op == DIVIDE) {
-    const Cell word = names::word(op_name(op));
-    const Cell t = type_cell(type_of(right));
-    fire(ErrorCategory::script, script_error::not_related, &word, &t);
-  }
-  fire(ErrorCategory::internal, internal_error::not_done);
 }
 
 double number_of(const Cell* c) {
@@ -139,11 +127,13 @@ Cell* do_math(int op) {
   const u32 tl = type_of(left);
   const u32 tr = type_of(right);
   switch (tr) {
-    case TYPE_TUPLE: case TYPE_MONEY: case TYPE_VECTOR:
-      fire(ErrorCategory::internal, internal_error::not_done);
+    case TYPE_TUPLE: return tuple::do_math(op);
+    case TYPE_MONEY: return money::do_math(op);
+    case TYPE_VECTOR: return vector::do_math_scalar(op, right, left, true, left);
     case TYPE_PAIR: case TYPE_POINT2D: case TYPE_POINT3D:
-      if (tl != TYPE_TIME) point_operand(op, right);
-      invalid_type(right);
+      if (tl == TYPE_TIME) invalid_type(right);
+      swapped::float_left(op);
+      return left;
     case TYPE_INTEGER: case TYPE_FLOAT: case TYPE_PERCENT: case TYPE_TIME:
       break;
     case TYPE_CHAR:

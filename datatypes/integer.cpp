@@ -17,8 +17,10 @@
 #include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/memory.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbols.h"
+#include "services/number_text.h"
 #include "services/random.h"
 
 namespace zel::integer {
@@ -39,9 +41,6 @@ void set_value(Cell* c, i32 value) {
   const Cell y = a2 ? *a2 : Cell{};
   fire(ErrorCategory::script, id, a1 ? &x : nullptr, a2 ? &y : nullptr);
 }
-
-// A conversion or operation that needs a datatype not built yet.
-[[noreturn]] void not_done() { fire(ErrorCategory::internal, internal_error::not_done); }
 
 char form_buffer[12] = "-0000000000";
 
@@ -233,6 +232,22 @@ i32 from_time(double seconds) {
   return static_cast<i32>(seconds < 0 ? -r : r);
 }
 
+[[noreturn]] void bad_to(Cell* spec) {
+  const Cell type = datatype::value(TYPE_INTEGER);
+  script(script_error::bad_to_arg, &type, spec);
+}
+
+// Decimal text from the head: optional sign, digits and ' separators; overflow is a failure.
+i32 from_text(Cell* spec) {
+  const i32 count = string::zs_length_q(spec);
+  const u32 unit = memory::unit_of(memory::series_of(spec->data2));
+  i32 error = 0;
+  const i32 v = lexer::text_to_integer(arena::at(string::zs_head(spec)), count,
+                                       static_cast<int>(unit), &error);
+  if (error != 0) bad_to(spec);
+  return v;
+}
+
 Cell* to(Cell* result, Cell* spec, i32) {
   if (type_of(spec) == TYPE_INTEGER) return spec;
   i32 v = 0;
@@ -252,11 +267,9 @@ Cell* to(Cell* result, Cell* spec, i32) {
     case TYPE_DATE: date::check(date::to_epoch(date::read(*spec), v)); break;
     case TYPE_STRING:
     case TYPE_FILE: case TYPE_URL: case TYPE_TAG: case TYPE_EMAIL: case TYPE_REF:
-      not_done();
-    default: {
-      const Cell type = datatype::value(TYPE_INTEGER);
-      script(script_error::bad_to_arg, &type, spec);
-    }
+      v = from_text(spec);
+      break;
+    default: bad_to(spec);
   }
   *result = Cell{TYPE_INTEGER, 0, static_cast<u32>(v), 0};
   return result;

@@ -11,9 +11,11 @@
 #include "datatypes/money_currencies.h"
 #include "datatypes/point_float.h"
 #include "datatypes/registry.h"
+#include "datatypes/string_utf8.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/symbols.h"
+#include "services/number_text.h"
 #include "services/random.h"
 
 namespace zel::money {
@@ -90,6 +92,26 @@ Cell from_block(Cell* spec) {
   return amount;
 }
 
+// The money text from the string's position to its tail ("-USD$1'234.50", "$12", "12");
+// false when it is not one.
+bool from_text(Cell* spec, Cell& out) {
+  const std::string text = string_utf8::of(spec);
+  lexer::MoneyText parts{};
+  i32 error = 0;
+  if (!lexer::money_text_parts(text.data(), static_cast<i32>(text.size()), 1, &error, &parts)) {
+    return false;
+  }
+  const char* at = text.data();
+  const i32 currency = parts.currency < 0 ? 0 : find_currency_text(at + parts.currency, 3);
+  if (currency < 0) return false;
+  const char* point = parts.point < 0 ? nullptr : at + parts.point;
+  if (from_string(out, parts.negative, at + parts.digits, point, at + parts.end) != Status::ok) {
+    return false;
+  }
+  set_currency(out, static_cast<u8>(currency));
+  return true;
+}
+
 Cell* to(Cell* result, Cell* spec, i32) {
   switch (type_of(spec)) {
     case TYPE_MONEY: return spec;
@@ -101,8 +123,13 @@ Cell* to(Cell* result, Cell* spec, i32) {
       return result;
     }
     default:
-      // Texts are read by the lexer's money reader, which is not part of the runtime yet.
-      if (string_type_q(type_of(spec))) fire(ErrorCategory::internal, internal_error::not_done);
+      if (string_type_q(type_of(spec))) {
+        Cell m{};
+        if (from_text(spec, m)) {
+          *result = m;
+          return result;
+        }
+      }
       fire_with_type(script_error::bad_to_arg, spec);
   }
 }

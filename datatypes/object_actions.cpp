@@ -219,13 +219,35 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   return r;
 }
 
-Cell* copy(Cell* value, Cell* result, Cell* part, bool, Cell*) {
+namespace {
+
+// copy/types: the copied object's values of the given types are copied in turn (deeply with
+// /deep); an object met again while its values are being copied is a cycle.
+void copy_typed_values(Cell* object, bool deep, Cell* types) {
+  const addr_t node = object->data1;
+  if (cycles::find_q(node)) {
+    cycles::reset();
+    fire(ErrorCategory::internal, internal_error::no_cycle);
+  }
+  cycles::push(node);
+  Cell values{TYPE_BLOCK, 0, context::cell(node)->data2, 0};
+  const CellRoot keep(values);
+  block::copy_typed_series(&values, 0, context::word_count(node), 1, deep, types);
+  cycles::pop();
+}
+
+}  // namespace
+
+Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   if (stack::present_q(part)) {
     const Cell w = names::word("part");
     const Cell p = *part;
     fire(ErrorCategory::script, script_error::invalid_refine_arg, &w, &p);
   }
-  return copy_deep(value, result, true, true);
+  const bool typed = stack::present_q(types);
+  copy_deep(value, result, deep && !typed, true);
+  if (typed) copy_typed_values(result, deep, types);
+  return result;
 }
 
 Cell* select(Cell* object, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool) {

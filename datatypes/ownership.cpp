@@ -5,14 +5,17 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/names.h"
+#include "datatypes/native.h"
 #include "datatypes/object.h"
 #include "datatypes/series_owner.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
+#include "runtime/fire.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/pointer_table.h"
 #include "runtime/roots.h"
+#include "runtime/symbols.h"
 
 namespace zel::ownership {
 
@@ -160,6 +163,28 @@ void unbind(const Cell* value) {
 Cell* owner_of(addr_t node) {
   Cell* cells = low_hashtable::get_key(owners, node);
   return cells ? cells + 1 : nullptr;
+}
+
+Cell* reflect_owned(Cell* value, i32 field_symbol) {
+  if (symbol_table::resolve(field_symbol) !=
+      symbol_table::resolve(symbol_table::make("owned", 5))) {
+    fire(ErrorCategory::internal, internal_error::not_done);
+  }
+  const Cell* owner = owner_of(value->data2);
+  *value = owner ? *owner : constants::none_value;
+  return value;
+}
+
+Cell* modify_owned(Cell* value, Cell* field, Cell* new_value, bool) {
+  if (!native::named(field, "owned")) return new_value;
+  if (type_of(new_value) == TYPE_NONE) {
+    unbind(value);
+  } else if (type_of(new_value) == TYPE_BLOCK && block::zs_length_q(new_value) >= 2) {
+    const Cell owner = *block::zs_head(new_value);
+    const Cell word = *(block::zs_head(new_value) + 1);
+    bind(value, &owner, &word);
+  }
+  return new_value;
 }
 
 bool check(const Cell* target, const Cell* action, const Cell* value, i32 index, i32 part) {

@@ -28,6 +28,12 @@ void bind_object(const Cell* object);
 void unbind(const Cell* value);
 // The owner object of the series node, or null; valid until the next allocation.
 Cell* owner_of(addr_t node);
+// The `owned` field of the series types and bitset!: reflect answers the owner object (none
+// when there is none; any other field raises `not-done`); modify with none gives up the
+// ownership, with a block [owner word] binds the series to that owner and field; other fields
+// do nothing. Both are the types' reflect and modify actions.
+Cell* reflect_owned(Cell* value, i32 field_symbol);
+Cell* modify_owned(Cell* value, Cell* field, Cell* new_value, bool case_);
 // Tells the owner of the target series (or object) about a change: false when the target is not
 // owned by an object with handlers.
 bool check(const Cell* target, const Cell* action, const Cell* value, i32 index, i32 part);

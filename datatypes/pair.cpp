@@ -16,6 +16,7 @@
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "services/lexer_entry.h"
 #include "services/random.h"
 
 namespace zel::pair {
@@ -60,9 +61,11 @@ Cell* make(Cell* result, Cell* spec, i32) {
       return fill(result, point_float::truncate(x), point_float::truncate(y));
     }
     case TYPE_PAIR: return spec;
-    case TYPE_STRING:
-      // Texts are read by the lexer, which is not part of the runtime yet.
-      fire(ErrorCategory::internal, internal_error::not_done);
+    case TYPE_STRING: {
+      const Cell value = lexer::load_scalar(spec);
+      if (type_of(&value) == TYPE_PAIR) return fill(result, x_of(&value), y_of(&value));
+      [[fallthrough]];
+    }
     default: {
       const Cell type = datatype::value(TYPE_PAIR);
       const Cell s = *spec;

@@ -15,6 +15,7 @@
 #include "runtime/fire.h"
 #include "runtime/murmur.h"
 #include "runtime/symbols.h"
+#include "services/lexer_entry.h"
 #include "services/random.h"
 
 namespace zel::point {
@@ -72,9 +73,12 @@ Cell* make(u32 type, Cell* result, Cell* spec) {
       *result = Cell{type, 0, 0, 0};
       return make_at(result, type, component(&p, 0), component(&p, 1), 0);
     }
-    case TYPE_STRING:
-      // Texts are read by the lexer, which is not part of the runtime yet.
-      fire(ErrorCategory::internal, internal_error::not_done);
+    case TYPE_STRING: {
+      const Cell value = lexer::load_scalar(spec);
+      if (type_of(&value) != type) bad_to_arg(type, spec);
+      *result = value;
+      return result;
+    }
     default: bad_to_arg(type, spec);
   }
 }

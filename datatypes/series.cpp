@@ -8,13 +8,18 @@
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
+#include "datatypes/hash.h"
 #include "datatypes/names.h"
+#include "datatypes/ownership.h"
+#include "datatypes/pair.h"
 #include "datatypes/registry.h"
+#include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/fire.h"
+#include "runtime/roots.h"
 #include "runtime/series.h"
 
 namespace zel::series {
@@ -144,6 +149,32 @@ Cell* pick(Cell* s, i32 index, Cell*) {
   return type == TYPE_BINARY ? integer::push(static_cast<i32>(cp)) : char_::push(cp);
 }
 
+namespace {
+
+// Writes the value at an absolute position: a cell, a vector element, a byte or a codepoint
+// (widening the string when it needs a larger unit).
+void store(Cell* s, i32 pos, Cell* value) {
+  const u32 type = type_of(s);
+  if (cell_series_q(type)) {
+    *block::zs_abs_at(s, pos) = *value;
+    if (type == TYPE_HASH) hash::index_changed(s, pos, 1);
+    return;
+  }
+  const addr_t at = first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s));
+  if (type == TYPE_VECTOR) {
+    vector::set_element(at, value, static_cast<i32>(1u << unit_shift_of(s)));
+  } else if (type == TYPE_BINARY) {
+    *arena::at(at) = static_cast<u8>(value->data2);
+  } else {
+    string::poke_char(memory::buffer_of(s->data2), at, value->data2);
+  }
+}
+
+}  // namespace
+
+// The owner of the series hears of the change before and after it; its handler may refuse it
+// by raising an error, and may run code that moves the cells the arguments point into, so the
+// series and the value are kept as rooted copies.
 Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
   const i32 pos = pick_position(s, index);
   if (pos < 0) {
@@ -151,30 +182,34 @@ Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
     fire(ErrorCategory::script, script_error::out_of_range, &i);
   }
   const u32 type = type_of(s);
-  if (cell_series_q(type)) {
-    *block::zs_abs_at(s, pos) = *value;
-    return value;
+  if (type == TYPE_VECTOR && type_of(value) != s->data3) invalid_arg(value);
+  if (type == TYPE_BINARY && type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) {
+    invalid_arg(value);
   }
-  const addr_t at = first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s));
-  if (type == TYPE_VECTOR) {
-    if (type_of(value) != s->data3) invalid_arg(value);
-    vector::set_element(at, value, static_cast<i32>(1u << unit_shift_of(s)));
-    return value;
+  if (!cell_series_q(type) && type != TYPE_VECTOR && type != TYPE_BINARY &&
+      type_of(value) != TYPE_CHAR) {
+    invalid_arg(value);
   }
-  if (type == TYPE_BINARY) {
-    if (type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) invalid_arg(value);
-    *arena::at(at) = static_cast<u8>(value->data2);
-    return value;
-  }
-  if (type_of(value) != TYPE_CHAR) invalid_arg(value);
-  string::poke_char(memory::buffer_of(s->data2), at, value->data2);
+  Cell series = *s;
+  Cell v = *value;
+  CellRoot keep_series(series), keep_value(v);
+  owner::check(&series, owner::Event::poke, &v, pos, 1);
+  store(&series, pos, &v);
+  owner::check(&series, owner::Event::poked, &v, pos, 1);
   return value;
 }
+
 
 Cell* copy(Cell* s, Cell* result, Cell* part, bool, Cell*) {
   i64 count = get_length(s, false);
   i64 start = head_index(s) < 0 ? 0 : head_index(s);
-  if (stack::present_q(part)) {
+  if (stack::present_q(part) && type_of(part) == TYPE_PAIR) {
+    // x..y in positions from the head: x counts from 1, a negative x from before the head.
+    const i64 x = pair::x_of(part);
+    start += x > 0 ? x - 1 : x;
+    if (start < 0) start = 0;
+    count = pair::y_of(part) < x ? 0 : pair::y_of(part) - x;
+  } else if (stack::present_q(part)) {
     count = part_count(s, part);
     if (count < 0) {
       start += count;
@@ -209,7 +244,9 @@ void init() {
                          {Slot::tail_q, &tail_q}, {Slot::clear, &series_edit::clear},
                          {Slot::remove, &series_edit::remove},
                          {Slot::reverse, &series_edit::reverse}, {Slot::move, &series_edit::move},
-                         {Slot::random, &series_edit::random}},
+                         {Slot::random, &series_edit::random},
+                         {Slot::reflect, &ownership::reflect_owned},
+                         {Slot::modify, &ownership::modify_owned}},
                         datatype::absent));
 }
 

@@ -16,8 +16,8 @@ const char* event_name(Event event) {
       "clear", "cleared", "remove", "removed", "reverse", "reversed", "random",
       "randomized", "take", "taken", "move", "moved", "insert", "inserted", "append",
       "appended", "change", "changed", "swap", "swaped", "trim", "trimmed", "sort",
-      "sorted", "put", "put-ed", "uppercase", "lowercase"};
-  static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(Event::lowercase) + 1);
+      "sorted", "put", "put-ed", "uppercase", "lowercase", "poke", "poked"};
+  static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(Event::poked) + 1);
   return kNames[static_cast<u8>(event)];
 }
 

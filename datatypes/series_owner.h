@@ -13,7 +13,7 @@ namespace zel::owner {
 enum class Event : u8 {
   clear, cleared, remove, removed, reverse, reversed, random, randomized, take, taken,
   move, moved, insert, inserted, append, appended, change, changed, swap, swaped, trim,
-  trimmed, sort, sorted, put, put_ed, uppercase, lowercase
+  trimmed, sort, sorted, put, put_ed, uppercase, lowercase, poke, poked
 };
 
 // The checker: the series, the event, the new value (none when the event has none), the index

@@ -14,6 +14,8 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/string_search.h"
+#include "datatypes/vector.h"
+#include "datatypes/vector_elements.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
 #include "runtime/code_units.h"
@@ -181,6 +183,13 @@ Cell* take(Cell* series, Cell* part, bool, bool last) {
   const series_edit::Taken taken = series_edit::take(series, part, last, result);
   if (taken.none) return cell::set_type(result, TYPE_NONE);
   if (taken.whole && taken.count == 1) {
+    if (type_of(series) == TYPE_VECTOR) {
+      const Cell element = *vector::get_value(vector::detail::element_at(result, 0),
+                                              vector::detail::width_of(result), series->data3);
+      stack::pop(1);
+      *result = element;
+      return result;
+    }
     const u32 cp = string::char_at(result, 0);
     if (type_of(series) == TYPE_BINARY) return integer::make_at(result, static_cast<i32>(cp));
     *result = Cell{TYPE_CHAR, 0, cp, 0};

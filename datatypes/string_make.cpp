@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
@@ -110,7 +111,7 @@ Cell* make(Cell* cell, Cell* spec, i32 type) {
       const Cell type_value = datatype::value(TYPE_BINARY);
       script(script_error::bad_make_arg, &type_value, spec);
     }
-    fire(ErrorCategory::internal, internal_error::not_done);
+    return binary::to(cell, spec, type);
   }
   return to(cell, spec, type);
 }
@@ -126,8 +127,18 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     const Cell p = path ? *path : Cell{TYPE_NONE, 0, 0, 0};
     script(script_error::invalid_path, &p, element);
   }
-  // Keys are found by the string search, which is not part of the string storage yet.
-  fire(ErrorCategory::internal, internal_error::not_done);
+  if (value == nullptr) {
+    return select(parent, element, nullptr, false, false, false, false, nullptr, nullptr, false,
+                  false);
+  }
+  Cell* found = find(parent, element, nullptr, false, false, false, false, nullptr, nullptr,
+                     false, false, false, false);
+  if (type_of(found) == TYPE_NONE) {
+    const Cell p = path ? *path : Cell{TYPE_NONE, 0, 0, 0};
+    script(script_error::bad_path_set, &p, element);
+  }
+  Cell index{TYPE_INTEGER, 0, 2, 0};
+  return series::poke(found, 2, value, &index);
 }
 
 void init() {

@@ -3,11 +3,16 @@
 
 #include <string>
 
+#include "datatypes/bitset.h"
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
+#include "datatypes/float.h"
+#include "datatypes/integer.h"
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
+#include "datatypes/vector.h"
+#include "datatypes/vector_elements.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
 #include "runtime/case_folding.h"
@@ -20,22 +25,37 @@ namespace {
 u32 upper(u32 cp) { return static_cast<u32>(case_::change(static_cast<i32>(cp), true)); }
 u32 folded(u32 cp, bool fold) { return fold ? upper(cp) : cp; }
 
+// Vectors of 8-byte elements share this search, so positions go through the series routines,
+// which know every unit.
 i32 head_of(Cell* s) {
-  zs_head(s);
+  series::clamp_head(s);
   return static_cast<i32>(s->data1) < 0 ? 0 : static_cast<i32>(s->data1);
 }
 
-// The pattern a find looks for: one codepoint, or a text (a string cell on the stack).
+bool number_series_q(u32 t) { return t == TYPE_BINARY || t == TYPE_VECTOR; }
+
+// The pattern a find looks for: one codepoint, a member of a bitset, one number of a binary or
+// a vector, or a text (a string cell on the stack).
+enum class Kind { codepoint, member, number, text };
+
 struct Pattern {
-  bool single;
+  Kind kind;
   u32 cp;
-  Cell* text;  // head-based text when not single
+  Cell* text;  // the head-based text, or the bitset
   i32 length;
+  double number;
 };
+
+bool single_q(const Pattern& p) { return p.kind != Kind::text; }
 
 Pattern pattern_of(Cell* series, Cell* value, bool fold) {
   const u32 t = type_of(value);
-  if (t == TYPE_CHAR) return Pattern{true, folded(value->data2, fold), nullptr, 1};
+  if (t == TYPE_CHAR) return Pattern{Kind::codepoint, folded(value->data2, fold), nullptr, 1, 0};
+  if (t == TYPE_BITSET) return Pattern{Kind::member, 0, value, 1, 0};
+  if ((t == TYPE_INTEGER || t == TYPE_FLOAT) && number_series_q(type_of(series))) {
+    const double n = t == TYPE_INTEGER ? static_cast<i32>(value->data2) : float_::get(value);
+    return Pattern{Kind::number, 0, nullptr, 1, n};
+  }
   Cell* text = nullptr;
   if (any_string_q(t)) {
     text = stack::push(value);
@@ -54,7 +74,25 @@ Pattern pattern_of(Cell* series, Cell* value, bool fold) {
     actions::form(value, text, nullptr, INT32_MAX);
   }
   const i32 length = zs_length_q(text);
-  return Pattern{false, 0, text, length};
+  return Pattern{Kind::text, 0, text, length, 0};
+}
+
+// The element at a position of a binary or a vector, as a number.
+double number_at(Cell* series, i32 at) {
+  if (type_of(series) == TYPE_BINARY) return char_at(series, at);
+  const addr_t element = vector::detail::element_at(series, at);
+  const i32 width = vector::detail::width_of(series);
+  return vector::detail::float_type_q(series->data3)
+             ? vector::detail::read_float(element, width)
+             : static_cast<double>(vector::detail::read_int(element, width));
+}
+
+bool single_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
+  switch (p.kind) {
+    case Kind::codepoint: return folded(char_at(series, at), fold) == p.cp;
+    case Kind::member: return bitset::member_q(p.text, char_at(series, at));
+    default: return number_at(series, at) == p.number;
+  }
 }
 
 bool text_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
@@ -70,12 +108,12 @@ bool text_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
 // The first codepoint of the match, or -1.
 i32 search(Cell* series, const Pattern& p, bool fold, i32 step, i32 low, i32 high, bool backward,
            bool match) {
-  const i32 n = p.single ? 1 : p.length;
+  const i32 n = p.length;
   if (n == 0 || high - low < n) return -1;
   i32 at = backward ? high - n : low;
   while (at >= low && at + n <= high) {
-    const bool hit = p.single ? folded(char_at(series, at), fold) == p.cp
-                              : text_at_q(series, at, p, fold);
+    const bool hit =
+        single_q(p) ? single_at_q(series, at, p, fold) : text_at_q(series, at, p, fold);
     if (hit) return at;
     if (match) break;
     at += backward ? -step : step;
@@ -98,7 +136,7 @@ Found find_in(Cell* series, Cell* value, Cell* part, bool case_, bool same, bool
     step = static_cast<i32>(skip->data2);
     if (step < 1) series_errors::out_of_range(skip);
   }
-  const i32 total = abs_length_q(series);
+  const i32 total = series::abs_length_q(series);
   const i32 head = head_of(series);
   if (total == 0 || (head >= total && !reverse)) return nothing;
   const i32 length = total - head;
@@ -118,7 +156,7 @@ Found find_in(Cell* series, Cell* value, Cell* part, bool case_, bool same, bool
     at = search(series, p, fold, step, head, head + count, last, match);
   }
   stack::pop(stack::size() - depth);
-  return Found{at, p.single ? 1 : p.length};
+  return Found{at, p.length};
 }
 
 }  // namespace
@@ -172,7 +210,12 @@ Cell* select(Cell* series, Cell* value, Cell* part, bool, bool case_, bool same,
              Cell* with, Cell* skip, bool last, bool reverse) {
   const Found f = find_in(series, value, part, case_, same, any, with, skip, last, reverse, false);
   const i32 at = f.at + f.length;
-  if (f.at < 0 || at >= abs_length_q(series)) return stack::push(&constants::none_value);
+  if (f.at < 0 || at >= series::abs_length_q(series)) return stack::push(&constants::none_value);
+  if (type_of(series) == TYPE_BINARY) return integer::push(static_cast<i32>(char_at(series, at)));
+  if (type_of(series) == TYPE_VECTOR) {
+    return vector::get_value(vector::detail::element_at(series, at),
+                             vector::detail::width_of(series), series->data3);
+  }
   return char_::push(char_at(series, at));
 }
 

@@ -15,6 +15,7 @@
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/symbols.h"
+#include "services/lexer_entry.h"
 #include "services/random.h"
 
 namespace zel::tuple {
@@ -77,8 +78,13 @@ Cell* to(Cell* result, Cell* spec, i32) {
     case TYPE_ISSUE: return from_hex(spec);
     case TYPE_TUPLE: return spec;
     default:
-      // Texts are read by the lexer, which is not part of the runtime yet.
-      if (string_type_q(type_of(spec))) fire(ErrorCategory::internal, internal_error::not_done);
+      if (string_type_q(type_of(spec))) {
+        const Cell value = lexer::load_scalar(spec);
+        if (type_of(&value) == TYPE_TUPLE) {
+          *result = value;
+          return result;
+        }
+      }
       bad_to_arg(spec);
   }
 }

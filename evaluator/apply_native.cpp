@@ -1,9 +1,12 @@
 // apply: calls a function with its arguments taken from a block, one expression per argument.
-// Without /all the block gives the required arguments, then for each refinement the path names
-// a truth value followed by that refinement's arguments; with /all it gives every argument and
-// refinement in spec order, the missing tail completed with false (refinements) and none
-// (arguments). With /safer the arguments of an inactive refinement are stepped over, one value
-// each, without being evaluated.
+// Without /all the block gives the required arguments; the refinements come from the path that
+// named the function (a get-word element stands for its value's truth) and from refinement!
+// values in the block after the required arguments, each followed by its own arguments. With
+// /all the block gives every argument and refinement in spec order, each refinement as a
+// logic! truth, the missing tail completed with false (refinements) and none (arguments). With
+// /safer every argument is exactly one value of the block (a word gives its value, nothing is
+// called), and the arguments of an inactive refinement are stepped over without evaluation.
+#include <vector>
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/native.h"
@@ -41,6 +44,7 @@ struct Apply {
   Cell* name;   // the word naming the call (a stack cell)
   Cell* layout; // the spec layout (a stack cell)
   bool native;
+  bool safer;
   i32 refinements[kMaxRefinements];
 
   bool more_q() const { return pos < end; }
@@ -48,10 +52,31 @@ struct Apply {
   i32 layout_length() const { return block::zs_length_q(layout); }
 };
 
+// /safer: the next single value of the block, a word giving its value without a call.
+void push_one(Apply& a) {
+  const Cell value = *block::zs_abs_at(a.code, a.pos++);
+  if (type_of(&value) == TYPE_WORD) {
+    const Cell* v = interpreter::word_value(&value);
+    if (type_of(v) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_value, &value);
+    stack::push(v);
+    return;
+  }
+  Cell* one = block::push_only_star(1);
+  block::append_cell(one, &value);
+  Cell code = *one;
+  CellRoot code_root(code);
+  stack::pop(1);
+  interpreter::eval_expression(&code, 0, 1, true, true, true);
+}
+
 // Pushes the next argument: an evaluated expression, or `fill` when the block is spent.
 bool next_value(Apply& a, const Cell* fill) {
   if (!a.more_q()) {
     stack::push(fill);
+    return true;
+  }
+  if (a.safer) {
+    push_one(a);
     return true;
   }
   a.pos = interpreter::eval_next(a.code, a.pos, a.end, true);
@@ -106,7 +131,7 @@ void lay_out_refinements(const Apply& a, i32 first) {
 
 // Refinement at layout index r: its arguments (stepped over when inactive under /safer).
 // Natives get the index of the first argument cell; functions get their flag and slots set.
-bool fetch_refinement(Apply& a, i32 r, bool active, bool safer) {
+bool fetch_refinement(Apply& a, i32 r, bool active) {
   i32 slot = a.native ? -1 : slot_of(a, r);
   if (slot >= 0) stack::argument(slot)->data1 = active ? 1 : 0;
   if (a.native && active) {
@@ -120,7 +145,7 @@ bool fetch_refinement(Apply& a, i32 r, bool active, bool safer) {
     if (type_of(&ts) != TYPE_TYPESET) break;
     if (interpreter::arg_kind(&ts) == interpreter::ARG_RETURN) continue;
     if (slot >= 0) ++slot;
-    if (!active && safer) {
+    if (!active && a.safer) {
       if (a.more_q()) ++a.pos;
       continue;
     }
@@ -132,9 +157,17 @@ bool fetch_refinement(Apply& a, i32 r, bool active, bool safer) {
   return true;
 }
 
-bool truth_from_block(Apply& a) {
+// /all: the refinement's truth, which must be a logic! value.
+bool truth_from_block(Apply& a, i32 r) {
   if (!next_value(a, &constants::false_value)) return false;
-  const bool t = true_q(stack::get_top());
+  const Cell* v = stack::get_top();
+  if (type_of(v) != TYPE_LOGIC) {
+    const Cell type{TYPE_DATATYPE, type_of(v), 0, 0};
+    Cell word = *a.layout_at(r);
+    word.header = TYPE_WORD;
+    fire(ErrorCategory::script, script_error::expect_arg, a.name, &type, &word);
+  }
+  const bool t = v->data1 != 0;
   stack::pop(1);
   return t;
 }
@@ -152,40 +185,70 @@ i32 find_refinement(const Apply& a, const Cell* element) {
 }
 
 // /all: every refinement in spec order with its truth from the block.
-bool fetch_all(Apply& a, i32 first, bool safer) {
+bool fetch_all(Apply& a, i32 first) {
   for (i32 i = first; i < a.layout_length(); ++i) {
     if (type_of(a.layout_at(i)) != TYPE_REFINEMENT) continue;
     bool active = false;
     if (a.more_q()) {
-      active = truth_from_block(a);
+      active = truth_from_block(a, i);
       if (interpreter::exiting()) return false;
     }
-    if (!fetch_refinement(a, i, active, safer)) return false;
+    if (!fetch_refinement(a, i, active)) return false;
   }
   return true;
 }
 
-// Without /all: the layout's refinements in order, each active when the path names it and the
-// block gives it a true value.
-bool fetch_named(Apply& a, const Cell* path, bool safer) {
-  bool named[64] = {};
-  i32 order[64];
-  i32 count = 0;
+// The truth a path element gives its refinement: a get-word's value, true for the others.
+bool element_truth(const Apply& a, const Cell* element) {
+  const u32 t = type_of(element);
+  if (t == TYPE_WORD || t == TYPE_REFINEMENT) return true;
+  if (t != TYPE_GET_WORD) fire(ErrorCategory::script, eval_error::bad_refine, element);
+  Cell word = *element;
+  word.header = TYPE_WORD;
+  const Cell* v = interpreter::word_value(&word);
+  if (type_of(v) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_value, &word);
+  (void)a;
+  return true_q(v);
+}
+
+// Uses the refinement `element` names; a second use raises dup-refine.
+bool use_refinement(Apply& a, const Cell* element, bool active, char* used, const Cell* where) {
+  const i32 r = find_refinement(a, element);
+  if (used[r]) fire(ErrorCategory::script, eval_error::dup_refine, where);
+  used[r] = 1;
+  return fetch_refinement(a, r, active);
+}
+
+bool has_refinements(const Apply& a) {
+  for (i32 i = 0; i < a.layout_length(); ++i) {
+    if (type_of(a.layout_at(i)) == TYPE_REFINEMENT) return true;
+  }
+  return false;
+}
+
+// Without /all: the path's refinements in path order, then refinement! values of the block,
+// each followed by its arguments. For a function without refinements the rest of the block is
+// left alone.
+bool fetch_named(Apply& a, const Cell* path) {
+  std::vector<char> used(static_cast<size_t>(a.layout_length()), 0);
   if (path) {
-    for (i32 e = static_cast<i32>(path->data1) + 1; e < block::zs_length_q(path) +
-                                                           static_cast<i32>(path->data1); ++e) {
+    const i32 head = static_cast<i32>(path->data1);
+    for (i32 e = head + 1; e < head + block::zs_length_q(path); ++e) {
       const Cell element = *block::zs_abs_at(path, e);
-      const i32 r = find_refinement(a, &element);
-      if (r < 64 && !named[r]) {
-        named[r] = true;
-        order[count++] = r;
-      }
+      const bool active = element_truth(a, &element);
+      Cell name = element;
+      if (type_of(&name) == TYPE_GET_WORD) name.header = TYPE_WORD;
+      if (!use_refinement(a, &name, active, used.data(), path)) return false;
     }
   }
-  for (i32 k = 0; k < count; ++k) {
-    const bool active = truth_from_block(a);
-    if (interpreter::exiting()) return false;
-    if (!fetch_refinement(a, order[k], active, safer)) return false;
+  if (!has_refinements(a)) return true;
+  while (a.more_q()) {
+    const Cell value = *block::zs_abs_at(a.code, a.pos);
+    if (type_of(&value) != TYPE_REFINEMENT) {
+      fire(ErrorCategory::script, eval_error::bad_refine, &value);
+    }
+    ++a.pos;
+    if (!use_refinement(a, &value, true, used.data(), &value)) return false;
   }
   return true;
 }
@@ -253,6 +316,7 @@ void apply_star(bool, const i32* refinements) {
   a.pos = static_cast<i32>(a.code->data1);
   a.end = a.pos + block::zs_length_q(a.code);
   a.native = interpreter::native_like_q(type_of(a.fn));
+  a.safer = safer;
   for (i32& r : a.refinements) r = -1;
   stack::push(a.fn);
   if (type_of(a.fn) == TYPE_FUNCTION) stack::mark_interp_func(a.name);
@@ -260,7 +324,7 @@ void apply_star(bool, const i32* refinements) {
   const i32 first = fetch_required(a);
   if (first < 0) return;
   if (!a.native) lay_out_refinements(a, first);
-  if (!(all ? fetch_all(a, first, safer) : fetch_named(a, path, safer))) return;
+  if (!(all ? fetch_all(a, first) : fetch_named(a, path))) return;
   call(a);
   if (interpreter::exiting()) return;
   stack::unwind_last();

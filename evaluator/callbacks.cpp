@@ -11,17 +11,18 @@ namespace zel::callbacks {
 
 namespace {
 
-// Runs the function in a frame over the arguments already pushed by `push`; `after` sees the
+// Runs the function in a frame over the arguments pushed by `push_arguments`; `after` sees the
 // argument cells before the frame is dropped.
-template <class Push, class After>
-Cell run(const Cell* function, const char* name, u32 kind, Push&& push, After&& after) {
+template <class PushArguments, class After>
+Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments,
+               After&& after) {
   Cell fn = *function;
   const CellRoot keep(fn);
   const Cell frame_name = word::load(name);
   Cell* const top = stack::record.top;
   stack::mark_func(&frame_name, fn.data1);
   Cell* const base = stack::record.arguments;
-  push();
+  push_arguments();
   const i32 slots = function::count_args(fn.data2, 0, false);
   if (slots > 0) function::push_locals(slots);
   interpreter::call_function(&fn, 0, &frame_name, kind);
@@ -32,17 +33,24 @@ Cell run(const Cell* function, const char* name, u32 kind, Push&& push, After&& 
   return result;
 }
 
+void nothing_after(const Cell*) {}
+
 }  // namespace
 
 Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
           u32 kind) {
-  return run(
-      function, name, kind, [&] { for (const Cell* a : args) stack::push(a); },
-      [](const Cell*) {});
+  return call_with(
+      function, name, kind, [&] { for (const Cell* a : args) stack::push(a); }, nothing_after);
+}
+
+Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 count, u32 kind) {
+  return call_with(
+      function, name, kind, [&] { for (i32 i = 0; i < count; ++i) stack::push(args + i); },
+      nothing_after);
 }
 
 Cell call_args(const Cell* function, const char* name, Cell* args, int count, u32 kind) {
-  return run(
+  return call_with(
       function, name, kind, [&] { for (int i = 0; i < count; ++i) stack::push(&args[i]); },
       [&](const Cell* base) {
         // The result already took the first slot; its argument is gone by then.

@@ -15,6 +15,8 @@ namespace zel::callbacks {
 
 Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
           u32 kind);
+// The same with `count` arguments held in consecutive cells (on the value stack, say).
+Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 count, u32 kind);
 
 // The same call with the arguments in `args[0..count)`; when it returns, each of those cells
 // holds what the function left in that argument (a handler may move a series argument to tell

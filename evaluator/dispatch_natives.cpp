@@ -1,13 +1,15 @@
 // The natives that choose what to evaluate (switch, case), do, and the word natives get, set
-// and value?.
+// and value?. do of a file! or url! hands the script to the boot library's do-file.
 #include <memory>
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/context.h"
 #include "datatypes/error.h"
 #include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
+#include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
@@ -18,6 +20,7 @@
 #include "runtime/roots.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
+#include "services/lexer_entry.h"
 
 namespace zel::natives {
 
@@ -96,14 +99,38 @@ void do_block(Cell* args, i32 next) {
   interpreter::assign(&args[next], &position);
 }
 
-void do_value(Cell* args, i32 next) {
+// do on a string!: its text is loaded into a block (bound in the global context), which then
+// runs as a block does, /next included.
+void do_string(Cell* args, i32 next) {
+  Cell* code = stack::push(&constants::none_value);
+  lexer::scan_series(code, args, -1, lexer::ScanOptions{}, nullptr);
+  if (type_of(code) != TYPE_BLOCK) block::make_at(code, 0);  // a text without any value
+  args[0] = *code;
+  do_block(args, next);
+}
+
+// do on a file! or url!: the boot library's do-file runs the script (header, folder, script
+// record) with no trace callback and the /args value.
+void do_script(Cell* args, const i32* refinements) {
+  const Cell name = word::load("do-file");
+  const Cell runner = *context::get_address(&name);
+  if (type_of(&runner) != TYPE_FUNCTION) fire(ErrorCategory::internal, internal_error::not_done);
+  Cell* file = stack::push(args);
+  Cell* do_args = stack::push(refinements[1] == -1 ? &constants::none_value
+                                                   : &args[refinements[1]]);
+  const Cell result =
+      callbacks::call(&runner, "do-file", {file, &constants::none_value, do_args}, 0);
+  stack::set_last(&result);
+}
+
+void do_value(Cell* args, const i32* refinements) {
+  const i32 next = refinements[2];
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next); return;
     case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
     case TYPE_ERROR: raise(args);
-    case TYPE_STRING: case TYPE_FILE: case TYPE_URL:
-      // loading text and running files need the lexer and do-file
-      fire(ErrorCategory::internal, internal_error::not_done);
+    case TYPE_STRING: do_string(args, next); return;
+    case TYPE_FILE: case TYPE_URL: do_script(args, refinements); return;
     default: {
       Cell* one = block::push_only_star(1);
       block::append_cell(one, args);
@@ -140,7 +167,7 @@ void do_star(bool, const i32* refinements) {
         interpreter::trace::start(&args[refinements[3]]);
       }
     }
-    do_value(args, refinements[2]);
+    do_value(args, refinements);
   } catch (...) {
     if (marked) stack::clear_in_func(marked);
     if (traced) interpreter::trace::stop();

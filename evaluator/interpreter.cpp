@@ -8,6 +8,7 @@
 #include "datatypes/error.h"
 #include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
+#include "evaluator/infix_fast.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/stack.h"
@@ -210,7 +211,13 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
     while (pos < end) {
       const Cell* op = infix_op(code, pos);
       if (op == nullptr) break;
-      if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
+      if (trace::tracing_q()) {
+        send(trace::FETCH, code, pos, cell_at(code, pos));
+      } else if (pos + 1 < end &&
+                 infix_fast(op, push ? start : stack::arguments(), cell_at(code, pos + 1))) {
+        pos += 2;
+        continue;
+      }
       Cell fn = *op;
       fn.header = (fn.header >> 16) & kTypeMask;
       Cell name = *cell_at(code, pos);

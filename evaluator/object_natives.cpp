@@ -1,5 +1,6 @@
 // construct (an object from a spec, values unevaluated) and extend (a map! from a spec; an
 // object! cannot be extended in place).
+#include "datatypes/map.h"
 #include "datatypes/object.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/stack.h"
@@ -14,10 +15,16 @@ void construct_star(bool, const i32* refinements) {
   stack::set_last_keep(made);
 }
 
-void extend_star(bool, const i32*) {
-  // An object! raises not-done by the language's definition; extending a map! needs the map!
-  // datatype, which is not there yet: the same error.
-  fire(ErrorCategory::internal, internal_error::not_done);
+// A map! takes the spec's pairs (case-sensitive keys with /case); an object! cannot be
+// extended in place and raises not-done.
+void extend_star(bool, const i32* refinements) {
+  Cell* args = stack::arguments();
+  if (type_of(&args[0]) != TYPE_MAP) fire(ErrorCategory::internal, internal_error::not_done);
+  if (type_of(&args[1]) != TYPE_BLOCK) {
+    const Cell spec = args[1];
+    fire(ErrorCategory::script, script_error::invalid_arg, &spec);
+  }
+  map::extend(&args[0], &args[1], refinements[0] != -1);
 }
 
 }  // namespace zel::natives

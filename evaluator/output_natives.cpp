@@ -76,7 +76,7 @@ void print_text(const Cell* s, bool newline) {
   const i32 head = series::head_index(s) > length ? length : series::head_index(s);
   const u32 shift = series::unit_shift_of(s);
   const output::Text text{arena::at(series::first_of(s) + (static_cast<u32>(head) << shift)),
-                          static_cast<std::size_t>(length - head), 1u << shift};
+                          static_cast<std::size_t>(length - head) << shift, 1u << shift};
   output::call_value_hooks(text, newline);
 }
 

@@ -2,7 +2,13 @@
 // of the current value's type, and the calls of functions reached through a path, whose
 // remaining elements are their refinements. Every value of the walk is kept on the value stack
 // (whose cells never move); the stack is lowered back before the result is delivered.
+//
+// The walk works on copies, so a set-path that changes a value held wholly in its cell (a pair,
+// point, tuple, time or date) writes the changed value back into the word, object field or
+// block slot it was read from, and on outwards while the holders are such values too.
 #include "datatypes/block.h"
+#include "datatypes/context.h"
+#include "datatypes/object.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
@@ -48,6 +54,52 @@ Cell* element_value(const Cell* path, i32 i) {
   }
 }
 
+bool held_in_cell_q(u32 t) {
+  return t == TYPE_PAIR || t == TYPE_POINT2D || t == TYPE_POINT3D || t == TYPE_TUPLE ||
+         t == TYPE_TIME || t == TYPE_DATE;
+}
+
+// The values of a set-path walk: levels[0] the head word's value, levels[k] the value element
+// k selected from levels[k - 1] (all stack cells).
+struct Walk {
+  static constexpr i32 kMax = 64;
+  Cell* levels[kMax];
+  Cell* elements[kMax];
+  i32 count = 0;
+  void add(Cell* level, Cell* element) {
+    if (count < kMax) {
+      levels[count] = level;
+      elements[count] = element;
+    }
+    ++count;
+  }
+};
+
+// Level k was changed in place: store it where it was read from, then go on outwards while the
+// holder is itself a value held in its cell.
+void write_back(const Walk& walk, i32 k, Cell* head_word, Cell* path, bool case_) {
+  if (walk.count > Walk::kMax) return;
+  for (; k >= 0 && held_in_cell_q(type_of(walk.levels[k])); --k) {
+    if (k == 0) {
+      *word_value(head_word) = *walk.levels[0];
+      return;
+    }
+    Cell* holder = walk.levels[k - 1];
+    Cell* element = walk.elements[k];
+    if (type_of(holder) == TYPE_OBJECT) {
+      // the field still holds the old value: store the new one and tell the change handler
+      const i32 i = type_of(element) == TYPE_WORD ? object::find_field(holder, element) : -1;
+      if (i < 0) return;
+      Cell* old = stack::push(context::value_at(holder->data1, i));
+      *context::value_at(holder->data1, i) = *walk.levels[k];
+      object::fire_on_set(holder, element, old, walk.levels[k]);
+      return;
+    }
+    actions::eval_path(holder, element, walk.levels[k], path, nullptr, nullptr, k - 1, case_,
+                       false, true, false);
+  }
+}
+
 void deliver(Cell* start, const Cell& result, bool push) {
   stack::record.top = start;
   if (push) stack::push(&result);
@@ -90,6 +142,8 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, parent);
   const Cell* grandparent = head_grandparent(head_word);
   const Cell* previous = nullptr;
+  Walk walk;
+  walk.add(parent, head_word);
   for (i32 i = head + 1; i < tail; ++i) {
     if (trace::tracing_q()) {
       trace::fire_event(trace::FETCH, &path, i - head, nullptr, cell_at(&path, i));
@@ -107,6 +161,8 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
                                  const_cast<Cell*>(previous), i - head - 1, case_, get, last,
                                  notify);
     Cell* next = stack::push(r);
+    if (set && last) write_back(walk, walk.count - 1, head_word, &path, case_);
+    walk.add(next, element);
     if (!set && !get && function_q(type_of(next))) {
       const Cell fn = *next;
       const Cell* name = type_of(element) == TYPE_WORD ? element : nullptr;

@@ -7,6 +7,7 @@
 #include "evaluator/reducing.h"
 #include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
+#include "runtime/roots.h"
 
 namespace zel::natives {
 
@@ -171,9 +172,14 @@ void reduce_star(bool, const i32* refinements) {
   Cell* const args = stack::arguments();
   Cell* out = refinements[0] == -1 ? nullptr : &args[refinements[0]];
   if (type_of(args) == TYPE_BLOCK) return reducing::reduce_block(args, out);
+  if (out == nullptr) return reduce_one(args);
+  // The evaluation trims the frame to its result, so the out block is kept aside meanwhile.
+  Cell out_block = *out;
+  CellRoot out_root(out_block);
   reduce_one(args);
-  if (interpreter::exiting() || out == nullptr) return;
+  if (interpreter::exiting()) return;
   Cell* v = stack::push(args);
+  out = stack::push(&out_block);
   reducing::Target target = reducing::open_target(out, nullptr);
   target.add(v);
   args[0] = target.result(true);

@@ -1,6 +1,8 @@
 // `try`: evaluates a block in a try frame (a try/all frame with /all, which also stops break,
-// continue, return, exit and throw); an error raised inside becomes the result.
+// continue, return, exit and throw); an error raised inside becomes the result, with /keep
+// carrying the words of the calls that were open where it was raised.
 #include "datatypes/error.h"
+#include "evaluator/error_trace.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/stack.h"
@@ -27,6 +29,10 @@ void try_star(bool, const i32* refinements) {
   }
   stack::adjust_post_try();
   stack::set_pending(0);
+  if (refinements[1] != -1) {
+    error::fill_stack(&args[0]);
+    stack::record.top = stack::arguments() + 1;
+  }
 }
 
 }  // namespace zel::natives

@@ -179,6 +179,13 @@ Cell* load_string(Cell* string, Cell* target) {
   return block::zs_head(target);
 }
 
+Cell load_scalar(Cell* string) {
+  Cell target{TYPE_NONE, 0, 0, 0};
+  const CellRoot target_root(target);
+  const Cell* value = load_string(string, &target);
+  return type_of(value) == TYPE_UNSET ? constants::none_value : *value;
+}
+
 Cell* load_string_arg(Cell* string) { return load_string(string, stack::arguments()); }
 
 }  // namespace zel::lexer

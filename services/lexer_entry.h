@@ -29,5 +29,8 @@ i32 scan_series(Cell* result, Cell* source, i32 length, const ScanOptions& optio
 Cell* load_string(Cell* string, Cell* target);
 // `load_string` into the current call's result slot (its arguments base).
 Cell* load_string_arg(Cell* string);
+// A copy of the one value the string holds, none! when it holds several or none; for makers of
+// values held wholly in their cell (the loading block is dropped).
+Cell load_scalar(Cell* string);
 
 }  // namespace zel::lexer

@@ -14,7 +14,8 @@ namespace {
 
 WordCache::Entry& cache_entry(LexerState& s, const u8* text, u32 length) {
   if (!s.words) s.words = std::make_unique<WordCache>();
-  const u32 hash = length * 31u + text[0] * 7u + text[length / 2] * 3u + text[length - 1];
+  u32 hash = 2166136261u;  // FNV-1a: words of one pattern (name-1, name-2 ...) must spread
+  for (u32 i = 0; i < length; ++i) hash = (hash ^ text[i]) * 16777619u;
   return s.words->entries[hash % WordCache::kSize];
 }
 

@@ -31,7 +31,7 @@ struct WordCache {
     i32 symbol;
     u32 index;  // in the global context
   };
-  static constexpr u32 kSize = 256;
+  static constexpr u32 kSize = 1024;
   Entry entries[kSize];
 };
 

@@ -71,25 +71,6 @@ void define_typesets(Cell* source) {
   }
 }
 
-// Replaces, in place, every type block of the spec by a block of the values its words name.
-void resolve_spec_types(Cell* spec) {
-  const i32 n = block::zs_length_q(spec);
-  for (i32 i = 0; i < n; ++i) {
-    Cell* c = block::zs_head(spec) + i;
-    if (type_of(c) != TYPE_BLOCK) continue;
-    Cell types = *c;
-    CellRoot keep(types);
-    const i32 m = block::zs_length_q(&types);
-    for (i32 j = 0; j < m; ++j) {
-      Cell* t = block::zs_head(&types) + j;
-      if (word_q(t)) {
-        const Cell v = type_value(t);
-        *(block::zs_head(&types) + j) = v;
-      }
-    }
-  }
-}
-
 void check_native_index(const Cell* name, i32 index) {
   if (index < 1 || index > natives::kCount || name_of(name) != natives::kInfo[index - 1].name) {
     malformed(name);
@@ -111,7 +92,6 @@ void define_functions(Cell* source, u32 type) {
     }
     Cell spec = name[2];
     CellRoot keep(spec);
-    resolve_spec_types(&spec);
     Cell* made_spec = block::push_only_star(2);
     block::append_cell(made_spec, &spec);
     block::append_cell(made_spec, &name[1]);

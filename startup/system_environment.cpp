@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/money.h"
 #include "datatypes/object.h"
 #include "datatypes/string.h"
 #include "datatypes/word.h"
@@ -16,7 +16,6 @@
 #include "platform/command_line.h"
 #include "platform/current_dir.h"
 #include "runtime/fire.h"
-#include "runtime/process_record.h"
 #include "runtime/symbols.h"
 #include "runtime/tracked_heap.h"
 
@@ -80,27 +79,28 @@ std::optional<std::string> current_dir() {
   return path;
 }
 
+// The whole command line, program path first; the boot library's extract-boot-args splits it
+// into system/options/boot and system/options/args.
 void fill_arguments() {
-  const i32 count = runtime::process.argument_count;
-  char** list = runtime::process.argument_list;
-  if (count < 1) return;
-  set_system_text({"options"}, "boot", list[0], TYPE_STRING);
-  Cell* args = block::push_only_star(count - 1);
-  for (i32 i = 1; i < count; ++i) {
-    block::append_cell(args, push_text(list[i], TYPE_STRING));
-    stack::pop(1);
-  }
-  set_system({"options"}, "args", args);
-  stack::pop(1);
-  if (count > 1) {
-    set_system_text({"script"}, "args", platform::join_command_line(count - 1, list + 1),
-                    TYPE_STRING);
-  }
+  set_system_text({"script"}, "args", platform::command_line(), TYPE_STRING);
+}
+
+// system/options/money-digits as it is now, or null when the path does not lead to a value.
+const Cell* money_digits_setting() {
+  const Cell system_word = word::load("system");
+  const Cell* system = context::get_address(&system_word);
+  if (type_of(system) != TYPE_OBJECT) return nullptr;
+  const Cell options_word = symbol_word("options");
+  const Cell* options = object::get_field(system, &options_word);
+  if (type_of(options) != TYPE_OBJECT) return nullptr;
+  const Cell digits_word = symbol_word("money-digits");
+  return object::get_field(options, &digits_word);
 }
 
 }  // namespace
 
 void fill_system_environment() {
+  money::set_digits_reader(&money_digits_setting);
   set_system({}, "words", object::push(context::global(), kGlobalObjectClass));
   stack::pop(1);
   set_system({"catalog"}, "errors", stack::push(context::owner(error_catalog::errors())));

@@ -14,6 +14,7 @@
 //   arguments.
 // - `system/options/boot`: the program's own path (string!); `system/options/args`: a block
 //   of the arguments after it, as strings, straight from the process's argument vector.
+// - the money printer reads `system/options/money-digits` from then on, each time it writes.
 #pragma once
 
 namespace zel::startup {

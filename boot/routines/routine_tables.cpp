@@ -12,6 +12,14 @@ using TableFn = std::span<const Entry> (*)();
 
 constexpr TableFn kTables[] = {
     &maker_table,
+    &process_table,
+    &tuples_table,
+    &stack_table,
+    &io_table,
+    &collector_table,
+    &type_predicates_table,
+    &directory_table,
+    &system_table,
     &console_table,
 };
 

@@ -10,7 +10,15 @@ namespace zel::routines {
 std::span<const Entry> all_tables();
 
 // The units' tables, in the order of the list.
-std::span<const Entry> maker_table();  // routine_maker.cpp
-std::span<const Entry> console_table();  // console/console_routines.cpp
+std::span<const Entry> maker_table();            // routine_maker.cpp
+std::span<const Entry> process_table();          // boot_routines_process.cpp
+std::span<const Entry> tuples_table();           // boot_routines_tuples.cpp
+std::span<const Entry> stack_table();            // boot_routines_stack.cpp
+std::span<const Entry> io_table();               // boot_routines_io.cpp
+std::span<const Entry> collector_table();        // boot_routines_collector.cpp
+std::span<const Entry> type_predicates_table();  // type_predicates.cpp
+std::span<const Entry> directory_table();        // directory_routines.cpp
+std::span<const Entry> system_table();           // system_routines.cpp
+std::span<const Entry> console_table();          // console/console_routines.cpp
 
 }  // namespace zel::routines

@@ -3,7 +3,7 @@
 # fresh HOME and APPDATA so that no test touches a real home. Succeeds when the runner's closing
 # line reports no failure and zel exits with status 0.
 set -u
-zel="$1"
+zel=$(realpath "$1") || exit 1
 home=$(mktemp -d) || exit 1
 trap 'rm -rf "$home"' EXIT
 cd "$(dirname "$0")" || exit 1

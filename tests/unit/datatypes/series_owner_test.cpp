@@ -46,6 +46,10 @@ TEST_F(SeriesOwnerTest, BeforeAndAfterEachChange) {
   Cell* b = owned(build("3 1 2"));
   Cell* s = owned(str("abc"));
   const Case cases[] = {
+      {[&] { call({*b, integer(1), integer(9)}, [] { actions::poke_star(); }); }, E::poke,
+       E::poked},
+      {[&] { call({*s, integer(1), Cell{TYPE_CHAR, 0, 'x', 0}}, [] { actions::poke_star(); }); },
+       E::poke, E::poked},
       {[&] { call({*b, integer(9)}, [] { actions::append_star(kNo, kNo, kNo); }); },
        E::append, E::appended},
       {[&] { call({*b, integer(9)}, [] { actions::insert_star(kNo, kNo, kNo); }); },
@@ -78,6 +82,7 @@ TEST_F(SeriesOwnerTest, EventNames) {
   EXPECT_STREQ(owner::event_name(owner::Event::swaped), "swaped");
   EXPECT_STREQ(owner::event_name(owner::Event::put_ed), "put-ed");
   EXPECT_STREQ(owner::event_name(owner::Event::lowercase), "lowercase");
+  EXPECT_STREQ(owner::event_name(owner::Event::poked), "poked");
 }
 
 TEST_F(SeriesOwnerTest, CaseChangesWithPart) {

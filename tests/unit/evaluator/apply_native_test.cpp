@@ -1,5 +1,6 @@
-// apply: functions named by words, paths or given as values; refinements from the path with
-// their truth values in the block; /all in spec order; /safer steps over inactive arguments.
+// apply: functions named by words, paths or given as values; refinements from the path (a
+// get-word element stands for its value's truth); /all in spec order; /safer steps over
+// inactive arguments.
 #include "value_natives_fixture.h"
 
 namespace zel::test {
@@ -31,11 +32,11 @@ TEST_F(ApplyCalls, FunctionsByValueWordOrPath) {
   EXPECT_EQ(run(code({w("apply"), gw("append"), blkv({blkv({}), i(1)})})), "[1]");
   EXPECT_EQ(run(code({w("apply"), lw("append"), blkv({blkv({}), i(1), w("+"), i(1)})})), "[2]");
   EXPECT_EQ(run(code({w("apply"), lw("f"), blkv({i(5)})})), "5");
-  EXPECT_EQ(run(code({w("apply"), lpth({w("f"), w("b")}), blkv({i(5), logic(true), i(7)})})),
-            "7");
-  EXPECT_EQ(run(code({w("apply"), lpth({w("f"), w("b")}), blkv({i(5), none(), i(7)})})), "5");
+  EXPECT_EQ(run(code({w("apply"), lpth({w("f"), w("b")}), blkv({i(5), i(7)})})), "7");
+  assign(global("b"), none());
+  EXPECT_EQ(run(code({w("apply"), lpth({w("f"), gw("b")}), blkv({i(5), i(7)})})), "5");
   EXPECT_EQ(run(code({w("apply"), lpth({w("copy"), w("part")}),
-                      blkv({blkv({i(1), i(2), i(3)}), logic(true), i(2)})})),
+                      blkv({blkv({i(1), i(2), i(3)}), i(2)})})),
             "[1 2]");
   assign(global("n"), i(3));
   EXPECT_TRUE(raises([] { eval(code({w("apply"), lw("n"), blkv({})})); },

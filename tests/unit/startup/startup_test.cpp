@@ -94,7 +94,7 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"length? reflect system 'words", "19"},
       {"pick reflect system 'words 1", "version"},
       {"pick reflect system 'words 19", "tools"},
-      {"system/version", "\"0.1.0\""},
+      {"system/version", "0.1.0"},
       {"system/platform", "Linux"},
       {"length? reflect system/build/config 'words", "48"},
       {"system/build/config/OS", "Linux"},

@@ -1,0 +1,205 @@
+// The clipboard through the desktop's clipboard tools or inside the process (see clipboard.h).
+//
+// A tool run: the child's input is a pipe carrying the content (or /dev/null), its output a pipe
+// when the content is read back (else /dev/null, since the copying tools leave a process behind
+// that keeps serving the clipboard and would hold a pipe open), its error output /dev/null.
+#include "platform/clipboard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/process_pump.h"
+#include "platform/process_spawn.h"
+#include "platform/uri_list.h"
+
+namespace zel::platform {
+
+namespace {
+
+constexpr std::string_view kUriList = "text/uri-list";
+
+enum class Tool { local, wayland, x11 };
+
+ClipboardContent local_content;
+
+bool env_set_q(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+bool on_path_q(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string_view dirs(path);
+  while (true) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    std::string candidate(dir.empty() ? std::string_view(".") : dir);
+    candidate.append("/").append(program);
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+Tool choose_tool() {
+  if (env_set_q("WAYLAND_DISPLAY") && on_path_q("wl-copy") && on_path_q("wl-paste")) {
+    return Tool::wayland;
+  }
+  if (env_set_q("DISPLAY") && on_path_q("xclip")) return Tool::x11;
+  return Tool::local;
+}
+
+struct Run {
+  bool started = false;
+  int status = -1;
+  std::string output;
+};
+
+// Runs the tool with `input` on its standard input; the output is captured when asked.
+Run run_tool(const std::vector<std::string>& argv, std::string_view input, bool capture) {
+  Run run;
+  const int null_fd = open_null_device();
+  if (null_fd < 0) return run;
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  const bool pipes = pipe2(in, O_CLOEXEC) == 0 && (!capture || pipe2(out, O_CLOEXEC) == 0);
+  if (!pipes) {
+    for (int fd : {in[0], in[1], out[0], out[1], null_fd}) {
+      if (fd >= 0) close(fd);
+    }
+    return run;
+  }
+  ChildStreams streams;
+  streams.fds[0] = in[0];
+  streams.fds[1] = capture ? out[1] : null_fd;
+  streams.fds[2] = null_fd;
+  const SpawnOutcome child = spawn_process(argv, streams);
+  close(in[0]);
+  if (capture) close(out[1]);
+  close(null_fd);
+  if (child.error != 0) {
+    close(in[1]);
+    if (capture) close(out[0]);
+    return run;
+  }
+  std::vector<std::uint8_t> bytes;
+  pump_streams({in[1], input, capture ? out[0] : -1, capture ? &bytes : nullptr, -1, nullptr});
+  run.started = true;
+  run.status = wait_child(child.pid);
+  run.output.assign(bytes.begin(), bytes.end());
+  return run;
+}
+
+std::vector<std::string> paste_command(Tool tool, std::string_view type) {
+  if (tool == Tool::wayland) {
+    return {"wl-paste", "--no-newline", "--type",
+            type.empty() ? std::string("text") : std::string(type)};
+  }
+  return {"xclip", "-selection", "clipboard", "-t",
+          type.empty() ? std::string("UTF8_STRING") : std::string(type), "-o"};
+}
+
+std::vector<std::string> types_command(Tool tool) {
+  if (tool == Tool::wayland) return {"wl-paste", "--list-types"};
+  return {"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"};
+}
+
+std::vector<std::string> copy_command(Tool tool, std::string_view type) {
+  if (tool == Tool::wayland) {
+    std::vector<std::string> argv{"wl-copy"};
+    if (!type.empty()) argv.insert(argv.end(), {"--type", std::string(type)});
+    return argv;
+  }
+  return {"xclip", "-selection", "clipboard", "-t",
+          type.empty() ? std::string("UTF8_STRING") : std::string(type), "-i"};
+}
+
+bool offers_q(std::string_view types, std::string_view type) {
+  while (!types.empty()) {
+    const std::size_t end = types.find('\n');
+    std::string_view line = types.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == type) return true;
+    if (end == std::string_view::npos) break;
+    types.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+ClipboardContent read_with(Tool tool) {
+  ClipboardContent content;
+  const Run types = run_tool(types_command(tool), {}, true);
+  if (!types.started) {
+    content.kind = ClipboardContent::Kind::failed;
+    return content;
+  }
+  if (types.status != 0) return content;  // the tools fail when nothing is copied
+  if (offers_q(types.output, kUriList)) {
+    const Run list = run_tool(paste_command(tool, kUriList), {}, true);
+    if (list.started && list.status == 0) {
+      content.files = from_uri_list(list.output);
+      if (!content.files.empty()) {
+        content.kind = ClipboardContent::Kind::files;
+        return content;
+      }
+    }
+  }
+  const Run text = run_tool(paste_command(tool, {}), {}, true);
+  if (!text.started) {
+    content.kind = ClipboardContent::Kind::failed;
+  } else if (text.status == 0 && !text.output.empty()) {
+    content.kind = ClipboardContent::Kind::text;
+    content.text = text.output;
+  }
+  return content;
+}
+
+bool copy_with(Tool tool, std::string_view type, std::string_view data) {
+  const Run run = run_tool(copy_command(tool, type), data, false);
+  return run.started && run.status == 0;
+}
+
+}  // namespace
+
+ClipboardContent read_clipboard() {
+  const Tool tool = choose_tool();
+  if (tool == Tool::local) return local_content;
+  return read_with(tool);
+}
+
+bool write_clipboard_text(std::string_view text) {
+  const Tool tool = choose_tool();
+  if (tool == Tool::local) {
+    local_content = text.empty()
+                        ? ClipboardContent{}
+                        : ClipboardContent{ClipboardContent::Kind::text, std::string(text), {}};
+    return true;
+  }
+  return copy_with(tool, {}, text);
+}
+
+bool write_clipboard_files(const std::vector<std::string>& paths) {
+  const Tool tool = choose_tool();
+  if (tool == Tool::local) {
+    local_content = paths.empty() ? ClipboardContent{}
+                                  : ClipboardContent{ClipboardContent::Kind::files, {}, paths};
+    return true;
+  }
+  return copy_with(tool, kUriList, to_uri_list(paths));
+}
+
+bool clear_clipboard() {
+  const Tool tool = choose_tool();
+  if (tool == Tool::local) {
+    local_content = ClipboardContent{};
+    return true;
+  }
+  if (tool == Tool::wayland) return run_tool({"wl-copy", "--clear"}, {}, false).status == 0;
+  return copy_with(tool, {}, {});
+}
+
+}  // namespace zel::platform

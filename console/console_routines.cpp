@@ -83,8 +83,8 @@ void set_title(Cell* title) {
 }
 
 void console_init() {
-  set_title(stack::arguments());
   terminal::init();
+  set_title(stack::arguments());
   terminal::ensure_size();
   stack::set_last(&constants::unset_value);
 }

@@ -141,11 +141,12 @@ void edit(const Cell* prompt, bool hidden) {
     drop_slots();
     return;
   }
-  write_prompt(prompt);
   if (hidden) {
-    const EchoOff quiet;
+    const EchoOff quiet;  // before the prompt, so nothing typed after it is echoed
+    write_prompt(prompt);
     stdin_readline(references::get(line_slot));
   } else {
+    write_prompt(prompt);
     stdin_readline(references::get(line_slot));
   }
   if (hidden) {

@@ -93,8 +93,8 @@ class Console : public ::testing::Test {
 TEST_F(Console, InteractiveLoop) {
   struct Case {
     const char* name;
-    const char* input;
-    const char* output;  // after the banner
+    std::string input;
+    std::string output;  // after the banner
     int status;
   };
   const std::string long_x = "== {" + std::string(72, 'x') + "...\n";
@@ -115,7 +115,17 @@ TEST_F(Console, InteractiveLoop) {
       {"escape drops the pending lines", "[1 2\n\x1b\n5\n", "(escape)\n== 5\n", 0},
       {"quit with a status", "quit/return 7\nprint 1\n", "", 7},
       {"q quits", "q\nprint 1\n", "", 0},
-      {"long result cut to the width", "append/dup copy \"\" #\"x\" 200\n", long_x.c_str(), 0},
+      {"a pipe has the default size", "system/console/size\n", "== 80x50\n", 0},
+      {"input-stdin reads the next line", "x: input-stdin\nhello\nprint x\n",
+       "== \"hello\"\nhello\n", 0},
+      {"bytes that are not UTF-8 are replaced, never swallowing the line feed",
+       "length? input-stdin\n\xff\x61\xc3\n1\n", "== 3\n== 1\n", 0},
+      {"read-stdin reads bytes", "b: make binary! 10 read-stdin b 3 b\nxyz", "== #{78797A}\n",
+       0},
+      {"read-stdin stays within the binary's room",
+       "b: make binary! 1 read-stdin b 100000 all [0 < length? b 100 > length? b]\n" +
+           std::string(300, ' '), "== true\n", 0},
+      {"long result cut to the width", "append/dup copy \"\" #\"x\" 200\n", long_x, 0},
       {"failing prompt reported once and replaced",
        "system/console/prompt: does [1 / 0] ()\n1\n2\n",
        "*** Math Error: attempt to divide by zero\n*** Where: system/console/prompt\n"

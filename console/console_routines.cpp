@@ -65,8 +65,9 @@ void read_stdin() {
   const addr_t b = memory::buffer_of(args->data2);
   const i32 room = static_cast<i32>(memory::data_end(b) - head);
   const i32 count = terminal::read_data(arena::at(head), wanted < room ? wanted : room);
+  const addr_t end = head + static_cast<u32>(count > 0 ? count : 0);
   SeriesBuffer* s = memory::buffer(b);
-  if (count > 0 && head + static_cast<u32>(count) > s->tail) s->tail = head + static_cast<u32>(count);
+  if (end > s->tail) s->tail = end;
   stack::set_last(&constants::unset_value);
 }
 

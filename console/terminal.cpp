@@ -141,6 +141,7 @@ void edit(const Cell* prompt, bool hidden) {
     drop_slots();
     return;
   }
+  get_window_size();  // the window may have been resized since the last line
   if (hidden) {
     const EchoOff quiet;  // before the prompt, so nothing typed after it is echoed
     write_prompt(prompt);

@@ -28,8 +28,8 @@ void ensure_size();
 // Takes the line (string!) and the history (block!) of the next edit.
 void setup(const Cell* line, const Cell* history);
 
-// Reads one line into the line given to `setup`, showing `prompt` on a terminal; `hidden`
-// reads without echo and keeps the line out of the history.
+// Reads one line into the line given to `setup`. On a terminal the size is measured again and
+// `prompt` is shown; `hidden` reads without echo and keeps the line out of the history.
 void edit(const Cell* prompt, bool hidden);
 
 }  // namespace zel::terminal

@@ -69,21 +69,6 @@ Source read_source(Cell* src, i32 length) {
   return s;
 }
 
-Cell text_of(const std::string& text) {
-  Cell s{TYPE_STRING, 0, unicode::load_utf8_new(reinterpret_cast<const u8*>(text.data()),
-                                       static_cast<i32>(text.size())), 0};
-  return s;
-}
-
-// A syntax error of the run as a language error of the syntax category.
-[[noreturn]] void raise_syntax(const lexer::SyntaxError& e) {
-  Cell* line = stack::push(&constants::none_value);
-  *line = text_of(e.line_text);
-  Cell* near = stack::push(&constants::none_value);
-  *near = text_of(e.near);
-  fire(ErrorCategory::syntax, e.id, line, near);
-}
-
 // The handler of a traced run and the source it reads (both stack slots, so collector roots).
 struct Tracer {
   Cell* handler;
@@ -169,7 +154,7 @@ u32 run_lexer(Cell* slot, const Source& source, const lexer::ScanOptions& option
                                  options, &consumed);
     set_scan_answer(slot, type, options);
   } catch (const lexer::SyntaxError& e) {
-    raise_syntax(e);
+    lexer::raise(e);
   }
   return consumed;
 }

@@ -145,9 +145,10 @@ TEST_F(Console, InteractiveLoop) {
 TEST_F(Console, InputLeftOpenAtTheEndIsReportedOnce) {
   const Outcome r = run({}, "[1 2\n");
   EXPECT_EQ(r.status, 0);
-  const std::string after = r.output.substr(std::string(kBanner).size());
-  EXPECT_EQ(after.rfind("*** Syntax Error: ", 0), 0u) << r.output;
-  EXPECT_EQ(after.find("*** Syntax Error: ", 1), std::string::npos) << r.output;
+  const std::string report = std::string(kBanner) + "*** Syntax Error: (line 2) missing ] at [1 2\n";
+  EXPECT_EQ(r.output.rfind(report, 0), 0u) << r.output;
+  EXPECT_EQ(r.output.find("*** Syntax Error", report.size()), std::string::npos) << r.output;
+  EXPECT_TRUE(exists(cfg_path()));
 }
 
 TEST_F(Console, RedirectedInputReadsLinesWithoutPromptEchoOrHistory) {

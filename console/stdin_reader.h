@@ -6,6 +6,8 @@
 // file, a read error such as EIO, or a hang-up signal while reading) every later read answers
 // the end at once, without another system call, so no caller can spin on a dead input.
 #pragma once
+#include <csignal>
+
 #include "runtime/cell.h"
 
 namespace zel::terminal {
@@ -21,11 +23,26 @@ enum class LineEnd : u8 {
   line_feed,      // the line ended with a line feed (not stored)
   end_of_file,    // the input reached its end after the characters stored (maybe none)
   failed,         // a read failed (EIO, a hang-up) after the characters stored
+  interrupted,    // the interrupt key (SIGINT) came while an InterruptKey was held
 };
 
 // Appends the characters of one line to the string! `line` (a collector root), keeping a
 // carriage return before the line feed.
 LineEnd stdin_readline(Cell* line);
+
+// While one is held, SIGINT ends the line being read (LineEnd::interrupted) instead of the
+// process, and the input stays open. Taken before a prompt is shown, so a key pressed as soon
+// as the prompt appears is not lost.
+class InterruptKey {
+ public:
+  InterruptKey();
+  ~InterruptKey();
+  InterruptKey(const InterruptKey&) = delete;
+  InterruptKey& operator=(const InterruptKey&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
 
 // Reads up to `size` bytes of standard input; answers the count (0 at the end).
 i32 read_data(u8* into, i32 size);

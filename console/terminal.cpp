@@ -142,20 +142,28 @@ void edit(const Cell* prompt, bool hidden) {
     return;
   }
   get_window_size();  // the window may have been resized since the last line
-  if (hidden) {
-    const EchoOff quiet;  // before the prompt, so nothing typed after it is echoed
-    write_prompt(prompt);
-    stdin_readline(references::get(line_slot));
-  } else {
-    write_prompt(prompt);
-    stdin_readline(references::get(line_slot));
+  LineEnd end;
+  {
+    const InterruptKey interrupt;
+    if (hidden) {
+      const EchoOff quiet;  // before the prompt, so nothing typed after it is echoed
+      write_prompt(prompt);
+      end = stdin_readline(references::get(line_slot));
+    } else {
+      write_prompt(prompt);
+      end = stdin_readline(references::get(line_slot));
+    }
   }
-  if (hidden) {
+  if (end == LineEnd::interrupted) {
+    Cell* line = references::get(line_slot);
+    string::reset(line);
+    string::append_char_to(line, 'q');
+  }
+  if (hidden || end == LineEnd::interrupted) {  // the terminal did not move to a new line
     platform::print_bytes("\n", 1);
     platform::flush_output();
-  } else {
-    add_history(references::get(line_slot));
   }
+  if (!hidden && end != LineEnd::interrupted) add_history(references::get(line_slot));
   drop_slots();
 }
 

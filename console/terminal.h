@@ -29,7 +29,8 @@ void ensure_size();
 void setup(const Cell* line, const Cell* history);
 
 // Reads one line into the line given to `setup`. On a terminal the size is measured again and
-// `prompt` is shown; `hidden` reads without echo and keeps the line out of the history.
+// `prompt` is shown; `hidden` reads without echo and keeps the line out of the history; the
+// interrupt key gives the line "q" (so at the prompt it quits).
 void edit(const Cell* prompt, bool hidden);
 
 }  // namespace zel::terminal

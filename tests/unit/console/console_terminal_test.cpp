@@ -106,4 +106,20 @@ TEST_F(ConsoleTerminal, PromptEchoHistoryHiddenInputAndEndOfFile) {
       << cfg.str();
 }
 
+TEST_F(ConsoleTerminal, InterruptKeyGivesTheLineQ) {
+  until(">> ");
+  type("length? [1\n");
+  until("[    ");
+  type("\x03");  // at a continuation prompt "q" joins the pending input
+  until("[    ");
+  type("]\n");
+  EXPECT_NE(until(">> ").find("== 2\r\n"), std::string::npos);
+  type("\x03");  // at the prompt it quits, saving the configuration
+  EXPECT_EQ(status(), 0);
+  std::ifstream in(dir_ + "/.zel/Zel-Console/console-cfg.zel");
+  std::stringstream cfg;
+  cfg << in.rdbuf();
+  EXPECT_NE(cfg.str().find("history: [\"]\" \"length? [1\"]"), std::string::npos) << cfg.str();
+}
+
 }  // namespace

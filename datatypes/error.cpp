@@ -19,9 +19,11 @@
 #include "evaluator/actions.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
+#include "evaluator/stack_trace.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/symbols.h"
 
 namespace zel::error {
 
@@ -135,7 +137,7 @@ void make_from_block(Cell* e, Cell* spec) {
 
 // The code under evaluation when the error was made.
 void set_near(Cell* e) {
-  const Cell& code = interpreter::state.code;
+  const Cell code = interpreter::current_code();
   if (block::any_block_q(type_of(&code))) *field(e, NEAR) = code;
 }
 
@@ -306,6 +308,65 @@ Cell* make(Cell*, Cell* spec, i32) {
   }
 }
 
+namespace {
+
+// A field of system/state, or none while the system object or the field is not there. Reads
+// only: nothing is allocated, so frame records above the stack top are left as they are.
+Cell state_field(const char* name) {
+  const auto lookup = [](const Cell* object, const char* field) -> Cell {
+    if (type_of(object) != TYPE_OBJECT) return constants::none_value;
+    const i32 symbol = symbol_table::make(field, static_cast<i32>(std::strlen(field)));
+    const i32 i = context::find_word(object->data1, symbol, true);
+    return i < 0 ? constants::none_value : *context::value_at(object->data1, i);
+  };
+  const i32 system = symbol_table::make("system", 6);
+  const i32 i = context::find_word(context::global(), system, true);
+  if (i < 0) return constants::none_value;
+  const Cell state = lookup(context::value_at(context::global(), i), "state");
+  return lookup(&state, name);
+}
+
+// The trace depth system/state/stack-trace asks for: its integer when above 0, else 0.
+i32 trace_level() {
+  const Cell level = state_field("stack-trace");
+  return type_of(&level) == TYPE_INTEGER && static_cast<i32>(level.data2) > 0
+             ? static_cast<i32>(level.data2)
+             : 0;
+}
+
+i32 append_stack_line(Cell* e, Cell* out, i32 budget) {
+  const i32 level = trace_level();
+  const Cell s = *field(e, STACK);
+  if (level == 0 || (type_of(&s) != TYPE_INTEGER && type_of(&s) != TYPE_BLOCK)) return budget;
+  budget = literal(out, "\n*** Stack: ", budget);
+  if (type_of(&s) == TYPE_INTEGER) {
+    return stack::trace_text(level, static_cast<i32>(s.data2), out, budget);
+  }
+  Cell* words = stack::push(&s);
+  budget = block::form(words, out, stack::arguments(), budget);
+  stack::pop(1);
+  return budget;
+}
+
+}  // namespace
+
+void fill_stack(Cell* value) {
+  if (type_of(value) != TYPE_ERROR || type_of(field(value, STACK)) != TYPE_INTEGER) return;
+  const i32 level = trace_level();
+  const i32 end = static_cast<i32>(field(value, STACK)->data2);
+  const std::vector<u32> symbols = stack::traced_symbols(level < 1 ? 1 : level, end);
+  Cell* words = block::push_only_star(20);
+  for (const u32 symbol : symbols) word::make_in(static_cast<i32>(symbol), words);
+  *field(value, STACK) = *words;
+  stack::pop(1);
+  Cell files = state_field("source-files");
+  if (type_of(&files) == TYPE_BLOCK && block::zs_length_q(&files) > 0) {
+    Cell* copy = block::copy_cells(&files, false, false);
+    *field(value, FILES) = *copy;
+    stack::pop(1);
+  }
+}
+
 i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   Cell* e = stack::push(value);
   budget = literal(out, "*** ", budget);
@@ -338,6 +399,7 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   budget = literal(out, "\n*** Near : ", budget);
   Cell* near = stack::push(field(e, NEAR));
   budget = append_limited(near, out, false, true, kNearLimit, budget);
+  budget = append_stack_line(e, out, budget);
   Cell* files = stack::push(field(e, FILES));
   if (type_of(files) == TYPE_BLOCK) {
     budget = literal(out, "\n*** Files: ", budget);

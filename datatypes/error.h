@@ -27,6 +27,11 @@ i32 get_id(const Cell* error);
 // Stores the word into `where` only while it is none.
 void set_where(Cell* error, const Cell* word);
 inline i32 field_count() { return STACK; }
+// When the value is an error whose `stack` still holds the frame depth of its raising, replaces
+// it by the block of the words of the calls open then (as deep as system/state/stack-trace
+// asks, at least the function calls), and copies the source-file list into `files`. Call it
+// right after catching the error, before anything else is called.
+void fill_stack(Cell* value);
 
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);

@@ -100,7 +100,12 @@ void normalise_key(Cell* key, const Cell* path) {
 Cell* make_at(Cell* cell, Cell* pairs, i32 size) {
   Cell block = pairs ? *pairs : Cell{TYPE_NONE, 0, 0, 0};
   const CellRoot keep(block);
-  if (pairs == nullptr) block::make_at(&block, size < 1 ? 2 : 2 * size);
+  if (pairs == nullptr) {
+    // Room for the key and the value of each pair: a count past the cell limit cannot be had.
+    const i64 cells = size < 1 ? 2 : 2 * static_cast<i64>(size);
+    if (cells > INT32_MAX) fire(ErrorCategory::internal, internal_error::no_memory);
+    block::make_at(&block, static_cast<i32>(cells));
+  }
   const addr_t table = low_hashtable::init(size < 1 ? 1 : size, &block, hashtable_kind::map, 0);
   *cell = Cell{TYPE_MAP, 0, block.data2, table};
   return cell;

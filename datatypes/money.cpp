@@ -237,6 +237,7 @@ Cell* get_currency_word(const Cell* m) {
 }
 
 void init() {
+  forget_appended_currencies();
   datatype::register_(
       TYPE_MONEY, 0, "money!",
       datatype::entries(

@@ -1,7 +1,16 @@
-// The start-up currency list and the lookups in it.
+// The currency list and the lookups in it. The first 170 codes are the start-up list, built in
+// here; the locale's list (system/locale/currencies/list) starts with the same codes and only
+// ever grows by appending (its change handlers refuse anything else), so a code found past them
+// is read from that list and never moves once it is there.
 #include "datatypes/money_currencies.h"
 
+#include <cstring>
+#include <initializer_list>
+
+#include "datatypes/block.h"
+#include "datatypes/context.h"
 #include "datatypes/names.h"
+#include "datatypes/object.h"
 #include "runtime/symbols.h"
 
 namespace zel::money {
@@ -25,17 +34,65 @@ constexpr const char* kCodes[kStartCurrencies] = {
     "UZS", "VES", "VND", "VUV", "WST", "CFA", "XAF", "XCD", "XOF", "CFP", "XPF", "YER", "ZAR",
     "ZMW"};
 
+// The codes appended to the locale's list, by position past the start-up ones, copied once
+// read (three letters and a NUL).
+char appended_codes[kMaxCurrencies - kStartCurrencies][4];
+
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_code(const char* text, const char* code) {
+  return upper(text[0]) == code[0] && upper(text[1]) == code[1] && upper(text[2]) == code[2];
+}
+
+i32 symbol_of(const char* name) {
+  return symbol_table::make(name, static_cast<i32>(std::strlen(name)));
+}
+
+// The locale's list block, or null while the system object does not hold one (during start-up,
+// or after a script replaced a part of it); valid until the next allocation.
+Cell* locale_list() {
+  const addr_t global = context::global();
+  if (global == 0) return nullptr;
+  const i32 i = context::find_word(global, symbol_of("system"), true);
+  if (i < 0) return nullptr;
+  Cell* at = context::value_at(global, i);
+  for (const char* name : {"locale", "currencies", "list"}) {
+    if (type_of(at) != TYPE_OBJECT) return nullptr;
+    const Cell w{TYPE_WORD, 0, static_cast<u32>(symbol_of(name)), 0xFFFFFFFF};
+    at = object::get_field(at, &w);
+  }
+  return type_of(at) == TYPE_BLOCK ? at : nullptr;
+}
+
+// The code at a 1-based position past the start-up list, read from the locale's list: a word of
+// three letters, else null.
+const char* appended_code(i32 index) {
+  if (index > kMaxCurrencies) return nullptr;
+  char* code = appended_codes[index - kStartCurrencies - 1];
+  if (code[0] != 0) return code;
+  Cell* list = locale_list();
+  if (list == nullptr || index > block::zs_length_q(list)) return nullptr;
+  const Cell* w = block::zs_head(list) + index - 1;
+  if (type_of(w) != TYPE_WORD) return nullptr;
+  i32 length = 0;
+  const char* name = symbol_table::name(static_cast<i32>(w->data2), &length);
+  if (length != 3) return nullptr;
+  for (int i = 0; i < 3; ++i) code[i] = upper(name[i]);
+  return code;
+}
 
 }  // namespace
 
 i32 find_currency_text(const char* text, i32 length) {
   if (length != 3) return -1;
   for (i32 i = 0; i < kStartCurrencies; ++i) {
-    const char* code = kCodes[i];
-    if (upper(text[0]) == code[0] && upper(text[1]) == code[1] && upper(text[2]) == code[2]) {
-      return i + 1;
-    }
+    if (same_code(text, kCodes[i])) return i + 1;
+  }
+  Cell* list = locale_list();
+  const i32 count = list ? block::zs_length_q(list) : 0;
+  for (i32 i = kStartCurrencies + 1; i <= count && i <= kMaxCurrencies; ++i) {
+    const char* code = appended_code(i);
+    if (code && same_code(text, code)) return i;
   }
   return -1;
 }
@@ -43,12 +100,18 @@ i32 find_currency_text(const char* text, i32 length) {
 i32 find_currency(i32 symbol) {
   i32 length = 0;
   const char* name = symbol_table::name(symbol, &length);
-  return find_currency_text(name, length);
+  if (length != 3) return -1;
+  char code[3];  // the name moves if the lookup interns a symbol
+  std::memcpy(code, name, 3);
+  return find_currency_text(code, 3);
 }
 
 const char* currency_code(i32 index) {
-  return index >= 1 && index <= kStartCurrencies ? kCodes[index - 1] : nullptr;
+  if (index >= 1 && index <= kStartCurrencies) return kCodes[index - 1];
+  return index > kStartCurrencies ? appended_code(index) : nullptr;
 }
+
+void forget_appended_currencies() { std::memset(appended_codes, 0, sizeof appended_codes); }
 
 Cell currency_at(i32 index) {
   const char* code = currency_code(index);

@@ -1,13 +1,14 @@
 // The currency codes of money! values: a currency index (1-based, 0 for none) names a code of the
-// locale's currency list. Until the locale exists at run time the list is the start-up list,
+// locale's currency list (system/locale/currencies/list). Its first codes are the start-up list,
 // built in here in its fixed order (the indexes are stored in values, so the order never
-// changes).
+// changes); codes appended to the locale's list follow them, up to the 255 a byte can index.
 #pragma once
 #include "runtime/cell.h"
 
 namespace zel::money {
 
 inline constexpr int kStartCurrencies = 170;
+inline constexpr int kMaxCurrencies = 255;
 
 // The 1-based position of the word's code in the list, letter case ignored (the alias rule of
 // symbols), or -1.
@@ -19,5 +20,7 @@ i32 find_currency_text(const char* text, i32 length);
 const char* currency_code(i32 index);
 // The code at a 1-based position as a word, or none for a position past the list.
 Cell currency_at(i32 index);
+// Drops the codes read from the locale's list (a new runtime has a new list).
+void forget_appended_currencies();
 
 }  // namespace zel::money

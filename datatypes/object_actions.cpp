@@ -6,6 +6,7 @@
 #include "datatypes/block_mold.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/field_cache.h"
 #include "datatypes/names.h"
 #include "datatypes/native.h"
 #include "datatypes/object.h"
@@ -155,7 +156,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
   Cell o = *parent;
   CellRoot keep(o);
   if (element->data1 != o.data1 || static_cast<i32>(element->data3) < 0) {
-    const i32 i = context::find_word(o.data1, static_cast<i32>(element->data2), true);
+    const i32 i = field_cache::find(o.data1, static_cast<i32>(element->data2));
     if (i < 0) {
       if (value == nullptr && get && last) return stack::push(&constants::unset_value);
       if (value && native::named(element, "self")) invalid_path(path, element);

@@ -1,6 +1,7 @@
 // String comparison, find, select and the literal match of PARSE.
 #include "datatypes/string_search.h"
 
+#include <cmath>
 #include <string>
 
 #include "datatypes/bitset.h"
@@ -87,10 +88,24 @@ double number_at(Cell* series, i32 at) {
              : static_cast<double>(vector::detail::read_int(element, width));
 }
 
+// Whether the unit at a position stands for the codepoint: a vector's element (of any width,
+// floats included) is compared as a number, a string's codepoint after folding.
+bool unit_is_q(Cell* series, i32 at, u32 cp, bool fold) {
+  if (type_of(series) == TYPE_VECTOR) return number_at(series, at) == static_cast<double>(cp);
+  return folded(char_at(series, at), fold) == cp;
+}
+
+bool member_at_q(Cell* series, i32 at, const Cell* bits) {
+  if (type_of(series) != TYPE_VECTOR) return bitset::member_q(bits, char_at(series, at));
+  const double n = number_at(series, at);
+  return n == std::floor(n) && std::fabs(n) < 4294967296.0 &&
+         bitset::member_q(bits, static_cast<i64>(n));
+}
+
 bool single_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
   switch (p.kind) {
-    case Kind::codepoint: return folded(char_at(series, at), fold) == p.cp;
-    case Kind::member: return bitset::member_q(p.text, char_at(series, at));
+    case Kind::codepoint: return unit_is_q(series, at, p.cp, fold);
+    case Kind::member: return member_at_q(series, at, p.text);
     default: return number_at(series, at) == p.number;
   }
 }
@@ -98,9 +113,7 @@ bool single_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
 bool text_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
   const i32 from = head_of(p.text);
   for (i32 k = 0; k < p.length; ++k) {
-    if (folded(char_at(series, at + k), fold) != folded(char_at(p.text, from + k), fold)) {
-      return false;
-    }
+    if (!unit_is_q(series, at + k, folded(char_at(p.text, from + k), fold), fold)) return false;
   }
   return true;
 }

@@ -6,6 +6,8 @@
 #include "datatypes/sort_callback.h"
 #include "datatypes/string.h"
 #include "datatypes/string_edit.h"
+#include "datatypes/vector.h"
+#include "datatypes/vector_elements.h"
 #include "evaluator/stack.h"
 #include "runtime/case_folding.h"
 #include "runtime/code_units.h"
@@ -54,7 +56,43 @@ i32 compare_units(const void* a, const void* b, u32 context, u32 flags) {
   return 0;
 }
 
+// Vector elements sort as the numbers they are: signed integers, or floats; never folded. The
+// context word holds the element width in bits 0-3 and kFloatBit for float elements.
+constexpr u32 kFloatBit = 16;
+
+i32 compare_elements(const void* a, const void* b, u32 context, u32 flags) {
+  const u32 width = context & 15;
+  u32 from = flags >> 2;
+  u32 count = 1;
+  if (flags & kWholeRecords) {
+    from = 0;
+    count = flags >> 2;
+  }
+  for (u32 i = from; i < from + count; ++i) {
+    const addr_t x = arena::address_of(static_cast<const u8*>(a) + i * width);
+    const addr_t y = arena::address_of(static_cast<const u8*>(b) + i * width);
+    i32 d = 0;
+    if (context & kFloatBit) {
+      const double p = vector::detail::read_float(x, static_cast<i32>(width));
+      const double q = vector::detail::read_float(y, static_cast<i32>(width));
+      d = p < q ? -1 : (p > q ? 1 : 0);
+    } else {
+      const i64 p = vector::detail::read_int(x, static_cast<i32>(width));
+      const i64 q = vector::detail::read_int(y, static_cast<i32>(width));
+      d = p < q ? -1 : (p > q ? 1 : 0);
+    }
+    if (d != 0) return (flags & kReverse) ? -d : d;
+  }
+  return 0;
+}
+
 void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
+  if (!whole && type_of(series) == TYPE_VECTOR) {
+    *out = *vector::get_value(vector::detail::element_at(series, index),
+                              vector::detail::width_of(series), series->data3);
+    stack::pop(1);
+    return;
+  }
   if (!whole) {
     *out = Cell{TYPE_CHAR, 0, string::char_at(series, index), 0};
     return;
@@ -68,9 +106,9 @@ void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
 
 Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
            bool reverse, bool stable) {
-  string::zs_head(series);
+  series::clamp_head(series);
   i32 head = static_cast<i32>(series->data1);
-  i32 length = string::abs_length_q(series) - head;
+  i32 length = series::abs_length_q(series) - head;
   if (!series_sort::apply_part(series, head, length, part)) return series;
   const bool by_function = stack::present_q(comparator) && type_of(comparator) == TYPE_FUNCTION;
   i32 size;
@@ -83,9 +121,12 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
                                            size, all, reverse, stable, &make_argument});
   } else if (records > 1) {
     const u32 unit = memory::unit_of(memory::series_of(series->data2));
-    const u32 context = unit | (case_ ? kCaseBit : 0);
-    series_sort::run(arena::at(string::zs_head(series)), records, static_cast<u32>(size) * unit,
-                     context, flags, stable, &compare_units);
+    const bool vector = type_of(series) == TYPE_VECTOR;
+    const bool floats = vector && vector::detail::float_type_q(series->data3);
+    const u32 context = vector ? unit | (floats ? kFloatBit : 0) : unit | (case_ ? kCaseBit : 0);
+    series_sort::run(arena::at(series::first_of(series) + static_cast<u32>(head) * unit), records,
+                     static_cast<u32>(size) * unit, context, flags, stable,
+                     vector ? &compare_elements : &compare_units);
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);
   return series;

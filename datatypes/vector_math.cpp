@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datatypes/point_float.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/vector.h"
@@ -89,7 +90,7 @@ void apply_number(Cell* v, const Cell* number, int op, bool number_left) {
     return;
   }
   const i32 k = type_of(number) == TYPE_INTEGER ? static_cast<i32>(number->data2)
-                                                : static_cast<i32>(std::trunc(float_of(number)));
+                                                : point_float::truncate(float_of(number));
   const bool identity = !number_left && (((op == ADD || op == SUBTRACT) && k == 0) ||
                                          ((op == MULTIPLY || op == DIVIDE) && k == 1));
   if (identity) return;

@@ -1,6 +1,7 @@
 // The actions table, the dispatch errors and the generic comparison.
 #include "evaluator/actions.h"
 
+#include "datatypes/argument_checks.h"
 #include "datatypes/block.h"
 #include "evaluator/action_entries.h"
 #include "runtime/fire.h"
@@ -13,7 +14,8 @@ Table table{};
 void no_action(u32 type) {
   const Cell call = stack::get_call();
   const Cell type_value = datatype::value(type);
-  fire(ErrorCategory::script, script_error::expect_arg, &call, &type_value);
+  const Cell argument = error::get_call_argument(0);
+  fire(ErrorCategory::script, script_error::expect_arg, &call, &type_value, &argument);
 }
 
 action_fn::EvalPath get_action_ptr_path(Cell* parent, Cell* path, Cell* element, i32 index) {

@@ -44,6 +44,7 @@ struct Apply {
   Cell* name;   // the word naming the call (a stack cell)
   Cell* layout; // the spec layout (a stack cell)
   bool native;
+  bool all;
   bool safer;
   i32 refinements[kMaxRefinements];
 
@@ -69,9 +70,22 @@ void push_one(Apply& a) {
   interpreter::eval_expression(&code, 0, 1, true, true, true);
 }
 
-// Pushes the next argument: an evaluated expression, or `fill` when the block is spent.
-bool next_value(Apply& a, const Cell* fill) {
+i32 slot_of(const Apply& a, i32 r);
+
+// The spec word of layout entry r.
+Cell argument_word(const Apply& a, i32 r) {
+  const Cell* w = interpreter::argument_word(a.fn, slot_of(a, r));
+  return w ? *w : constants::none_value;
+}
+
+// Pushes the argument of layout entry r: an evaluated expression; when the block is spent,
+// `fill` with /all, else the error no-arg.
+bool next_value(Apply& a, const Cell* fill, i32 r) {
   if (!a.more_q()) {
+    if (!a.all) {
+      const Cell w = argument_word(a, r);
+      fire(ErrorCategory::script, eval_error::no_arg, a.name, &w);
+    }
     stack::push(fill);
     return true;
   }
@@ -83,11 +97,12 @@ bool next_value(Apply& a, const Cell* fill) {
   return !interpreter::exiting();
 }
 
-void check(const Apply& a, const Cell* typeset) {
+void check(const Apply& a, const Cell* typeset, i32 r) {
   const Cell* v = stack::get_top();
   if (type_of(typeset) != TYPE_TYPESET || typeset::has_q(typeset, type_of(v))) return;
   const Cell type{TYPE_DATATYPE, type_of(v), 0, 0};
-  fire(ErrorCategory::script, script_error::expect_arg, a.name, &type);
+  const Cell w = argument_word(a, r);
+  fire(ErrorCategory::script, script_error::expect_arg, a.name, &type, &w);
 }
 
 // The required arguments (layout entries before the first refinement); answers the layout
@@ -98,8 +113,8 @@ i32 fetch_required(Apply& a) {
     const Cell ts = *a.layout_at(i);
     if (type_of(&ts) != TYPE_TYPESET) return i;
     if (interpreter::arg_kind(&ts) == interpreter::ARG_RETURN) continue;
-    if (!next_value(a, &constants::none_value)) return -1;
-    check(a, &ts);
+    if (!next_value(a, &constants::none_value, i)) return -1;
+    check(a, &ts, i);
   }
   return n;
 }
@@ -149,8 +164,8 @@ bool fetch_refinement(Apply& a, i32 r, bool active) {
       if (a.more_q()) ++a.pos;
       continue;
     }
-    if (!next_value(a, &constants::none_value)) return false;
-    if (active) check(a, &ts);
+    if (!next_value(a, &constants::none_value, i)) return false;
+    if (active) check(a, &ts, i);
     if (active && slot >= 0) *stack::argument(slot) = *stack::get_top();
     if (!active || slot >= 0) stack::pop(1);
   }
@@ -159,7 +174,7 @@ bool fetch_refinement(Apply& a, i32 r, bool active) {
 
 // /all: the refinement's truth, which must be a logic! value.
 bool truth_from_block(Apply& a, i32 r) {
-  if (!next_value(a, &constants::false_value)) return false;
+  if (!next_value(a, &constants::false_value, r)) return false;
   const Cell* v = stack::get_top();
   if (type_of(v) != TYPE_LOGIC) {
     const Cell type{TYPE_DATATYPE, type_of(v), 0, 0};
@@ -316,6 +331,7 @@ void apply_star(bool, const i32* refinements) {
   a.pos = static_cast<i32>(a.code->data1);
   a.end = a.pos + block::zs_length_q(a.code);
   a.native = interpreter::native_like_q(type_of(a.fn));
+  a.all = all;
   a.safer = safer;
   for (i32& r : a.refinements) r = -1;
   stack::push(a.fn);

@@ -11,11 +11,9 @@ namespace zel::callbacks {
 
 namespace {
 
-// Runs the function in a frame over the arguments pushed by `push_arguments`; `after` sees the
-// argument cells before the frame is dropped.
-template <class PushArguments, class After>
+template <class PushArguments>
 Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments,
-               After&& after) {
+               Cell* back = nullptr, i32 back_count = 0) {
   Cell fn = *function;
   const CellRoot keep(fn);
   const Cell frame_name = word::load(name);
@@ -27,35 +25,34 @@ Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&&
   if (slots > 0) function::push_locals(slots);
   interpreter::call_function(&fn, 0, &frame_name, kind);
   const Cell result = *base;
-  after(base);
+  for (i32 i = 1; i < back_count; ++i) back[i] = base[i];
   stack::unwind_func();
   stack::record.top = top;
   return result;
 }
 
-void nothing_after(const Cell*) {}
-
 }  // namespace
 
 Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
           u32 kind) {
-  return call_with(
-      function, name, kind, [&] { for (const Cell* a : args) stack::push(a); }, nothing_after);
+  return call_with(function, name, kind, [&] {
+    for (const Cell* a : args) stack::push(a);
+  });
 }
 
 Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 count, u32 kind) {
-  return call_with(
-      function, name, kind, [&] { for (i32 i = 0; i < count; ++i) stack::push(args + i); },
-      nothing_after);
+  return call_with(function, name, kind, [&] {
+    for (i32 i = 0; i < count; ++i) stack::push(args + i);
+  });
 }
 
-Cell call_args(const Cell* function, const char* name, Cell* args, int count, u32 kind) {
+Cell call_cells_back(const Cell* function, const char* name, Cell* args, i32 count, u32 kind) {
   return call_with(
-      function, name, kind, [&] { for (int i = 0; i < count; ++i) stack::push(&args[i]); },
-      [&](const Cell* base) {
-        // The result already took the first slot; its argument is gone by then.
-        for (int i = 1; i < count; ++i) args[i] = base[i];
-      });
+      function, name, kind,
+      [&] {
+        for (i32 i = 0; i < count; ++i) stack::push(args + i);
+      },
+      args, count);
 }
 
 }  // namespace zel::callbacks

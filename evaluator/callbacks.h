@@ -17,10 +17,8 @@ Cell call(const Cell* function, const char* name, std::initializer_list<const Ce
           u32 kind);
 // The same with `count` arguments held in consecutive cells (on the value stack, say).
 Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 count, u32 kind);
-
-// The same call with the arguments in `args[0..count)`; when it returns, each of those cells
-// holds what the function left in that argument (a handler may move a series argument to tell
-// its caller where to go on). The cells must be collector roots.
-Cell call_args(const Cell* function, const char* name, Cell* args, int count, u32 kind);
+// call_cells that copies the arguments 2 to count back into args as the function left them, for
+// callers that read an argument the function may move (the first one holds the result).
+Cell call_cells_back(const Cell* function, const char* name, Cell* args, i32 count, u32 kind);
 
 }  // namespace zel::callbacks

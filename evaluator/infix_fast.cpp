@@ -1,5 +1,6 @@
 // The in-place infix step (see infix_fast.h). The action and native indexes are the fixed ones
-// of the boot definitions: add 11, multiply 13, subtract 18; equal? to greater-or-equal? 25-31.
+// of the boot definitions: add 11, multiply 13, remainder 16, subtract 18; equal? to
+// greater-or-equal? 25-31.
 #include "evaluator/infix_fast.h"
 
 #include <cstdint>
@@ -11,10 +12,10 @@ namespace zel::interpreter {
 
 namespace {
 
-enum class Step : u8 { none, add, subtract, multiply, equal, not_equal, lesser, greater,
+enum class Step : u8 { none, add, subtract, multiply, remainder, equal, not_equal, lesser, greater,
                        lesser_equal, greater_equal };
 
-constexpr u32 kAdd = 11, kMultiply = 13, kSubtract = 18;
+constexpr u32 kAdd = 11, kMultiply = 13, kRemainder = 16, kSubtract = 18;
 constexpr u32 kFirstCompare = 25;
 constexpr Step kCompares[] = {Step::equal,  Step::not_equal,    Step::equal,
                               Step::lesser, Step::greater,      Step::lesser_equal,
@@ -28,6 +29,7 @@ Step step_of(const Cell* op) {
       case kAdd: return Step::add;
       case kSubtract: return Step::subtract;
       case kMultiply: return Step::multiply;
+      case kRemainder: return Step::remainder;
       default: return Step::none;
     }
   }
@@ -69,14 +71,16 @@ bool comparison(Step step, i32 a, i32 b) {
 
 }  // namespace
 
-bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
-  if (type_of(left) != TYPE_INTEGER) return false;
+bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
   const Step step = step_of(op);
   if (step == Step::none) return false;
   const Cell* r = integer_operand(right);
   if (r == nullptr) return false;
   const i32 a = static_cast<i32>(left->data2), b = static_cast<i32>(r->data2);
-  if (step <= Step::multiply) {
+  if (step == Step::remainder) {
+    if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
+    *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
+  } else if (step <= Step::multiply) {
     arithmetic(step, a, b, left);
   } else {
     *left = Cell{TYPE_LOGIC, comparison(step, a, b) ? 1u : 0u, 0, 0};

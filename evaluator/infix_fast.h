@@ -1,14 +1,28 @@
 // The interpreter's in-place infix step: `left op right` done without a call frame when op is
-// one of the integer-friendly operators (+ - * and the seven comparisons), both operands are
+// one of the integer-friendly operators (+ - * % and the seven comparisons), both operands are
 // integer! and the right operand is a single integer literal or a word holding an integer.
 // Every other case (other types, floats, whose equality is approximate, functions, parens, the
 // tracer on) goes through the full call, which raises the errors; this step raises none.
 #pragma once
+#include "evaluator/code_access.h"
+#include "evaluator/word_access.h"
 #include "runtime/cell.h"
 
 namespace zel::interpreter {
 
+// The op! held by the word at `pos` of `code`, or null.
+inline const Cell* infix_op(const Cell* code, i32 pos) {
+  const Cell* next = cell_at(code, pos);
+  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
+  const Cell* v = word_value(next);
+  return type_of(v) == TYPE_OP ? v : nullptr;
+}
+
+bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right);
+
 // Writes the result over `left` and answers true when the step applies; else changes nothing.
-bool infix_fast(const Cell* op, Cell* left, const Cell* right);
+inline bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
+  return type_of(left) == TYPE_INTEGER && infix_fast_integer(op, left, right);
+}
 
 }  // namespace zel::interpreter

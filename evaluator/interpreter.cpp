@@ -30,21 +30,17 @@ Cell role_word(u32 symbol) { return Cell{TYPE_WORD, 0, symbol, 0xFFFFFFFF}; }
 
 Cell set_path_name{TYPE_WORD, 0, 0, 0xFFFFFFFF};
 
-void mark_current_code() {
-  if (block::any_block_q(type_of(&state.code))) collector::mark_block_value(&state.code);
-}
-
-// Restores the current-code cell in every outcome.
+// Restores the current code in every outcome. The block it points at is the rooted code cell
+// of an enclosing evaluation, so nothing here needs a root of its own.
 class CodeGuard {
  public:
-  CodeGuard() : saved_(state.code), root_(saved_) {}
-  ~CodeGuard() { state.code = saved_; }
+  CodeGuard() : saved_(state) {}
+  ~CodeGuard() { state = saved_; }
   CodeGuard(const CodeGuard&) = delete;
   CodeGuard& operator=(const CodeGuard&) = delete;
 
  private:
-  Cell saved_;
-  CellRoot root_;
+  State saved_;
 };
 
 void send(u32 event, const Cell* code, i32 pos, const Cell* value) {
@@ -175,27 +171,58 @@ void set_near(const FiredError& e) {
   Cell* value = e.value();
   if (value == nullptr) return;
   Cell* near = error::field(value, error::NEAR);
-  if (type_of(near) == TYPE_NONE) *near = state.code;
+  if (type_of(near) == TYPE_NONE) *near = current_code();
 }
 
 }  // namespace
 
-const Cell* infix_op(const Cell* code, i32 pos) {
-  const Cell* next = cell_at(code, pos);
-  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
-  const Cell* v = word_value(next);
-  return type_of(v) == TYPE_OP ? v : nullptr;
-}
-
 void init() {
-  state.code = constants::unset_value;
+  state = State{};
   set_path_name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)),
                        0xFFFFFFFF};
   init_spec_symbols();
   trace::state = trace::State{};
-  collector::set_root(collector::Root::current_code, &mark_current_code);
   collector::unregister(&trace::mark_roots);
   collector::register_(&trace::mark_roots);
+}
+
+namespace {
+
+// The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else
+// in arguments[0]): chains the operators that follow, strictly left to right.
+[[gnu::always_inline]] inline i32 eval_infix(const Cell* code, i32 pos, i32 end, bool push,
+                                             Cell* start) {
+  const i32 live = tail_index(code);
+  if (end > live) end = live;
+  while (pos < end) {
+    const Cell* op = infix_op(code, pos);
+    if (op == nullptr) break;
+    if (trace::tracing_q()) {
+      send(trace::FETCH, code, pos, cell_at(code, pos));
+    } else if (pos + 1 < end &&
+               infix_fast(op, push ? start : stack::arguments(), cell_at(code, pos + 1))) {
+      pos += 2;
+      continue;
+    }
+    Cell fn = *op;
+    fn.header = (fn.header >> 16) & kTypeMask;
+    Cell name = *cell_at(code, pos);
+    CellRoot fn_root(fn);
+    CellRoot name_root(name);
+    spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
+    const Cell* left = push ? start : stack::arguments();
+    *start = *left;
+    stack::record.top = start;
+    pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
+    if (exiting()) return pos;
+  }
+  return pos;
+}
+
+}  // namespace
+
+i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
+  return eval_infix(code, pos, end, true, stack::record.top - 1);
 }
 
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
@@ -206,30 +233,8 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
   if (!no_infix) {
-    const i32 live = tail_index(code);
-    if (end > live) end = live;
-    while (pos < end) {
-      const Cell* op = infix_op(code, pos);
-      if (op == nullptr) break;
-      if (trace::tracing_q()) {
-        send(trace::FETCH, code, pos, cell_at(code, pos));
-      } else if (pos + 1 < end &&
-                 infix_fast(op, push ? start : stack::arguments(), cell_at(code, pos + 1))) {
-        pos += 2;
-        continue;
-      }
-      Cell fn = *op;
-      fn.header = (fn.header >> 16) & kTypeMask;
-      Cell name = *cell_at(code, pos);
-      CellRoot fn_root(fn);
-      CellRoot name_root(name);
-      spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
-      const Cell* left = push ? start : stack::arguments();
-      *start = *left;
-      stack::record.top = start;
-      pos = eval_call(&fn, code, pos + 1, end, push, nullptr, &name, true);
-      if (exiting()) return pos;
-    }
+    pos = eval_infix(code, pos, end, push, start);
+    if (exiting()) return pos;
   }
   if (!push) {
     stack::keep();
@@ -254,10 +259,10 @@ void eval_block(const Cell* block, bool chain) {
   if (head >= end) {
     stack::set_last_keep(&constants::unset_value);
   } else {
-    state.code = code;
+    state.block = &code;
     try {
       for (i32 pos = head;;) {
-        state.code.data1 = static_cast<u32>(pos);
+        state.index = pos;
         pos = eval_expression(&code, pos, end, false, false, false);
         if (exiting()) return;
         const i32 live = tail_index(&code);

@@ -17,10 +17,21 @@
 
 namespace zel::interpreter {
 
+// The block being evaluated is the rooted code cell of the innermost block evaluation, read
+// through a pointer (null outside any) with the index of the expression under evaluation.
 struct State {
-  Cell code{TYPE_UNSET, 0, 0, 0};  // the block being evaluated, its index at the expression
+  const Cell* block = nullptr;
+  i32 index = 0;
 };
 extern State state;
+
+// The block being evaluated, its index at the expression (unset! outside any block).
+inline Cell current_code() {
+  if (state.block == nullptr) return Cell{TYPE_UNSET, 0, 0, 0};
+  Cell c = *state.block;
+  c.data1 = static_cast<u32>(state.index);
+  return c;
+}
 
 inline bool exiting() { return runtime::process.thrown_code != 0; }
 
@@ -36,8 +47,9 @@ void eval_block(const Cell* block, bool chain);
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
                     bool functions_as_values);
 
-// The op! held by the word at `pos` of `code`, or null.
-const Cell* infix_op(const Cell* code, i32 pos);
+// The infix look-ahead of an expression whose first value was just pushed (the left operand,
+// on top of the stack), from `pos` on; answers the index after the expression.
+i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
 
 // One expression in its own frame named `<body>`; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);

@@ -12,6 +12,7 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
+#include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"
@@ -78,18 +79,41 @@ bool inert_q(u32 type) {
   }
 }
 
-// The argument at `pos` when it is a literal that evaluates to itself and no infix operator
-// follows it (then it is the whole expression), else null; never while tracing, whose events
-// the full evaluation sends.
-const Cell* literal_arg(const Call& call, i32 pos) {
+// What a word delivers without a call: its value unless that is a function, an op or unset!
+// (those take the full evaluation, which calls them or raises).
+const Cell* plain_word_value(const Cell* word) {
+  if (!has_values_q(word)) return nullptr;
+  const Cell* v = word_value(word);
+  switch (type_of(v)) {
+    case TYPE_UNSET: case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION:
+    case TYPE_OP:
+      return nullptr;
+    default:
+      return v;
+  }
+}
+
+// The value of the argument at `pos` when it starts with a literal that evaluates to itself or
+// a word holding a plain value, else null; never while tracing, whose events the full
+// evaluation sends.
+const Cell* simple_arg(const Call& call, i32 pos) {
   if (trace::tracing_q()) return nullptr;
   const Cell* v = cell_at(call.code, pos);
-  if (!inert_q(type_of(v))) return nullptr;
-  if (!call.infix && pos + 1 < std::min(call.end, tail_index(call.code)) &&
-      infix_op(call.code, pos + 1) != nullptr) {
-    return nullptr;
+  const u32 t = type_of(v);
+  if (t == TYPE_WORD) return plain_word_value(v);
+  return inert_q(t) ? v : nullptr;
+}
+
+// Pushes an argument that starts with a simple value, with the infix operators that follow it
+// unless the call is itself infix (its right operand takes no look-ahead).
+i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
+  stack::push(value);
+  ++pos;
+  if (call.infix || pos >= std::min(call.end, tail_index(call.code)) ||
+      infix_op(call.code, pos) == nullptr) {
+    return pos;
   }
-  return v;
+  return eval_infix_pushed(call.code, pos, call.end);
 }
 
 // Fetches one argument of the given kind, pushing it; answers the new position.
@@ -103,10 +127,7 @@ i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
     no_arg(call, slot);
   }
   if (kind == ARG_EVALUATED) {
-    if (const Cell* literal = literal_arg(call, pos)) {
-      stack::push(literal);
-      return pos + 1;
-    }
+    if (const Cell* value = simple_arg(call, pos)) return push_simple_arg(call, value, pos);
     return eval_expression(call.code, pos, call.end, call.infix, true, false);
   }
   const Cell v = *cell_at(call.code, pos);

@@ -25,14 +25,14 @@ void try_star(bool, const i32* refinements) {
     stack::unwind_error();
     const Cell* value = e.value();
     if (value == nullptr) throw;  // no error values yet: nothing to make the result of
-    stack::push(value);
+    Cell* error = stack::push(value);
+    // with /keep the call words are read from the frames just left, before anything reuses
+    // them; without it the error keeps the frame depth it was raised at
+    if (refinements[1] != -1) error::fill_stack(error);
   }
   stack::adjust_post_try();
   stack::set_pending(0);
-  if (refinements[1] != -1) {
-    error::fill_stack(&args[0]);
-    stack::record.top = stack::arguments() + 1;
-  }
+  if (refinements[1] != -1) stack::record.top = stack::arguments() + 1;
 }
 
 }  // namespace zel::natives

@@ -1,10 +1,13 @@
 // Natives on words, contexts and cell markers: bind, in, context?, unset, new-line, new-line?
 // and as (a series cell retyped within its class, never copied).
+#include <array>
+
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
+#include "evaluator/host_native_support.h"
 #include "evaluator/native_errors.h"
 #include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
@@ -86,6 +89,8 @@ void unset_star(bool, const i32*) {
   if (type_of(args) == TYPE_WORD) {
     interpreter::assign(args, &constants::unset_value);
   } else {
+    // Only a block holds words to unset; any other series holds no cells to walk.
+    host_natives::require(args, std::array<u32, 1>{TYPE_BLOCK}, "word");
     const i32 head = series::head_index(args);
     for (i32 k = head; k < series::abs_length_q(args); ++k) {
       Cell* w = stack::push(block::zs_abs_at(args, k));

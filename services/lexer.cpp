@@ -61,6 +61,13 @@ void append_values(LexerState& s, Cell* into, u32 count) {
   }
 }
 
+// The top-level values complete so far: those before the first open level's marker.
+u32 completed_values(const LexerState& s) {
+  u32 i = s.head;
+  while (i < s.tail && type_of(cell_at(i)) != kLevelMarker) ++i;
+  return i - s.head;
+}
+
 void deliver(LexerState& s, Cell* result, const ScanOptions& options) {
   const u32 count = s.tail - s.head;
   if (options.into) {
@@ -98,6 +105,7 @@ i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u3
   } catch (const QuietStop&) {
     if (s.load && result) *result = Cell{TYPE_NONE, 0, 0, 0};
   } catch (...) {
+    if (s.load && options.into) append_values(s, options.into, completed_values(s));
     s.tail = s.head;
     throw;
   }

@@ -21,7 +21,8 @@ struct ScanOptions {
   bool string_source = false;  // the input came from a string!: consumed counts code points
   Trace trace{};
   // A block (a collector root, e.g. a stack slot) that receives the loaded values at its tail;
-  // the result is then that block.
+  // the result is then that block. A syntax error leaves the top-level values completed before
+  // it appended there.
   Cell* into = nullptr;
 };
 

@@ -24,6 +24,20 @@ struct Outcome {
   int status = -1;
 };
 
+// The output without the "*** Stack: " lines of error reports, which list the console's own
+// calls too.
+std::string without_stack(const std::string& output) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    if (output.compare(start, 11, "*** Stack: ") != 0) kept += output.substr(start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +124,7 @@ TEST_F(Console, InteractiveLoop) {
       {"binary over two lines", "#{12\n34}\n", "== #{1234}\n", 0},
       {"paren in a path over two lines", "b: [x 1]\nb/(1\n+ 1)\n", "== [x 1]\n== 1\n", 0},
       {"error report and an empty line", "1 / 0\n2\n",
-       "*** Math Error: attempt to divide by zero\n*** Where: /\n*** Near : 1 / 0 \n\n== 2\n", 0},
+       "*** Math Error: attempt to divide by zero\n*** Where: /\n*** Near : 1 / 0\n\n== 2\n", 0},
       {"halt returns to the prompt", "f: does [halt print 0] f\nprint 1\n", "(halted)\n1\n", 0},
       {"escape drops the pending lines", "[1 2\n\x1b\n5\n", "(escape)\n== 5\n", 0},
       {"quit with a status", "quit/return 7\nprint 1\n", "", 7},
@@ -137,7 +151,7 @@ TEST_F(Console, InteractiveLoop) {
   };
   for (const Case& c : cases) {
     const Outcome r = run({}, c.input);
-    EXPECT_EQ(r.output, std::string(kBanner) + c.output) << c.name;
+    EXPECT_EQ(without_stack(r.output), std::string(kBanner) + c.output) << c.name;
     EXPECT_EQ(r.status, c.status) << c.name;
   }
 }
@@ -184,7 +198,7 @@ TEST_F(Console, ScriptsAndTheirArguments) {
 TEST_F(Console, CatchKeepsTheConsoleOpenAfterTheScript) {
   write("s.zel", "Zel []\nprint \"script\"\nundefined-word\n");
   const Outcome r = run({"--catch", "s.zel", "arg"}, "1 + 1\n");
-  EXPECT_EQ(r.output,
+  EXPECT_EQ(without_stack(r.output),
             "script\n*** Script Error: undefined-word has no value\n*** Where: do\n"
             "*** Near : undefined-word\n== 2\n");
   EXPECT_EQ(r.status, 0);

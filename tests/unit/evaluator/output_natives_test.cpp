@@ -36,6 +36,12 @@ TEST_F(Output, PrintOfAStringPastItsTailPrintsOnlyTheLineEnd) {
   EXPECT_EQ(printed(), "\n");
 }
 
+TEST_F(Output, PrintHandsOverEveryCodepointOfWideStrings) {
+  eval(code({w("print"), *str("a\xCE\xA9" "bcdef")}));
+  eval(code({w("print"), *str("x\xF0\x9F\x98\x80yz")}));
+  EXPECT_EQ(printed(), "a\xCE\xA9" "bcdef\nx\xF0\x9F\x98\x80" "yz\n");
+}
+
 TEST_F(Output, NestedPrintsEachShowTheirOwnValues) {
   // f: does [print "in" 7] ; print [1 f 2]
   Cell* body = code({w("print"), *str("in"), i(7)});

@@ -17,10 +17,11 @@ inline std::string& printed() {
 }
 
 inline void capture(const output::Text& text, bool newline) {
-  for (std::size_t k = 0; k < text.size; ++k) {
+  for (std::size_t k = 0; k < text.size / text.unit; ++k) {
     const u8* p = static_cast<const u8*>(text.units) + k * text.unit;
     u32 cp = p[0];
     if (text.unit >= 2) cp |= static_cast<u32>(p[1]) << 8;
+    if (text.unit == 4) cp |= static_cast<u32>(p[2]) << 16 | static_cast<u32>(p[3]) << 24;
     append_utf8(printed(), cp);
   }
   if (newline) printed() += '\n';

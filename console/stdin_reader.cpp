@@ -126,7 +126,8 @@ i32 read_byte() {
   return n == 1 ? byte : n == kInterrupted ? kInterrupted : -1;
 }
 
-i32 read_utf8_char_unwatched() {
+// The next character; below 0 at the end of the input or for the interrupt key.
+i32 read_utf8_char() {
   const i32 lead = read_byte();
   if (lead < 0x80) return lead;  // ASCII, the end, or an interrupt
   const i32 size = unicode::utf8_char_size(static_cast<u8>(lead));
@@ -149,15 +150,10 @@ i32 read_utf8_char_unwatched() {
 
 }  // namespace
 
-i32 read_utf8_char() {
-  const HangUpWatch watch;
-  return read_utf8_char_unwatched();
-}
-
 LineEnd stdin_readline(Cell* line) {
   const HangUpWatch watch;
   for (;;) {
-    const i32 c = read_utf8_char_unwatched();
+    const i32 c = read_utf8_char();
     if (c == '\n') return LineEnd::line_feed;
     if (c == kInterrupted) return LineEnd::interrupted;
     if (c < 0) return state == ReadState::failed ? LineEnd::failed : LineEnd::end_of_file;

@@ -12,12 +12,9 @@
 
 namespace zel::terminal {
 
-inline constexpr i32 kEndOfInput = -1;
-inline constexpr u32 kReplacement = 0xFFFD;  // stands for bytes that are not UTF-8
-
-// The next character of standard input, or kEndOfInput. A byte that cannot start a UTF-8
-// sequence, or a sequence cut or refused by the decoder, gives kReplacement.
-i32 read_utf8_char();
+// Characters are read one at a time (`read_utf8_char` inside the reader). A byte that cannot
+// start a UTF-8 sequence, or a sequence cut or refused by the decoder, reads as this character.
+inline constexpr u32 kReplacement = 0xFFFD;
 
 enum class LineEnd : u8 {
   line_feed,      // the line ended with a line feed (not stored)

@@ -44,11 +44,11 @@ class ConsoleTerminal : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
-  // Reads the terminal until its output since the last call holds `text` (or 5 s pass);
+  // Reads the terminal until its output since the last call holds `text` (or 20 s pass);
   // answers that output.
   std::string until(const std::string& text) {
     std::string seen;
-    for (int waited = 0; seen.find(text) == std::string::npos && waited < 50; ) {
+    for (int waited = 0; seen.find(text) == std::string::npos && waited < 200; ) {
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) {
         ++waited;

@@ -252,21 +252,23 @@ TEST_F(Console, ConfigurationKeepsTheNewestHistoryExtraKeysAndOnlyRightTypes) {
   }
   struct Case {
     std::string file;
+    const char* loaded;  // the length of the history once loaded
     std::string saved;
   };
   const std::string header = kCfgHeader;
   const Case cases[] = {
-      {header + "buffer-lines: 500 extra: [a b] history: [" + history + "]",
+      {header + "buffer-lines: 500 extra: [a b] history: [" + history + "]", "150",
        "buffer-lines: 500 extra: [a b] history: [" + kept + "]"},
-      {header + "buffer-lines: \"x\" history: [1 \"a\" #b \"c\"]",
+      {header + "buffer-lines: \"x\" history: [1 \"a\" #b \"c\"]", "2",
        "buffer-lines: 10000 history: [\"a\" \"c\"]"},
-      {header + "history: 5", "history: [] buffer-lines: 10000"},
-      {"buffer-lines: 5 history: [\"no header\"]", "buffer-lines: 10000 history: []"},
-      {header + "[unclosed", "buffer-lines: 10000 history: []"},
+      {header + "history: 5", "0", "history: [] buffer-lines: 10000"},
+      {"buffer-lines: 5 history: [\"no header\"]", "0", "buffer-lines: 10000 history: []"},
+      {header + "[unclosed", "0", "buffer-lines: 10000 history: []"},
   };
   for (const Case& c : cases) {
     write(".zel/Zel-Console/console-cfg.zel", c.file);
     const Outcome r = run({}, "print length? system/console/history\nq\n");
+    EXPECT_EQ(r.output, std::string(kBanner) + c.loaded + "\n") << c.file;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(read(cfg_path()), header + c.saved) << c.file;
   }

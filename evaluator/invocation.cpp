@@ -372,12 +372,6 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   return pos;
 }
 
-i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
-              const Cell* name, bool infix) {
-  return eval_call_from(fn, code, pos, end, push, path,
-                        path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
-}
-
 namespace {
 
 // Restores a function context's values pointer and the tracing switch in every outcome.
@@ -401,7 +395,8 @@ class BodyGuard {
 
 void eval_body(const Cell* fn, const Cell* call) {
   BodyGuard guard(fn->data1, trace::state.tracing);
-  context::set_stack_values(fn->data1, stack::arguments());
+  // the context finds its values by 1-based value-stack slot number, never by address
+  context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::set_in_func(true);
   if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
   if (fn->header & kNoTraceFlag) trace::state.tracing = false;
@@ -411,8 +406,13 @@ void eval_body(const Cell* fn, const Cell* call) {
     trace::fire_event(trace::PROLOG, &body, -1, call, fn);
     if (exiting()) return;
   }
-  if (type_of(&body) == TYPE_BLOCK) eval_block(&body, true);
-  else stack::set_last(&constants::unset_value);
+  if (type_of(&body) == TYPE_BLOCK) {
+    const u32 index = body.data1;  // the epilog reports the body as it was given
+    eval_block_rooted(body, true);
+    body.data1 = index;
+  } else {
+    stack::set_last(&constants::unset_value);
+  }
   const u32 code = stack::pending();
   if (trace::tracing_q()) {
     stack::set_pending(0);

@@ -313,6 +313,11 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.name, &call.fn);
   switch (type_of(&call.fn)) {
     case TYPE_NATIVE: case TYPE_ACTION:
+      // an operator whose right operand needed evaluation: integer arithmetic still done here
+      if (call.infix && type_of(&call.fn) == TYPE_ACTION &&
+          integer_action_in_place(&call.fn, stack::argument(0), stack::argument(1))) {
+        break;
+      }
       run_catching_exits([&] { call_entry(call); });
       break;
     case TYPE_FUNCTION:

@@ -379,27 +379,28 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 
 namespace {
 
-// Restores a function context's values pointer and the tracing switch in every outcome.
+// Restores a function context's values pointer and the tracing switch in every outcome. The
+// function cell is rooted by the caller, so its context node is read from it at both ends.
 class BodyGuard {
  public:
-  BodyGuard(u32 context, bool tracing)
-      : context_(context), saved_(context_cell(context)->data2), tracing_(tracing) {}
+  BodyGuard(const Cell* fn, bool tracing)
+      : fn_(fn), saved_(context_cell(fn->data1)->data2), tracing_(tracing) {}
   ~BodyGuard() {
-    context_cell(context_)->data2 = saved_;
+    context_cell(fn_->data1)->data2 = saved_;
     trace::state.tracing = tracing_;
   }
   BodyGuard(const BodyGuard&) = delete;
   BodyGuard& operator=(const BodyGuard&) = delete;
 
  private:
-  u32 context_;
+  const Cell* fn_;
   u32 saved_;
   bool tracing_;
-  NodeRoot root_{context_};
 };
 
+// `fn` is a rooted cell (the collector keeps its nodes current).
 void eval_body(const Cell* fn, const Cell* call) {
-  BodyGuard guard(fn->data1, trace::state.tracing);
+  BodyGuard guard(fn, trace::state.tracing);
   // the context finds its values by 1-based value-stack slot number, never by address
   context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::set_in_func(true);

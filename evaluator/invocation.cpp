@@ -216,8 +216,9 @@ bool element_truth(const Cell* element) {
   return true;
 }
 
-// The arguments of one refinement (layout index r): fetched and type-checked; kept (pushed for
-// natives, copied into their slots for functions) when the refinement is used, else dropped.
+// The arguments of one refinement (layout index r): fetched; when the refinement is used,
+// type-checked and kept (pushed for natives, copied into their slots for functions), else
+// dropped.
 i32 fetch_refinement_args(Call& call, i32 r, i32 slot, bool used, i32 pos) {
   const bool native = native_like_q(type_of(&call.fn));
   const i32 n = layout_length(call);
@@ -228,10 +229,12 @@ i32 fetch_refinement_args(Call& call, i32 r, i32 slot, bool used, i32 pos) {
     ++slot;
     pos = fetch_arg(call, &ts, slot, pos);
     if (exiting()) return pos;
-    check(call, &ts, slot);
-    if (!used) {
+    if (!used) {  // evaluated and dropped unchecked: a wrapper passes none for it
       stack::pop(1);
-    } else if (!native) {
+      continue;
+    }
+    check(call, &ts, slot);
+    if (!native) {
       *stack::argument(slot) = *stack::get_top();
       stack::pop(1);
     }

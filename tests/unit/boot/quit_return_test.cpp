@@ -1,53 +1,21 @@
 // quit-return run in the real binary: the status it ends the process with (its low 8 bits) and
 // the output printed before it, which must not be lost.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tests/unit/zel_process.h"
 
 namespace {
 
-struct Outcome {
-  std::string output;
-  int status = -1;
-};
+using zel::test::Outcome;
 
-// Runs zel on a script written to a temporary file.
+// Runs zel on a script written to a temporary folder.
 Outcome run_script(const std::string& body) {
-  char path[] = "/tmp/zel-quit-return-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  const std::string text = "Zel []\n" + body + "\n";
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  Outcome r;
-  int out[2];
-  if (!written || pipe(out) != 0) {
-    unlink(path);
-    return r;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    close(out[1]);
-    execl(ZEL_BINARY, ZEL_BINARY, path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-    r.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  unlink(path);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
+  const zel::test::TempFolder folder;
+  folder.write("s.zel", "Zel []\n" + body + "\n");
+  return zel::test::run_zel({"s.zel"}, folder.path());
 }
 
 TEST(QuitReturn, EndsWithTheStatusLow8Bits) {

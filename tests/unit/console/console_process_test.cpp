@@ -1,17 +1,14 @@
 // The console run as a process: the real zel binary fed through its standard input or given a
 // script, in a fresh HOME/APPDATA folder; what it writes, the status it ends with and the
 // configuration file it leaves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/unit/zel_process.h"
 
 namespace {
 
@@ -19,10 +16,7 @@ constexpr const char* kBanner =
     "--== Zel 0.1.0 ==-- \nType HELP for starting information. \n\n";
 constexpr const char* kCfgHeader = "Zel [\n\tPurpose: \"Zel Console Configuration File\"\n]\n\n";
 
-struct Outcome {
-  std::string output;
-  int status = -1;
-};
+using zel::test::Outcome;
 
 // The output without the "*** Stack: " lines of error reports, which list the console's own
 // calls too.
@@ -40,67 +34,21 @@ std::string without_stack(const std::string& output) {
 
 class Console : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zel-console-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return folder_.file(name); }
   std::string cfg_path() const { return path(".zel/Zel-Console/console-cfg.zel"); }
 
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-  std::string read(const std::string& file) const {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& text) { folder_.write(name, text); }
+  std::string read(const std::string& file) const { return zel::test::read_file(file); }
   bool exists(const std::string& file) const { return access(file.c_str(), F_OK) == 0; }
 
-  // Runs zel in the test's folder with the arguments, the input as its standard input (a
-  // file, so the end of the input is a real end of file), HOME and APPDATA pointing there.
+  // Runs zel in the test's folder with the input as its standard input (a file, so the end of
+  // the input is a real end of file).
   Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    write("stdin.txt", input);
-    int out[2];
-    if (pipe(out) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open(path("stdin.txt").c_str(), O_RDONLY);
-      dup2(in, 0);
-      dup2(out[1], 1);
-      dup2(out[1], 2);
-      close(out[0]);
-      close(out[1]);
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      setenv("HOME", dir_.c_str(), 1);
-      setenv("APPDATA", dir_.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ZEL_BINARY, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    Outcome r;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-      r.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return zel::test::run_zel(args, folder_.path(), folder_.write("stdin.txt", input));
   }
 
-  std::string dir_;
+  zel::test::TempFolder folder_;
+  const std::string& dir_ = folder_.path();
 };
 
 // What the interactive loop prints after the banner for lines read from a pipe.

@@ -1,75 +1,29 @@
 // The zel executable run on script files: what it writes and the status it ends with.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/unit/zel_process.h"
+
 namespace {
 
-struct Outcome {
-  std::string output;
-  int status = -1;
-};
+using zel::test::Outcome;
 
 class ZelBinary : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zel-binary-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
   std::string write_script(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path) << text;
-    return path;
+    return folder_.write(name, text);
   }
 
-  // Runs zel with the arguments in the test's folder, HOME and APPDATA pointing there, and an
-  // empty standard input.
+  // Runs zel with the arguments in the test's folder, with an empty standard input.
   Outcome run(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      dup2(in, 0);
-      dup2(out[1], 1);
-      dup2(out[1], 2);
-      close(out[0]);
-      close(out[1]);
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      setenv("HOME", dir_.c_str(), 1);
-      setenv("APPDATA", dir_.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(ZEL_BINARY, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    Outcome r;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-      r.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return zel::test::run_zel(args, folder_.path());
   }
 
-  std::string dir_;
+  zel::test::TempFolder folder_;
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_F(ZelBinary, NoScriptAndNoInputPrintsTheBannerAndEndsWithZero) {

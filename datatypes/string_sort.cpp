@@ -1,5 +1,7 @@
 // sort of string!: comparators per unit size (folding case unless /case), records with /skip,
 // a field with /compare and an integer, and a comparator function through sort_callback.
+#include <utility>
+
 #include "datatypes/series.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/series_sort.h"
@@ -30,17 +32,19 @@ u32 fold(u32 cp, u32 unit) {
   return static_cast<u32>(case_::change(static_cast<i32>(cp), true));
 }
 
+// The units of a record that a comparison looks at: one unit at the offset the flags give, or
+// the whole record (its length in the flags) with kWholeRecords.
+std::pair<u32, u32> compared_units(u32 flags) {
+  if (flags & kWholeRecords) return {0, flags >> 2};
+  return {flags >> 2, 1};
+}
+
 i32 compare_units(const void* a, const void* b, u32 context, u32 flags) {
   const u8* x = static_cast<const u8*>(a);
   const u8* y = static_cast<const u8*>(b);
   const u32 unit = context & 7;
   const bool case_ = (context & kCaseBit) != 0;
-  u32 from = flags >> 2;
-  u32 count = 1;
-  if (flags & kWholeRecords) {
-    from = 0;
-    count = flags >> 2;
-  }
+  const auto [from, count] = compared_units(flags);
   for (u32 i = from; i < from + count; ++i) {
     u32 p = unicode::read_unit(x + i * unit, unit);
     u32 q = unicode::read_unit(y + i * unit, unit);
@@ -62,12 +66,7 @@ constexpr u32 kFloatBit = 16;
 
 i32 compare_elements(const void* a, const void* b, u32 context, u32 flags) {
   const u32 width = context & 15;
-  u32 from = flags >> 2;
-  u32 count = 1;
-  if (flags & kWholeRecords) {
-    from = 0;
-    count = flags >> 2;
-  }
+  const auto [from, count] = compared_units(flags);
   for (u32 i = from; i < from + count; ++i) {
     const addr_t x = arena::address_of(static_cast<const u8*>(a) + i * width);
     const addr_t y = arena::address_of(static_cast<const u8*>(b) + i * width);

@@ -1,24 +1,14 @@
 // Ports whose scheme actor is a handle! naming a registered table of native actions: the table's
 // functions answer the actions, an empty entry is `no-port-action`, and a handle naming no table
 // is refused with `invalid-actor` when the port is made.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <string>
 
+#include "datatypes/context.h"
 #include "datatypes/handle.h"
 #include "datatypes/port_actors.h"
-#include "datatypes/string_utf8.h"
 #include "datatypes/word.h"
-#include "datatypes/context.h"
-#include "evaluator/action_entries.h"
-#include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
-#include "runtime/collector.h"
-#include "runtime/process_record.h"
-#include "startup/boot_load.h"
-#include "startup/start.h"
+#include "tests/unit/datatypes/booted_fixture.h"
 
 namespace zel::test {
 namespace {
@@ -30,52 +20,14 @@ Cell* tenfold(Cell*, i32 index, Cell*) {
   return stack::set_last(&r);
 }
 
-class PortActors : public ::testing::Test {
+class PortActors : public Booted {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zel-port-actors-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("APPDATA", home_.c_str(), 1);
-    static char program[] = "zel";
-    static char* argv[] = {program, nullptr};
-    runtime::get_cmdline_args(1, argv);
-    startup::boot();
-  }
-  void TearDown() override {
-    collector::state.active = false;
-    unsetenv("APPDATA");
-    rmdir((home_ + "/.zel").c_str());
-    rmdir(home_.c_str());
-  }
-
   // Sets the global word to a handle! with that value.
   static void set_handle(const char* name, i32 value) {
-    eval_mold((std::string(name) + ": none").c_str());
+    eval((std::string(name) + ": none").c_str());
     const Cell w = word::load(name);
     handle::make_at(context::get_address(&w), value, handle::null);
   }
-
-  // The value of the Zel source, molded.
-  static std::string eval_mold(const char* source) {
-    const std::string text(source);
-    Cell* block = boot_load::push_text(reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<unsigned>(text.size()));
-    const Cell word{TYPE_WORD, 0, 0, 0};
-    stack::mark_native(&word);
-    interpreter::eval_block(block, true);
-    const Cell value = *stack::arguments();
-    stack::unwind();
-    stack::pop(1);
-    stack::mark_native(&word);
-    stack::push(&value);
-    actions::mold_star(-1, -1, -1, -1);
-    const std::string molded = string_utf8::of(stack::arguments());
-    stack::unwind();
-    return molded;
-  }
-
-  std::string home_;
 };
 
 TEST_F(PortActors, NativeTableAnswersTheActions) {

@@ -85,7 +85,7 @@ double number_at(Cell* series, i32 at) {
   const i32 width = vector::detail::width_of(series);
   return vector::detail::float_type_q(series->data3)
              ? vector::detail::read_float(element, width)
-             : static_cast<double>(vector::detail::read_int(element, width));
+             : static_cast<double>(vector::detail::read_element(element, width, series->data3));
 }
 
 // Whether the unit at a position stands for the codepoint: a vector's element (of any width,

@@ -77,7 +77,7 @@ i32 size_of_number(Cell* spec) {
 Cell* from_binary(Cell* bytes_value, bool complemented) {
   Cell source = *bytes_value;
   const i32 n = binary::zs_length_q(&source);
-  Cell* made = push_new(n, 0, complemented);
+  Cell* made = push_new(n, complemented ? 0xFF : 0x00, complemented);
   const u8* from = arena::at(binary::zs_head(&source));
   u8* to = arena::at(buf(made)->offset);
   for (i32 i = 0; i < n; ++i) to[i] = complemented ? static_cast<u8>(~from[i]) : from[i];
@@ -135,6 +135,36 @@ Cell* to(Cell* cell, Cell* spec, i32) {
   return cell;
 }
 
+namespace {
+
+// The member bits of byte i: the stored byte, or beyond the stored bytes 00h, or FFh for a
+// complemented bitset (whose members go on without end).
+u8 member_byte(const u8* bytes, i32 count, bool complemented, i32 i) {
+  if (i < count) return bytes[i];
+  return complemented ? 0xFF : 0x00;
+}
+
+u8 combine(int op, u8 a, u8 b) {
+  switch (op) {
+    case 5:
+    case 9:
+      return static_cast<u8>(a | b);
+    case 6:
+    case 10:
+      return static_cast<u8>(a & b);
+    case 11:
+      return static_cast<u8>(a & ~b);
+    default:
+      return static_cast<u8>(a ^ b);
+  }
+}
+
+}  // namespace
+
+// The operation is applied to the members, those beyond the stored bytes included: each byte of
+// the result combines the two member bytes, and the result is complemented when the operation on
+// "every number beyond" of both operands gives every number. `and~` of two plain bitsets ends at
+// their common length, the other operations at the longer one.
 Cell* do_bitwise(int op) {
   Cell* a = stack::argument(0);
   if (op == kUnique) return a;
@@ -145,35 +175,17 @@ Cell* do_bitwise(int op) {
   }
   const i32 la = byte_count(a);
   const i32 lb = byte_count(b);
-  const i32 common = std::min(la, lb);
-  const i32 longest = std::max(la, lb);
-  const i32 n = op == 6 ? common : longest;
-  Cell* made = push_new(n, 0, complemented_q(a) != complemented_q(b));
+  const bool ca = complemented_q(a);
+  const bool cb = complemented_q(b);
+  const bool plain = !ca && !cb;
+  const i32 n = op == 6 && plain ? std::min(la, lb) : std::max(la, lb);
+  const bool complemented = combine(op, ca ? 0xFF : 0, cb ? 0xFF : 0) != 0;
+  Cell* made = push_new(n, complemented ? 0xFF : 0x00, complemented);
   const u8* pa = arena::at(get_data(a));
   const u8* pb = arena::at(get_data(b));
   u8* out = arena::at(get_data(made));
-  for (i32 i = 0; i < common; ++i) {
-    switch (op) {
-      case 5:
-      case 9:
-        out[i] = static_cast<u8>(pa[i] | pb[i]);
-        break;
-      case 6:
-      case 10:
-        out[i] = static_cast<u8>(pa[i] & pb[i]);
-        break;
-      case 11:
-        out[i] = static_cast<u8>(pa[i] & ~pb[i]);
-        break;
-      default:
-        out[i] = static_cast<u8>(pa[i] ^ pb[i]);
-        break;
-    }
-  }
-  const bool copies_longer = op == 5 || op == 9 || op == 7 || op == 12 || (op == 11 && la > lb);
-  if (copies_longer) {
-    const u8* longer = la > lb ? pa : pb;
-    for (i32 i = common; i < n; ++i) out[i] = longer[i];
+  for (i32 i = 0; i < n; ++i) {
+    out[i] = combine(op, member_byte(pa, la, ca, i), member_byte(pb, lb, cb, i));
   }
   *stack::arguments() = *made;
   stack::pop(1);

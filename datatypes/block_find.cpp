@@ -88,6 +88,7 @@ Match search(Cell* series, Cell* value, const Options& o) {
     } else {
       position = length - (n > 0 ? n : 1);
     }
+    position = series::grid_at_or_before(position, head, step);
     if (position < 0) return none;
   }
   const i32 op = operator_of(o);

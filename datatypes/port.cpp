@@ -10,6 +10,7 @@
 #include "datatypes/names.h"
 #include "datatypes/object.h"
 #include "datatypes/object_mold.h"
+#include "datatypes/port_actors.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/word.h"
@@ -106,7 +107,6 @@ class Arguments {
 
 Cell Arguments::call(const char* action) const {
   Cell actor = *field(base_, ACTOR);
-  if (type_of(&actor) == TYPE_HANDLE) fire(ErrorCategory::access, kNoPortAction);
   if (type_of(&actor) != TYPE_OBJECT) fire(ErrorCategory::access, kInvalidPort);
   const Cell name = names::word(action);
   Cell fn = *object::get_field(&actor, &name);
@@ -118,17 +118,37 @@ Cell Arguments::call(const char* action) const {
 
 Cell* result(const Cell& value) { return stack::set_last(&value); }
 
+// The native table of a port whose actor is a handle!, or null for any other actor. A handle
+// that names no registered table is refused.
+const ActionRow* native_table(const Cell* port) {
+  const Cell* actor = field(port, ACTOR);
+  if (type_of(actor) != TYPE_HANDLE) return nullptr;
+  const ActionRow* table = port_actors::table(static_cast<i32>(actor->data2));
+  if (!table) fire(ErrorCategory::access, kInvalidActor, actor);
+  return table;
+}
+
+// The native table's function for an action; an empty entry is refused.
+template <class Fn>
+Fn native(Fn fn) {
+  if (!fn) fire(ErrorCategory::access, kNoPortAction);
+  return fn;
+}
+
 // Actions read from the current frame: the port alone, or the port and one value.
-template <const char* Name>
+template <const char* Name, action_fn::Frame ActionRow::*Member>
 Cell* frame_alone() {
+  if (const ActionRow* t = native_table(stack::arguments())) return native(t->*Member)();
   return result(Arguments(stack::arguments()).call(Name));
 }
-template <const char* Name>
+template <const char* Name, action_fn::Frame ActionRow::*Member>
 Cell* frame_with_value() {
+  if (const ActionRow* t = native_table(stack::arguments())) return native(t->*Member)();
   return result(Arguments(stack::arguments()).add(*stack::argument(1)).call(Name));
 }
-template <const char* Name>
+template <const char* Name, action_fn::Unary ActionRow::*Member>
 Cell* unary(Cell* port) {
+  if (const ActionRow* t = native_table(port)) return native(t->*Member)(port);
   return result(Arguments(port).call(Name));
 }
 
@@ -138,6 +158,9 @@ constexpr char kAt[] = "at", kSkip[] = "skip", kBack[] = "back", kHead[] = "head
                kDelete[] = "delete", kQuery[] = "query", kUpdate[] = "update";
 
 Cell* insert_into(Cell* port, Cell* value, i32 part, bool only, i32 dup, bool append) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(append ? t->append : t->insert)(port, value, part, only, dup, append);
+  }
   return result(Arguments(port)
                     .add(*value)
                     .count(part >= 0, part)
@@ -147,6 +170,9 @@ Cell* insert_into(Cell* port, Cell* value, i32 part, bool only, i32 dup, bool ap
 }
 
 Cell* change(Cell* port, Cell* value, i32 part, bool only, i32 dup) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->change)(port, value, part, only, dup);
+  }
   return result(Arguments(port)
                     .add(*value)
                     .count(part >= 0, part)
@@ -156,12 +182,17 @@ Cell* change(Cell* port, Cell* value, i32 part, bool only, i32 dup) {
 }
 
 Cell* copy(Cell* port, Cell* out, Cell* part, bool deep, Cell* types) {
+  if (const ActionRow* t = native_table(port)) return native(t->copy)(port, out, part, deep, types);
   *out = Arguments(port).option(part).flag(deep).option(types).call("copy");
   return out;
 }
 
 Cell* find(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
            Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->find)(port, value, part, only, case_, same, any, with, skip, last, reverse,
+                           tail, match);
+  }
   return result(Arguments(port)
                     .add(*value)
                     .option(part)
@@ -174,6 +205,9 @@ Cell* find(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same
 
 Cell* select(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
              Cell* with, Cell* skip, bool last, bool reverse) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->select)(port, value, part, only, case_, same, any, with, skip, last, reverse);
+  }
   return result(Arguments(port)
                     .add(*value)
                     .option(part)
@@ -185,6 +219,7 @@ Cell* select(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool sa
 }
 
 i32 length_q(Cell* port) {
+  if (const ActionRow* t = native_table(port)) return native(t->length_q)(port);
   const Cell r = Arguments(port).call("length?");
   if (type_of(&r) != TYPE_INTEGER) {
     const Cell name = names::word("length?");
@@ -195,35 +230,47 @@ i32 length_q(Cell* port) {
 }
 
 Cell* move(Cell* port, Cell* target, Cell* part) {
+  if (const ActionRow* t = native_table(port)) return native(t->move)(port, target, part);
   return result(Arguments(port).add(*target).option(part).call("move"));
 }
 
-Cell* pick(Cell* port, i32, Cell* index) {
-  return result(Arguments(port).add(*index).call("pick"));
+Cell* pick(Cell* port, i32 index, Cell* index_cell) {
+  if (const ActionRow* t = native_table(port)) return native(t->pick)(port, index, index_cell);
+  return result(Arguments(port).add(*index_cell).call("pick"));
 }
 
-Cell* poke(Cell* port, i32, Cell* value, Cell* index) {
-  return result(Arguments(port).add(*index).add(*value).call("poke"));
+Cell* poke(Cell* port, i32 index, Cell* value, Cell* index_cell) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->poke)(port, index, value, index_cell);
+  }
+  return result(Arguments(port).add(*index_cell).add(*value).call("poke"));
 }
 
 Cell* put(Cell* port, Cell* key, Cell* value, bool case_) {
+  if (const ActionRow* t = native_table(port)) return native(t->put)(port, key, value, case_);
   return result(Arguments(port).add(*key).add(*value).flag(case_).call("put"));
 }
 
 Cell* modify(Cell* port, Cell* field_, Cell* value, bool case_) {
+  if (const ActionRow* t = native_table(port)) return native(t->modify)(port, field_, value, case_);
   return result(Arguments(port).add(*field_).add(*value).flag(case_).call("modify"));
 }
 
-Cell* remove(Cell* port, Cell* part, Cell*) {
+Cell* remove(Cell* port, Cell* part, Cell* key) {
+  if (const ActionRow* t = native_table(port)) return native(t->remove)(port, part, key);
   return result(Arguments(port).option(part).call("remove"));
 }
 
-Cell* reverse(Cell* port, Cell* part, Cell*) {
+Cell* reverse(Cell* port, Cell* part, Cell* skip) {
+  if (const ActionRow* t = native_table(port)) return native(t->reverse)(port, part, skip);
   return result(Arguments(port).option(part).call("reverse"));
 }
 
 Cell* sort(Cell* port, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
            bool reverse_, bool stable) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->sort)(port, case_, skip, comparator, part, all, reverse_, stable);
+  }
   return result(Arguments(port)
                     .flag(case_)
                     .option(skip)
@@ -234,18 +281,24 @@ Cell* sort(Cell* port, bool case_, Cell* skip, Cell* comparator, Cell* part, boo
 }
 
 Cell* swap(Cell* port, Cell* other) {
+  if (const ActionRow* t = native_table(port)) return native(t->swap)(port, other);
   return result(Arguments(port).add(*other).call("swap"));
 }
 
 Cell* rename(Cell* port, Cell* target) {
+  if (const ActionRow* t = native_table(port)) return native(t->rename)(port, target);
   return result(Arguments(port).add(*target).call("rename"));
 }
 
 Cell* take(Cell* port, Cell* part, bool deep, bool last) {
+  if (const ActionRow* t = native_table(port)) return native(t->take)(port, part, deep, last);
   return result(Arguments(port).option(part).flag(deep).flag(last).call("take"));
 }
 
 Cell* trim(Cell* port, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->trim)(port, head, tail, auto_, lines, all, with);
+  }
   return result(Arguments(port)
                     .flag(head).flag(tail).flag(auto_).flag(lines).flag(all)
                     .option(with)
@@ -253,6 +306,9 @@ Cell* trim(Cell* port, bool head, bool tail, bool auto_, bool lines, bool all, C
 }
 
 Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->open)(port, new_, read, write, seek, allow);
+  }
   const bool given = stack::present_q(allow);
   return result(Arguments(port)
                     .flag(new_).flag(read).flag(write).flag(seek)
@@ -277,12 +333,18 @@ Cell* composed(Cell* port, Cell* part, Cell* seek, bool write, Middle&& middle) 
   return result(copied);
 }
 
-Cell* read(Cell* port, Cell* part, Cell* seek, bool, bool, bool, Cell*) {
+Cell* read(Cell* port, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->read)(port, part, seek, binary, lines, info, as);
+  }
   return composed(port, part, seek, false, [](Cell*) {});
 }
 
-Cell* write(Cell* port, Cell* data, bool, bool, bool, bool, Cell* part, Cell* seek, Cell*,
-            Cell*) {
+Cell* write(Cell* port, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
+            Cell* seek, Cell* allow, Cell* as) {
+  if (const ActionRow* t = native_table(port)) {
+    return native(t->write)(port, data, binary, lines, info, append, part, seek, allow, as);
+  }
   Cell d = *data;
   CellRoot keep(d);
   return composed(port, part, seek, true, [&](Cell* p) {
@@ -316,7 +378,9 @@ Cell* make(Cell*, Cell* spec, i32) {
   Cell registered = find_scheme(&scheme);
   if (type_of(&registered) != TYPE_OBJECT) fire(ErrorCategory::access, kUnknownScheme, spec);
   const Cell actor = *field(&registered, 3);
-  if (type_of(&actor) != TYPE_OBJECT && type_of(&actor) != TYPE_HANDLE) {
+  const bool native_actor = type_of(&actor) == TYPE_HANDLE &&
+                            port_actors::table(static_cast<i32>(actor.data2)) != nullptr;
+  if (type_of(&actor) != TYPE_OBJECT && !native_actor) {
     fire(ErrorCategory::access, kInvalidActor, spec);
   }
   *field(port, ACTOR) = actor;
@@ -339,26 +403,50 @@ void init() {
   using datatype::inherit;
   datatype::register_(
       TYPE_PORT, TYPE_OBJECT, "port!",
-      datatype::entries(
-          {{Slot::make, &make}, {Slot::reflect, inherit}, {Slot::form, &form},
-           {Slot::mold, &mold}, {Slot::eval_path, inherit}, {Slot::compare, inherit},
-           {Slot::append, &insert_into}, {Slot::at, &frame_with_value<kAt>},
-           {Slot::back, &frame_alone<kBack>}, {Slot::change, &change},
-           {Slot::clear, &unary<kClear>}, {Slot::copy, &copy}, {Slot::find, &find},
-           {Slot::head, &frame_alone<kHead>}, {Slot::head_q, &frame_alone<kHeadQ>},
-           {Slot::index_q, &frame_alone<kIndexQ>}, {Slot::insert, &insert_into},
-           {Slot::length_q, &length_q}, {Slot::move, &move},
-           {Slot::next, &frame_alone<kNext>}, {Slot::pick, &pick}, {Slot::poke, &poke},
-           {Slot::put, &put}, {Slot::remove, &remove}, {Slot::reverse, &reverse},
-           {Slot::select, &select}, {Slot::sort, &sort},
-           {Slot::skip, &frame_with_value<kSkip>}, {Slot::swap, &swap},
-           {Slot::tail, &frame_alone<kTail>}, {Slot::tail_q, &frame_alone<kTailQ>},
-           {Slot::take, &take}, {Slot::trim, &trim}, {Slot::create, &unary<kCreate>},
-           {Slot::close, &unary<kClose>}, {Slot::delete_, &unary<kDelete>},
-           {Slot::modify, &modify}, {Slot::open, &open}, {Slot::query, &unary<kQuery>},
-           {Slot::read, &read}, {Slot::rename, &rename}, {Slot::update, &unary<kUpdate>},
-           {Slot::write, &write}},
-          datatype::absent));
+      datatype::entries({{Slot::make, &make},
+                         {Slot::reflect, inherit},
+                         {Slot::form, &form},
+                         {Slot::mold, &mold},
+                         {Slot::eval_path, inherit},
+                         {Slot::compare, inherit},
+                         {Slot::append, &insert_into},
+                         {Slot::at, &frame_with_value<kAt, &ActionRow::at>},
+                         {Slot::back, &frame_alone<kBack, &ActionRow::back>},
+                         {Slot::change, &change},
+                         {Slot::clear, &unary<kClear, &ActionRow::clear>},
+                         {Slot::copy, &copy},
+                         {Slot::find, &find},
+                         {Slot::head, &frame_alone<kHead, &ActionRow::head>},
+                         {Slot::head_q, &frame_alone<kHeadQ, &ActionRow::head_q>},
+                         {Slot::index_q, &frame_alone<kIndexQ, &ActionRow::index_q>},
+                         {Slot::insert, &insert_into},
+                         {Slot::length_q, &length_q},
+                         {Slot::move, &move},
+                         {Slot::next, &frame_alone<kNext, &ActionRow::next>},
+                         {Slot::pick, &pick},
+                         {Slot::poke, &poke},
+                         {Slot::put, &put},
+                         {Slot::remove, &remove},
+                         {Slot::reverse, &reverse},
+                         {Slot::select, &select},
+                         {Slot::sort, &sort},
+                         {Slot::skip, &frame_with_value<kSkip, &ActionRow::skip>},
+                         {Slot::swap, &swap},
+                         {Slot::tail, &frame_alone<kTail, &ActionRow::tail>},
+                         {Slot::tail_q, &frame_alone<kTailQ, &ActionRow::tail_q>},
+                         {Slot::take, &take},
+                         {Slot::trim, &trim},
+                         {Slot::create, &unary<kCreate, &ActionRow::create>},
+                         {Slot::close, &unary<kClose, &ActionRow::close>},
+                         {Slot::delete_, &unary<kDelete, &ActionRow::delete_>},
+                         {Slot::modify, &modify},
+                         {Slot::open, &open},
+                         {Slot::query, &unary<kQuery, &ActionRow::query>},
+                         {Slot::read, &read},
+                         {Slot::rename, &rename},
+                         {Slot::update, &unary<kUpdate, &ActionRow::update>},
+                         {Slot::write, &write}},
+                        datatype::absent));
 }
 
 }  // namespace zel::port

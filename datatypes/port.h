@@ -6,8 +6,10 @@
 // from the actor's open, copy (insert first for write) and close.
 //
 // A scheme is registered as a name/scheme pair in `system/schemes`; the port gets the scheme's
-// actor. An actor may also be a handle! standing for a table of native actions: no native scheme
-// exists, so every action on such a port answers `no-port-action`.
+// actor. An actor may also be a handle! naming a table of native actions registered in
+// port_actors: every action from `append` on is then that table's function, called as a datatype
+// action is (an empty entry answers `no-port-action`). A handle naming no registered table is
+// refused with `invalid-actor`.
 #pragma once
 #include "runtime/cell.h"
 

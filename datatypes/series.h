@@ -27,6 +27,12 @@ void clamp_head(Cell* s);
 // The count a /part argument gives for series s: an integer!, or a position in the same
 // buffer; anything else raises `invalid-refine-arg`.
 i32 part_count(const Cell* s, const Cell* part);
+// The last position at or before `position` on the record grid of `step` units through
+// `anchor`: searches with /skip test record starts only, in either direction.
+inline i32 grid_at_or_before(i32 position, i32 anchor, i32 step) {
+  const i32 off = (position - anchor) % step;
+  return position - (off < 0 ? off + step : off);
+}
 
 // The series! actions.
 Cell* head_q();

@@ -85,7 +85,7 @@ double number_at(Cell* series, i32 at) {
   const i32 width = vector::detail::width_of(series);
   return vector::detail::float_type_q(series->data3)
              ? vector::detail::read_float(element, width)
-             : static_cast<double>(vector::detail::read_int(element, width));
+             : static_cast<double>(vector::detail::read_element(element, width, series->data3));
 }
 
 // Whether the unit at a position stands for the codepoint: a vector's element (of any width,
@@ -118,12 +118,12 @@ bool text_at_q(Cell* series, i32 at, const Pattern& p, bool fold) {
   return true;
 }
 
-// The first codepoint of the match, or -1.
-i32 search(Cell* series, const Pattern& p, bool fold, i32 step, i32 low, i32 high, bool backward,
-           bool match) {
+// The first codepoint of the match, or -1. Candidates lie on the grid of `step` through `anchor`.
+i32 search(Cell* series, const Pattern& p, bool fold, i32 step, i32 anchor, i32 low, i32 high,
+           bool backward, bool match) {
   const i32 n = p.length;
   if (n == 0 || high - low < n) return -1;
-  i32 at = backward ? high - n : low;
+  i32 at = backward ? series::grid_at_or_before(high - n, anchor, step) : low;
   while (at >= low && at + n <= high) {
     const bool hit =
         single_q(p) ? single_at_q(series, at, p, fold) : text_at_q(series, at, p, fold);
@@ -164,9 +164,9 @@ Found find_in(Cell* series, Cell* value, Cell* part, bool case_, bool same, bool
   const Pattern p = pattern_of(series, value, fold);
   i32 at;
   if (reverse) {
-    at = match ? -1 : search(series, p, fold, step, head - count, head, true, false);
+    at = match ? -1 : search(series, p, fold, step, head, head - count, head, true, false);
   } else {
-    at = search(series, p, fold, step, head, head + count, last, match);
+    at = search(series, p, fold, step, head, head, head + count, last, match);
   }
   stack::pop(stack::size() - depth);
   return Found{at, p.length};

@@ -60,9 +60,11 @@ i32 compare_units(const void* a, const void* b, u32 context, u32 flags) {
   return 0;
 }
 
-// Vector elements sort as the numbers they are: signed integers, or floats; never folded. The
-// context word holds the element width in bits 0-3 and kFloatBit for float elements.
+// Vector elements sort as the numbers they are: signed integers, code points or floats; never
+// folded. The context word holds the element width in bits 0-3, kFloatBit for float elements and
+// kCharBit for char elements.
 constexpr u32 kFloatBit = 16;
+constexpr u32 kCharBit = 32;
 
 i32 compare_elements(const void* a, const void* b, u32 context, u32 flags) {
   const u32 width = context & 15;
@@ -76,8 +78,9 @@ i32 compare_elements(const void* a, const void* b, u32 context, u32 flags) {
       const double q = vector::detail::read_float(y, static_cast<i32>(width));
       d = p < q ? -1 : (p > q ? 1 : 0);
     } else {
-      const i64 p = vector::detail::read_int(x, static_cast<i32>(width));
-      const i64 q = vector::detail::read_int(y, static_cast<i32>(width));
+      const u32 type = (context & kCharBit) ? TYPE_CHAR : TYPE_INTEGER;
+      const i64 p = vector::detail::read_element(x, static_cast<i32>(width), type);
+      const i64 q = vector::detail::read_element(y, static_cast<i32>(width), type);
       d = p < q ? -1 : (p > q ? 1 : 0);
     }
     if (d != 0) return (flags & kReverse) ? -d : d;
@@ -122,7 +125,9 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
     const u32 unit = memory::unit_of(memory::series_of(series->data2));
     const bool vector = type_of(series) == TYPE_VECTOR;
     const bool floats = vector && vector::detail::float_type_q(series->data3);
-    const u32 context = vector ? unit | (floats ? kFloatBit : 0) : unit | (case_ ? kCaseBit : 0);
+    const bool chars = vector && series->data3 == TYPE_CHAR;
+    const u32 context = vector ? unit | (floats ? kFloatBit : 0) | (chars ? kCharBit : 0)
+                               : unit | (case_ ? kCaseBit : 0);
     series_sort::run(arena::at(series::first_of(series) + static_cast<u32>(head) * unit), records,
                      static_cast<u32>(size) * unit, context, flags, stable,
                      vector ? &compare_elements : &compare_units);

@@ -3,8 +3,8 @@
 // is built from a block (scheme, host, optional port, path segments, a final issue! as the
 // fragment) and extended by a path step (u/b adds "/b" with exactly one slash between).
 //
-// Reading, writing and opening a URL go through the HTTP client and the port schemes, which are
-// other modules': those slots stay empty here.
+// `open` makes and opens a port of the URL's scheme (url_port.h). Reading and writing go through
+// the HTTP client for http and https and through url_port for every other scheme.
 #pragma once
 #include "runtime/cell.h"
 

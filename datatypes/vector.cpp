@@ -151,7 +151,7 @@ Cell* get_value(addr_t address, i32 size, u32 type) {
     const Cell c = float_cell(type, read_float(address, size));
     return stack::push(&c);
   }
-  const Cell c{type, 0, static_cast<u32>(read_int(address, size)), 0};
+  const Cell c{type, 0, static_cast<u32>(read_element(address, size, type)), 0};
   return stack::push(&c);
 }
 

@@ -45,6 +45,12 @@ inline i64 read_int(addr_t at, i32 width) {
     }
   }
 }
+// An element of an integer or char vector as the number it stands for: integers are signed, char
+// elements are code points and read unsigned.
+inline i64 read_element(addr_t at, i32 width, u32 type) {
+  const i64 v = read_int(at, width);
+  return type == TYPE_CHAR && width < 4 ? v & ((i64{1} << (8 * width)) - 1) : v;
+}
 inline double read_float(addr_t at, i32 width) {
   const u8* p = arena::at(at);
   if (width == 4) {

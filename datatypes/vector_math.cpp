@@ -95,7 +95,7 @@ void apply_number(Cell* v, const Cell* number, int op, bool number_left) {
                                          ((op == MULTIPLY || op == DIVIDE) && k == 1));
   if (identity) return;
   for (i32 i = head; i < n; ++i) {
-    const i32 e = static_cast<i32>(read_int(element_at(v, i), width));
+    const i32 e = static_cast<i32>(read_element(element_at(v, i), width, v->data3));
     write_int(element_at(v, i), width, number_left ? int_op(k, e, op) : int_op(e, k, op));
   }
 }
@@ -121,8 +121,8 @@ Cell* vector_with_vector(Cell* a, Cell* b, int op, Cell* result) {
                   float_op(read_float(pa, width_of(&left)), read_float(pb, width_of(&right)), op));
     } else {
       write_int(out, width,
-                int_op(static_cast<i32>(read_int(pa, width_of(&left))),
-                       static_cast<i32>(read_int(pb, width_of(&right))), op));
+                int_op(static_cast<i32>(read_element(pa, width_of(&left), left.data3)),
+                       static_cast<i32>(read_element(pb, width_of(&right), right.data3)), op));
     }
   }
   SeriesBuffer* s = memory::series_of(made->data2);
@@ -182,8 +182,8 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
       if (a < b) return -1;
       if (a > b) return 1;
     } else {
-      const i64 a = read_int(pa, width_of(value1));
-      const i64 b = read_int(pb, width_of(value2));
+      const i64 a = read_element(pa, width_of(value1), value1->data3);
+      const i64 b = read_element(pb, width_of(value2), value2->data3);
       if (a != b) return a < b ? -1 : 1;
     }
   }

@@ -97,7 +97,7 @@ i32 write_elements(Cell* v, Cell* out, bool molding, bool all, bool limited, i32
       budget -= 1;
     }
     if (v->data3 == TYPE_CHAR) {
-      const u32 cp = static_cast<u32>(read_int(element_at(v, i), width_of(v)));
+      const u32 cp = static_cast<u32>(read_element(element_at(v, i), width_of(v), TYPE_CHAR));
       if (molding) string::concatenate_literal(out, "#\"");
       if (molding)
         string::append_escaped_char(out, cp, all);

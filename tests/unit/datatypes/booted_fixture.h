@@ -1,0 +1,69 @@
+// A runtime booted as `zel` boots it (boot library and `system` included), in a fresh APPDATA,
+// with a helper that evaluates Zel source and answers the mold of its value.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "datatypes/string_utf8.h"
+#include "evaluator/action_entries.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/stack.h"
+#include "runtime/collector.h"
+#include "runtime/process_record.h"
+#include "startup/boot_load.h"
+#include "startup/start.h"
+
+namespace zel::test {
+
+class Booted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zel-booted-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home_ = pattern;
+    setenv("APPDATA", home_.c_str(), 1);
+    static char program[] = "zel";
+    static char* argv[] = {program, nullptr};
+    runtime::get_cmdline_args(1, argv);
+    startup::boot();
+  }
+  void TearDown() override {
+    collector::state.active = false;
+    unsetenv("APPDATA");
+    rmdir((home_ + "/.zel").c_str());
+    rmdir(home_.c_str());
+  }
+
+  // Evaluates the source; answers its value.
+  static Cell eval(const char* source) {
+    const std::string text(source);
+    Cell* block = boot_load::push_text(reinterpret_cast<const unsigned char*>(text.data()),
+                                       static_cast<unsigned>(text.size()));
+    const Cell word{TYPE_WORD, 0, 0, 0};
+    stack::mark_native(&word);
+    interpreter::eval_block(block, true);
+    const Cell value = *stack::arguments();
+    stack::unwind();
+    stack::pop(1);
+    return value;
+  }
+
+  static std::string mold(const Cell& value) {
+    const Cell word{TYPE_WORD, 0, 0, 0};
+    stack::mark_native(&word);
+    stack::push(&value);
+    actions::mold_star(-1, -1, -1, -1);
+    const std::string molded = string_utf8::of(stack::arguments());
+    stack::unwind();
+    return molded;
+  }
+
+  static std::string eval_mold(const char* source) { return mold(eval(source)); }
+
+  std::string home_;
+};
+
+}  // namespace zel::test

@@ -3,8 +3,8 @@
 // is built from a block (scheme, host, optional port, path segments, a final issue! as the
 // fragment) and extended by a path step (u/b adds "/b" with exactly one slash between).
 //
-// Reading, writing and opening a URL go through the HTTP client and the port schemes, which are
-// other modules': those slots stay empty here.
+// read and write are those of url_io.h (HTTP for http and https URLs); opening a URL goes
+// through the port schemes, another module's: that slot stays empty here.
 #pragma once
 #include "runtime/cell.h"
 

@@ -102,6 +102,11 @@ std::vector<Case> cases(int refused) {
       {"save @/echo [a b]", "{POST|" + defaults + "a b}"},
       {"do @/script", "3"},
       {"read @/a%20b/%C3%A9", R"("")"},
+      // Last: a codec for the MIME type of the response takes over load.
+      {"put system/codecs 'tst make object! [title: {t} name: 'tst mime-type: [text/plain] "
+       "suffixes: [%.tst] encode: func [v t] [v] decode: func [d] [reduce ['decoded d]]] "
+       "load @/text",
+       "[decoded #{6C696E65206F6E650D0A6C696E652074776F0D0A}]"},
   };
 }
 

@@ -33,7 +33,10 @@ namespace {
 inline constexpr int kNoConnect = detail::id(ErrorCategory::access, "no-connect");
 
 // Sent when a request has no header block of its own.
-const platform::HttpHeader kDefaultHeaders[] = {
+constexpr struct {
+  const char* name;
+  const char* value;
+} kDefaultHeaders[] = {
     {"Content-Type", "application/x-www-form-urlencoded"},
     {"Accept-Charset", "UTF-8"},
     {"User-Agent", "Mozilla/5.0 (Windows NT 6.1; Win64; x64)"},
@@ -61,6 +64,7 @@ bool word_type_q(u32 type) { return type >= TYPE_WORD && type <= TYPE_GET_WORD; 
 
 std::string formed(Cell* value) {
   Cell* out = stack::alloc_slot();
+  out->header = TYPE_UNSET;
   string::zs_make_at(out, 16);
   actions::form(value, out, nullptr, INT32_MAX);
   std::string text = string_utf8::of(out);
@@ -70,6 +74,7 @@ std::string formed(Cell* value) {
 
 std::string molded_only(Cell* value) {
   Cell* out = stack::alloc_slot();
+  out->header = TYPE_UNSET;
   string::zs_make_at(out, 16);
   actions::mold(value, out, true, false, false, nullptr, INT32_MAX, 0);
   std::string text = string_utf8::of(out);
@@ -164,7 +169,8 @@ bool body_type_q(u32 type) {
   return type == TYPE_BLOCK || type == TYPE_STRING || type == TYPE_BINARY;
 }
 
-[[noreturn]] void other_scheme(const Cell*) { actions::no_action(TYPE_URL); }
+// Other schemes go through the port of their scheme, which URLs do not reach yet.
+[[noreturn]] void other_scheme() { actions::no_action(TYPE_URL); }
 
 }  // namespace
 
@@ -173,8 +179,8 @@ Cell* push_headers_map(const std::vector<platform::HttpHeader>& headers) {
   map->header = TYPE_UNSET;
   map::make_at(map, nullptr, 20);
   for (const platform::HttpHeader& h : headers) {
-    Cell* key = stack::alloc_slot();
-    *key = word::load(h.name.c_str());
+    const Cell word = word::load(h.name.c_str());
+    Cell* key = stack::push(&word);
     map::normalise_key(key, nullptr);
     Cell* value = io_values::push_text(h.value);
     Cell* stored = map::find_value(map, key, 0);
@@ -204,7 +210,7 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
   if (headers != nullptr) {
     request.headers = headers_of(headers);
   } else {
-    request.headers.assign(std::begin(kDefaultHeaders), std::end(kDefaultHeaders));
+    for (const auto& h : kDefaultHeaders) request.headers.push_back({h.name, h.value});
   }
   if (body != nullptr) request.body = body_of(body);
   request.max_body = simple_io::kMaxContentBytes;
@@ -214,7 +220,7 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
 }
 
 Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
-  if (!http_q(url)) other_scheme(url);
+  if (!http_q(url)) other_scheme();
   if (stack::present_q(part) || stack::present_q(seek) || stack::present_q(as)) {
     series_errors::not_done();
   }
@@ -225,7 +231,7 @@ Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info
 
 Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool, Cell*, Cell* seek,
             Cell* allow, Cell* as) {
-  if (!http_q(url)) other_scheme(url);
+  if (!http_q(url)) other_scheme();
   if (stack::present_q(seek) || stack::present_q(allow) || stack::present_q(as)) {
     series_errors::not_done();
   }

@@ -78,6 +78,7 @@ std::vector<Case> cases(int refused) {
       {"select second read/info @/cookies 'Set-Cookie", R"(["a=1" "b=2"])"},
       {"select second read/info @/cookies 'x-single", R"("value")"},
       {"third read/info/lines @/text", R"(["line one" "line two"])"},
+      {"read @/echo", "{GET|" + defaults + "}"},
       {"write @/echo {x=1}", "{POST|" + defaults + "x=1}"},
       {"write @/echo #{6869}", "{POST|" + defaults + "hi}"},
       {"write @/echo []", "{GET|" + defaults + "}"},

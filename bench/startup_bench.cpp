@@ -1,12 +1,17 @@
 // Start-up speed: the runtime and the boot environment brought up in-process (what `zel` does
-// before the hand-over), and the whole zel process started with no script and waited for.
+// before the hand-over), and the whole zel process started with no script and an empty input
+// (banner, then the end of the input quits) and waited for.
 // The target is under 20 ms from process start to the console launch.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/collector.h"
 #include "startup/boot_load.h"
@@ -42,19 +47,43 @@ std::string zel_binary() {
   return path.substr(0, path.rfind('/')) + "/zel";
 }
 
+// The console reads an empty input (so it prints its banner and quits at once) and keeps its
+// configuration in a folder of its own, never in the real home.
 void BM_ProcessWithoutScript(benchmark::State& state) {
   const std::string binary = zel_binary();
   const char* path = binary.c_str();
   char* const argv[] = {const_cast<char*>(path), nullptr};
+  char folder[] = "/tmp/zel-startup-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    state.SkipWithError("cannot make a folder");
+    return;
+  }
+  std::vector<std::string> variables{std::string("APPDATA=") + folder,
+                                     std::string("HOME=") + folder};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "APPDATA=", 8) != 0 && std::strncmp(*e, "HOME=", 5) != 0) {
+      variables.emplace_back(*e);
+    }
+  }
+  std::vector<char*> env;
+  for (std::string& v : variables) env.push_back(v.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   for (auto _ : state) {
     pid_t pid = 0;
-    if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&pid, path, &files, nullptr, argv, env.data()) != 0) {
       state.SkipWithError("cannot start zel");
       break;
     }
     int status = 0;
     waitpid(pid, &status, 0);
   }
+  posix_spawn_file_actions_destroy(&files);
+  const std::string remove = std::string("rm -rf '") + folder + "'";
+  if (std::system(remove.c_str()) != 0) state.SkipWithError("cannot remove the folder");
 }
 BENCHMARK(BM_ProcessWithoutScript)->Unit(benchmark::kMillisecond);
 

@@ -82,12 +82,30 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
   throw e;
 }
 
+// do/expand: the boot library's preprocessor expands the code's directives in place first, with
+// no job and without forgetting its macros, in a frame of its own.
+void expand_code(const Cell* code) {
+  const Cell owner_name = word::load("preprocessor");
+  const Cell owner = *context::get_address(&owner_name);
+  if (type_of(&owner) != TYPE_OBJECT) fire(ErrorCategory::internal, internal_error::not_done);
+  const Cell field = word::load("expand");
+  Cell expand = *object::get_field(&owner, &field);
+  if (type_of(&expand) != TYPE_FUNCTION) fire(ErrorCategory::internal, internal_error::not_done);
+  CellRoot expand_root(expand);
+  const Cell anon = anon_word();
+  stack::mark_native(&anon);
+  Cell* target = stack::push(code);
+  callbacks::call(&expand, "expand", {target, &constants::none_value}, 0);
+  stack::unwind_reset();
+}
+
 // do on a block!, paren! or hash!: the whole block, or with /next one expression whose end is
-// stored into the position word.
-void do_block(Cell* args, i32 next) {
+// stored into the position word; with expand the preprocessor runs over it first.
+void do_block(Cell* args, i32 next, bool expand) {
   Cell code = args[0];
   CellRoot code_root(code);
   block::zs_head(&code);
+  if (expand) expand_code(&code);
   if (next == -1) {
     interpreter::eval_block(&code, true);
     return;
@@ -101,12 +119,12 @@ void do_block(Cell* args, i32 next) {
 
 // do on a string!: its text is loaded into a block (bound in the global context), which then
 // runs as a block does, /next included.
-void do_string(Cell* args, i32 next) {
+void do_string(Cell* args, i32 next, bool expand) {
   Cell* code = stack::push(&constants::none_value);
   lexer::scan_series(code, args, -1, lexer::ScanOptions{}, nullptr);
   if (type_of(code) != TYPE_BLOCK) block::make_at(code, 0);  // a text without any value
   args[0] = *code;
-  do_block(args, next);
+  do_block(args, next, expand);
 }
 
 // do on a file! or url!: the boot library's do-file runs the script (header, folder, script
@@ -125,11 +143,12 @@ void do_script(Cell* args, const i32* refinements) {
 
 void do_value(Cell* args, const i32* refinements) {
   const i32 next = refinements[2];
+  const bool expand = refinements[0] != -1;
   switch (type_of(args)) {
-    case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next); return;
+    case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next, expand); return;
     case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
     case TYPE_ERROR: raise(args);
-    case TYPE_STRING: do_string(args, next); return;
+    case TYPE_STRING: do_string(args, next, expand); return;
     case TYPE_FILE: case TYPE_URL: do_script(args, refinements); return;
     default: {
       Cell* one = block::push_only_star(1);
@@ -156,7 +175,6 @@ void end_trace_mark(stack::Frame* marked) {
 
 void do_star(bool, const i32* refinements) {
   Cell* const args = stack::arguments();
-  if (refinements[0] != -1) fire(ErrorCategory::internal, internal_error::not_done);
   stack::Frame* marked = nullptr;
   bool traced = false;
   try {

@@ -1,6 +1,6 @@
-// The in-place infix step (see infix_fast.h). The action and native indexes are the fixed ones
-// of the boot definitions: add 11, multiply 13, remainder 16, subtract 18; equal? to
-// greater-or-equal? 25-31.
+// The in-place infix step and the in-place integer actions (see infix_fast.h). The action and
+// native indexes are the fixed ones of the boot definitions: add 11, multiply 13, remainder 16,
+// subtract 18; equal? to greater-or-equal? 25-31.
 #include "evaluator/infix_fast.h"
 
 #include <cstdint>
@@ -85,6 +85,24 @@ bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
   } else {
     *left = Cell{TYPE_LOGIC, comparison(step, a, b) ? 1u : 0u, 0, 0};
   }
+  return true;
+}
+
+bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right) {
+  if (type_of(left) != TYPE_INTEGER || type_of(right) != TYPE_INTEGER) return false;
+  const i32 a = static_cast<i32>(left->data2), b = static_cast<i32>(right->data2);
+  i32 r = 0;
+  switch (action->data1) {
+    case kAdd: if (__builtin_add_overflow(a, b, &r)) return false; break;
+    case kSubtract: if (__builtin_sub_overflow(a, b, &r)) return false; break;
+    case kMultiply: if (__builtin_mul_overflow(a, b, &r)) return false; break;
+    case kRemainder:
+      if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+      r = a % b;
+      break;
+    default: return false;
+  }
+  left->data2 = static_cast<u32>(r);
   return true;
 }
 

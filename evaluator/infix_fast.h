@@ -25,4 +25,11 @@ inline bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
   return type_of(left) == TYPE_INTEGER && infix_fast_integer(op, left, right);
 }
 
+// The integer actions add, subtract, multiply and remainder on two fetched integer! arguments
+// (`action` the action! value, `left` its first argument and result cell), done in place as the
+// integer actions do: only the value of the left cell changes. Answers false, changing nothing,
+// when the result leaves 32 bits, the divisor is zero or for any other action or type; the
+// action itself then runs and raises or widens.
+bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right);
+
 }  // namespace zel::interpreter

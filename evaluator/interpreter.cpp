@@ -245,9 +245,7 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   return pos;
 }
 
-void eval_block(const Cell* block, bool chain) {
-  Cell code = *block;
-  CellRoot code_root(code);
+void eval_block_rooted(Cell& code, bool chain) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);

@@ -14,6 +14,7 @@
 #pragma once
 #include "runtime/cell.h"
 #include "runtime/process_record.h"
+#include "runtime/roots.h"
 
 namespace zel::interpreter {
 
@@ -38,8 +39,15 @@ inline bool exiting() { return runtime::process.thrown_code != 0; }
 void init();
 
 // Evaluates the whole block (from its index) in a frame named `<body>`; with chain? the result
-// goes to the caller's arguments[0], otherwise it becomes the caller's last value.
-void eval_block(const Cell* block, bool chain);
+// goes to the caller's arguments[0], otherwise it becomes the caller's last value. The block
+// cell handed to eval_block_rooted is a local of the caller's that is already rooted; its index
+// may be clamped to the tail.
+void eval_block_rooted(Cell& code, bool chain);
+inline void eval_block(const Cell* block, bool chain) {
+  Cell code = *block;
+  CellRoot code_root(code);
+  eval_block_rooted(code, chain);
+}
 
 // Evaluates one expression of `code` at index `pos` (before `end`); answers the index after it.
 // push?: the result is pushed as a new value; else it replaces arguments[0] and the frame keeps
@@ -61,13 +69,15 @@ i32 eval_next_index(const Cell* block);
 // the elements of `path` after the head, when a path named it); answers the index after its
 // last argument. `name` names the frame (null or not a word!: `<anon>`). infix?: the left
 // operand is already in place as the first argument.
-i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
-              const Cell* name, bool infix);
-
 // eval_call with the refinements taken from the path's elements at index `path_from` on (the
 // element after the one that selected the function).
 i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push,
                    const Cell* path, i32 path_from, const Cell* name, bool infix);
+inline i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push,
+                     const Cell* path, const Cell* name, bool infix) {
+  return eval_call_from(fn, code, pos, end, push, path,
+                        path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
+}
 
 // Runs a function! whose arguments and local slots are already in the current frame; `context`
 // is the node handed to compiled code (unused by interpreted bodies), `kind` the callback kind

@@ -313,6 +313,11 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.name, &call.fn);
   switch (type_of(&call.fn)) {
     case TYPE_NATIVE: case TYPE_ACTION:
+      // an operator whose right operand needed evaluation: integer arithmetic still done here
+      if (call.infix && type_of(&call.fn) == TYPE_ACTION &&
+          integer_action_in_place(&call.fn, stack::argument(0), stack::argument(1))) {
+        break;
+      }
       run_catching_exits([&] { call_entry(call); });
       break;
     case TYPE_FUNCTION:
@@ -372,36 +377,32 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   return pos;
 }
 
-i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push, const Cell* path,
-              const Cell* name, bool infix) {
-  return eval_call_from(fn, code, pos, end, push, path,
-                        path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
-}
-
 namespace {
 
-// Restores a function context's values pointer and the tracing switch in every outcome.
+// Restores a function context's values pointer and the tracing switch in every outcome. The
+// function cell is rooted by the caller, so its context node is read from it at both ends.
 class BodyGuard {
  public:
-  BodyGuard(u32 context, bool tracing)
-      : context_(context), saved_(context_cell(context)->data2), tracing_(tracing) {}
+  BodyGuard(const Cell* fn, bool tracing)
+      : fn_(fn), saved_(context_cell(fn->data1)->data2), tracing_(tracing) {}
   ~BodyGuard() {
-    context_cell(context_)->data2 = saved_;
+    context_cell(fn_->data1)->data2 = saved_;
     trace::state.tracing = tracing_;
   }
   BodyGuard(const BodyGuard&) = delete;
   BodyGuard& operator=(const BodyGuard&) = delete;
 
  private:
-  u32 context_;
+  const Cell* fn_;
   u32 saved_;
   bool tracing_;
-  NodeRoot root_{context_};
 };
 
+// `fn` is a rooted cell (the collector keeps its nodes current).
 void eval_body(const Cell* fn, const Cell* call) {
-  BodyGuard guard(fn->data1, trace::state.tracing);
-  context::set_stack_values(fn->data1, stack::arguments());
+  BodyGuard guard(fn, trace::state.tracing);
+  // the context finds its values by 1-based value-stack slot number, never by address
+  context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::set_in_func(true);
   if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
   if (fn->header & kNoTraceFlag) trace::state.tracing = false;
@@ -411,8 +412,13 @@ void eval_body(const Cell* fn, const Cell* call) {
     trace::fire_event(trace::PROLOG, &body, -1, call, fn);
     if (exiting()) return;
   }
-  if (type_of(&body) == TYPE_BLOCK) eval_block(&body, true);
-  else stack::set_last(&constants::unset_value);
+  if (type_of(&body) == TYPE_BLOCK) {
+    const u32 index = body.data1;  // the epilog reports the body as it was given
+    eval_block_rooted(body, true);
+    body.data1 = index;
+  } else {
+    stack::set_last(&constants::unset_value);
+  }
   const u32 code = stack::pending();
   if (trace::tracing_q()) {
     stack::set_pending(0);

@@ -17,6 +17,7 @@
 #include "runtime/string_encoding.h"
 #include "runtime/string_loading.h"
 #include "services/lexer.h"
+#include "services/lexer_entry.h"
 
 namespace zel::natives {
 
@@ -60,21 +61,6 @@ Source read_source(Cell* src, i32 length) {
   return s;
 }
 
-Cell text_of(const std::string& text) {
-  Cell s{TYPE_STRING, 0, unicode::load_utf8_new(reinterpret_cast<const u8*>(text.data()),
-                                       static_cast<i32>(text.size())), 0};
-  return s;
-}
-
-// A syntax error of the run as a language error of the syntax category.
-[[noreturn]] void raise_syntax(const lexer::SyntaxError& e) {
-  Cell* line = stack::push(&constants::none_value);
-  *line = text_of(e.line_text);
-  Cell* near = stack::push(&constants::none_value);
-  *near = text_of(e.near);
-  fire(ErrorCategory::syntax, e.id, line, near);
-}
-
 u32 run_lexer(Cell* slot, const Source& source, const lexer::ScanOptions& options) {
   u32 consumed = 0;
   try {
@@ -86,7 +72,7 @@ u32 run_lexer(Cell* slot, const Source& source, const lexer::ScanOptions& option
                                                 : static_cast<u32>(type), 0, 0};
     }
   } catch (const lexer::SyntaxError& e) {
-    raise_syntax(e);
+    lexer::raise(e);
   }
   return consumed;
 }
@@ -123,9 +109,11 @@ void transcode_star(bool, const i32* r) {
   }
   const u32 consumed = run_lexer(slot, source, options);
   // Loading a whole source builds a block through the lexer's level builder; without the
-  // loaders installed nothing is built, which is not an answer.
+  // loaders installed nothing is built, which is not an answer. A traced run whose handler
+  // declined the error of an unclosed level answers none.
   const bool load = !options.scan && !options.prescan;
-  if (load && !options.one && type_of(slot) != TYPE_BLOCK) {
+  const bool declined = r[TRACE] != -1 && type_of(slot) == TYPE_NONE;
+  if (load && !options.one && !declined && type_of(slot) != TYPE_BLOCK) {
     fire(ErrorCategory::internal, internal_error::not_done);
   }
   if (two_cells) {

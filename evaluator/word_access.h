@@ -42,7 +42,28 @@ inline bool has_values_q(const Cell* word) {
          context_cell(word->data1)->data2 != 0;
 }
 
-// Assigns a copy of the value to the word in its own context (change handlers included).
-inline void assign(Cell* word, const Cell* value) { context::set(word, value); }
+// Assigns a copy of the value to the word in its own context (change handlers included). A
+// bound word of a running function's context or of a plain context (no object, so no handlers
+// and no assignment marks) is stored directly; every other case goes to the context operation.
+inline void assign(Cell* word, const Cell* value) {
+  const i32 index = static_cast<i32>(word->data3);
+  if (index >= 0 && word->data1 != 0) {
+    const Cell* context = context_cell(word->data1);
+    if (context->header & context::kOnStack) {
+      if (context->data2 != 0) {
+        stack::record.bottom[context->data2 - 1 + index] = *value;
+        return;
+      }
+    } else if (context::kind_of(context) != context::OBJECT) {
+      const SeriesBuffer* values = memory::series_of(context->data2);
+      Cell* slot = arena::as<Cell>(values->offset) + index;
+      if (arena::address_of(slot) < values->tail) {
+        *slot = *value;
+        return;
+      }
+    }
+  }
+  context::set(word, value);
+}
 
 }  // namespace zel::interpreter

@@ -5,6 +5,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/native.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/host_native_support.h"
@@ -43,6 +44,15 @@ bool any_string_q(u32 t) {
 }
 bool as_block_q(u32 t) { return t == TYPE_BLOCK || t == TYPE_PAREN || block::path_q(t); }
 
+// The context `in` looks in: what bind accepts, and also the argument context of a native or an
+// action (payload 3 of its cell is laid out as a context), also when an op wraps it.
+addr_t in_context_of(const Cell* target) {
+  u32 t = type_of(target);
+  if (t == TYPE_OP) t = native::wrapped_type(target);
+  if (t == TYPE_NATIVE || t == TYPE_ACTION) return target->data3;
+  return t == TYPE_FUNCTION || t == TYPE_ROUTINE ? target->data1 : context_of(target);
+}
+
 }  // namespace
 
 void bind_star(bool, const i32* refinements) {
@@ -70,7 +80,7 @@ void bind_star(bool, const i32* refinements) {
 
 void in_star(bool, const i32*) {
   Cell* const args = stack::arguments();
-  const addr_t node = context_of(&args[0]);
+  const addr_t node = in_context_of(&args[0]);
   Cell word = args[1];
   if (node == 0 || context::bind_word(node, &word) < 0) return answer(constants::none_value);
   if (type_of(&word) == TYPE_REFINEMENT) word.header = TYPE_WORD;

@@ -111,15 +111,17 @@ i32 close_level(LexerState& s, const u8* end, i32 type, bool silent) {
   const u32 marker_index = s.level_start - 1;
   Cell* marker = cell_at(marker_index);
   const u8 level = level_type_of(marker);
-  if (!closes_q(type, level)) {
-    s.error_type = level;
-    throw_error(s, nullptr, end, kMissing);
-  }
+  // The trace callback sees the close before the match is checked, so it can tell a closing
+  // delimiter that does not match its opener.
   const u8 value_type = (type == -1 || level == TYPE_MAP) ? level : static_cast<u8>(type);
   const u8* opener = s.input_start + marker->data3;
   if (s.trace.callback && !silent &&
       !fire_event(s, Event::close, value_type, nullptr, opener, end)) {
     return 0;
+  }
+  if (!closes_q(type, level)) {
+    s.error_type = level;
+    throw_error(s, nullptr, end, kMissing);
   }
   marker = cell_at(marker_index);
   if (level == TYPE_MAP && s.load && !map_content_q(s)) throw_error(s, opener, end, TYPE_MAP);

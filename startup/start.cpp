@@ -14,7 +14,7 @@
 #include "startup/boot_definitions.h"
 #include "startup/boot_load.h"
 #include "startup/runtime_init.h"
-#include "startup/script_handover.h"
+#include "startup/console_launch.h"
 
 namespace zel::startup {
 

@@ -8,8 +8,8 @@
 //
 // `start` is the process entry: process set-up, `boot`, then the hand-over to the console, and
 // the end of the process. Exit statuses: 0 after a normal end; 1 for a fatal start-up fault (the
-// boot failed) or an input fault (the script file cannot be read); 254 (-2) for a language
-// error that no `try` caught while the script ran.
+// boot failed); 254 (-2) for a language error that escaped the console itself. The console
+// ends the process on its own for `quit` (its status) and a failed script run (1).
 #pragma once
 
 namespace zel::startup {

@@ -20,6 +20,7 @@ constexpr TableFn kTables[] = {
     &type_predicates_table,
     &directory_table,
     &system_table,
+    &console_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -193,6 +193,15 @@ TEST_F(StackTest, GetCallSkipsBodyAndAnonymousFrames) {
   EXPECT_FALSE(stack::eval_q(stack::current(), false));
 }
 
+TEST_F(StackTest, FramesKeepSymbolIdsPastSixteenBits) {
+  for (const u32 symbol : {65535u, 65536u, 70001u, 0x00FFFFFFu}) {
+    const Cell named{TYPE_WORD, 0, symbol, 0};
+    stack::mark_native(&named);
+    EXPECT_EQ(stack::get_call().data2, symbol);
+    stack::unwind_reset();
+  }
+}
+
 }  // namespace
 }  // namespace zel::test
 

@@ -103,7 +103,10 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"system/modules", "[]"},
       {"system/schemes", "[]"},
       {"reflect system/ports 'words", "[]"},
-      {"system/console", "none"},
+      {"length? reflect system/console 'words", "25"},
+      {"same? system/console/prompt system/console/def-prompt", "true"},
+      {"system/console/mode", "mono"},
+      {"select/only system/console/delimiter-map paren!", "#\"(\""},
       {"system/view", "none"},
       {"system/reactivity", "none"},
       {"system/tools", "none"},
@@ -148,7 +151,7 @@ TEST_F(Startup, StateOptionsAndArguments) {
       {"system/options/boot", "\"zel\""},
       {"system/options/args", "[\"script.zel\" \"a b\"]"},
       {"system/script/args", "{script.zel \"a b\"}"},
-      {"system/script/header", "none"},
+      {"system/script/header/Title", "\"Zel command-line console\""},
   };
   for (const Field& f : fields) EXPECT_EQ(eval_mold(f.path), f.mold) << f.path;
   EXPECT_EQ(eval_mold("system/options/cache"), "%" + home_ + "/.zel/");

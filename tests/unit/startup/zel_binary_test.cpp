@@ -1,4 +1,5 @@
 // The zel executable run on script files: what it writes and the status it ends with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -33,12 +34,15 @@ class ZelBinary : public ::testing::Test {
     return path;
   }
 
-  // Runs zel with the arguments in the test's folder, HOME and APPDATA pointing there.
+  // Runs zel with the arguments in the test's folder, HOME and APPDATA pointing there, and an
+  // empty standard input.
   Outcome run(const std::vector<std::string>& args) {
     int out[2];
     if (pipe(out) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
       dup2(out[1], 1);
       dup2(out[1], 2);
       close(out[0]);
@@ -68,9 +72,9 @@ class ZelBinary : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(ZelBinary, NoScriptPrintsNothingAndEndsWithZero) {
+TEST_F(ZelBinary, NoScriptAndNoInputPrintsTheBannerAndEndsWithZero) {
   const Outcome r = run({});
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output, "--== Zel 0.1.0 ==-- \nType HELP for starting information. \n\n");
   EXPECT_EQ(r.status, 0);
 }
 
@@ -81,7 +85,7 @@ TEST_F(ZelBinary, ScriptRunsAfterItsHeaderWithTheBootEnvironment) {
                "print mold system/options/args\n"
                "print either 1 + 2 = 3 [\"sum\"] [\"no sum\"]\n");
   const Outcome r = run({"--catch", "s.zel", "x y"});
-  EXPECT_EQ(r.output, "Linux\n[\"--catch\" \"s.zel\" \"x y\"]\nsum\n");
+  EXPECT_EQ(r.output, "Linux\n[\"x y\"]\nsum\n");
   EXPECT_EQ(r.status, 0);
 }
 
@@ -92,10 +96,10 @@ TEST_F(ZelBinary, FailingScripts) {
     const char* output_start;
   };
   const Case cases[] = {
-      {"Zel []\nprint \"before\"\nundefined-word-here\nprint \"not reached\"\n", 254,
+      {"Zel []\nprint \"before\"\nundefined-word-here\nprint \"not reached\"\n", 1,
        "before\n*** Script Error: undefined-word-here has no value\n"},
-      {"Zel []\nx: [1 2\n", 254, "*** Syntax Error: "},
-      {"Zel []\nf: func [n] [f n + 1]\nf 1\n", 254, "*** Internal Error: stack overflow\n"},
+      {"Zel []\nx: [1 2\n", 1, "*** Syntax Error: "},
+      {"Zel []\nf: func [n] [f n + 1]\nf 1\n", 1, "*** Internal Error: stack overflow\n"},
       {nullptr, 1, "*** Access Error: cannot open: "},
   };
   for (const Case& c : cases) {

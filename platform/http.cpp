@@ -170,10 +170,9 @@ bool http_token_q(std::string_view text) {
 std::vector<HttpHeader> split_header_lines(std::string_view head) {
   std::vector<HttpHeader> headers;
   while (!head.empty()) {
-    const std::size_t lf = head.find('\n');
-    std::string_view line = head.substr(0, lf);
-    head.remove_prefix(lf == std::string_view::npos ? head.size() : lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t end = head.find_first_of("\r\n");
+    const std::string_view line = head.substr(0, end);
+    head.remove_prefix(end == std::string_view::npos ? head.size() : end + 1);
     if (line.empty() || blank_q(line.front()) || starts_with_ci(line, "http/")) continue;
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || !http_token_q(line.substr(0, colon))) continue;

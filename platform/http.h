@@ -49,8 +49,8 @@ struct HttpResponse {
 std::optional<HttpResponse> http_request(const HttpRequest& request);
 
 // The header lines of one response head (status line first, then "Name: value" lines, each
-// ending in LF or CR LF): the name of each line with a colon and its value with the blanks
-// around it removed. The status line, lines whose name is not a token and a line folded onto
+// ending in LF or CR LF; a lone CR also ends a line): the name of each line with a colon and its
+// value with the blanks around it removed. The status line, lines whose name is not a token and a line folded onto
 // the previous one are left out.
 std::vector<HttpHeader> split_header_lines(std::string_view head);
 

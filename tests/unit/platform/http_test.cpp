@@ -116,6 +116,7 @@ TEST(HttpClient, SplitsHeaderLines) {
       {"A: x: y\nB: \n", {{"A", "x: y"}, {"B", ""}}},
       {"A: 1\r\n folded\r\nno colon\r\nbad name: 2\r\n: empty\r\n", {{"A", "1"}}},
       {"HTTP/2 301\r\nlocation: /x\r\n", {{"location", "/x"}}},
+      {"B:2\rD\r\n", {{"B", "2"}}},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, std::string>> got;

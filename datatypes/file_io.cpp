@@ -13,6 +13,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/date.h"
 #include "datatypes/file.h"
+#include "datatypes/io_values.h"
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
@@ -53,38 +54,6 @@ i64 count_of(Cell* refinement, const char* name) {
   if (type_of(refinement) != TYPE_INTEGER) series_errors::invalid_refine_arg(name, refinement);
   const i32 n = static_cast<i32>(refinement->data2);
   return n < 0 ? 0 : n;
-}
-
-std::string without_cr_lf(const std::vector<u8>& bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += static_cast<char>(bytes[i]);
-  }
-  return text;
-}
-
-Cell* binary_of(const u8* bytes, size_t n) {
-  Cell* out = stack::alloc_slot();
-  out->header = TYPE_UNSET;
-  const addr_t node = memory::alloc_bytes(static_cast<i32>(n));
-  SeriesBuffer* b = memory::series_of(node);
-  if (n > 0) std::memcpy(arena::at(b->offset), bytes, n);
-  b->tail = b->offset + static_cast<u32>(n);
-  *out = Cell{TYPE_BINARY, 0, node, 0};
-  return out;
-}
-
-Cell* block_of_lines(const std::vector<std::string>& lines) {
-  Cell* out = block::push_only_star(static_cast<i32>(lines.size()));
-  for (const std::string& line : lines) {
-    Cell* s = string::load(reinterpret_cast<const u8*>(line.data()),
-                           static_cast<i32>(line.size()), nullptr, 0);
-    block::append_cell(out, s);
-    stack::pop(1);
-  }
-  return out;
 }
 
 Cell* listing(Cell* source, const std::string& path) {
@@ -147,11 +116,10 @@ Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool, 
   const simple_io::ReadResult r =
       simple_io::read_file(path, count_of(part, "part"), count_of(seek, "seek"));
   check(r.status, source);
-  if (binary) return binary_of(r.bytes.data(), r.bytes.size());
-  const std::string text = without_cr_lf(r.bytes);
-  if (lines) return block_of_lines(simple_io::split_lines(text));
-  return string::load(reinterpret_cast<const u8*>(text.data()), static_cast<i32>(text.size()),
-                      nullptr, 0);
+  if (binary) return io_values::push_binary(r.bytes.data(), r.bytes.size());
+  const std::string_view bytes(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  if (lines) return io_values::push_lines(simple_io::split_lines(bytes));
+  return io_values::push_text(bytes);
 }
 
 Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, Cell* part,

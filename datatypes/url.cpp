@@ -12,6 +12,7 @@
 #include "datatypes/string.h"
 #include "datatypes/string_make.h"
 #include "datatypes/string_utf8.h"
+#include "datatypes/url_io.h"
 #include "datatypes/url_port.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
@@ -146,8 +147,9 @@ void init() {
                          {Slot::sort, absent}, {Slot::trim, absent}, {Slot::put, absent},
                          {Slot::delete_, absent}, {Slot::query, absent}, {Slot::rename, absent},
                          {Slot::create, absent}, {Slot::close, absent}, {Slot::update, absent},
-                         {Slot::open_q, absent}, {Slot::open, &url_port::open}, {Slot::read, absent},
-                         {Slot::write, absent}, {Slot::absolute, absent}, {Slot::add, absent},
+                         {Slot::open_q, absent}, {Slot::open, &url_port::open},
+                         {Slot::read, &url_io::read}, {Slot::write, &url_io::write},
+                         {Slot::absolute, absent}, {Slot::add, absent},
                          {Slot::divide, absent}, {Slot::multiply, absent}, {Slot::negate, absent},
                          {Slot::power, absent}, {Slot::remainder, absent}, {Slot::round, absent},
                          {Slot::subtract, absent}, {Slot::even_q, absent}, {Slot::odd_q, absent},

@@ -1,0 +1,57 @@
+// Binary, text and line values from outside bytes (see io_values.h).
+#include "datatypes/io_values.h"
+
+#include <cstring>
+
+#include "datatypes/block.h"
+#include "datatypes/series_errors.h"
+#include "datatypes/string.h"
+#include "evaluator/stack.h"
+#include "runtime/memory.h"
+
+namespace zel::io_values {
+
+namespace {
+
+i32 checked_count(std::size_t count) {
+  if (count > static_cast<std::size_t>(INT32_MAX)) series_errors::no_memory();
+  return static_cast<i32>(count);
+}
+
+}  // namespace
+
+Cell* push_binary(const u8* bytes, std::size_t count) {
+  const i32 n = checked_count(count);
+  Cell* out = stack::alloc_slot();
+  out->header = TYPE_UNSET;
+  const addr_t node = memory::alloc_bytes(n);
+  SeriesBuffer* b = memory::series_of(node);
+  if (n > 0) std::memcpy(arena::at(b->offset), bytes, count);
+  b->tail = b->offset + static_cast<u32>(n);
+  *out = Cell{TYPE_BINARY, 0, node, 0};
+  return out;
+}
+
+Cell* push_text(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return string::load(reinterpret_cast<const u8*>(text.data()), checked_count(text.size()),
+                      nullptr, 0);
+}
+
+Cell* push_lines(const std::vector<std::string>& lines) {
+  Cell* out = block::push_only_star(checked_count(lines.size()));
+  for (const std::string& line : lines) {
+    Cell* s = string::load(reinterpret_cast<const u8*>(line.data()),
+                           checked_count(line.size()), nullptr, 0);
+    block::append_cell(out, s);
+    stack::pop(1);
+  }
+  return out;
+}
+
+}  // namespace zel::io_values

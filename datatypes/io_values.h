@@ -1,0 +1,20 @@
+// Values made from bytes that came from outside (a file, an HTTP response): a binary!, a text
+// string! or a block of line strings, each pushed on the value stack.
+//
+// Text is UTF-8: a leading byte-order mark is skipped and CR LF becomes LF; invalid UTF-8 raises
+// `invalid-utf8`. Byte counts beyond what a series holds are refused with `no-memory`.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/cell.h"
+
+namespace zel::io_values {
+
+Cell* push_binary(const u8* bytes, std::size_t count);
+Cell* push_text(std::string_view bytes);
+Cell* push_lines(const std::vector<std::string>& lines);
+
+}  // namespace zel::io_values

@@ -6,8 +6,6 @@
 // anything is sent: they would split the request.
 #include "datatypes/url_io.h"
 
-#include "datatypes/url_port.h"
-
 #include <optional>
 #include <string>
 #include <string_view>

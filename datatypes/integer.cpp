@@ -321,8 +321,9 @@ Cell* random(Cell* value, bool seed, bool secure, bool) {
   return value;
 }
 
+// In place: a char! that inherits it stays a char!.
 Cell* absolute() {
-  set_value(arg(0), abs(get(arg(0))));
+  arg(0)->data2 = static_cast<u32>(abs(get(arg(0))));
   return arg(0);
 }
 

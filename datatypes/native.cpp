@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/function.h"
+#include "datatypes/native_shape.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/natives.h"
@@ -56,7 +57,10 @@ i32 mold_spec(const Cell* value, Cell* out, bool only, bool all, bool flat, Cell
 
 }  // namespace
 
-Cell* make(Cell*, Cell* spec, i32 type) {
+Cell* make(Cell*, Cell* given, i32 type) {
+  Cell whole = *given;
+  CellRoot keep_whole(whole);
+  Cell* spec = &whole;
   if (type_of(spec) != TYPE_BLOCK || block::zs_length_q(spec) != 2) bad_make(type, spec);
   const Cell* v = block::zs_head(spec);
   if (type_of(v) != TYPE_BLOCK || type_of(v + 1) != TYPE_INTEGER) bad_make(type, spec);
@@ -72,6 +76,7 @@ Cell* make(Cell*, Cell* spec, i32 type) {
   *result = Cell{static_cast<u32>(type), static_cast<u32>(index), fn_spec.data2, extra};
   *series::alloc_tail_cell(memory::buffer_of(extra)) = *context::cell(context);
   *series::alloc_tail_cell(memory::buffer_of(result->data3)) = constants::none_value;
+  if (!native_shape::fits_q(result)) bad_make(type, spec);
   return result;
 }
 

@@ -214,6 +214,11 @@ void sweep_owners(addr_t t) {
     const bool owner_dead = r->kind == hashtable_kind::owners && type_of(owner) == TYPE_OBJECT &&
                             !marked(owner->data1);
     if (!marked(key->data1) || owner_dead) {
+      // A series that outlives its owner is no longer owned: left marked, it could never be
+      // recorded for another owner again.
+      if (owner_dead && marked(key->data1)) {
+        memory::series_of(key->data1)->flags &= ~series_flag::owned;
+      }
       const Probe p = probe(r, key->data1);
       if (p.found >= 0) remove_bucket(r, p.found);
       key->header = 0;

@@ -27,7 +27,8 @@ void refresh(addr_t table);
 // Grows a pointer table for n keys, copying the used records into a new data series.
 void rebuild_records(addr_t table, i32 n);
 // After marking: drops the records whose key buffer, or (owners table) whose owner object's
-// context, was not marked; survivors' node references are forwarded.
+// context, was not marked (a live series of a dead owner loses its owned flag); survivors' node
+// references are forwarded.
 void sweep_owners(addr_t table);
 
 }  // namespace zel::low_hashtable

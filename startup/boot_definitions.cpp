@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/native.h"
+#include "datatypes/native_shape.h"
 #include "datatypes/typeset.h"
 #include "evaluator/natives.h"
 #include "evaluator/stack.h"
@@ -96,6 +97,7 @@ void define_functions(Cell* source, u32 type) {
     block::append_cell(made_spec, &spec);
     block::append_cell(made_spec, &name[1]);
     Cell* value = native::make(nullptr, made_spec, static_cast<i32>(type));
+    native_shape::record(value);
     bind_global(*(block::zs_head(source) + i), *value);
     stack::pop(2);
   }

@@ -171,4 +171,18 @@ TEST_F(WordTest, ConversionsThroughTheLexer) {
                      script_error::bad_to_arg));
 }
 
+TEST_F(WordTest, NameStringIsMadeOnceOnFirstUse) {
+  const char bytes[] = "lazily-named";
+  const i32 id = symbol::make_from_buffer(reinterpret_cast<const u8*>(bytes), 12);
+  EXPECT_EQ(symbol_table::cell(id)->data2, 0u);  // no name string until someone needs it
+  Cell w{};
+  word::make_at(id, &w);
+  CellRoot keep(w);
+  const u32 first = word::to_string(&w)->data2;
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(symbol_table::cell(id)->data2, first);
+  EXPECT_EQ(word::to_string(&w)->data2, first);
+  EXPECT_EQ(symbol::cache_string(id), first);
+}
+
 }  // namespace zel::test

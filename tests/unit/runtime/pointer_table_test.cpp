@@ -204,6 +204,8 @@ TEST_F(Hashing, OwnersSweepDropsRecordsOfDeadSeriesAndDeadOwners) {
     v[0] = value;
     v[1] = object;
   };
+  memory::series_of(live.data2)->flags |= series_flag::owned;
+  memory::series_of(orphan.data2)->flags |= series_flag::owned;
   record(live, owner);
   record(orphan, dead_owner);
   record(Cell{TYPE_BINARY, 0, dead, 0}, owner);
@@ -215,6 +217,9 @@ TEST_F(Hashing, OwnersSweepDropsRecordsOfDeadSeriesAndDeadOwners) {
   EXPECT_EQ(kept[0].data2, live.data2);
   EXPECT_EQ(kept[1].data1, owner.data1);
   EXPECT_EQ(ht::get_key(owners_under_test, orphan.data2), nullptr);
+  // The orphan outlives its owner and is no longer marked owned; the live record keeps its mark.
+  EXPECT_EQ(memory::series_of(orphan.data2)->flags & series_flag::owned, 0u);
+  EXPECT_NE(memory::series_of(live.data2)->flags & series_flag::owned, 0u);
   // The dropped records are free for new keys.
   ht::put_key(owners_under_test, orphan.data2);
   EXPECT_EQ(rec(owners_under_test)->size, 2);

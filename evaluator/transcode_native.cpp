@@ -10,12 +10,14 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/series.h"
+#include "evaluator/lexer_trace_callback.h"
 #include "evaluator/native_errors.h"
 #include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/string_encoding.h"
 #include "runtime/string_loading.h"
 #include "services/lexer.h"
+#include "services/lexer_entry.h"
 
 namespace zel::natives {
 
@@ -59,34 +61,33 @@ Source read_source(Cell* src, i32 length) {
   return s;
 }
 
-Cell text_of(const std::string& text) {
-  Cell s{TYPE_STRING, 0, unicode::load_utf8_new(reinterpret_cast<const u8*>(text.data()),
-                                       static_cast<i32>(text.size())), 0};
-  return s;
-}
-
-// A syntax error of the run as a language error of the syntax category.
-[[noreturn]] void raise_syntax(const lexer::SyntaxError& e) {
-  Cell* line = stack::push(&constants::none_value);
-  *line = text_of(e.line_text);
-  Cell* near = stack::push(&constants::none_value);
-  *near = text_of(e.near);
-  fire(ErrorCategory::syntax, e.id, line, near);
+void answer_type(Cell* slot, i32 type, const lexer::ScanOptions& options) {
+  if (!options.scan && !options.prescan) return;
+  if (type == 0) *slot = constants::none_value;
+  else *slot = Cell{TYPE_DATATYPE, type < 0 ? static_cast<u32>(TYPE_ERROR)
+                                            : static_cast<u32>(type), 0, 0};
 }
 
 u32 run_lexer(Cell* slot, const Source& source, const lexer::ScanOptions& options) {
   u32 consumed = 0;
   try {
-    const i32 type = lexer::scan(slot, source.bytes.data(), static_cast<u32>(source.bytes.size()),
-                                 options, &consumed);
-    if (options.scan || options.prescan) {
-      if (type == 0) *slot = constants::none_value;
-      else *slot = Cell{TYPE_DATATYPE, type < 0 ? static_cast<u32>(TYPE_ERROR)
-                                                : static_cast<u32>(type), 0, 0};
-    }
+    answer_type(slot, lexer::scan(slot, source.bytes.data(),
+                                  static_cast<u32>(source.bytes.size()), options, &consumed),
+                options);
   } catch (const lexer::SyntaxError& e) {
-    raise_syntax(e);
+    lexer::raise(e);
   }
+  return consumed;
+}
+
+// With a trace handler the run reads the source series itself, so that the handler sees and
+// moves positions in it (characters of a string, bytes of a binary).
+u32 run_traced(Cell* slot, Cell* source, i32 length, const Cell* handler,
+               lexer::ScanOptions options) {
+  lexer_trace::Handler h{handler, source};
+  options.trace = lexer_trace::trace_for(h);
+  u32 consumed = 0;
+  answer_type(slot, lexer::scan_series(slot, source, length, options, &consumed), options);
   return consumed;
 }
 
@@ -94,21 +95,22 @@ u32 run_lexer(Cell* slot, const Source& source, const lexer::ScanOptions& option
 
 void transcode_star(bool, const i32* r) {
   Cell* const args = stack::arguments();
-  if (r[TRACE] != -1) fire(ErrorCategory::internal, internal_error::not_done);
   lexer::ScanOptions options;
   options.one = r[NEXT] != -1 || r[ONE] != -1 || r[SCAN] != -1;
   options.prescan = r[PRESCAN] != -1;
   options.scan = r[SCAN] != -1;
   options.string_source = type_of(args) == TYPE_STRING;
   const bool two_cells = r[NEXT] != -1 && (r[ONE] == -1 || r[SCAN] != -1);
-  const Source source = read_source(args, part_length(args, r[PART] == -1 ? nullptr
-                                                                          : &args[r[PART]]));
+  const i32 length = part_length(args, r[PART] == -1 ? nullptr : &args[r[PART]]);
+  const Source source = read_source(args, length);
   Cell* slot = stack::push(&constants::none_value);
   if ((options.scan || options.prescan) && source.bytes.empty()) {
     args[0] = constants::none_value;
     return stack::keep();
   }
-  const u32 consumed = run_lexer(slot, source, options);
+  const u32 consumed =
+      r[TRACE] == -1 ? run_lexer(slot, source, options)
+                     : run_traced(slot, stack::push(args), length, &args[r[TRACE]], options);
   // Loading a whole source builds a block through the lexer's level builder; without the
   // loaders installed nothing is built, which is not an answer.
   const bool load = !options.scan && !options.prescan;

@@ -77,22 +77,36 @@ u32 event_mask(const Cell* handler) {
   return mask;
 }
 
-// Calls the handler in its own frame; answers its result and leaves the `input` it ended with
-// in `input`.
+// The number of arguments the handler's spec asks for (the words before its first refinement).
+i32 arity(const Cell* handler) {
+  Cell spec{TYPE_BLOCK, 0, handler->data2, 0};
+  const i32 n = block::zs_length_q(&spec);
+  const Cell* v = block::zs_head(&spec);
+  i32 count = 0;
+  for (i32 i = 0; i < n && type_of(v + i) != TYPE_REFINEMENT; ++i) {
+    const u32 t = type_of(v + i);
+    if (t == TYPE_WORD || t == TYPE_LIT_WORD || t == TYPE_GET_WORD) ++count;
+  }
+  return count;
+}
+
+// Calls the handler in its own frame with the five event arguments, as many as its spec takes
+// (none for any further one); answers its result and leaves the `input` it ended with in
+// `input`.
 Cell call(const Cell* handler, Cell* input, const Cell* event, const Cell* type, i32 line,
           const Cell* token) {
   Cell fn = *handler;
   const CellRoot keep(fn);
   const Cell frame_name = word::load("<lexer-callback>");
+  const i32 takes = arity(&fn);
+  const Cell line_value{TYPE_INTEGER, 0, static_cast<u32>(line), 0};
+  const Cell* const arguments[] = {event, input, type, &line_value, token};
   Cell* const top = stack::record.top;
   stack::mark_func(&frame_name, fn.data1);
   Cell* const base = stack::record.arguments;
-  stack::push(event);
-  stack::push(input);
-  stack::push(type);
-  const Cell line_value{TYPE_INTEGER, 0, static_cast<u32>(line), 0};
-  stack::push(&line_value);
-  stack::push(token);
+  for (i32 i = 0; i < takes; ++i) {
+    stack::push(i < 5 ? arguments[i] : &constants::none_value);
+  }
   if (type_of(&fn) == TYPE_ROUTINE) {
     interpreter::call_routine(&fn);
   } else {
@@ -101,7 +115,7 @@ Cell call(const Cell* handler, Cell* input, const Cell* event, const Cell* type,
     interpreter::call_function(&fn, 0, &frame_name, 0);
   }
   const Cell result = *base;
-  *input = base[1];
+  if (takes >= 2) *input = base[1];
   stack::unwind_func();
   stack::record.top = top;
   return result;

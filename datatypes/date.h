@@ -39,8 +39,8 @@ Cell* difference(Cell* a, const Cell* b);
 Cell* do_math(int op);
 
 // The month names the date text takes its three letters from: a block of strings, or null
-// before the locale exists (the standard English names are used then). Set by the start-up of
-// `system/locale`.
+// (from the source, or for want of one) before the locale exists, when the standard English
+// names are used. Set by the start-up of `system/locale`.
 using MonthsSource = const Cell* (*)();
 inline MonthsSource months_source = nullptr;
 

@@ -37,8 +37,9 @@ i32 append_digits(Cell* out, i32 value, i32 width, i32 budget) {
 
 // The first three characters of the month's name in the locale's block.
 i32 append_month(Cell* out, i32 month, i32 budget) {
-  if (months_source == nullptr) return append(out, kMonths[month - 1], budget);
-  Cell months = *months_source();
+  const Cell* source = months_source ? months_source() : nullptr;
+  if (source == nullptr) return append(out, kMonths[month - 1], budget);
+  Cell months = *source;
   const bool usable = block::any_block_q(type_of(&months)) &&
                       block::zs_length_q(&months) >= month;
   Cell* name = usable ? block::zs_head(&months) + (month - 1) : nullptr;

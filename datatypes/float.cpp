@@ -18,6 +18,7 @@
 #include "runtime/memory.h"
 #include "runtime/string_encoding.h"
 #include "services/lexer.h"
+#include "services/lexer_entry.h"
 #include "services/lexer_state.h"
 #include "services/lexer_tables.h"
 #include "services/number_text.h"
@@ -115,14 +116,8 @@ double from_string(i32 type, Cell* spec) {
 }
 
 bool load_text_value(Cell* text, Cell* result) {
-  std::vector<u8> bytes(static_cast<size_t>(string::zs_length_q(text)) * 4 + 1);
-  const i32 size = unicode::write_utf8(text, bytes.data(), -1, false);
-  lexer::ScanOptions options;
-  options.one = true;
-  Cell value{TYPE_NONE, 0, 0, 0};
-  lexer::scan(&value, bytes.data(), static_cast<u32>(size), options, nullptr);
-  *result = value;
-  return type_of(&value) != TYPE_NONE;
+  *result = lexer::load_scalar(text);
+  return type_of(result) != TYPE_NONE;
 }
 
 // percent! from text: a loaded float!, percent! or integer!.

@@ -64,9 +64,9 @@ i32 to_integer_checked(const Cell* cell);
 double from_block(Cell* block);
 double from_binary(const Cell* binary);
 double random_value(double limit, bool secure);
-// The first value the lexer loads from the text of a string-layout value (from its position),
-// written into `result`; false when the text holds no value the lexer can build. Syntax errors
-// pass through.
+// The one value the text of a string-layout value holds (from its position), written into
+// `result`; false (result none) when the text holds no value or more than one. Syntax errors
+// are raised as language errors.
 bool load_text_value(Cell* text, Cell* result);
 
 // Actions other numeric types reach directly.

@@ -1,11 +1,16 @@
 // Lexer trace events delivered to a language handler (see transcode_trace.h).
 #include "evaluator/transcode_trace.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/context.h"
 #include "datatypes/function.h"
+#include "datatypes/names.h"
+#include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/word.h"
 #include "evaluator/callbacks.h"
@@ -42,15 +47,38 @@ u32 to_offset(Handler& h, u32 index) {
   return h.byte;
 }
 
-// The word naming a token kind that has no datatype, or none.
+Cell field_of(const Cell* object, const char* name) {
+  if (type_of(object) != TYPE_OBJECT) return constants::none_value;
+  const Cell word = names::word(name);
+  return *object::get_field(object, &word);
+}
+
+// A token without a datatype is named by its class in system/lexer/exit-states (the list runs
+// in class order from the end-of-input class); none when that list is not a block.
 Cell kind_word(i32 type) {
-  switch (-type - 1) {
-    case lexer::T_END: return word::load("eof");
-    case lexer::T_COMMENT: return word::load("comment");
-    case lexer::T_HEX: return word::load("hex");
-    case lexer::T_RAW_STRING: return word::load("rawstring");
-    default: return constants::none_value;
+  const i32 token_class = -type - 1;
+  const Cell system_word = word::load("system");
+  const Cell* system = context::get_address(&system_word);
+  const Cell lexer = system ? field_of(system, "lexer") : constants::none_value;
+  Cell states = field_of(&lexer, "exit-states");
+  if (type_of(&states) != TYPE_BLOCK || token_class >= block::zs_length_q(&states)) {
+    return constants::none_value;
   }
+  return block::zs_head(&states)[token_class];
+}
+
+// The number of arguments the handler's spec asks for (the words before its first refinement):
+// a handler may take fewer than the five the events carry.
+i32 arity(const Cell* handler) {
+  Cell spec{TYPE_BLOCK, 0, handler->data2, 0};
+  const i32 n = block::zs_length_q(&spec);
+  const Cell* v = block::zs_head(&spec);
+  i32 count = 0;
+  for (i32 i = 0; i < n && type_of(v + i) != TYPE_REFINEMENT; ++i) {
+    const u32 t = type_of(v + i);
+    if (t == TYPE_WORD || t == TYPE_LIT_WORD || t == TYPE_GET_WORD) ++count;
+  }
+  return count;
 }
 
 Cell type_cell(i32 type) {
@@ -82,7 +110,14 @@ bool deliver(void* data, lexer::EventArgs& a) {
   args[1].data1 = start + at;
   args[2] = type_cell(a.type);
   args[3] = Cell{TYPE_INTEGER, 0, static_cast<u32>(a.line), 0};
-  const Cell answer = callbacks::call_cells_back(&h.function, "trace", args, 5, 0);
+  // A handler that takes more than the five event values gets none for each further one.
+  const i32 takes = arity(&h.function);
+  std::vector<Cell> passed(args, args + 5);
+  passed.resize(static_cast<std::size_t>(std::max(takes, 5)), constants::none_value);
+  const CellRoot keep_input(passed[1]), keep_passed_token(passed[4]);
+  const Cell answer =
+      callbacks::call_cells_back(&h.function, "<lexer-callback>", passed.data(), takes, 0);
+  args[1] = passed[1];
   const Cell& input = args[1];
   if (type_of(&input) == type_of(&h.source) && input.data2 == h.source.data2 &&
       input.data1 != start + at) {

@@ -131,7 +131,8 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
 
     bool process = !prescan;
     if (s.trace.callback && s.entry_state != kBracedState) {
-      const bool point_paren = token.cls == T_PAREN_OPEN && point_ahead_q(token.end, s.input_end);
+      const bool point_paren =
+          token.cls == T_PAREN_OPEN && point_ahead_q(token.end + 1, s.input_end);
       process = point_paren || fire_event(s, Event::prescan, event_type(s.type, token.cls),
                                           nullptr, token.start, token.end);
     }

@@ -6,6 +6,8 @@
 // holds. States 0-64 scan; state 66 + n ends a token of class n; 65 is never produced. The
 // automaton never decodes UTF-8: multi-byte sequences are classified by their raw bytes.
 #pragma once
+#include <array>
+
 #include "runtime/type_ids.h"
 #include "runtime/arena.h"
 
@@ -59,10 +61,11 @@ enum TokenClass : u8 {
 };
 static_assert(T_REF == kTokenClassCount - 1);
 
-extern const u32 byte_classes[256];
-extern const u8 transitions[kStateCount * kClassCount];
+// Built from the automaton's rules in lexer_tables_data.cpp.
+extern const std::array<u32, 256> byte_classes;
+extern const std::array<u8, kStateCount * kClassCount> transitions;
 // Datatype (a TypeId, 0 for none) of every scanning and terminal state.
-extern const u8 state_types[kTerminalBase + kTokenClassCount];
+extern const std::array<u8, kTerminalBase + kTokenClassCount> state_types;
 
 // Only the start state skips: bytes that keep the automaton there are leading whitespace.
 inline constexpr u8 skip_table[kStateCount + 1] = {1};

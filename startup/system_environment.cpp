@@ -6,8 +6,10 @@
 #include <string>
 
 #include "datatypes/context.h"
+#include "datatypes/date.h"
 #include "datatypes/error_catalog_objects.h"
 #include "datatypes/money.h"
+#include "datatypes/money_currencies.h"
 #include "datatypes/object.h"
 #include "datatypes/string.h"
 #include "datatypes/word.h"
@@ -97,10 +99,29 @@ const Cell* money_digits_setting() {
   return object::get_field(options, &digits_word);
 }
 
+// system/locale, or null while it is not an object.
+const Cell* locale_object() {
+  const Cell system_word = word::load("system");
+  const Cell* system = context::get_address(&system_word);
+  if (type_of(system) != TYPE_OBJECT) return nullptr;
+  const Cell locale_word = symbol_word("locale");
+  const Cell* locale = object::get_field(system, &locale_word);
+  return locale && type_of(locale) == TYPE_OBJECT ? locale : nullptr;
+}
+
+// system/locale/months as it is now, or null when the path does not lead to a value.
+const Cell* months_setting() {
+  const Cell* locale = locale_object();
+  if (locale == nullptr) return nullptr;
+  const Cell months_word = symbol_word("months");
+  return object::get_field(locale, &months_word);
+}
+
 }  // namespace
 
 void fill_system_environment() {
   money::set_digits_reader(&money_digits_setting);
+  date::months_source = &months_setting;
   set_system({}, "words", object::push(context::global(), kGlobalObjectClass));
   stack::pop(1);
   set_system({"catalog"}, "errors", stack::push(context::owner(error_catalog::errors())));

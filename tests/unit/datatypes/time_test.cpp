@@ -61,8 +61,9 @@ TEST_F(TimeTest, MakeAndTo) {
 TEST_F(TimeTest, FromLoadedText) {
   lexer::init();
   EXPECT_EQ(mold(convert(TYPE_TIME, *str("1:30"))), "1:30:00");
-  EXPECT_EQ(mold(convert(TYPE_TIME, *str(" -0:00:01.5 rest"))), "-0:00:01.5");
-  for (const char* bad : {"", "1.5", "word"}) {
+  EXPECT_EQ(mold(convert(TYPE_TIME, *str(" -0:00:01.5"))), "-0:00:01.5");
+  // The text must hold the time alone.
+  for (const char* bad : {"", "1.5", "word", " -0:00:01.5 rest"}) {
     const Cell s = *str(bad);
     EXPECT_TRUE(raises([&] { convert(TYPE_TIME, s); }, ErrorCategory::script,
                        script_error::bad_to_arg))

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "datatypes/integer.h"
+#include "datatypes/registry.h"
 #include "value_fixture.h"
 
 namespace zel::test {
@@ -232,6 +235,17 @@ TEST_F(TupleTest, TripleTexts) {
                      script_error::expect_arg));
   EXPECT_TRUE(raises([&] { call({t}, [] { actions::length_q_star(); }); }, ErrorCategory::script,
                      script_error::expect_arg));
+}
+
+// Scripts can only form and mold a triple: every other action is missing for it.
+TEST_F(TupleTest, TripleHasOnlyTexts) {
+  const ActionRow& row = datatype::row(TYPE_TRIPLE);
+  std::vector<std::string> present;
+#define ZEL_PRESENT(n, name, type) \
+  if (row.name != nullptr) present.push_back(#name);
+  ZEL_ACTION_SLOTS(ZEL_PRESENT)
+#undef ZEL_PRESENT
+  EXPECT_EQ(present, (std::vector<std::string>{"form", "mold"}));
 }
 
 }  // namespace

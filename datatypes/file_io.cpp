@@ -3,7 +3,7 @@
 // time as a UTC date! (zone +00:00), or none.
 //
 // Text read without /binary is decoded from UTF-8 with CR LF turned into LF; text is written as
-// UTF-8 with the line ends it holds. A path holding a NUL names no file: it fails like a file
+// UTF-8 with the line ends it holds; other values are written molded. A path holding a NUL names no file: it fails like a file
 // that cannot be opened.
 #include <cstring>
 #include <string>
@@ -75,10 +75,13 @@ Cell* listing(Cell* source, const std::string& path) {
 // Text for a file: plain UTF-8 (a NUL is content here, not a cut).
 std::string utf8_text(Cell* s, i64 part) { return string_utf8::of(s, part); }
 
-std::string formed(Cell* value) {
+// The bytes written for a value that is not binary: a string! as its text, anything else (other
+// string types included) molded, so that what is written reads back as that value.
+std::string molded(Cell* value) {
+  if (type_of(value) == TYPE_STRING) return utf8_text(value, -1);
   Cell* out = stack::alloc_slot();
   string::zs_make_at(out, 16);
-  actions::form(value, out, nullptr, INT32_MAX);
+  actions::mold(value, out, false, false, false, nullptr, INT32_MAX, 0);
   std::string text = utf8_text(out, -1);
   stack::pop(1);
   return text;
@@ -133,7 +136,7 @@ Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, 
     series::clamp_head(data);
     const i32 n = series::abs_length_q(data);
     for (i32 i = series::head_index(data); i < n; ++i) {
-      out.push_back(formed(block::zs_abs_at(data, i)));
+      out.push_back(molded(block::zs_abs_at(data, i)));
     }
     status = simple_io::write_lines(target, out);
   } else if (type_of(data) == TYPE_BINARY) {
@@ -144,10 +147,10 @@ Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, 
     if (limit >= 0 && limit < n) n = static_cast<u32>(limit);
     const std::string bytes(reinterpret_cast<const char*>(arena::at(from)), n);
     status = simple_io::write_file(target, bytes, false);
-  } else if (string::any_string_q(type_of(data))) {
+  } else if (type_of(data) == TYPE_STRING) {
     status = simple_io::write_file(target, utf8_text(data, limit), lines);
   } else {
-    status = simple_io::write_file(target, formed(data), lines);
+    status = simple_io::write_file(target, molded(data), lines);
   }
   check(status, destination);
   return &constants::unset_value;

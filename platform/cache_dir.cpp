@@ -45,7 +45,9 @@ bool own_directory(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0) return true;
   if (errno != EEXIST) return false;
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+  // A folder left open to other users' writes is as good as shared: files could be planted in it.
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // The directory is made with mode 0700 when missing. It is never put in a shared place: a base
 // that is not an absolute path to an existing directory, or that others may write into (such as
 // /tmp), gives no cache directory, and neither does an existing ".zel" that is not a directory
-// owned by the user.
+// owned by the user and closed to other users' writes.
 #pragma once
 #include <optional>
 #include <string>

@@ -14,6 +14,7 @@
 #include "startup/boot_definitions.h"
 #include "startup/boot_load.h"
 #include "startup/runtime_init.h"
+#include "startup/system_environment.h"
 #include "startup/console_launch.h"
 
 namespace zel::startup {
@@ -23,6 +24,7 @@ void boot() {
   boot_definitions::decode();
   collector::state.active = true;
   boot_load::run_segments();
+  fill_argument_values();
 }
 
 }  // namespace zel::startup

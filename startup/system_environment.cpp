@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/date.h"
 #include "datatypes/error_catalog_objects.h"
@@ -17,7 +18,9 @@
 #include "platform/cache_dir.h"
 #include "platform/command_line.h"
 #include "platform/current_dir.h"
+#include "platform/os_names.h"
 #include "runtime/fire.h"
+#include "runtime/process_record.h"
 #include "runtime/symbols.h"
 #include "runtime/tracked_heap.h"
 
@@ -131,6 +134,20 @@ void fill_system_environment() {
     set_system_text({"options"}, "cache", *cache, TYPE_FILE);
   }
   fill_arguments();
+}
+
+void fill_argument_values() {
+  const i32 count = runtime::process.argument_count;
+  char** const list = runtime::process.argument_list;
+  if (count < 1 || list == nullptr) return;
+  set_system_text({"options"}, "boot", platform::name_from_os(list[0]), TYPE_STRING);
+  Cell* args = block::push_only_star(count - 1);
+  for (i32 i = 1; i < count && list[i] != nullptr; ++i) {
+    block::append_cell(args, push_text(platform::name_from_os(list[i]), TYPE_STRING));
+    stack::pop(1);
+  }
+  set_system({"options"}, "args", args);
+  stack::pop(1);
 }
 
 }  // namespace zel::startup

@@ -22,4 +22,9 @@ namespace zel::startup {
 // Fills the fields; `system` must hold the object of the system segment.
 void fill_system_environment();
 
+// Sets `system/options/boot` and `system/options/args` from the argument vector, after the
+// boot library's split of the command line: quoting cannot carry every argument through that
+// split (an argument holding a double quote, for one), the vector can.
+void fill_argument_values();
+
 }  // namespace zel::startup

@@ -1,6 +1,7 @@
 // The environment listing, the rebuilt command line, OS information and the cache directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -119,6 +120,18 @@ TEST_F(CacheDirTest, NeverInASharedOrForeignPlace) {
   put("home/.zel", "a file in the way");
   setenv("APPDATA", at("home").c_str(), 1);
   EXPECT_FALSE(platform::cache_dir().has_value());
+  // An existing cache folder of ours that others may write to is refused too.
+  for (const mode_t open_mode : {0777, 0770, 0702}) {
+    ASSERT_EQ(mkdir(at("open").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(at("open/.zel").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(at("open/.zel").c_str(), open_mode), 0);
+    setenv("APPDATA", at("open").c_str(), 1);
+    EXPECT_FALSE(platform::cache_dir().has_value()) << open_mode;
+    ASSERT_EQ(chmod(at("open/.zel").c_str(), 0700), 0);
+    EXPECT_EQ(platform::cache_dir(), at("open/.zel/"));
+    ASSERT_EQ(rmdir(at("open/.zel").c_str()), 0);
+    ASSERT_EQ(rmdir(at("open").c_str()), 0);
+  }
 }
 
 }  // namespace

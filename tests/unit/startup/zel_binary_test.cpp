@@ -43,6 +43,13 @@ TEST_F(ZelBinary, ScriptRunsAfterItsHeaderWithTheBootEnvironment) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(ZelBinary, ScriptArgumentsArriveAsGivenWhateverTheyHold) {
+  write_script("a.zel", "Zel []\nforeach a system/options/args [print mold a]\n");
+  const Outcome r = run({"a.zel", "a\" b", "", "c\"", "\"d\"", "e\tf"});
+  EXPECT_EQ(r.output, "{a\" b}\n\"\"\n{c\"}\n{\"d\"}\n\"e^-f\"\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(ZelBinary, FailingScripts) {
   struct Case {
     const char* text;  // null: the script file does not exist

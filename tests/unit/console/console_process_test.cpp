@@ -123,6 +123,7 @@ TEST_F(Console, RedirectedInputReadsLinesWithoutPromptEchoOrHistory) {
 TEST_F(Console, ScriptsAndTheirArguments) {
   write("s.zel", "Zel [Title: \"s\"]\nprint mold system/options/args\n"
                  "print mold system/script/args\nprint mold system/options/script\n");
+  write("--s.zel", read(path("s.zel")));
   write("sub/t.zel", "");
   mkdir(path("sub").c_str(), 0700);
   write("sub/t.zel", "Zel []\nprint mold system/options/args\nprint mold what-dir\n");
@@ -134,6 +135,7 @@ TEST_F(Console, ScriptsAndTheirArguments) {
       {{"s.zel"}, "[]\n\"\"\n%s.zel\n"},
       {{"--unknown", "s.zel", "a", "b c"}, "[\"a\" \"b c\"]\n{a \"b c\"}\n%s.zel\n"},
       {{"sub/t.zel", "x"}, "[\"x\"]\n%" + dir_ + "/sub/\n"},
+      {{"--", "--s.zel", "--x"}, "[\"--x\"]\n\"--x\"\n%--s.zel\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);

@@ -123,6 +123,7 @@ TEST_F(Console, RedirectedInputReadsLinesWithoutPromptEchoOrHistory) {
 TEST_F(Console, ScriptsAndTheirArguments) {
   write("s.zel", "Zel [Title: \"s\"]\nprint mold system/options/args\n"
                  "print mold system/script/args\nprint mold system/options/script\n");
+  write("--s.zel", read(path("s.zel")));
   write("sub/t.zel", "");
   mkdir(path("sub").c_str(), 0700);
   write("sub/t.zel", "Zel []\nprint mold system/options/args\nprint mold what-dir\n");
@@ -134,6 +135,7 @@ TEST_F(Console, ScriptsAndTheirArguments) {
       {{"s.zel"}, "[]\n\"\"\n%s.zel\n"},
       {{"--unknown", "s.zel", "a", "b c"}, "[\"a\" \"b c\"]\n{a \"b c\"}\n%s.zel\n"},
       {{"sub/t.zel", "x"}, "[\"x\"]\n%" + dir_ + "/sub/\n"},
+      {{"--", "--s.zel", "--x"}, "[\"--x\"]\n\"--x\"\n%--s.zel\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
@@ -166,6 +168,10 @@ TEST_F(Console, FailingScriptsEndWithStatusOne) {
       {"Zel []\nprint \"before\"\nhalt\nprint \"not reached\"\n", "before\n(halted)\n"},
       {"print 1\n", "*** Error: Zel header not found!\n"},
       {"Zel/System [] 1\n", "*** Error: contains Zel/System code which requires compilation!\n"},
+      {"Zel []\nprint \"before\"\n#if 1 + 1\nprint \"not reached\"\n",
+       "*** Preprocessor Error: Syntax error\n*** Where: #if 1 + 1\nprint\n(halted)\n"},
+      {"Zel []\n#do [1 / 0]\nprint \"not reached\"\n",
+       "*** Preprocessor Error in #do\n*** Math Error: attempt to divide by zero\n"},
       {nullptr, "*** Access Error: cannot open: %missing.zel\n"},
   };
   for (const Case& c : cases) {
@@ -175,6 +181,17 @@ TEST_F(Console, FailingScriptsEndWithStatusOne) {
     EXPECT_EQ(r.output.rfind(c.output_start, 0), 0u) << r.output;
     EXPECT_EQ(r.output.find("\nnot reached\n"), std::string::npos) << r.output;
   }
+}
+
+// The script named on the command line goes through the preprocessor before it runs.
+TEST_F(Console, ScriptsArePreprocessed) {
+  write("s.zel",
+        "Zel []\n#macro twice: func [x] [x * 2]\n#do [n: 5]\n"
+        "#either n > 3 [print \"big\"] [print \"small\"]\nprint twice 21\n"
+        "print mold [#if false [gone] kept]\n");
+  const Outcome r = run({"s.zel"});
+  EXPECT_EQ(r.output, "big\n42\n[kept]\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Console, ConfigurationWrittenOnQuit) {

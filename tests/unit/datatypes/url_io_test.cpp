@@ -102,6 +102,7 @@ std::vector<Case> cases(int refused) {
       {"load @/missing", "none"},
       {"save @/echo [a b]", "{POST|" + defaults + "a b}"},
       {"do @/script", "3"},
+      {"d: what-dir do @/script reduce [d = what-dir system/state/source-files]", "[true []]"},
       {"read @/a%20b/%C3%A9", R"("")"},
       // Last: a codec for the MIME type of the response takes over load.
       {"put system/codecs 'tst make object! [title: {t} name: 'tst mime-type: [text/plain] "

@@ -180,6 +180,32 @@ i32 fetch_required(Call& call, i32 pos) {
   return pos;
 }
 
+// The required arguments of a call whose plan allows the direct path: the leading layout
+// entries, in order; nothing follows them in the frame but a function's locals. Answers the
+// position.
+i32 fetch_planned(const Call& call, i32 arity, i32 pos) {
+  i32 slot = 0;
+  if (call.infix && arity > 0) {
+    check(call, layout_cell(call, 0), 0);  // the left operand, already in place
+    slot = 1;
+  }
+  for (; slot < arity; ++slot) {
+    const Cell ts = *layout_cell(call, slot);
+    if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
+      if (const Cell* value = simple_arg(call, pos)) {
+        pos = push_simple_arg(call, value, pos);
+      } else {
+        pos = eval_expression(call.code, pos, call.end, call.infix, true, false);
+      }
+    } else {
+      pos = fetch_arg(call, &ts, slot, pos);
+    }
+    if (exiting()) return pos;
+    check(call, &ts, slot);
+  }
+  return pos;
+}
+
 // True when two symbol ids name the same word (the same id needs no alias lookup).
 bool same_word_q(u32 a, u32 b) {
   return a == b || symbol_table::resolve(static_cast<i32>(a)) ==
@@ -276,7 +302,14 @@ i32 fetch_refinements(Call& call, const Cell* path, i32 from, i32 pos) {
   return pos;
 }
 
-void push_locals(const Call& call) {
+void push_locals(const Call& call, bool planned) {
+  if (planned) {
+    const i32 locals = plan_locals(call.layout.data3);
+    if (locals == 0) return;
+    stack::push(&constants::false_value);
+    for (i32 i = 1; i < locals; ++i) stack::push(&constants::none_value);
+    return;
+  }
   const i32 n = layout_length(call);
   if (n == 0) return;
   const Cell* last = layout_cell(call, n - 1);
@@ -307,7 +340,9 @@ void run_catching_exits(Body&& body) {
 
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
-  pos = fetch_required(call, pos);
+  const bool planned = path == nullptr && plan_direct_q(call.layout.data3);
+  pos = planned ? fetch_planned(call, plan_arity(call.layout.data3), pos)
+                : fetch_required(call, pos);
   if (exiting()) return pos;
   if (path) {
     pos = fetch_refinements(call, path, path_from, pos);
@@ -324,7 +359,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       run_catching_exits([&] { call_entry(call); });
       break;
     case TYPE_FUNCTION:
-      push_locals(call);
+      push_locals(call, planned);
       eval_body(&call.fn, &call.name);  // call.fn is rooted
       break;
     default:

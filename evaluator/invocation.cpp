@@ -80,10 +80,21 @@ bool inert_q(u32 type) {
 }
 
 // What a word delivers without a call: its value unless that is a function, an op or unset!
-// (those take the full evaluation, which calls them or raises).
-const Cell* plain_word_value(const Cell* word) {
-  if (!has_values_q(word)) return nullptr;
-  const Cell* v = word_value(word);
+// (those take the full evaluation, which calls them or raises). A value the direct lookup does
+// not reach is left to the full evaluation too.
+[[gnu::always_inline]] inline const Cell* plain_word_value(const Cell* word) {
+  const i32 index = static_cast<i32>(word->data3);
+  if (index < 0 || word->data1 == 0) return nullptr;
+  const Cell* context = context_cell(word->data1);
+  if (context->data2 == 0) return nullptr;
+  const Cell* v;
+  if (context->header & context::kOnStack) {
+    v = stack::record.bottom + (context->data2 - 1) + index;
+  } else {
+    const SeriesBuffer* values = memory::series_of(context->data2);
+    v = arena::as<Cell>(values->offset) + index;
+    if (arena::address_of(v) >= values->tail) return nullptr;
+  }
   switch (type_of(v)) {
     case TYPE_UNSET: case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION:
     case TYPE_OP:
@@ -96,7 +107,7 @@ const Cell* plain_word_value(const Cell* word) {
 // The value of the argument at `pos` when it starts with a literal that evaluates to itself or
 // a word holding a plain value, else null; never while tracing, whose events the full
 // evaluation sends.
-const Cell* simple_arg(const Call& call, i32 pos) {
+[[gnu::always_inline]] inline const Cell* simple_arg(const Call& call, i32 pos) {
   if (trace::tracing_q()) return nullptr;
   const Cell* v = cell_at(call.code, pos);
   const u32 t = type_of(v);

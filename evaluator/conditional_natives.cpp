@@ -11,8 +11,10 @@ namespace zel::natives {
 
 namespace {
 
+// The block is an argument cell of the running native: the value stack is a root the collector
+// keeps current, and the cell outlives the block's evaluation, so it needs no copy of its own.
 void run_block(Cell* block) {
-  interpreter::eval_block(block, true);
+  interpreter::eval_block_rooted(*block, true);
   if (!interpreter::exiting()) stack::keep();
 }
 

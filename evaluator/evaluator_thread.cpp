@@ -50,6 +50,11 @@ void set_native_limit() {
   if (native_limit == 0) native_limit = 1;
 }
 
+void native_depth_reached(std::uintptr_t sp) {
+  if (native_limit == kLimitUnset) set_native_limit();
+  if (sp < native_limit) native_overflow();
+}
+
 void native_overflow() {
   cycles::reset();
   fire(ErrorCategory::internal, internal_error::stack_overflow);

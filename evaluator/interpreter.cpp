@@ -207,9 +207,12 @@ namespace {
     Cell fn = *op;
     fn.header = (fn.header >> 16) & kTypeMask;
     Cell name = *cell_at(code, pos);
-    CellRoot fn_root(fn);
-    CellRoot name_root(name);
-    spec_layout(&fn);  // built now: building it pushes, and the left operand moves to the top
+    if (type_of(more_cell(&fn, 1)) != TYPE_BLOCK) {
+      // built now: building it pushes, and the left operand moves to the top
+      CellRoot fn_root(fn);
+      CellRoot name_root(name);
+      spec_layout(&fn);
+    }
     const Cell* left = push ? start : stack::arguments();
     *start = *left;
     stack::record.top = start;

@@ -80,10 +80,21 @@ bool inert_q(u32 type) {
 }
 
 // What a word delivers without a call: its value unless that is a function, an op or unset!
-// (those take the full evaluation, which calls them or raises).
-const Cell* plain_word_value(const Cell* word) {
-  if (!has_values_q(word)) return nullptr;
-  const Cell* v = word_value(word);
+// (those take the full evaluation, which calls them or raises). A value the direct lookup does
+// not reach is left to the full evaluation too.
+[[gnu::always_inline]] inline const Cell* plain_word_value(const Cell* word) {
+  const i32 index = static_cast<i32>(word->data3);
+  if (index < 0 || word->data1 == 0) return nullptr;
+  const Cell* context = context_cell(word->data1);
+  if (context->data2 == 0) return nullptr;
+  const Cell* v;
+  if (context->header & context::kOnStack) {
+    v = stack::record.bottom + (context->data2 - 1) + index;
+  } else {
+    const SeriesBuffer* values = memory::series_of(context->data2);
+    v = arena::as<Cell>(values->offset) + index;
+    if (arena::address_of(v) >= values->tail) return nullptr;
+  }
   switch (type_of(v)) {
     case TYPE_UNSET: case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION:
     case TYPE_OP:
@@ -96,7 +107,7 @@ const Cell* plain_word_value(const Cell* word) {
 // The value of the argument at `pos` when it starts with a literal that evaluates to itself or
 // a word holding a plain value, else null; never while tracing, whose events the full
 // evaluation sends.
-const Cell* simple_arg(const Call& call, i32 pos) {
+[[gnu::always_inline]] inline const Cell* simple_arg(const Call& call, i32 pos) {
   if (trace::tracing_q()) return nullptr;
   const Cell* v = cell_at(call.code, pos);
   const u32 t = type_of(v);
@@ -176,6 +187,32 @@ i32 fetch_required(Call& call, i32 pos) {
       check(call, &ts, slot);
     }
     ++slot;
+  }
+  return pos;
+}
+
+// The required arguments of a call whose plan allows the direct path: the leading layout
+// entries, in order; nothing follows them in the frame but a function's locals. Answers the
+// position.
+i32 fetch_planned(const Call& call, i32 arity, i32 pos) {
+  i32 slot = 0;
+  if (call.infix && arity > 0) {
+    check(call, layout_cell(call, 0), 0);  // the left operand, already in place
+    slot = 1;
+  }
+  for (; slot < arity; ++slot) {
+    const Cell ts = *layout_cell(call, slot);
+    if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
+      if (const Cell* value = simple_arg(call, pos)) {
+        pos = push_simple_arg(call, value, pos);
+      } else {
+        pos = eval_expression(call.code, pos, call.end, call.infix, true, false);
+      }
+    } else {
+      pos = fetch_arg(call, &ts, slot, pos);
+    }
+    if (exiting()) return pos;
+    check(call, &ts, slot);
   }
   return pos;
 }
@@ -276,7 +313,14 @@ i32 fetch_refinements(Call& call, const Cell* path, i32 from, i32 pos) {
   return pos;
 }
 
-void push_locals(const Call& call) {
+void push_locals(const Call& call, bool planned) {
+  if (planned) {
+    const i32 locals = plan_locals(call.layout.data3);
+    if (locals == 0) return;
+    stack::push(&constants::false_value);
+    for (i32 i = 1; i < locals; ++i) stack::push(&constants::none_value);
+    return;
+  }
   const i32 n = layout_length(call);
   if (n == 0) return;
   const Cell* last = layout_cell(call, n - 1);
@@ -307,7 +351,9 @@ void run_catching_exits(Body&& body) {
 
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
-  pos = fetch_required(call, pos);
+  const bool planned = path == nullptr && plan_direct_q(call.layout.data3);
+  pos = planned ? fetch_planned(call, plan_arity(call.layout.data3), pos)
+                : fetch_required(call, pos);
   if (exiting()) return pos;
   if (path) {
     pos = fetch_refinements(call, path, path_from, pos);
@@ -324,7 +370,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       run_catching_exits([&] { call_entry(call); });
       break;
     case TYPE_FUNCTION:
-      push_locals(call);
+      push_locals(call, planned);
       eval_body(&call.fn, &call.name);  // call.fn is rooted
       break;
     default:

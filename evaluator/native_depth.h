@@ -10,16 +10,21 @@
 
 namespace zel::interpreter {
 
-inline thread_local std::uintptr_t native_limit = 0;
+// Until the thread's limit is computed it is the highest address, so that the first check
+// takes the slow path and computes it: the hot path is one compare.
+inline constexpr std::uintptr_t kLimitUnset = ~std::uintptr_t{0};
+inline thread_local std::uintptr_t native_limit = kLimitUnset;
 
 // Computes the limit of the calling thread.
 void set_native_limit();
 [[noreturn]] void native_overflow();
+// The stack pointer is below the limit: computes the limit when it is not set yet, then raises
+// if the stack pointer is still below it.
+void native_depth_reached(std::uintptr_t sp);
 
 [[gnu::always_inline]] inline void check_native_depth() {
   const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (sp < native_limit) native_overflow();
-  if (native_limit == 0) set_native_limit();
+  if (sp < native_limit) [[unlikely]] native_depth_reached(sp);
 }
 
 }  // namespace zel::interpreter

@@ -85,6 +85,40 @@ void build(Cell* fn, Cell* layout) {
   if (native && ordinal > 0) append_integer(layout, ordinal);
 }
 
+bool return_q(const Cell* c) { return type_of(c) == TYPE_TYPESET && arg_kind(c) == ARG_RETURN; }
+
+// The plan of a built layout (see the header). Natives and actions push nothing for their
+// refinements, so only the entries before the first refinement matter for them.
+u32 plan_of(const Cell* layout, bool native) {
+  const i32 n = tail_index(layout);
+  i32 arity = 0;
+  while (arity < n) {
+    const Cell* c = cell_at(layout, arity);
+    if (type_of(c) != TYPE_TYPESET || arg_kind(c) == ARG_RETURN) break;
+    ++arity;
+  }
+  i32 locals = 0;
+  bool direct = arity <= 0xFF;
+  for (i32 i = arity; i < n && direct; ++i) {
+    const Cell* c = cell_at(layout, i);
+    const u32 t = type_of(c);
+    if (t == TYPE_REFINEMENT) {
+      direct = native;
+      break;
+    }
+    if (t == TYPE_INTEGER) {
+      locals = static_cast<i32>(c->data2);
+      break;
+    }
+    direct = return_q(c);
+  }
+  if (native) locals = 0;
+  if (locals > 0xFF) direct = false;
+  u32 plan = kPlanPresent | static_cast<u32>(arity & 0xFF) | static_cast<u32>(locals & 0xFF) << 8;
+  if (direct) plan |= kPlanDirect;
+  return plan;
+}
+
 }  // namespace
 
 Cell* build_spec_layout(const Cell* fn) {
@@ -92,6 +126,7 @@ Cell* build_spec_layout(const Cell* fn) {
   CellRoot fn_root(f);
   Cell* layout = block::push_only_star(8);
   build(&f, layout);
+  layout->data3 = plan_of(layout, native_like_q(type_of(&f)));
   Cell* slot = more_cell(&f, 1);
   *slot = *layout;
   stack::pop(1);

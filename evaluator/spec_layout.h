@@ -10,6 +10,14 @@
 //   first set-word or the end; then, for natives and actions with refinements, an integer! with
 //   their number.
 // Other set-words than `return:` raise `bad-func-def`.
+//
+// The call plan is what every call needs to know of the layout, decided once when the layout
+// is built and kept in payload 3 of the layout's block cell (a block! leaves that word unused
+// and the collector never reads it), so it lives exactly as long as the layout it sums up and
+// can never describe another one. Bit 31: a plan is present; bit 30: a call named by a plain
+// word may take the planned path, because its required arguments are the leading layout
+// entries and, for any-function other than natives and actions, no refinement slots follow;
+// bits 0-7: the number of required arguments; bits 8-15: the local cells of a function.
 #pragma once
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -34,6 +42,12 @@ inline bool native_like_q(u32 type) { return type == TYPE_NATIVE || type == TYPE
 inline Cell* more_cell(const Cell* fn, i32 i) {
   return arena::as<Cell>(memory::series_of(fn->data3)->offset) + i;
 }
+
+inline constexpr u32 kPlanPresent = 0x80000000;
+inline constexpr u32 kPlanDirect = 0x40000000;
+inline bool plan_direct_q(u32 plan) { return (plan & kPlanDirect) != 0; }
+inline i32 plan_arity(u32 plan) { return static_cast<i32>(plan & 0xFF); }
+inline i32 plan_locals(u32 plan) { return static_cast<i32>((plan >> 8) & 0xFF); }
 
 Cell* build_spec_layout(const Cell* fn);
 

@@ -35,16 +35,21 @@ answers: func [s p /local out t] [
 agree: func [p] [
   all [
     equal? mold/only h mold/only b
+    equal? mold/only h2 mold/only b2
     strict-equal? answers h p answers b p
+    strict-equal? answers h2 1 answers b2 1
   ]
 ]
 h: make hash! [a 1 "a" b]
 b: copy [a 1 "a" b]
+h2: make hash! [1 a]
+b2: copy [1 a]
 )";
 
 class HashIndex : public Booted {
  protected:
-  // One random edit, written for the series named S (replaced by h and by b).
+  // One random edit, written for the series named S (replaced by h and by b) and T, a second
+  // series cells move to and from (h2 and b2).
   std::string random_edit(std::mt19937& rng, i32 length) {
     auto pick = [&](i32 n) { return static_cast<i32>(rng() % static_cast<u32>(n)); };
     auto value = [&] { return "pick pool " + std::to_string(pick(20) + 1); };
@@ -74,18 +79,18 @@ class HashIndex : public Booted {
       case 14: return "remove/part " + at + " " + c;
       case 15: return "reverse/part " + at + " " + c;
       case 16: return "move/part " + at + " at S " + q + " " + c;
-      case 17: return "swap " + at + " at S " + q;
-      case 18: return pick(8) == 0 ? "clear " + at : "trim S";
+      case 17: return pick(2) ? "swap " + at + " at S " + q : "move/part " + at + " T " + c;
+      case 18: return pick(8) == 0 ? "clear " + at : (pick(2) ? "trim S" : "move/part T S 1");
       default: return "change/part " + at + " " + value() + " " + c;
     }
   }
 
   static std::string for_both(const std::string& edit) {
     std::string out;
-    for (const char* name : {"h", "b"}) {
-      std::string one = edit;
-      for (size_t i = one.find('S'); i != std::string::npos; i = one.find('S', i + 1)) {
-        one.replace(i, 1, name);
+    for (const auto& [series, other] : {std::pair{"h", "h2"}, std::pair{"b", "b2"}}) {
+      std::string one;
+      for (const char c : edit) {
+        one += c == 'S' ? std::string(series) : c == 'T' ? std::string(other) : std::string(1, c);
       }
       // An edit may fail (put with a none key); the contents check shows it failed alike.
       out += "try [" + one + "]\n";
@@ -99,7 +104,7 @@ TEST_F(HashIndex, FindAndSelectAgreeWithTheBlockAfterRandomEdits) {
   std::mt19937 rng(20261214);
   // Collecting at every allocation makes each step far slower; fewer steps still cover every
   // edit kind many times.
-  const i32 steps = std::getenv("ZEL_GC_STRESS") ? 150 : 2500;
+  const i32 steps = std::getenv("ZEL_GC_STRESS") ? 80 : 2500;
   for (i32 step = 0; step < steps; ++step) {
     const i32 length = static_cast<i32>(eval("length? head h").data2);
     const std::string edit = random_edit(rng, length);

@@ -102,9 +102,14 @@ class HashIndex : public Booted {
 TEST_F(HashIndex, FindAndSelectAgreeWithTheBlockAfterRandomEdits) {
   eval(kSetUp);
   std::mt19937 rng(20261214);
-  // Collecting at every allocation makes each step far slower; fewer steps still cover every
-  // edit kind many times.
-  const i32 steps = std::getenv("ZEL_GC_STRESS") ? 80 : 2500;
+  // Collecting at every allocation, or an unoptimised build, makes each step far slower; fewer
+  // steps still cover every edit kind many times.
+#ifdef NDEBUG
+  constexpr i32 kSteps = 2500;
+#else
+  constexpr i32 kSteps = 500;
+#endif
+  const i32 steps = std::getenv("ZEL_GC_STRESS") ? 80 : kSteps;
   for (i32 step = 0; step < steps; ++step) {
     const i32 length = static_cast<i32>(eval("length? head h").data2);
     const std::string edit = random_edit(rng, length);

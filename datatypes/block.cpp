@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datatypes/constants.h"
+#include "datatypes/hash.h"
 #include "datatypes/registry.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/stack.h"
@@ -60,7 +61,23 @@ bool zs_tail_q(const Cell* block) {
 
 Cell* zs_abs_at(const Cell* block, i32 i) { return first(block) + i; }
 
-void zs_clear(Cell* block) { buf(block)->tail = arena::address_of(zs_head(block)); }
+namespace {
+
+// A hash! keeps its index in step with cells taken out here.
+void unindex_removed(Cell* block, i32 at, i32 n) {
+  if (type_of(block) != TYPE_HASH || n <= 0) return;
+  Cell target = *block;
+  const CellRoot keep(target);
+  hash::index_removed(&target, at, n);
+}
+
+}  // namespace
+
+void zs_clear(Cell* block) {
+  const i32 n = cells(block);
+  buf(block)->tail = arena::address_of(zs_head(block));
+  unindex_removed(block, cells(block), n - cells(block));
+}
 
 void set_length(Cell* block, i32 n) {
   buf(block)->tail = buf(block)->offset + static_cast<u32>(n) * 16;
@@ -70,6 +87,7 @@ void remove_last(Cell* block) {
   if (cells(block) == 0) return;
   buf(block)->tail -= 16;
   if (static_cast<i32>(block->data1) > cells(block)) block->data1 = static_cast<u32>(cells(block));
+  unindex_removed(block, cells(block), 1);
 }
 
 Cell* make_at(Cell* cell, i32 n) {
@@ -180,7 +198,13 @@ Cell* append_cell(Cell* block, const Cell* value) {
   const Cell v = *value;
   Cell* c = alloc_tail(block);
   *c = v;
-  return c;
+  if (type_of(block) != TYPE_HASH) return c;
+  // Indexing may move the buffer: the new cell is found again at the tail.
+  Cell target = *block;
+  const CellRoot keep(target);
+  const i32 at = cells(&target) - 1;
+  hash::index_inserted(&target, at, 1);
+  return first(&target) + at;
 }
 
 Cell* append_all(Cell* target, Cell* source) {
@@ -190,6 +214,7 @@ Cell* append_all(Cell* target, Cell* source) {
     const Cell v = *zs_abs_at(source, head + i);
     *alloc_tail(target) = v;
   }
+  if (type_of(target) == TYPE_HASH) hash::index_inserted(target, cells(target) - n, n);
   return target;
 }
 
@@ -207,6 +232,11 @@ Cell* insert_value(Cell* block, const Cell* value, bool advance, bool at_start) 
   base[at] = v;
   buf(block)->tail += 16;
   if (advance) block->data1 = block->data1 + 1;
+  if (type_of(block) == TYPE_HASH) {
+    Cell target = *block;
+    const CellRoot keep(target);
+    hash::index_inserted(&target, at, 1);
+  }
   return block;
 }
 
@@ -261,6 +291,7 @@ bool remove_key(Cell* block, Cell* key, bool from_start) {
     const i32 index = static_cast<i32>(c - first(block));
     std::memmove(c, c + 1, static_cast<size_t>(tail - c - 1) * 16);
     buf(block)->tail -= 16;
+    unindex_removed(block, index, 1);
     return index <= static_cast<i32>(block->data1);
   }
   return false;

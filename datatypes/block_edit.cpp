@@ -6,6 +6,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/hash.h"
 #include "datatypes/series.h"
 #include "datatypes/series_edit.h"
 #include "datatypes/series_errors.h"
@@ -79,6 +80,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
   std::memcpy(base + point, cells.data(), static_cast<size_t>(part) * 16);
   memory::fill_pattern(arena::address_of(base + point), part * 16, static_cast<i32>(total / part));
   block::set_length(series, length + static_cast<i32>(total));
+  if (type_of(series) == TYPE_HASH) hash::index_inserted(series, point, static_cast<i32>(total));
   owner::check(series, append ? Event::appended : Event::inserted, value,
                append ? length : point, static_cast<i32>(total));
   series->data1 = append ? 0 : static_cast<u32>(point + total);
@@ -108,6 +110,9 @@ Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
     memory::fill_pattern(arena::address_of(base + head), n * 16, static_cast<i32>(total / n));
   }
   block::set_length(series, static_cast<i32>(new_length));
+  if (type_of(series) == TYPE_HASH) {
+    hash::index_replaced(series, head, replaced, static_cast<i32>(total));
+  }
   owner::check(series, Event::changed, nullptr, head, static_cast<i32>(total));
   series->data1 = static_cast<u32>(head + total);
   return series;
@@ -143,6 +148,8 @@ Cell* swap(Cell* series1, Cell* series2) {
   const Cell a = *at(series1, h1);
   *at(series1, h1) = *at(series2, h2);
   *at(series2, h2) = a;
+  if (type_of(series1) == TYPE_HASH) hash::index_changed(series1, h1, 1);
+  if (type_of(series2) == TYPE_HASH) hash::index_changed(series2, h2, 1);
   owner::check(series1, Event::swaped, nullptr, h1, 1);
   owner::check(series2, Event::swaped, nullptr, h2, 1);
   return series1;

@@ -1,8 +1,11 @@
 // find, select and put of the block family.
 #include "datatypes/block_find.h"
 
+#include <optional>
+
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/hash.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/series_compare.h"
@@ -40,6 +43,25 @@ bool sequence_at_q(Cell* series, i32 at, Cell* value, i32 n, i32 op) {
     if (!cell_matches_q(a, b, op, false)) return false;
   }
   return true;
+}
+
+// A one-value search of a hash! through its index, when the index answers exactly what the
+// scan below would: forward on any grid (a match past the /part range is no match), backward
+// only cell by cell over the whole block. The scan's /last looks at every cell from the tail
+// down, so a match before the head counts when none lies after it.
+std::optional<Match> indexed(Cell* series, Cell* value, const Options& o, i32 step, i32 limit,
+                             i32 op) {
+  const Match none{-1, 0};
+  if (o.match || !hash::indexable_key_q(type_of(value))) return std::nullopt;
+  if (!o.last && !o.reverse) {
+    const i32 at = hash::search(series, value, step, op, false, false);
+    if (at < 0 || (limit >= 0 && at > limit)) return none;
+    return Match{at, 0};
+  }
+  if (step != 1 || limit >= 0) return std::nullopt;
+  i32 at = o.reverse ? -1 : hash::search(series, value, 1, op, true, false);
+  if (at < 0) at = hash::search(series, value, 1, op, false, true);
+  return at < 0 ? none : Match{at, 0};
 }
 
 }  // namespace
@@ -92,6 +114,9 @@ Match search(Cell* series, Cell* value, const Options& o) {
     if (position < 0) return none;
   }
   const i32 op = operator_of(o);
+  if (type_of(series) == TYPE_HASH && n == 0 && !by_type) {
+    if (const std::optional<Match> m = indexed(series, value, o, step, limit, op)) return *m;
+  }
   while (backward ? position >= end : position < end) {
     bool hit;
     if (n == 0) {
@@ -149,6 +174,7 @@ Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
     block::append_cell(series, value);
   } else if (series_compare::values(block::zs_abs_at(series, slot), value, actions::FIND) != 0) {
     *block::zs_abs_at(series, slot) = *value;
+    if (type_of(series) == TYPE_HASH) hash::index_changed(series, slot, 1);
   }
   owner::check(series, owner::Event::put_ed, value, m.index + 1, 1);
   return value;

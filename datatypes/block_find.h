@@ -1,6 +1,8 @@
 // The search engine of the block family (block!, paren!, the path types, hash!): find, select
 // and put. A search is a linear scan over the block's cells that never allocates; the only new
-// cell is the answer, pushed on the evaluation stack.
+// cell is the answer, pushed on the evaluation stack. A hash! answers one-value searches for
+// keys its index holds exactly through that index instead (which may rehash a table keyed by
+// node addresses, so the series and value cells must not lie in a movable buffer).
 //
 // A value that is itself a block (and no /only) is searched as a sequence of its cells; a
 // datatype! or typeset! (and no /only) matches cells by type; anything else matches through

@@ -60,26 +60,29 @@ Cell* make_at(Cell* cell, i32 n) {
   return index_block(cell);
 }
 
-void index_inserted(Cell* hash, i32 index, i32 count) {
+void index_replaced(Cell* hash, i32 index, i32 removed, i32 inserted) {
   // The table is named through the hash! cell each time: a collection may move its node.
-  const i32 after = cells_of(hash) - index - count;
-  if (low_hashtable::move_indexes(hash->data3, count, index, after, true) != 0) {
+  if (removed <= 0 && inserted <= 0) return;
+  const i32 after = cells_of(hash) - index - inserted;  // old cells behind the replaced ones
+  // Entries of replaced cells that the shift below does not drop go first, while the
+  // positions before the shift still name them.
+  low_hashtable::delete_range(hash->data3, index, removed < inserted ? removed : inserted);
+  if (removed != inserted &&
+      low_hashtable::move_indexes(hash->data3, inserted - removed, index + removed, after,
+                                  true) != 0) {
     low_hashtable::rebuild(hash->data3, cells_of(hash));
     return;
   }
-  for (i32 i = 0; i < count; ++i) {
+  for (i32 i = 0; i < inserted; ++i) {
     i32 out = 0;
     low_hashtable::put_cell(hash->data3, cell_at(hash, index + i), &out);
     if (out == 2) return;  // rebuilt over the whole series: every cell is in
   }
 }
 
-void index_removed(Cell* hash, i32 index, i32 count) {
-  const i32 after = cells_of(hash) - index;
-  if (low_hashtable::move_indexes(hash->data3, -count, index + count, after, true) != 0) {
-    low_hashtable::rebuild(hash->data3, cells_of(hash));
-  }
-}
+void index_inserted(Cell* hash, i32 index, i32 count) { index_replaced(hash, index, 0, count); }
+
+void index_removed(Cell* hash, i32 index, i32 count) { index_replaced(hash, index, count, 0); }
 
 void index_changed(Cell* hash, i32 index, i32 count) {
   low_hashtable::delete_range(hash->data3, index, count);
@@ -95,6 +98,43 @@ void reindex_from(Cell* hash, i32 index) { index_changed(hash, index, cells_of(h
 i32 find(Cell* hash, Cell* value, i32 op) {
   const Cell* found = low_hashtable::get(hash->data3, value, head_of(hash), 1, op, false, false);
   return found ? static_cast<i32>(found - cell_at(hash, 0)) : -1;
+}
+
+bool indexable_key_q(u32 type) {
+  switch (type) {
+    // Immutable scalars whose equality under every find operator implies the same type and
+    // the same hash. Strings are left to the scan: one changed in place keeps its old hash.
+    case TYPE_INTEGER: case TYPE_CHAR: case TYPE_LOGIC: case TYPE_NONE: case TYPE_ISSUE:
+      return true;
+    case TYPE_WORD: case TYPE_SET_WORD: case TYPE_GET_WORD: case TYPE_LIT_WORD:
+    case TYPE_REFINEMENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+i32 search(Cell* hash, Cell* value, i32 skip, i32 op, bool last, bool reverse) {
+  const u32 type = type_of(value);
+  const bool any_word = type >= TYPE_WORD && type <= TYPE_GET_WORD;
+  // find's plain equality lets a word match the other word types and refinements alike; the
+  // table keeps types apart, so each of them is looked up and the nearest answer kept.
+  static constexpr u32 kWordTypes[] = {TYPE_WORD, TYPE_SET_WORD, TYPE_GET_WORD, TYPE_LIT_WORD,
+                                       TYPE_REFINEMENT};
+  const bool loose = op == actions::FIND && (any_word || type == TYPE_REFINEMENT);
+  Cell key = *value;
+  i32 best = -1;
+  for (const u32 t : kWordTypes) {
+    if (loose) cell::set_type(&key, t);
+    const Cell* found = low_hashtable::get(hash->data3, &key, head_of(hash), skip, op, last,
+                                           reverse);
+    if (found) {
+      const i32 at = static_cast<i32>(found - cell_at(hash, 0));
+      if (best < 0 || ((last || reverse) ? at > best : at < best)) best = at;
+    }
+    if (!loose) break;
+  }
+  return best;
 }
 
 Cell* to(Cell* prototype, Cell* spec, i32) {

@@ -17,6 +17,9 @@ Cell* index_block(Cell* block);
 // A new empty hash! with room for n values, in the cell.
 Cell* make_at(Cell* cell, i32 n);
 
+// After `removed` cells at `index` were replaced by `inserted` new ones (the cells after them
+// shifting by the difference): drops the old entries, moves the later ones and indexes the new.
+void index_replaced(Cell* hash, i32 index, i32 removed, i32 inserted);
 void index_inserted(Cell* hash, i32 index, i32 count);
 void index_removed(Cell* hash, i32 index, i32 count);
 // After `count` cells from `index` were overwritten in place (poke, change): drops their old
@@ -27,6 +30,15 @@ void reindex_from(Cell* hash, i32 index);
 // The position of the first cell at or after the head equal to the value under `op` (0 any
 // case, 2 strict, 9 identity), or -1.
 i32 find(Cell* hash, Cell* value, i32 op);
+// The index search behind find and select: the position of the matching cell nearest the head
+// on the grid head + k x skip (forward), the last such one (`last`), or the last one before
+// the head (`reverse`), under the comparison operator; -1 for none. Only for keys whose
+// matches the index holds exactly (see `indexable_key_q`).
+i32 search(Cell* hash, Cell* value, i32 skip, i32 op, bool last, bool reverse);
+// Whether the index can answer a search for this key under the operator exactly as a scan of
+// the cells would: the key's type matches only cells of its own type (or, for words, of the
+// word types, each looked up in turn) and equal values hash alike and never change in place.
+bool indexable_key_q(u32 type);
 
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);

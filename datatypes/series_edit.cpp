@@ -7,6 +7,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/hash.h"
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -64,7 +65,7 @@ bool movable_target_q(u32 t) {
 }
 
 // Removes `count` units at `index` (cut at the tail), the rest moving down.
-void cut(const Cell* s, i32 index, i32 count) {
+void cut(Cell* s, i32 index, i32 count) {
   const i32 length = series::abs_length_q(s);
   if (index >= length || count <= 0) return;
   if (count > length - index) count = length - index;
@@ -72,6 +73,7 @@ void cut(const Cell* s, i32 index, i32 count) {
   const addr_t from = unit_address(s, index + count);
   std::memmove(arena::at(at), arena::at(from), buf(s)->tail - from);
   set_length(s, length - count);
+  if (type_of(s) == TYPE_HASH) hash::index_removed(s, index, count);
 }
 
 }  // namespace
@@ -91,6 +93,7 @@ Cell* clear(Cell* s) {
   if (n <= 0) return s;
   owner::check(s, Event::clear, nullptr, head, n);
   set_length(s, head);
+  if (type_of(s) == TYPE_HASH) hash::index_removed(s, head, n);
   owner::check(s, Event::cleared, nullptr, head, 0);
   return s;
 }
@@ -142,6 +145,7 @@ Cell* reverse(Cell* s, Cell* part, Cell* skip) {
   addr_t low = unit_address(s, head);
   addr_t high = unit_address(s, head + count) - record;
   for (; low < high; low += record, high -= record) swap_units(low, high, record);
+  if (type_of(s) == TYPE_HASH) hash::index_changed(s, head, count);
   owner::check(s, Event::reversed, nullptr, head, count);
   return s;
 }
@@ -213,11 +217,13 @@ Cell* move_within(Cell* origin, Cell* target, i32 count) {
     std::memmove(arena::at(unit_address(origin, from)), arena::at(unit_address(origin, from + count)),
                  static_cast<size_t>(end - from - count) * unit);
     std::memcpy(arena::at(unit_address(origin, landing)), saved.data(), bytes);
+    if (type_of(target) == TYPE_HASH) hash::index_changed(target, from, end - from);
     to = landing;
   } else {
     std::memmove(arena::at(unit_address(origin, to + count)), arena::at(unit_address(origin, to)),
                  static_cast<size_t>(from - to) * unit);
     std::memcpy(arena::at(unit_address(origin, to)), saved.data(), bytes);
+    if (type_of(target) == TYPE_HASH) hash::index_changed(target, to, from + count - to);
   }
   owner::check(target, Event::moved, nullptr, to, count);
   return target;
@@ -249,6 +255,7 @@ Cell* move_between(Cell* origin, Cell* target, i32 count) {
   std::memcpy(arena::at(point), arena::at(unit_address(origin, series::head_index(origin))),
               bytes);
   buf(target)->tail += bytes;
+  if (type_of(target) == TYPE_HASH) hash::index_inserted(target, at, count);
   cut(origin, series::head_index(origin), count);
   owner::check(target, Event::moved, nullptr, at, count);
   return target;

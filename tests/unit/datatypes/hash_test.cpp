@@ -56,9 +56,8 @@ class HashTest : public Values {
     const Cell c = integer(value);
     const u32 head = h->data1;
     h->data1 = static_cast<u32>(index);
-    block::insert_value(h, &c, false, false);
+    block::insert_value(h, &c, false, false);  // keeps the index in step itself
     h->data1 = head;
-    hash::index_inserted(h, index, 1);
   }
   static inline Cell hash_type = Cell{TYPE_DATATYPE, TYPE_HASH, 0, 0};
   static inline Cell constants_int = Cell{TYPE_INTEGER, 0, 0, 0};

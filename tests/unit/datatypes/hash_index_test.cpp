@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "booted_fixture.h"
+#include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "datatypes/port_actors.h"
 #include "datatypes/word.h"
 #include "evaluator/stack.h"
-#include "tests/unit/datatypes/booted_fixture.h"
+#include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
 namespace {

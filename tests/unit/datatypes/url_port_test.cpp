@@ -4,7 +4,7 @@
 
 #include "datatypes/url_port.h"
 #include "evaluator/stack.h"
-#include "tests/unit/datatypes/booted_fixture.h"
+#include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
 namespace {

@@ -8,80 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "datatypes/string_utf8.h"
-#include "evaluator/action_entries.h"
-#include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
-#include "runtime/collector.h"
-#include "runtime/process_record.h"
 #include "runtime/symbols.h"
-#include "startup/boot_load.h"
-#include "startup/start.h"
+#include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
 namespace {
 
-class Startup : public ::testing::Test {
+class Startup : public Booted {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zel-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    const char* old = getenv("APPDATA");
-    had_appdata_ = old != nullptr;
-    if (old) old_appdata_ = old;
-    setenv("APPDATA", home_.c_str(), 1);
-    static char program[] = "zel";
-    static char script[] = "script.zel";
-    static char spaced[] = "a b";
-    static char* argv[] = {program, script, spaced, nullptr};
-    runtime::get_cmdline_args(3, argv);
-    startup::boot();
-  }
-  void TearDown() override {
-    collector::state.active = false;
-    if (had_appdata_) {
-      setenv("APPDATA", old_appdata_.c_str(), 1);
-    } else {
-      unsetenv("APPDATA");
-    }
-    rmdir((home_ + "/.zel").c_str());
-    rmdir(home_.c_str());
-  }
-
-  // The value of the Zel expression, molded.
-  static std::string eval_mold(const char* source) {
-    const Cell value = eval(source);
-    const Cell word{TYPE_WORD, 0, 0, 0};
-    stack::mark_native(&word);
-    stack::push(&value);
-    actions::mold_star(-1, -1, -1, -1);
-    const std::string text = string_utf8::of(stack::arguments());
-    stack::unwind();
-    return text;
-  }
-
-  static Cell eval(const char* source) {
-    const std::string text(source);
-    Cell* block = boot_load::push_text(reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<unsigned>(text.size()));
-    const Cell word{TYPE_WORD, 0, 0, 0};
-    stack::mark_native(&word);
-    interpreter::eval_block(block, true);
-    const Cell result = *stack::arguments();
-    stack::unwind();
-    stack::pop(1);
-    return result;
-  }
+  std::vector<std::string> arguments() const override { return {"zel", "script.zel", "a b"}; }
 
   static u32 eval_type(const char* source) {
     const Cell value = eval(source);
     return type_of(&value);
   }
-
-  std::string home_;
-  std::string old_appdata_;
-  bool had_appdata_ = false;
 };
 
 struct Field {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "datatypes/string_utf8.h"
 #include "evaluator/action_entries.h"
@@ -20,19 +21,34 @@ namespace zel::test {
 
 class Booted : public ::testing::Test {
  protected:
+  // The program's arguments for the boot; a fixture that needs others gives its own.
+  virtual std::vector<std::string> arguments() const { return {"zel"}; }
+
   void SetUp() override {
     char pattern[] = "/tmp/zel-booted-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home_ = pattern;
+    const char* old = getenv("APPDATA");
+    had_appdata_ = old != nullptr;
+    if (old) old_appdata_ = old;
     setenv("APPDATA", home_.c_str(), 1);
-    static char program[] = "zel";
-    static char* argv[] = {program, nullptr};
-    runtime::get_cmdline_args(1, argv);
+    // The process record keeps pointers into these, so they outlive the test.
+    static std::vector<std::string> args;
+    static std::vector<char*> argv;
+    args = arguments();
+    argv.clear();
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    runtime::get_cmdline_args(static_cast<int>(args.size()), argv.data());
     startup::boot();
   }
   void TearDown() override {
     collector::state.active = false;
-    unsetenv("APPDATA");
+    if (had_appdata_) {
+      setenv("APPDATA", old_appdata_.c_str(), 1);
+    } else {
+      unsetenv("APPDATA");
+    }
     rmdir((home_ + "/.zel").c_str());
     rmdir(home_.c_str());
   }
@@ -64,6 +80,10 @@ class Booted : public ::testing::Test {
   static std::string eval_mold(const char* source) { return mold(eval(source)); }
 
   std::string home_;
+
+ private:
+  std::string old_appdata_;
+  bool had_appdata_ = false;
 };
 
 }  // namespace zel::test

@@ -74,6 +74,16 @@ Cell* make(Cell* result, Cell* spec, i32 type);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
             bool ceiling, bool half_ceiling);
+
+// The tie and direction modes of `round`.
+struct RoundModes {
+  bool even, down, half_down, floor, ceiling, half_ceiling;
+};
+// `value` rounded to a multiple of `unit` (> 0), exact for units down to the smallest subnormal;
+// a value without fractional digits at that unit, and NaN, come back as they are. Raises math
+// `overflow` when the result has the largest finite magnitude. Pairs, points and tuples round
+// their components through it.
+double round_to_unit(double value, double unit, const RoundModes& m);
 Cell* power();
 
 void init();

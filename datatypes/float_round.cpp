@@ -12,10 +12,6 @@ namespace zel::float_ {
 
 namespace {
 
-struct Modes {
-  bool even, down, half_down, floor, ceiling, half_ceiling;
-};
-
 double scale_number(const Cell* scale) {
   switch (type_of(scale)) {
     case TYPE_INTEGER: return static_cast<i32>(scale->data2);
@@ -27,7 +23,7 @@ double scale_number(const Cell* scale) {
   }
 }
 
-double round_whole(double x, const Modes& m) {
+double round_whole(double x, const RoundModes& m) {
   if (m.down) return std::trunc(x);
   if (m.floor) return std::floor(x);
   if (m.ceiling) return std::ceil(x);
@@ -43,8 +39,15 @@ double round_whole(double x, const Modes& m) {
   return away;
 }
 
-// v rounded to a multiple of the unit u > 0.
-double round_to_unit(double v, double u, const Modes& m) {
+i32 truncate_to_integer(double r) {
+  if (!(r > -2147483649.0 && r < 2147483648.0)) return INT32_MIN;
+  return static_cast<i32>(r);
+}
+
+}  // namespace
+
+double round_to_unit(double v, double u, const RoundModes& m) {
+  if (std::fabs(v) * 0x1p-53 > u || std::isnan(v)) return v;
   if (u >= 1.0) {
     const double r = round_whole(v / u, m) * u;
     if (std::fabs(r) == DBL_MAX) fire(ErrorCategory::math, math_error::overflow);
@@ -61,13 +64,6 @@ double round_to_unit(double v, double u, const Modes& m) {
   return tiny ? std::ldexp(r, e) : r;
 }
 
-i32 truncate_to_integer(double r) {
-  if (!(r > -2147483649.0 && r < 2147483648.0)) return INT32_MIN;
-  return static_cast<i32>(r);
-}
-
-}  // namespace
-
 Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
             bool ceiling, bool half_ceiling) {
   const bool to = stack::present_q(scale);
@@ -82,7 +78,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
   if (to) u = std::fabs(scale_number(scale)) / (percent ? 100.0 : 1.0);
   // A value without fractional digits at this unit, and a zero unit, leave it as it is.
   if (std::fabs(v) * 0x1p-53 > u || u == 0.0) return value;
-  const double r = round_to_unit(v, u, Modes{even, down, half_down, floor, ceiling, half_ceiling});
+  const double r = round_to_unit(v, u, RoundModes{even, down, half_down, floor, ceiling, half_ceiling});
   if (!to) {
     set(value, r);
   } else if (type_of(scale) == TYPE_INTEGER) {

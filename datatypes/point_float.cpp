@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
@@ -39,23 +38,6 @@ i32 draw(bool secure) {
   return *r;
 }
 
-// x rounded to an integer by the flags; ties by the flags too.
-double round_integer(double x, RoundFlags f) {
-  if (f.down) return std::trunc(x);
-  if (f.floor) return std::floor(x);
-  if (f.ceiling) return std::ceil(x);
-  const double magnitude = std::fabs(x);
-  const double half = std::floor(magnitude) + 0.5;
-  const double away = std::copysign(std::ceil(magnitude), x);
-  const double toward = std::trunc(x);
-  if (magnitude > half) return away;
-  if (magnitude < half) return toward;
-  if (f.even) return std::fmod(toward, 2.0) == 0.0 ? toward : away;
-  if (f.half_down) return toward;
-  if (f.half_ceiling) return std::ceil(x);
-  return away;
-}
-
 }  // namespace
 
 bool number_q(const Cell* c) { return type_of(c) == TYPE_FLOAT || type_of(c) == TYPE_PERCENT; }
@@ -71,26 +53,6 @@ const char* form_coordinate(double value) {
   *r.ptr = '\0';
   clean_exponent(text_buffer);
   return text_buffer;
-}
-
-double round(double value, double unit, RoundFlags flags) {
-  if (std::fabs(value) * std::ldexp(1.0, -53) > unit || std::isnan(value)) return value;
-  if (unit >= 1.0) {
-    const double r = round_integer(value / unit, flags) * unit;
-    if (std::fabs(r) == std::numeric_limits<double>::max()) {
-      fire(ErrorCategory::math, math_error::overflow);
-    }
-    return r;
-  }
-  int exponent = 0;
-  const double mantissa = std::frexp(unit, &exponent);
-  const bool tiny = exponent <= -1022;
-  if (tiny) {
-    unit = mantissa;
-    value = std::ldexp(value, -exponent);
-  }
-  const double r = round_integer(value * (1.0 / unit), flags) / (1.0 / unit);
-  return tiny ? std::ldexp(r, exponent) : r;
 }
 
 double random_value(double limit, bool secure) {

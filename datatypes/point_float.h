@@ -1,6 +1,6 @@
 // The float operations that pairs, points, tuples and money need beyond float!'s own (float_::get,
-// make_at, check_result, almost_equal32): the coordinate text, rounding to a unit, random values
-// and truncation to 32 bits.
+// make_at, check_result, almost_equal32, round_to_unit): the coordinate text, random values and
+// truncation to 32 bits.
 #pragma once
 #include "runtime/cell.h"
 
@@ -11,13 +11,6 @@ bool number_q(const Cell* c);  // float! or percent!: a float64 operand of arith
 // A coordinate as text ("%.7g", no ".0", "0" below 2^-52, "1.#INF", "-1.#INF", "1.#NaN").
 // The text lives in a static buffer until the next call.
 const char* form_coordinate(double value);
-
-struct RoundFlags {
-  bool even, down, half_down, floor, ceiling, half_ceiling;
-};
-// `value` rounded to a multiple of `unit` (> 0) by float!'s rounding; raises math `overflow`
-// when the result has the largest finite magnitude.
-double round(double value, double unit, RoundFlags flags);
 
 // A random float64 between 0 and `limit`; `secure` draws from the kernel.
 double random_value(double limit, bool secure);

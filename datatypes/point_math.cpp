@@ -133,13 +133,13 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
     const Cell type = datatype::value(TYPE_MONEY);
     fire(ErrorCategory::script, script_error::not_related, &call, &type);
   }
-  const point_float::RoundFlags flags{even, down, half_down, floor, ceiling, half_ceiling};
+  const float_::RoundModes modes{even, down, half_down, floor, ceiling, half_ceiling};
   const int dims = dims_of(type_of(value));
   for (int i = 0; i < dims; ++i) {
     const Unit unit = component_unit(scale, i);
     // A zero unit has no multiples to round to: the component stays.
     if (unit.value == 0.0) continue;
-    double r = point_float::round(component(value, i), unit.value, flags);
+    double r = float_::round_to_unit(component(value, i), unit.value, modes);
     if (unit.integer) r = point_float::truncate(r);
     set_component(value, i, static_cast<float>(r));
   }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "console/stdin_reader.h"
@@ -145,14 +146,10 @@ void edit(const Cell* prompt, bool hidden) {
   LineEnd end;
   {
     const InterruptKey interrupt;
-    if (hidden) {
-      const EchoOff quiet;  // before the prompt, so nothing typed after it is echoed
-      write_prompt(prompt);
-      end = stdin_readline(references::get(line_slot));
-    } else {
-      write_prompt(prompt);
-      end = stdin_readline(references::get(line_slot));
-    }
+    std::optional<EchoOff> quiet;  // before the prompt, so nothing typed after it is echoed
+    if (hidden) quiet.emplace();
+    write_prompt(prompt);
+    end = stdin_readline(references::get(line_slot));
   }
   if (end == LineEnd::interrupted) {
     Cell* line = references::get(line_slot);

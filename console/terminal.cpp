@@ -12,11 +12,9 @@
 
 #include "console/stdin_reader.h"
 #include "datatypes/block.h"
-#include "datatypes/context.h"
-#include "datatypes/object.h"
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
-#include "datatypes/word.h"
+#include "datatypes/system_fields.h"
 #include "evaluator/stack.h"
 #include "platform/console_output.h"
 #include "platform/fault_signals.h"
@@ -59,16 +57,7 @@ class EchoOff {
 };
 
 // system/console/size, or null when there is no console object with such a field.
-Cell* console_size() {
-  const Cell system_word = word::load("system");
-  const Cell* system = context::get_address(&system_word);
-  if (!system || type_of(system) != TYPE_OBJECT) return nullptr;
-  const Cell console_word = word::load("console");
-  const Cell* object = object::get_field(system, &console_word);
-  if (!object || type_of(object) != TYPE_OBJECT) return nullptr;
-  const Cell size_word = word::load("size");
-  return object::get_field(object, &size_word);
-}
+Cell* console_size() { return system_fields::find({"console", "size"}); }
 
 void drop_slots() {
   references::remove(line_slot);

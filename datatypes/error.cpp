@@ -15,6 +15,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/symbol.h"
+#include "datatypes/system_fields.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interpreter.h"
@@ -23,7 +24,6 @@
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
-#include "runtime/symbols.h"
 
 namespace zel::error {
 
@@ -313,17 +313,8 @@ namespace {
 // A field of system/state, or none while the system object or the field is not there. Reads
 // only: nothing is allocated, so frame records above the stack top are left as they are.
 Cell state_field(const char* name) {
-  const auto lookup = [](const Cell* object, const char* field) -> Cell {
-    if (type_of(object) != TYPE_OBJECT) return constants::none_value;
-    const i32 symbol = symbol_table::make(field, static_cast<i32>(std::strlen(field)));
-    const i32 i = context::find_word(object->data1, symbol, true);
-    return i < 0 ? constants::none_value : *context::value_at(object->data1, i);
-  };
-  const i32 system = symbol_table::make("system", 6);
-  const i32 i = context::find_word(context::global(), system, true);
-  if (i < 0) return constants::none_value;
-  const Cell state = lookup(context::value_at(context::global(), i), "state");
-  return lookup(&state, name);
+  const Cell* v = system_fields::find({"state", name});
+  return v ? *v : constants::none_value;
 }
 
 // The trace depth system/state/stack-trace asks for: its integer when above 0, else 0.
@@ -360,6 +351,7 @@ void fill_stack(Cell* value) {
   *field(value, STACK) = *words;
   stack::pop(1);
   Cell files = state_field("source-files");
+  const CellRoot keep_files(files);
   if (type_of(&files) == TYPE_BLOCK && block::zs_length_q(&files) > 0) {
     Cell* copy = block::copy_cells(&files, false, false);
     *field(value, FILES) = *copy;

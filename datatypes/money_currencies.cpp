@@ -5,12 +5,10 @@
 #include "datatypes/money_currencies.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "datatypes/block.h"
-#include "datatypes/context.h"
 #include "datatypes/names.h"
-#include "datatypes/object.h"
+#include "datatypes/system_fields.h"
 #include "runtime/symbols.h"
 
 namespace zel::money {
@@ -44,24 +42,11 @@ bool same_code(const char* text, const char* code) {
   return upper(text[0]) == code[0] && upper(text[1]) == code[1] && upper(text[2]) == code[2];
 }
 
-i32 symbol_of(const char* name) {
-  return symbol_table::make(name, static_cast<i32>(std::strlen(name)));
-}
-
 // The locale's list block, or null while the system object does not hold one (during start-up,
 // or after a script replaced a part of it); valid until the next allocation.
 Cell* locale_list() {
-  const addr_t global = context::global();
-  if (global == 0) return nullptr;
-  const i32 i = context::find_word(global, symbol_of("system"), true);
-  if (i < 0) return nullptr;
-  Cell* at = context::value_at(global, i);
-  for (const char* name : {"locale", "currencies", "list"}) {
-    if (type_of(at) != TYPE_OBJECT) return nullptr;
-    const Cell w{TYPE_WORD, 0, static_cast<u32>(symbol_of(name)), 0xFFFFFFFF};
-    at = object::get_field(at, &w);
-  }
-  return type_of(at) == TYPE_BLOCK ? at : nullptr;
+  Cell* list = system_fields::find({"locale", "currencies", "list"});
+  return list && type_of(list) == TYPE_BLOCK ? list : nullptr;
 }
 
 // The code at a 1-based position past the start-up list, read from the locale's list: a word of

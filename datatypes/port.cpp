@@ -13,7 +13,7 @@
 #include "datatypes/port_actors.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "datatypes/word.h"
+#include "datatypes/system_fields.h"
 #include "evaluator/actions.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/stack.h"
@@ -33,17 +33,10 @@ inline constexpr int kInvalidPort = detail::id(ErrorCategory::access, "invalid-p
 inline constexpr int kInvalidActor = detail::id(ErrorCategory::access, "invalid-actor");
 inline constexpr int kNoPortAction = detail::id(ErrorCategory::access, "no-port-action");
 
-// The value of a field of an object reached from `system` by field names.
+// The value of a field of an object reached from `system` by field names, or none.
 Cell system_value(std::initializer_list<const char*> fields) {
-  const Cell system_word = word::load("system");
-  const Cell* v = context::get_address(&system_word);
-  Cell value = v ? *v : constants::none_value;
-  for (const char* name : fields) {
-    if (type_of(&value) != TYPE_OBJECT) return constants::none_value;
-    const Cell w = names::word(name);
-    value = *object::get_field(&value, &w);
-  }
-  return value;
+  const Cell* v = system_fields::find(fields);
+  return v ? *v : constants::none_value;
 }
 
 Cell* field(const Cell* object, i32 i) { return object::get_values(object) + i; }

@@ -7,11 +7,9 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
-#include "datatypes/context.h"
 #include "datatypes/function.h"
-#include "datatypes/names.h"
-#include "datatypes/object.h"
 #include "datatypes/registry.h"
+#include "datatypes/system_fields.h"
 #include "datatypes/word.h"
 #include "evaluator/callbacks.h"
 #include "runtime/roots.h"
@@ -47,24 +45,15 @@ u32 to_offset(Handler& h, u32 index) {
   return h.byte;
 }
 
-Cell field_of(const Cell* object, const char* name) {
-  if (type_of(object) != TYPE_OBJECT) return constants::none_value;
-  const Cell word = names::word(name);
-  return *object::get_field(object, &word);
-}
-
 // A token without a datatype is named by its class in system/lexer/exit-states (the list runs
 // in class order from the end-of-input class); none when that list is not a block.
 Cell kind_word(i32 type) {
   const i32 token_class = -type - 1;
-  const Cell system_word = word::load("system");
-  const Cell* system = context::get_address(&system_word);
-  const Cell lexer = system ? field_of(system, "lexer") : constants::none_value;
-  Cell states = field_of(&lexer, "exit-states");
-  if (type_of(&states) != TYPE_BLOCK || token_class >= block::zs_length_q(&states)) {
+  Cell* states = system_fields::find({"lexer", "exit-states"});
+  if (!states || type_of(states) != TYPE_BLOCK || token_class >= block::zs_length_q(states)) {
     return constants::none_value;
   }
-  return block::zs_head(&states)[token_class];
+  return block::zs_head(states)[token_class];
 }
 
 // The number of arguments the handler's spec asks for (the words before its first refinement):

@@ -2,7 +2,6 @@
 // continue, return, exit and throw); an error raised inside becomes the result, with /keep
 // carrying the words of the calls that were open where it was raised.
 #include "datatypes/error.h"
-#include "evaluator/error_trace.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/stack.h"

@@ -13,6 +13,7 @@
 #include "datatypes/money_currencies.h"
 #include "datatypes/object.h"
 #include "datatypes/string.h"
+#include "datatypes/system_fields.h"
 #include "datatypes/word.h"
 #include "evaluator/stack.h"
 #include "platform/cache_dir.h"
@@ -91,34 +92,10 @@ void fill_arguments() {
 }
 
 // system/options/money-digits as it is now, or null when the path does not lead to a value.
-const Cell* money_digits_setting() {
-  const Cell system_word = word::load("system");
-  const Cell* system = context::get_address(&system_word);
-  if (type_of(system) != TYPE_OBJECT) return nullptr;
-  const Cell options_word = symbol_word("options");
-  const Cell* options = object::get_field(system, &options_word);
-  if (type_of(options) != TYPE_OBJECT) return nullptr;
-  const Cell digits_word = symbol_word("money-digits");
-  return object::get_field(options, &digits_word);
-}
-
-// system/locale, or null while it is not an object.
-const Cell* locale_object() {
-  const Cell system_word = word::load("system");
-  const Cell* system = context::get_address(&system_word);
-  if (type_of(system) != TYPE_OBJECT) return nullptr;
-  const Cell locale_word = symbol_word("locale");
-  const Cell* locale = object::get_field(system, &locale_word);
-  return locale && type_of(locale) == TYPE_OBJECT ? locale : nullptr;
-}
+const Cell* money_digits_setting() { return system_fields::find({"options", "money-digits"}); }
 
 // system/locale/months as it is now, or null when the path does not lead to a value.
-const Cell* months_setting() {
-  const Cell* locale = locale_object();
-  if (locale == nullptr) return nullptr;
-  const Cell months_word = symbol_word("months");
-  return object::get_field(locale, &months_word);
-}
+const Cell* months_setting() { return system_fields::find({"locale", "months"}); }
 
 }  // namespace
 

@@ -19,26 +19,6 @@ bool both(const Cell* a, const Cell* b, u32 type) {
   return type_of(a) == type && type_of(b) == type;
 }
 
-// The integer core: the 32-bit result, or a float! when add, subtract or multiply overflow.
-void integer_math(i32 op, i32 a, i32 b, Cell* out) {
-  i64 wide = 0;
-  switch (op) {
-    case FAST_ADD: wide = static_cast<i64>(a) + b; break;
-    case FAST_SUBTRACT: wide = static_cast<i64>(a) - b; break;
-    case FAST_MULTIPLY: wide = static_cast<i64>(a) * b; break;
-    case FAST_OR: *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(a | b), 0}; return;
-    case FAST_AND: *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(a & b), 0}; return;
-    case FAST_XOR: *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(a ^ b), 0}; return;
-    default: bad_code();
-  }
-  if (wide < INT32_MIN || wide > INT32_MAX) {
-    const double x = a, y = b;
-    float_::make_at(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
-  } else {
-    *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(static_cast<i32>(wide)), 0};
-  }
-}
-
 bool float_op_q(i32 op) { return op == FAST_ADD || op == FAST_SUBTRACT || op == FAST_MULTIPLY; }
 
 void float_math(i32 op, const Cell* a, const Cell* b, Cell* out) {
@@ -94,18 +74,6 @@ Cell* replace_top(Cell* result) {
   return left;
 }
 
-bool integer_compare(i32 op, i32 a, i32 b) {
-  switch (op) {
-    case EQUAL: case STRICT_EQUAL: return a == b;
-    case NOT_EQUAL: return a != b;
-    case LESSER: return a < b;
-    case LESSER_EQUAL: return a <= b;
-    case GREATER: return a > b;
-    case GREATER_EQUAL: return a >= b;
-    default: bad_code();
-  }
-}
-
 Cell logic_cell(bool v) { return Cell{TYPE_LOGIC, v ? 1u : 0u, 0, 0}; }
 
 // The answer of a comparison; the generic path leaves its logic! as the last value.
@@ -122,6 +90,38 @@ bool answer(i32 op, const Cell* word, const Cell* a, const Cell* b, bool* generi
 Cell make_integer(i32 n) { return Cell{TYPE_INTEGER, 0, static_cast<u32>(n), 0}; }
 
 }  // namespace
+
+// The integer core: the 32-bit result, or a float! when add, subtract or multiply overflow.
+void integer_math(i32 op, i32 a, i32 b, Cell* out) {
+  i64 wide = 0;
+  switch (op) {
+    case FAST_ADD: wide = static_cast<i64>(a) + b; break;
+    case FAST_SUBTRACT: wide = static_cast<i64>(a) - b; break;
+    case FAST_MULTIPLY: wide = static_cast<i64>(a) * b; break;
+    case FAST_OR: *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(a | b), 0}; return;
+    case FAST_AND: *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(a & b), 0}; return;
+    case FAST_XOR: *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(a ^ b), 0}; return;
+    default: bad_code();
+  }
+  if (wide < INT32_MIN || wide > INT32_MAX) {
+    const double x = a, y = b;
+    float_::make_at(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
+  } else {
+    *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(static_cast<i32>(wide)), 0};
+  }
+}
+
+bool integer_compare(i32 op, i32 a, i32 b) {
+  switch (op) {
+    case EQUAL: case STRICT_EQUAL: return a == b;
+    case NOT_EQUAL: return a != b;
+    case LESSER: return a < b;
+    case LESSER_EQUAL: return a <= b;
+    case GREATER: return a > b;
+    case GREATER_EQUAL: return a >= b;
+    default: bad_code();
+  }
+}
 
 Cell* math_op(i32 op, const Cell* word, const Cell* value1, const Cell* value2) {
   Cell result;

@@ -20,6 +20,11 @@ enum FastOpCode : i32 { FAST_ADD = 0, FAST_SUBTRACT = 1, FAST_MULTIPLY = 2, FAST
 enum SeriesOpCode : i32 { OP_LENGTH_Q = 1, OP_INDEX_Q, OP_HEAD_Q, OP_TAIL_Q, OP_NEXT, OP_BACK,
                           OP_HEAD, OP_TAIL };
 
+// The integer cores: add, subtract and multiply give a float! when the result leaves 32 bits;
+// `op` of integer_compare is a comparison code of actions.h (EQUAL to GREATER_EQUAL).
+void integer_math(i32 op, i32 a, i32 b, Cell* out);
+bool integer_compare(i32 op, i32 a, i32 b);
+
 Cell* math_op(i32 op, const Cell* word, const Cell* value1, const Cell* value2);
 Cell* math_op_int(i32 op, const Cell* word, const Cell* value1, i32 n);
 Cell* math_op_top(i32 op, const Cell* word, const Cell* value2);

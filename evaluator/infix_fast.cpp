@@ -5,38 +5,44 @@
 
 #include <cstdint>
 
-#include "datatypes/float.h"
+#include "evaluator/actions.h"
+#include "evaluator/fast_ops.h"
 #include "evaluator/word_access.h"
 
 namespace zel::interpreter {
 
 namespace {
 
-enum class Step : u8 { none, add, subtract, multiply, remainder, equal, not_equal, lesser, greater,
-                       lesser_equal, greater_equal };
+// What an operator does in place: integer math or a comparison (with its code from
+// fast_ops.h / actions.h), the remainder (its errors belong to the full call), or nothing.
+enum class Kind : u8 { none, math, remainder, compare };
+struct Step {
+  Kind kind;
+  i32 code;
+};
 
 constexpr u32 kAdd = 11, kMultiply = 13, kRemainder = 16, kSubtract = 18;
 constexpr u32 kFirstCompare = 25;
-constexpr Step kCompares[] = {Step::equal,  Step::not_equal,    Step::equal,
-                              Step::lesser, Step::greater,      Step::lesser_equal,
-                              Step::greater_equal};
+constexpr i32 kCompares[] = {actions::EQUAL,   actions::NOT_EQUAL,    actions::STRICT_EQUAL,
+                             actions::LESSER,  actions::GREATER,      actions::LESSER_EQUAL,
+                             actions::GREATER_EQUAL};
 
 Step step_of(const Cell* op) {
   const u32 wrapped = (op->header >> 16) & kTypeMask;
   const u32 index = op->data1;
   if (wrapped == TYPE_ACTION) {
     switch (index) {
-      case kAdd: return Step::add;
-      case kSubtract: return Step::subtract;
-      case kMultiply: return Step::multiply;
-      case kRemainder: return Step::remainder;
-      default: return Step::none;
+      case kAdd: return {Kind::math, actions::FAST_ADD};
+      case kSubtract: return {Kind::math, actions::FAST_SUBTRACT};
+      case kMultiply: return {Kind::math, actions::FAST_MULTIPLY};
+      case kRemainder: return {Kind::remainder, 0};
+      default: return {Kind::none, 0};
     }
   }
   if (wrapped == TYPE_NATIVE && index >= kFirstCompare && index < kFirstCompare + 7) {
-    return kCompares[index - kFirstCompare];
+    return {Kind::compare, kCompares[index - kFirstCompare]};
   }
-  return Step::none;
+  return {Kind::none, 0};
 }
 
 const Cell* integer_operand(const Cell* c) {
@@ -46,44 +52,21 @@ const Cell* integer_operand(const Cell* c) {
   return type_of(v) == TYPE_INTEGER ? v : nullptr;
 }
 
-// Integer add, subtract and multiply give a float! when the result leaves 32 bits.
-void arithmetic(Step step, i32 a, i32 b, Cell* out) {
-  const i64 wide = step == Step::add        ? static_cast<i64>(a) + b
-                   : step == Step::subtract ? static_cast<i64>(a) - b
-                                            : static_cast<i64>(a) * b;
-  if (wide < INT32_MIN || wide > INT32_MAX) {
-    float_::make_at(out, static_cast<double>(wide));
-  } else {
-    *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(static_cast<i32>(wide)), 0};
-  }
-}
-
-bool comparison(Step step, i32 a, i32 b) {
-  switch (step) {
-    case Step::equal: return a == b;
-    case Step::not_equal: return a != b;
-    case Step::lesser: return a < b;
-    case Step::greater: return a > b;
-    case Step::lesser_equal: return a <= b;
-    default: return a >= b;
-  }
-}
-
 }  // namespace
 
 bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
   const Step step = step_of(op);
-  if (step == Step::none) return false;
+  if (step.kind == Kind::none) return false;
   const Cell* r = integer_operand(right);
   if (r == nullptr) return false;
   const i32 a = static_cast<i32>(left->data2), b = static_cast<i32>(r->data2);
-  if (step == Step::remainder) {
-    if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
-    *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
-  } else if (step <= Step::multiply) {
-    arithmetic(step, a, b, left);
-  } else {
-    *left = Cell{TYPE_LOGIC, comparison(step, a, b) ? 1u : 0u, 0, 0};
+  switch (step.kind) {
+    case Kind::remainder:
+      if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
+      *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
+      break;
+    case Kind::math: actions::integer_math(step.code, a, b, left); break;
+    default: *left = Cell{TYPE_LOGIC, actions::integer_compare(step.code, a, b) ? 1u : 0u, 0, 0};
   }
   return true;
 }

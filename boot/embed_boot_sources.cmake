@@ -3,6 +3,8 @@
 # are replaced first: @BUILD_DATE@ by the date and time of this step (UTC) as a date! literal,
 # @BUILD_TARGET@ by the target architecture's word (x86-64, ARM64 ...), @BUILD_GIT@ by the fields
 # of system/build/git, @DOWNLOAD_URL@ by the DOWNLOAD_URL setting inside a braced string.
+# The policies of the project's own version: "@NAME@" in a quoted text is a literal mark here.
+cmake_minimum_required(VERSION 3.20)
 string(TIMESTAMP build_date "%d-%b-%Y/%H:%M:%S" UTC)
 
 # Text made safe inside a braced Zel string.

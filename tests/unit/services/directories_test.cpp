@@ -49,8 +49,7 @@ TEST_F(DirectoriesTest, ListingMarksDirectories) {
 TEST_F(DirectoriesTest, ListingIsInByteOrderOfTheNames) {
   for (const char* name : {"b", "\xC3\xA9", "Z", "a-b", "B", "a b"}) put(name, "x");
   ASSERT_TRUE(simple_io::make_dir(at("a")));
-  EXPECT_EQ(simple_io::read_dir(root_),
-            (Names{"B", "Z", "a/", "a b", "a-b", "b", "\xC3\xA9"}));
+  EXPECT_EQ(simple_io::read_dir(root_), (Names{"B", "Z", "a/", "a b", "a-b", "b", "\xC3\xA9"}));
 }
 
 TEST_F(DirectoriesTest, RenameNeverReplaces) {

@@ -52,7 +52,14 @@ TEST_F(Help, OneLineAnswers) {
       {"a-an/pre \"block!\"\n", "== \"a block!\"\n"},
       {"ellipsize-at \"0123456789\" 8\n", "== \"01234...\"\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(after_banner(c.input), c.output) << c.input;
+  // One process answers them all, in order.
+  std::string input;
+  std::string output;
+  for (const Case& c : cases) {
+    input += c.input;
+    output += c.output;
+  }
+  EXPECT_EQ(after_banner(input), output);
 }
 
 TEST_F(Help, AboutWithAndWithoutBuildInformation) {

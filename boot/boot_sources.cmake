@@ -22,15 +22,31 @@ set(ZEL_BOOT_DEFINITIONS
   "${CMAKE_CURRENT_SOURCE_DIR}/boot/definitions/typesets.zel"
   "${CMAKE_CURRENT_SOURCE_DIR}/boot/definitions/natives.zel"
   "${CMAKE_CURRENT_SOURCE_DIR}/boot/definitions/actions.zel")
+# The revision of the checkout fills system/build/git; a build without git or outside a checkout
+# of this source tree (a tarball) leaves it empty. The step runs again after each commit.
+set(ZEL_DOWNLOAD_URL "" CACHE STRING
+    "Address of the download page that a build from source names in its about/debug notice")
+find_package(Git QUIET)
+set(ZEL_GIT_LOG "")
+if(GIT_FOUND)
+  execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --absolute-git-dir
+                  WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+                  RESULT_VARIABLE git_status OUTPUT_VARIABLE git_dir
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(git_status EQUAL 0 AND EXISTS "${git_dir}/logs/HEAD")
+    set(ZEL_GIT_LOG "${git_dir}/logs/HEAD")
+  endif()
+endif()
 set(ZEL_BOOT_GENERATED "${CMAKE_CURRENT_BINARY_DIR}/generated/boot_sources_data.cpp")
 add_custom_command(
   OUTPUT "${ZEL_BOOT_GENERATED}"
   COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${ZEL_BOOT_GENERATED}"
           "-DSEGMENTS=${ZEL_BOOT_SEGMENTS}" "-DDEFINITIONS=${ZEL_BOOT_DEFINITIONS}"
-          "-DTARGET=${CMAKE_SYSTEM_PROCESSOR}"
+          "-DTARGET=${CMAKE_SYSTEM_PROCESSOR}" "-DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
+          "-DGIT=${GIT_EXECUTABLE}" "-DDOWNLOAD_URL=${ZEL_DOWNLOAD_URL}"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/boot/embed_boot_sources.cmake"
   DEPENDS ${ZEL_BOOT_SEGMENTS} ${ZEL_BOOT_DEFINITIONS}
-          "${CMAKE_CURRENT_SOURCE_DIR}/boot/embed_boot_sources.cmake"
+          "${CMAKE_CURRENT_SOURCE_DIR}/boot/embed_boot_sources.cmake" ${ZEL_GIT_LOG}
   COMMENT "Embedding the boot sources"
   VERBATIM)
 target_sources(zelcore PRIVATE "${ZEL_BOOT_GENERATED}")

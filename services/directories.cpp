@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "platform/os_names.h"
@@ -70,16 +72,23 @@ std::optional<std::vector<std::string>> read_dir(std::string_view path) {
     close(fd);
     return std::nullopt;
   }
-  std::vector<std::string> names;
+  // Sorted on the bare names, before the "/" of directories: "a/" comes before "a-b/".
+  std::vector<std::pair<std::string, bool>> entries;
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     if (is_dot_entry(entry->d_name)) continue;
-    names.push_back(platform::name_from_os(entry->d_name));
-    if (is_directory(fd, *entry)) names.back().push_back('/');
+    entries.emplace_back(platform::name_from_os(entry->d_name), is_directory(fd, *entry));
   }
   const bool complete = errno == 0;
   closedir(dir);
   if (!complete) return std::nullopt;
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (auto& [name, directory] : entries) {
+    names.push_back(std::move(name));
+    if (directory) names.back().push_back('/');
+  }
   return names;
 }
 

@@ -16,9 +16,10 @@ namespace zel::simple_io {
 // "/." or "/..". A name without a final separator is not a directory by its text.
 bool dir_q(std::string_view path);
 
-// The entries of a directory other than "." and "..", in the order the system gives them, each
-// with "/" appended when it is a directory (a link to a directory counts as one); nullopt when
-// the directory cannot be listed. "/" lists the root directory.
+// The entries of a directory other than "." and "..", sorted by name in byte order (the file
+// system's own order varies between runs and machines), each with "/" appended when it is a
+// directory (a link to a directory counts as one); nullopt when the directory cannot be listed.
+// "/" lists the root directory.
 std::optional<std::vector<std::string>> read_dir(std::string_view path);
 
 // Removes the directory when the text names one (dir_q), else the file; true on success. A

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 
 #include "platform/file_io.h"
@@ -18,11 +17,6 @@ namespace zel {
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names sorted(Names names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class DirectoriesTest : public testing::TempFolder {};
 
@@ -43,13 +37,19 @@ TEST_F(DirectoriesTest, ListingMarksDirectories) {
   ASSERT_EQ(symlink("sub", at("link").c_str()), 0);
   const auto names = simple_io::read_dir(root_);
   ASSERT_TRUE(names.has_value());
-  EXPECT_EQ(sorted(*names), (Names{".hidden", "a.txt", "link/", "sub/"}));
+  EXPECT_EQ(*names, (Names{".hidden", "a.txt", "link/", "sub/"}));
   EXPECT_EQ(simple_io::read_dir(at("sub/.")), Names{});
   EXPECT_FALSE(simple_io::read_dir(at("missing/")).has_value());
   EXPECT_FALSE(simple_io::read_dir(at("a.txt")).has_value());
   EXPECT_FALSE(simple_io::make_dir(at("sub")));
   EXPECT_TRUE(simple_io::file_exists_q(at("sub")));
   EXPECT_FALSE(simple_io::file_exists_q(at("nothing")));
+}
+
+TEST_F(DirectoriesTest, ListingIsInByteOrderOfTheNames) {
+  for (const char* name : {"b", "\xC3\xA9", "Z", "a-b", "B", "a b"}) put(name, "x");
+  ASSERT_TRUE(simple_io::make_dir(at("a")));
+  EXPECT_EQ(simple_io::read_dir(root_), (Names{"B", "Z", "a/", "a b", "a-b", "b", "\xC3\xA9"}));
 }
 
 TEST_F(DirectoriesTest, RenameNeverReplaces) {

@@ -43,8 +43,9 @@ inline Cell boot_with(const std::string& source, const char* driver) {
   return *context::get_address(&name);
 }
 
-// Calls the driver with the bytes as a binary!; answers its result.
-inline Cell call_with_bytes(const Cell& driver, const std::uint8_t* data, std::size_t size) {
+// Calls the driver with the bytes (up to 64 KB) as a binary!; anything but true is a fault.
+inline void run_driver(const Cell& driver, const std::uint8_t* data, std::size_t size) {
+  if (size > 1 << 16) return;
   Cell* const top = stack::record.top;
   Cell* input = stack::alloc_slot();
   binary::make_at(input, static_cast<i32>(size));
@@ -53,7 +54,7 @@ inline Cell call_with_bytes(const Cell& driver, const std::uint8_t* data, std::s
   buffer->tail = buffer->offset + static_cast<u32>(size);
   const Cell result = callbacks::call(&driver, "fuzz-driver", {input}, 0);
   stack::record.top = top;
-  return result;
+  if (type_of(&result) != TYPE_LOGIC || result.data1 == 0) __builtin_trap();
 }
 
 }  // namespace zel::fuzz

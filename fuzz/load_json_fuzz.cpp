@@ -23,8 +23,6 @@ fuzz-json: func [bytes /local text value again] [
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const zel::Cell driver = zel::fuzz::boot_with(kDriver, "fuzz-json");
-  if (size > 1 << 16) return 0;
-  const zel::Cell result = zel::fuzz::call_with_bytes(driver, data, size);
-  if (zel::type_of(&result) != zel::TYPE_LOGIC || result.data1 == 0) __builtin_trap();
+  zel::fuzz::run_driver(driver, data, size);
   return 0;
 }

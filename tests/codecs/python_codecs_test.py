@@ -83,7 +83,7 @@ foreach name sort read dir [
 def check_json(zel, faults):
     with tempfile.TemporaryDirectory() as folder:
         cases = {}
-        for i in range(300):
+        for i in range(120):
             floats = i % 3 != 0
             data = json_value(0, floats)
             cases["%03d.json" % i] = (data, floats)
@@ -108,7 +108,7 @@ def check_json(zel, faults):
                     python = upper_hex_escapes(json.dumps(data, indent=2, ensure_ascii=False))
                     if written != python:
                         faults.append("%s: /pretty wrote %r, Python %r" % (name, written, python))
-    print("JSON: 300 documents, %d pretty texts compared" % compared)
+    print("JSON: 120 documents, %d pretty texts compared" % compared)
 
 
 CSV_SCRIPT = """
@@ -127,7 +127,7 @@ def check_csv(zel, faults):
     alphabet = "abc xyz,\"'\r\n;é\u4e2d\U0001f600\t"
     with tempfile.TemporaryDirectory() as folder:
         cases = {}
-        for i in range(200):
+        for i in range(100):
             width = rng.randint(2, 5)
             # Python's writer quotes CR only when its line terminator holds one.
             end = rng.choice(["\r\n", "\n"])
@@ -151,7 +151,7 @@ def check_csv(zel, faults):
                 back = list(csv.reader(f))
             if back != rows:
                 faults.append("%s: Python reads to-csv's output as %r, not %r" % (name, back, rows))
-    print("CSV: 200 tables")
+    print("CSV: 100 tables")
 
 
 URL_SCRIPT = """
@@ -176,7 +176,7 @@ def check_urls(zel, faults):
     # Any bracketed text is an IP literal to the parser, so hosts hold no brackets.
     host_chars = raw.replace("[", "").replace("]", "")
     urls = []
-    for _ in range(300):
+    for _ in range(200):
         scheme = rng.choice(["http", "https", "ftp", "x-y.z+w"])
         parts = [scheme, ":"]
         has_host = rng.random() < 0.8

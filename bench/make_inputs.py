@@ -10,7 +10,10 @@ The kinds, all of them when none is named:
   load     load-input.zel, .py, .lua: one nested structure of blocks, strings and integers
            in the source syntax of each language (~1.3 MB each)
   deflate  deflate-input.bin: 50,000,000 bytes of text-like data for compression
+  json     json-input.json: records of objects, arrays, strings (with escapes and non-ASCII
+           letters), integers, two-decimal floats, true, false and null (~4 MB)
 """
+import json
 import random
 import sys
 from pathlib import Path
@@ -18,6 +21,7 @@ from pathlib import Path
 PARSE_RECORDS = 120_000
 LOAD_RECORDS = 15_000
 DEFLATE_BYTES = 50_000_000
+JSON_RECORDS = 20_000
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
 
@@ -83,6 +87,24 @@ def deflate_input(rng):
     return b"".join(chunks)[:DEFLATE_BYTES]
 
 
+def json_input(rng):
+    """Written compact, as both to-json and json.dumps with these settings write it."""
+    def text():
+        return word(rng, 0, 10) + rng.choice(["", "\"", "\\", "\n", "\t", "é", "\u4e2d", "/"])
+    records = [{
+        "id": n,
+        "name": text(),
+        "score": rng.randint(0, 99_999) / 4,
+        "tags": [text() for _ in range(rng.randint(0, 4))],
+        "active": rng.random() < 0.5,
+        "parent": None if rng.random() < 0.3 else rng.randint(0, n + 1),
+        "points": [{"x": rng.randint(-9999, 9999), "y": rng.randint(-9999, 9999)}
+                   for _ in range(rng.randint(0, 3))],
+        "note": " ".join(word(rng, 2, 9) for _ in range(rng.randint(0, 12))),
+    } for n in range(JSON_RECORDS)]
+    return json.dumps(records, separators=(",", ":"), ensure_ascii=False)
+
+
 def write_parse(out, rng):
     (out / "parse-input.txt").write_text(parse_input(rng), encoding="ascii")
 
@@ -96,7 +118,11 @@ def write_deflate(out, rng):
     (out / "deflate-input.bin").write_bytes(deflate_input(rng))
 
 
-WRITERS = {"parse": write_parse, "load": write_load, "deflate": write_deflate}
+def write_json(out, rng):
+    (out / "json-input.json").write_text(json_input(rng), encoding="utf-8")
+
+
+WRITERS = {"parse": write_parse, "load": write_load, "deflate": write_deflate, "json": write_json}
 
 
 def main(folder, kinds):

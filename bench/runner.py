@@ -24,7 +24,7 @@ BENCH = Path(__file__).resolve().parent
 PROGRAMS_DIR = BENCH / "programs"
 
 # The inputs (kinds of make_inputs.py) that programs read.
-INPUTS = {"parse-text": "parse", "load-source": "load", "deflate": "deflate"}
+INPUTS = {"parse-text": "parse", "load-source": "load", "deflate": "deflate", "json-codec": "json"}
 
 # (program, what it measures), in the order of the table.
 PROGRAMS = [
@@ -43,6 +43,7 @@ PROGRAMS = [
     ("mold-block", "mold of a large block"),
     ("nested-data", "JSON-like data built and walked"),
     ("deflate", "deflate of 50 MB vs zlib"),
+    ("json-codec", "JSON of 4 MB loaded and saved"),
 ]
 
 

@@ -9,15 +9,7 @@
 namespace zel::test {
 namespace {
 
-// A parser for scheme://host/path text, standing in for the boot library's when it is absent.
 constexpr const char* kSetup = R"(
-unless value? 'url-parser [
-	url-parser: make object! [parse-url: func [url [url! string!] /throw-error /local s h p] [
-		either parse to string! url [copy s to "://" "://" copy h to "/" copy p to end] [
-			make system/standard/url-parts [scheme: to word! s host: h path: p]
-		] [none]
-	]]
-]
 log: copy []
 append system/schemes reduce ['logged make system/standard/scheme [name: 'logged actor: make object! [
 	open: func [port new read write seek allow] [append log reduce ['open write] port]

@@ -62,59 +62,101 @@ bool deep_copied_q(u32 t) {
   }
 }
 
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
-  const bool single = !block::any_block_q(type_of(value)) || only;
+namespace {
+
+// An insert's counts and place, read from the series and the value as they are now.
+struct InsertPlan {
+  i32 part;    // cells of the value taken
+  i32 length;  // cells of the series
+  i32 point;   // where they go
+  i64 total;   // cells added (part times dup)
+};
+
+InsertPlan plan_insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
   const i32 n = cells_given(value, only);
-  if (n == 0) return series;
-  if (part < 0 || part > n) part = n;
   series::clamp_head(series);
   const i32 length = cells_of(series);
-  const i32 point = append ? length : series::head_index(series);
-  const i64 total = checked_total(part, dup < 1 ? 1 : dup, length);
-  owner::check(series, append ? Event::append : Event::insert, value,
-               append ? length : point, static_cast<i32>(total));
-  series_edit::reserve(series, static_cast<u64>(length + total) * 16, dup < 5);
-  const std::vector<Cell> cells = source_cells(value, part, single);
-  Cell* base = at(series, 0);
-  std::memmove(base + point + total, base + point, static_cast<size_t>(length - point) * 16);
-  std::memcpy(base + point, cells.data(), static_cast<size_t>(part) * 16);
-  memory::fill_pattern(arena::address_of(base + point), part * 16, static_cast<i32>(total / part));
-  block::set_length(series, length + static_cast<i32>(total));
-  if (type_of(series) == TYPE_HASH) hash::index_inserted(series, point, static_cast<i32>(total));
-  owner::check(series, append ? Event::appended : Event::inserted, value,
-               append ? length : point, static_cast<i32>(total));
-  series->data1 = append ? 0 : static_cast<u32>(point + total);
+  InsertPlan p{(part < 0 || part > n) ? n : part, length,
+               append ? length : series::head_index(series), 0};
+  p.total = checked_total(p.part, dup < 1 ? 1 : dup, length);
+  return p;
+}
+
+// A change's counts and place, read from the series and the value as they are now.
+struct ChangePlan {
+  i32 n;         // cells of the value
+  i32 length;    // cells of the series
+  i32 head;      // where the change starts
+  i64 total;     // cells written (n times dup)
+  i32 replaced;  // cells replaced
+};
+
+ChangePlan plan_change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+  ChangePlan p{cells_given(value, only), 0, 0, 0, 0};
+  series::clamp_head(series);
+  p.length = cells_of(series);
+  p.head = series::head_index(series);
+  const i32 avail = p.length - p.head;
+  p.total = static_cast<i64>(p.n) * (dup < 1 ? 1 : dup);
+  p.replaced = static_cast<i32>(part >= 0 ? (part < avail ? part : avail)
+                                          : (p.total < avail ? p.total : avail));
+  return p;
+}
+
+}  // namespace
+
+Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
+  const bool single = !block::any_block_q(type_of(value)) || only;
+  if (cells_given(value, only) == 0) return series;
+  InsertPlan p = plan_insert(series, value, part, only, dup, append);
+  if (owner::check(series, append ? Event::append : Event::insert, value, p.point,
+                   static_cast<i32>(p.total))) {
+    p = plan_insert(series, value, part, only, dup, append);
+  }
+  series_edit::reserve(series, static_cast<u64>(p.length + p.total) * 16, dup < 5);
+  if (p.part > 0) {
+    const std::vector<Cell> cells = source_cells(value, p.part, single);
+    Cell* base = at(series, 0);
+    std::memmove(base + p.point + p.total, base + p.point,
+                 static_cast<size_t>(p.length - p.point) * 16);
+    std::memcpy(base + p.point, cells.data(), static_cast<size_t>(p.part) * 16);
+    memory::fill_pattern(arena::address_of(base + p.point), p.part * 16,
+                         static_cast<i32>(p.total / p.part));
+    block::set_length(series, p.length + static_cast<i32>(p.total));
+    if (type_of(series) == TYPE_HASH) {
+      hash::index_inserted(series, p.point, static_cast<i32>(p.total));
+    }
+  }
+  owner::check(series, append ? Event::appended : Event::inserted, value, p.point,
+               static_cast<i32>(p.total));
+  series->data1 = append ? 0 : static_cast<u32>(p.point + p.total);
   return series;
 }
 
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
   const bool single = !block::any_block_q(type_of(value)) || only;
-  const i32 n = cells_given(value, only);
-  series::clamp_head(series);
-  const i32 length = cells_of(series);
-  const i32 head = series::head_index(series);
-  const i32 avail = length - head;
-  const i64 total = static_cast<i64>(n) * (dup < 1 ? 1 : dup);
-  const i32 replaced = static_cast<i32>(part >= 0 ? (part < avail ? part : avail)
-                                                  : (total < avail ? total : avail));
-  owner::check(series, Event::change, nullptr, head, replaced);
-  checked_total(n, dup < 1 ? 1 : dup, length - replaced);
-  const i64 new_length = length - replaced + total;
+  ChangePlan p = plan_change(series, value, part, only, dup);
+  if (owner::check(series, Event::change, nullptr, p.head, p.replaced)) {
+    p = plan_change(series, value, part, only, dup);
+  }
+  checked_total(p.n, dup < 1 ? 1 : dup, p.length - p.replaced);
+  const i64 new_length = p.length - p.replaced + p.total;
   series_edit::reserve(series, static_cast<u64>(new_length) * 16, false);
-  const std::vector<Cell> cells = source_cells(value, n, single);
+  const std::vector<Cell> cells = source_cells(value, p.n, single);
   Cell* base = at(series, 0);
-  std::memmove(base + head + total, base + head + replaced,
-               static_cast<size_t>(length - head - replaced) * 16);
-  if (n > 0) {
-    std::memcpy(base + head, cells.data(), static_cast<size_t>(n) * 16);
-    memory::fill_pattern(arena::address_of(base + head), n * 16, static_cast<i32>(total / n));
+  std::memmove(base + p.head + p.total, base + p.head + p.replaced,
+               static_cast<size_t>(p.length - p.head - p.replaced) * 16);
+  if (p.n > 0) {
+    std::memcpy(base + p.head, cells.data(), static_cast<size_t>(p.n) * 16);
+    memory::fill_pattern(arena::address_of(base + p.head), p.n * 16,
+                         static_cast<i32>(p.total / p.n));
   }
   block::set_length(series, static_cast<i32>(new_length));
   if (type_of(series) == TYPE_HASH) {
-    hash::index_replaced(series, head, replaced, static_cast<i32>(total));
+    hash::index_replaced(series, p.head, p.replaced, static_cast<i32>(p.total));
   }
-  owner::check(series, Event::changed, nullptr, head, static_cast<i32>(total));
-  series->data1 = static_cast<u32>(head + total);
+  owner::check(series, Event::changed, nullptr, p.head, static_cast<i32>(p.total));
+  series->data1 = static_cast<u32>(p.head + p.total);
   return series;
 }
 
@@ -143,8 +185,12 @@ Cell* swap(Cell* series1, Cell* series2) {
   if (series::at_tail_q(series1) || series::at_tail_q(series2)) return series1;
   const i32 h1 = series::head_index(series1);
   const i32 h2 = series::head_index(series2);
-  owner::check(series1, Event::swap, nullptr, h1, 1);
-  owner::check(series2, Event::swap, nullptr, h2, 1);
+  const bool told1 = owner::check(series1, Event::swap, nullptr, h1, 1);
+  const bool told2 = owner::check(series2, Event::swap, nullptr, h2, 1);
+  // the owners' handlers may have cut a block below its head
+  if ((told1 || told2) && (series::at_tail_q(series1) || series::at_tail_q(series2))) {
+    return series1;
+  }
   const Cell a = *at(series1, h1);
   *at(series1, h1) = *at(series2, h2);
   *at(series2, h2) = a;
@@ -157,8 +203,10 @@ Cell* swap(Cell* series1, Cell* series2) {
 
 Cell* trim(Cell* series, bool, bool, bool, bool, bool, Cell*) {
   series::clamp_head(series);
+  const i32 first = series::head_index(series);
+  // the owner's handler may have cut the block below the head
+  if (owner::check(series, Event::trim, nullptr, first, 0)) series::clamp_head(series);
   const i32 head = series::head_index(series);
-  owner::check(series, Event::trim, nullptr, head, 0);
   const i32 length = cells_of(series);
   i32 kept = head;
   for (i32 i = head; i < length; ++i) {

@@ -64,7 +64,9 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
   i32 size;
   const u32 flags =
       series_sort::record_flags(length, skip, comparator, all, reverse, by_function, size);
-  owner::check(series, owner::Event::sort, nullptr, head, 0);
+  if (owner::check(series, owner::Event::sort, nullptr, head, 0)) {
+    length = series_sort::left_after_owner(series, head, length);
+  }
   const u32 records = static_cast<u32>(length / size);
   if (by_function) {
     sort_callback::sort(sort_callback::Job{series, comparator, head, static_cast<i32>(records),

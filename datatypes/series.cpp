@@ -175,12 +175,17 @@ void store(Cell* s, i32 pos, Cell* value) {
 // The owner of the series hears of the change before and after it; its handler may refuse it
 // by raising an error, and may run code that moves the cells the arguments point into, so the
 // series and the value are kept as rooted copies.
+// A handler that cut the series below the position makes the poke fail as out of range.
 Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
-  const i32 pos = pick_position(s, index);
-  if (pos < 0) {
-    const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
-    fire(ErrorCategory::script, script_error::out_of_range, &i);
-  }
+  const auto checked_position = [index](Cell* series) {
+    const i32 pos = pick_position(series, index);
+    if (pos < 0) {
+      const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
+      fire(ErrorCategory::script, script_error::out_of_range, &i);
+    }
+    return pos;
+  };
+  i32 pos = checked_position(s);
   const u32 type = type_of(s);
   if (type == TYPE_VECTOR && type_of(value) != s->data3) invalid_arg(value);
   if (type == TYPE_BINARY && type_of(value) != TYPE_INTEGER && type_of(value) != TYPE_CHAR) {
@@ -193,7 +198,7 @@ Cell* poke(Cell* s, i32 index, Cell* value, Cell*) {
   Cell series = *s;
   Cell v = *value;
   CellRoot keep_series(series), keep_value(v);
-  owner::check(&series, owner::Event::poke, &v, pos, 1);
+  if (owner::check(&series, owner::Event::poke, &v, pos, 1)) pos = checked_position(&series);
   store(&series, pos, &v);
   owner::check(&series, owner::Event::poked, &v, pos, 1);
   return value;

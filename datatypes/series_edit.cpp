@@ -86,15 +86,29 @@ addr_t reserve(Cell* series, u64 bytes, bool twice) {
   return memory::expand_series_copy(b, static_cast<i32>(size > 0x7FFFFFF0 ? 0x7FFFFFF0 : size));
 }
 
-Cell* clear(Cell* s) {
+// The head of a series clamped to its tail, and the units from there to the tail.
+struct Span {
+  i32 head;
+  i32 length;
+};
+
+Span span_from_head(Cell* s) {
   series::clamp_head(s);
   const i32 head = series::head_index(s) < 0 ? 0 : series::head_index(s);
-  const i32 n = series::abs_length_q(s) - head;
-  if (n <= 0) return s;
-  owner::check(s, Event::clear, nullptr, head, n);
-  set_length(s, head);
-  if (type_of(s) == TYPE_HASH) hash::index_removed(s, head, n);
-  owner::check(s, Event::cleared, nullptr, head, 0);
+  return Span{head, series::abs_length_q(s) - head};
+}
+
+// Every action below reports the change to the series' owner before making it; when the
+// owner's handler ran, it may have changed the series, so heads and counts are read again.
+Cell* clear(Cell* s) {
+  Span at = span_from_head(s);
+  if (at.length <= 0) return s;
+  if (owner::check(s, Event::clear, nullptr, at.head, at.length)) at = span_from_head(s);
+  if (at.length > 0) {
+    set_length(s, at.head);
+    if (type_of(s) == TYPE_HASH) hash::index_removed(s, at.head, at.length);
+  }
+  owner::check(s, Event::cleared, nullptr, at.head, 0);
   return s;
 }
 
@@ -124,7 +138,7 @@ Cell* remove(Cell* s, Cell* part, Cell* key) {
 
 Cell* reverse(Cell* s, Cell* part, Cell* skip) {
   if (series::at_tail_q(s)) return s;
-  const i32 head = series::head_index(s) < 0 ? 0 : series::head_index(s);
+  i32 head = series::head_index(s) < 0 ? 0 : series::head_index(s);
   const i32 length = series::abs_length_q(s) - head;
   i32 count = length;
   if (stack::present_q(part)) {
@@ -140,7 +154,11 @@ Cell* reverse(Cell* s, Cell* part, Cell* skip) {
     if (size < 1) series_errors::out_of_range(skip);
     if (count < size || count % size != 0) series_errors::invalid_refine_arg("skip", skip);
   }
-  owner::check(s, Event::reverse, nullptr, head, count);
+  if (owner::check(s, Event::reverse, nullptr, head, count)) {
+    const Span now = span_from_head(s);  // a series cut below the head has nothing left here
+    head = now.head;
+    if (now.length < count) count = now.length - now.length % size;
+  }
   const u32 record = static_cast<u32>(size) * unit_bytes(s);
   addr_t low = unit_address(s, head);
   addr_t high = unit_address(s, head + count) - record;
@@ -184,28 +202,55 @@ Cell* random(Cell* s, bool seed, bool secure, bool only) {
     *s = element;
     return s;
   }
-  owner::check(s, Event::random, nullptr, head, length);
+  i32 count = length;
+  if (owner::check(s, Event::random, nullptr, head, length)) {
+    count = span_from_head(s).length;  // a series cut below the head has nothing left here
+  }
   const u32 unit = unit_bytes(s);
-  for (i32 k = length, at = head; k >= 1; --k, ++at) {
+  for (i32 k = count, at = head; k >= 1; --k, ++at) {
     const i32 j = draw(secure, k);
     swap_units(unit_address(s, at), unit_address(s, at + j - 1), unit);
   }
-  owner::check(s, Event::randomized, nullptr, head, length);
+  owner::check(s, Event::randomized, nullptr, head, count);
   return s;
 }
 
 namespace {
 
-// A move inside one buffer: the units at [from, from + count) end at the target's index.
-Cell* move_within(Cell* origin, Cell* target, i32 count) {
+// A move inside one buffer, read from the series as it is now: none when there is nothing to
+// move.
+struct WithinPlan {
+  i32 from;
+  i32 length;
+  i32 to;
+  i32 count;
+};
+
+std::optional<WithinPlan> plan_within(Cell* origin, Cell* target, i32 count) {
   series::clamp_head(target);
+  series::clamp_head(origin);
   const i32 from = series::head_index(origin);
   const i32 length = series::abs_length_q(origin);
-  i32 to = series::head_index(target);
-  if (to == from) return origin;
-  if (to > from && to < from + count) return origin;  // inside the moved units
-  if (to > from && to < length && length - to < count) return origin;
-  owner::check(target, Event::move, origin, from, count);
+  const i32 to = series::head_index(target);
+  if (count > length - from) count = length - from;
+  if (count < 1 || to == from) return std::nullopt;
+  if (to > from && to < from + count) return std::nullopt;  // inside the moved units
+  if (to > from && to < length && length - to < count) return std::nullopt;
+  return WithinPlan{from, length, to, count};
+}
+
+// A move inside one buffer: the units at [from, from + count) end at the target's index.
+Cell* move_within(Cell* origin, Cell* target, i32 count) {
+  std::optional<WithinPlan> plan = plan_within(origin, target, count);
+  if (!plan) return origin;
+  if (owner::check(target, Event::move, origin, plan->from, plan->count)) {
+    plan = plan_within(origin, target, count);
+    if (!plan) return origin;
+  }
+  const i32 from = plan->from;
+  const i32 length = plan->length;
+  i32 to = plan->to;
+  count = plan->count;
   const u32 unit = unit_bytes(origin);
   const u32 bytes = static_cast<u32>(count) * unit;
   std::vector<u8> saved(arena::at(unit_address(origin, from)),
@@ -235,13 +280,21 @@ Cell* move_between(Cell* origin, Cell* target, i32 count) {
   const bool cells_from = block::any_block_q(from_type);
   if (cells_from != block::any_block_q(to_type)) move_bad(origin, target);
   series::clamp_head(target);
-  const u32 from_unit = unit_bytes(origin);
-  const u32 to_unit = unit_bytes(target);
+  u32 from_unit = unit_bytes(origin);
+  u32 to_unit = unit_bytes(target);
   if (from_unit != to_unit && (from_type == TYPE_BINARY || from_type == TYPE_VECTOR ||
                                to_type == TYPE_BINARY || to_type == TYPE_VECTOR)) {
     move_bad(origin, target);
   }
-  owner::check(target, Event::move, origin, series::head_index(origin), count);
+  if (owner::check(target, Event::move, origin, series::head_index(origin), count)) {
+    series::clamp_head(origin);
+    series::clamp_head(target);
+    const i32 left = series::abs_length_q(origin) - series::head_index(origin);
+    if (count > left) count = left;
+    if (count < 1) return target;
+    from_unit = unit_bytes(origin);  // a string may have widened
+    to_unit = unit_bytes(target);
+  }
   if (from_unit != to_unit) {
     string::move_chars(origin, target, static_cast<i32>(static_cast<u32>(count) * from_unit));
     return target;
@@ -283,39 +336,56 @@ Cell* move(Cell* origin, Cell* target, Cell* part) {
   return move_between(origin, target, count);
 }
 
-Taken take(Cell* s, Cell* part, bool last, Cell* result) {
-  series::clamp_head(s);
-  const i32 head = series::head_index(s) < 0 ? 0 : series::head_index(s);
-  const i32 length = series::abs_length_q(s) - head;
-  if (length == 0) return Taken{true, false, 0};
-  const bool whole = !stack::present_q(part);
+namespace {
+
+// The units a take removes, read from the series as it is now.
+struct TakePlan {
+  i32 head;
+  i32 length;  // units from the head to the tail
+  i32 start;
+  i32 count;
+};
+
+TakePlan plan_take(Cell* s, Cell* part, bool last) {
+  const Span at = span_from_head(s);
+  TakePlan p{at.head, at.length, at.head, 0};
   i64 n = 1;
-  if (!whole) {
+  if (stack::present_q(part)) {
     if (type_of(part) == TYPE_INTEGER) {
       n = static_cast<i32>(part->data2);
     } else {
       const i32 distance = series::part_count(s, part);
-      n = distance < 0 ? 0 : (last ? length - distance : distance);
+      n = distance < 0 ? 0 : (last ? at.length - distance : distance);
     }
   }
-  i32 start = head;
-  i32 count = 0;
   if (n < 0) {
     // Units before the head; /last has nothing before the head to take from its end.
-    count = last ? 0 : static_cast<i32>(-n > head ? head : -n);
-    start = head - count;
+    p.count = last ? 0 : static_cast<i32>(-n > at.head ? at.head : -n);
+    p.start = at.head - p.count;
   } else {
-    count = static_cast<i32>(n > length ? length : n);
-    if (last) start = head + length - count;
+    p.count = static_cast<i32>(n > at.length ? at.length : n);
+    if (last) p.start = at.head + at.length - p.count;
   }
-  owner::check(s, Event::take, nullptr, head, count);
+  return p;
+}
+
+}  // namespace
+
+Taken take(Cell* s, Cell* part, bool last, Cell* result) {
+  TakePlan p = plan_take(s, part, last);
+  if (p.length == 0) return Taken{true, false, 0};
+  const bool whole = !stack::present_q(part);
+  if (owner::check(s, Event::take, nullptr, p.head, p.count)) {
+    p = plan_take(s, part, last);
+    if (p.length == 0) return Taken{true, false, 0};
+  }
   const u32 header = type_of(s);
   const u32 extra = header == TYPE_VECTOR ? s->data3 : 0;
-  const addr_t node = series::copy_part(s->data2, start, count);
+  const addr_t node = series::copy_part(s->data2, p.start, p.count);
   *result = Cell{header, 0, node, extra};
-  cut(s, start, count);
-  owner::check(s, Event::taken, nullptr, head, 0);
-  return Taken{false, whole, count};
+  cut(s, p.start, p.count);
+  owner::check(s, Event::taken, nullptr, p.head, 0);
+  return Taken{false, whole, p.count};
 }
 
 }  // namespace zel::series_edit

@@ -23,10 +23,11 @@ const char* event_name(Event event) {
 
 void set_checker(Checker checker) { installed = checker; }
 
-void check(Cell* series, Event event, const Cell* value, i32 index, i32 part) {
-  if (installed == nullptr || series->data2 == 0) return;
-  if ((memory::series_of(series->data2)->flags & series_flag::owned) == 0) return;
+bool check(Cell* series, Event event, const Cell* value, i32 index, i32 part) {
+  if (installed == nullptr || series->data2 == 0) return false;
+  if ((memory::series_of(series->data2)->flags & series_flag::owned) == 0) return false;
   installed(series, event, value ? value : &constants::none_value, index, part);
+  return true;
 }
 
 }  // namespace zel::owner

@@ -25,7 +25,9 @@ void set_checker(Checker checker);
 // "swaped", "put-ed" ...).
 const char* event_name(Event event);
 
-// Reports one event of a change of `series` to its owner, if it has one.
-void check(Cell* series, Event event, const Cell* value, i32 index, i32 part);
+// Reports one event of a change of `series` to its owner, if it has one. Answers whether the
+// owner's handler ran: it may have changed the series (or the value) itself, so an action that
+// reports before its change reads every count and position again when this is true.
+bool check(Cell* series, Event event, const Cell* value, i32 index, i32 part);
 
 }  // namespace zel::owner

@@ -25,6 +25,11 @@ bool apply_part(Cell* series, i32& head, i32& length, Cell* part) {
   return true;
 }
 
+i32 left_after_owner(const Cell* series, i32 head, i32 length) {
+  const i32 left = series::abs_length_q(series) - head;
+  return left < 0 ? 0 : (left < length ? left : length);
+}
+
 u32 record_flags(i32 length, Cell* skip, Cell* comparator, bool all, bool reverse,
                  bool by_function, i32& size) {
   size = 1;

@@ -16,6 +16,10 @@ inline constexpr u32 kWholeRecords = 2;
 // /part before the series' start, which moves the series to its start).
 bool apply_part(Cell* series, i32& head, i32& length, Cell* part);
 
+// The length of the range once the series' owner was told of the sort: its handler may have
+// cut the series, never below 0.
+i32 left_after_owner(const Cell* series, i32 head, i32 length);
+
 // Checks /skip, /all and an integer /compare against the range; answers the engine flags and
 // sets `size` to the units per record. `by_function`: /compare holds a function.
 u32 record_flags(i32 length, Cell* skip, Cell* comparator, bool all, bool reverse,

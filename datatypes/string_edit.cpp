@@ -127,32 +127,53 @@ void splice(Cell* series, i32 at, i32 replaced, const std::u32string& text, u32 
 
 }  // namespace
 
+namespace {
+
+// Where an insert goes: the tail for append or a head at or past it, else the head.
+i32 insert_point(Cell* series, bool append) {
+  string::zs_head(series);
+  const i32 length = string::abs_length_q(series);
+  const i32 head = static_cast<i32>(series->data1);
+  return append || head >= length ? length : head;
+}
+
+// How many codepoints a change replaces from the head: part, else as many as it writes.
+i32 replaced_count(Cell* series, i32 part, size_t written) {
+  string::zs_head(series);
+  const i32 remaining = string::abs_length_q(series) - static_cast<i32>(series->data1);
+  const i64 wanted = part >= 0 ? part : static_cast<i64>(written);
+  return static_cast<i32>(wanted < remaining ? wanted : remaining);
+}
+
+}  // namespace
+
+// The text is taken before the owner hears of the change; the place is read again after, as
+// the owner's handler may have changed the string.
 Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
   string::zs_head(series);
   const Text t = text_of(value, part, only);
   const std::u32string text = repeated(t.codepoints, dup);
-  const i32 length = string::abs_length_q(series);
-  const i32 head = static_cast<i32>(series->data1);
-  const bool at_tail = append || head >= length;
-  const i32 at = at_tail ? length : head;
-  owner::check(series, append ? Event::append : Event::insert, value, at,
-               static_cast<i32>(text.size()));
-  splice(series, at, 0, text, t.unit, at_tail);
-  owner::check(series, append ? Event::appended : Event::inserted, value, at,
-               static_cast<i32>(text.size()));
-  series->data1 = append ? 0 : static_cast<u32>(at + static_cast<i32>(text.size()));
+  const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
+  i32 at = insert_point(series, append);
+  const i32 size = static_cast<i32>(text.size());
+  if (owner::check(series, append ? Event::append : Event::insert, value, at, size)) {
+    at = insert_point(series, append);
+  }
+  splice(series, at, 0, text, t.unit, twice);
+  owner::check(series, append ? Event::appended : Event::inserted, value, at, size);
+  series->data1 = append ? 0 : static_cast<u32>(at + size);
   return series;
 }
 
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
   string::zs_head(series);
-  const i32 head = static_cast<i32>(series->data1);
-  const i32 remaining = string::abs_length_q(series) - head;
   const Text t = text_of(value, -1, only);
   const std::u32string text = repeated(t.codepoints, dup);
-  const i64 wanted = part >= 0 ? part : static_cast<i64>(text.size());
-  const i32 replaced = static_cast<i32>(wanted < remaining ? wanted : remaining);
-  owner::check(series, Event::change, nullptr, head, replaced);
+  i32 replaced = replaced_count(series, part, text.size());
+  if (owner::check(series, Event::change, nullptr, static_cast<i32>(series->data1), replaced)) {
+    replaced = replaced_count(series, part, text.size());
+  }
+  const i32 head = static_cast<i32>(series->data1);
   splice(series, head, replaced, text, t.unit, false);
   owner::check(series, Event::changed, nullptr, head, static_cast<i32>(text.size()));
   series->data1 = static_cast<u32>(head + static_cast<i32>(text.size()));
@@ -166,10 +187,14 @@ Cell* swap(Cell* series1, Cell* series2) {
   if (string::zs_tail_q(series1) || string::zs_tail_q(series2)) return series1;
   const i32 h1 = static_cast<i32>(series1->data1);
   const i32 h2 = static_cast<i32>(series2->data1);
+  const bool told1 = owner::check(series1, Event::swap, nullptr, h1, 1);
+  const bool told2 = owner::check(series2, Event::swap, nullptr, h2, 1);
+  // the owners' handlers may have changed the strings, or cut one below its head
+  if ((told1 || told2) && (string::zs_tail_q(series1) || string::zs_tail_q(series2))) {
+    return series1;
+  }
   const u32 cp1 = string::char_at(series1, h1);
   const u32 cp2 = string::char_at(series2, h2);
-  owner::check(series1, Event::swap, nullptr, h1, 1);
-  owner::check(series2, Event::swap, nullptr, h2, 1);
   string::poke_char(memory::buffer_of(series1->data2), string::zs_head(series1), cp2);
   string::poke_char(memory::buffer_of(series2->data2), string::zs_head(series2), cp1);
   owner::check(series1, Event::swaped, nullptr, h1, 1);

@@ -122,8 +122,10 @@ std::u32string trimmed_edges(const std::u32string& text, bool head, bool tail) {
 
 Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
   string::zs_head(series);
+  const i32 at_first = static_cast<i32>(series->data1);
+  // the owner's handler may have cut the string below the head
+  if (owner::check(series, owner::Event::trim, nullptr, at_first, 0)) string::zs_head(series);
   const i32 at = static_cast<i32>(series->data1);
-  owner::check(series, owner::Event::trim, nullptr, at, 0);
   const std::u32string text = read_from(series, at);
   std::u32string result;
   if (all || stack::present_q(with)) {

@@ -22,6 +22,7 @@ constexpr TableFn kTables[] = {
     &system_table,
     &console_table,
     &json_table,
+    &reactivity_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -21,5 +21,6 @@ std::span<const Entry> directory_table();        // directory_routines.cpp
 std::span<const Entry> system_table();           // system_routines.cpp
 std::span<const Entry> console_table();          // console/console_routines.cpp
 std::span<const Entry> json_table();             // json_routines.cpp
+std::span<const Entry> reactivity_table();       // reactivity_routines.cpp
 
 }  // namespace zel::routines

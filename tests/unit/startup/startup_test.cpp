@@ -48,7 +48,9 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"system/console/mode", "mono"},
       {"select/only system/console/delimiter-map paren!", "#\"(\""},
       {"system/view", "none"},
-      {"system/reactivity", "none"},
+      {"reflect system/reactivity 'words",
+       "[relations queue eat-events? debug? types! not-safe! add-relation identify-sources eval "
+       "eval-reaction pending? check]"},
       {"system/tools", "none"},
       {"length? reflect system/standard/header 'words", "20"},
       {"system/standard/header/Owner", "none"},

@@ -37,10 +37,19 @@ u32 unit_of(const Cell* s) { return memory::unit_of(memory::series_of(s->data2))
 
 u32 unit_for(u32 cp, u32 limit1) { return cp > 0xFFFF ? 4 : (cp > limit1 ? 2 : 1); }
 
+// Texts are staged as codepoints (4 bytes each), which must stay within a series' limit too:
+// a text past it raises no-memory before its codepoints are copied.
+constexpr u64 kMaxCodepoints = static_cast<u64>(memory::kMaxSeriesBytes) / 4;
+
+void check_staged(u64 codepoints) {
+  if (codepoints > kMaxCodepoints) series_errors::no_memory();
+}
+
 void append_from(std::u32string& out, Cell* s, i32 limit) {
   const i32 head = static_cast<i32>(s->data1);
   i32 n = string::zs_length_q(s);
   if (limit >= 0 && limit < n) n = limit;
+  check_staged(out.size() + static_cast<u64>(n));
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
 }
 
@@ -82,6 +91,12 @@ Text text_of(Cell* value, i32 part, bool only) {
     const i32 head = series::head_index(value);
     i32 n = series::abs_length_q(value) - head;
     if (part >= 0 && !only && part < n) n = part;
+    u64 strings = 0;  // the texts' length known before any is copied
+    for (i32 i = 0; i < n; ++i) {
+      Cell* v = block::zs_abs_at(value, head + i);
+      if (string::any_string_q(type_of(v))) strings += static_cast<u64>(string::zs_length_q(v));
+    }
+    check_staged(strings);
     for (i32 i = 0; i < n; ++i) append_form(t.codepoints, block::zs_abs_at(value, head + i));
     if (only && part >= 0 && static_cast<size_t>(part) < t.codepoints.size()) {
       t.codepoints.resize(part);
@@ -98,7 +113,7 @@ Text text_of(Cell* value, i32 part, bool only) {
 
 std::u32string repeated(const std::u32string& s, i32 dup) {
   const u64 total = static_cast<u64>(s.size()) * static_cast<u64>(dup < 1 ? 1 : dup);
-  if (total > 0x1FFFFFFF) series_errors::no_memory();
+  check_staged(total);
   std::u32string out;
   out.reserve(total);
   for (i32 k = 0; k < (dup < 1 ? 1 : dup); ++k) out += s;

@@ -63,7 +63,9 @@ void append_form(std::u32string& out, Cell* value) {
   stack::pop(2);
 }
 
-Text text_of(Cell* value, i32 part, bool only) {
+// The text of a value that is inserted `copies` times; the part of its size known beforehand
+// (its strings' lengths) is checked against the limit before anything is copied.
+Text text_of(Cell* value, i32 part, bool only, u64 copies) {
   Text t{{}, 1};
   const u32 type = type_of(value);
   if (type == TYPE_CHAR) {
@@ -74,6 +76,8 @@ Text text_of(Cell* value, i32 part, bool only) {
   }
   if (string::any_string_q(type)) {
     string::zs_head(value);
+    const i32 n = string::zs_length_q(value);
+    check_staged(static_cast<u64>(part >= 0 && part < n ? part : n) * copies);
     t.unit = unit_of(value);
     if (type == TYPE_TAG) {
       t.codepoints += U'<';
@@ -96,7 +100,7 @@ Text text_of(Cell* value, i32 part, bool only) {
       Cell* v = block::zs_abs_at(value, head + i);
       if (string::any_string_q(type_of(v))) strings += static_cast<u64>(string::zs_length_q(v));
     }
-    check_staged(strings);
+    check_staged(strings * copies);
     for (i32 i = 0; i < n; ++i) append_form(t.codepoints, block::zs_abs_at(value, head + i));
     if (only && part >= 0 && static_cast<size_t>(part) < t.codepoints.size()) {
       t.codepoints.resize(part);
@@ -111,12 +115,14 @@ Text text_of(Cell* value, i32 part, bool only) {
   return t;
 }
 
+u64 copies_of(i32 dup) { return static_cast<u64>(dup < 1 ? 1 : dup); }
+
 std::u32string repeated(const std::u32string& s, i32 dup) {
-  const u64 total = static_cast<u64>(s.size()) * static_cast<u64>(dup < 1 ? 1 : dup);
+  const u64 total = static_cast<u64>(s.size()) * copies_of(dup);
   check_staged(total);
   std::u32string out;
   out.reserve(total);
-  for (i32 k = 0; k < (dup < 1 ? 1 : dup); ++k) out += s;
+  for (u64 k = 0; k < copies_of(dup); ++k) out += s;
   return out;
 }
 
@@ -144,7 +150,7 @@ void splice(Cell* series, i32 at, i32 replaced, const std::u32string& text, u32 
 
 Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
   string::zs_head(series);
-  const Text t = text_of(value, part, only);
+  const Text t = text_of(value, part, only, copies_of(dup));
   const std::u32string text = repeated(t.codepoints, dup);
   const i32 length = string::abs_length_q(series);
   const i32 head = static_cast<i32>(series->data1);
@@ -163,7 +169,7 @@ Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
   string::zs_head(series);
   const i32 head = static_cast<i32>(series->data1);
   const i32 remaining = string::abs_length_q(series) - head;
-  const Text t = text_of(value, -1, only);
+  const Text t = text_of(value, -1, only, copies_of(dup));
   const std::u32string text = repeated(t.codepoints, dup);
   const i64 wanted = part >= 0 ? part : static_cast<i64>(text.size());
   const i32 replaced = static_cast<i32>(wanted < remaining ? wanted : remaining);

@@ -82,7 +82,9 @@ addr_t zs_insert(Cell* value, i32 offset, const u8* bytes, i32 count) {
   const i32 head = static_cast<i32>(zs_head(value) - buf(value)->offset);
   addr_t b = memory::buffer_of(node);
   if (memory::buffer(b)->tail + static_cast<u32>(count) > memory::data_end(b)) {
-    b = memory::expand_series_copy(b, count + 2 * memory::buffer(b)->size);
+    const SeriesBuffer* s = memory::buffer(b);
+    const i64 used = static_cast<i64>(s->tail) - s->offset;
+    b = memory::expand_series_copy(b, memory::grown_size(s->size, used + count));
   }
   SeriesBuffer* s = memory::buffer(b);
   const addr_t at = s->offset + static_cast<u32>(head + offset);

@@ -35,9 +35,7 @@ void reserve(Cell* value, i32 length) {
   const addr_t b = memory::buffer_of(value->data2);
   const u32 room = memory::data_end(b) - buf(value)->offset;
   if (static_cast<u32>(length) <= room) return;
-  const i64 doubled = 2 * static_cast<i64>(memory::buffer(b)->size);
-  const i64 wanted = std::max<i64>(doubled, length);
-  memory::expand_series_copy(b, checked_total(wanted));
+  memory::expand_series_copy(b, memory::grown_size(memory::buffer(b)->size, length));
 }
 
 // Writes the bytes at `at`, then repeats them until `total` bytes are filled.

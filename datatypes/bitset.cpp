@@ -49,8 +49,8 @@ void grow_to_hold(Cell* bitset, i64 n) {
   const u8 fill = complemented_q(bitset) ? 0xFF : 0x00;
   addr_t b = memory::buffer_of(bitset->data2);
   if (memory::buffer(b)->offset + static_cast<u32>(bytes) > memory::data_end(b)) {
-    const i32 doubled = 2 * memory::buffer(b)->size;
-    b = memory::expand_series_filled(b, std::max(doubled, bytes + 16), fill);
+    b = memory::expand_series_filled(b, memory::grown_size(memory::buffer(b)->size, bytes + 16),
+                                     fill);
   }
   SeriesBuffer* s = memory::buffer(b);
   memory::fill(s->tail, s->offset + static_cast<u32>(bytes), fill);

@@ -8,9 +8,11 @@
 #include "datatypes/bitset.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/float.h"
 #include "datatypes/logic.h"
 #include "datatypes/ownership.h"
 #include "datatypes/registry.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
@@ -303,7 +305,16 @@ Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell
   return all ? &constants::true_value : &constants::none_value;
 }
 
-i32 length_q(Cell* value) { return 8 * byte_count(value); }
+// The bit count of the largest bitsets (2^31) does not fit integer!.
+i32 length_q(Cell* value) {
+  const i64 bits = 8 * static_cast<i64>(byte_count(value));
+  if (bits > INT32_MAX) {
+    Cell count{};
+    float_::make_at(&count, static_cast<double>(bits));
+    series_errors::out_of_range(&count);
+  }
+  return static_cast<i32>(bits);
+}
 
 Cell* pick(Cell* series, i32, Cell* index_cell) {
   const bool all = process(index_cell, series, Operation::test, false, Caller::other) == 1;

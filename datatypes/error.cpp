@@ -90,11 +90,7 @@ void make_from_fields(Cell* e, Cell* spec) {
   CellRoot keep(s);
   context::bind(&s, e->data1, true);
   const Cell name = word::load("make");
-  Cell* const top = stack::record.top;
-  stack::mark_native(&name);
-  interpreter::eval_block(&s, true);
-  stack::unwind();
-  stack::record.top = top;
+  interpreter::eval_for_native(&s, &name);
   const Cell type = *field(e, TYPE);
   const i32 category = type_of(&type) == TYPE_WORD
                            ? context::find_word(error_catalog::errors(),

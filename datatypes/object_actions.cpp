@@ -71,11 +71,7 @@ Cell* make(Cell* prototype, Cell* spec, i32) {
     if (from_object) transfer(proto.data1, node, false);
     *context::owner(node) = *result;
     const Cell name = word::load("make");
-    Cell* const top = stack::record.top;
-    stack::mark_native(&name);
-    interpreter::eval_block(&s, true);
-    stack::unwind();
-    stack::record.top = top;
+    interpreter::eval_for_native(&s, &name);
     clear_read_marks(node);
     clear_new_lines(context::cell(node)->data2);
     result->data2 = grew || !from_object ? get_new_id() : proto.data2;

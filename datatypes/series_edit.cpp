@@ -80,10 +80,11 @@ void cut(Cell* s, i32 index, i32 count) {
 
 addr_t reserve(Cell* series, u64 bytes, bool twice) {
   addr_t b = memory::buffer_of(series->data2);
-  if (bytes > 0x7FFFFFF0) series_errors::no_memory();
+  if (bytes > memory::kMaxSeriesBytes) series_errors::no_memory();
   if (memory::buffer(b)->offset + bytes <= memory::data_end(b)) return b;
-  const u64 size = twice ? 2 * bytes : bytes;
-  return memory::expand_series_copy(b, static_cast<i32>(size > 0x7FFFFFF0 ? 0x7FFFFFF0 : size));
+  const i64 need = static_cast<i64>(bytes);
+  return memory::expand_series_copy(b, twice ? memory::grown_size(static_cast<i32>(need), need)
+                                             : static_cast<i32>(need));
 }
 
 // The head of a series clamped to its tail, and the units from there to the tail.

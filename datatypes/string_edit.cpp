@@ -37,10 +37,19 @@ u32 unit_of(const Cell* s) { return memory::unit_of(memory::series_of(s->data2))
 
 u32 unit_for(u32 cp, u32 limit1) { return cp > 0xFFFF ? 4 : (cp > limit1 ? 2 : 1); }
 
+// Texts are staged as codepoints (4 bytes each), which must stay within a series' limit too:
+// a text past it raises no-memory before its codepoints are copied.
+constexpr u64 kMaxCodepoints = static_cast<u64>(memory::kMaxSeriesBytes) / 4;
+
+void check_staged(u64 codepoints) {
+  if (codepoints > kMaxCodepoints) series_errors::no_memory();
+}
+
 void append_from(std::u32string& out, Cell* s, i32 limit) {
   const i32 head = static_cast<i32>(s->data1);
   i32 n = string::zs_length_q(s);
   if (limit >= 0 && limit < n) n = limit;
+  check_staged(out.size() + static_cast<u64>(n));
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
 }
 
@@ -54,7 +63,9 @@ void append_form(std::u32string& out, Cell* value) {
   stack::pop(2);
 }
 
-Text text_of(Cell* value, i32 part, bool only) {
+// The text of a value that is inserted `copies` times; the part of its size known beforehand
+// (its strings' lengths) is checked against the limit before anything is copied.
+Text text_of(Cell* value, i32 part, bool only, u64 copies) {
   Text t{{}, 1};
   const u32 type = type_of(value);
   if (type == TYPE_CHAR) {
@@ -65,6 +76,8 @@ Text text_of(Cell* value, i32 part, bool only) {
   }
   if (string::any_string_q(type)) {
     string::zs_head(value);
+    const i32 n = string::zs_length_q(value);
+    check_staged(static_cast<u64>(part >= 0 && part < n ? part : n) * copies);
     t.unit = unit_of(value);
     if (type == TYPE_TAG) {
       t.codepoints += U'<';
@@ -82,6 +95,12 @@ Text text_of(Cell* value, i32 part, bool only) {
     const i32 head = series::head_index(value);
     i32 n = series::abs_length_q(value) - head;
     if (part >= 0 && !only && part < n) n = part;
+    u64 strings = 0;  // the texts' length known before any is copied
+    for (i32 i = 0; i < n; ++i) {
+      Cell* v = block::zs_abs_at(value, head + i);
+      if (string::any_string_q(type_of(v))) strings += static_cast<u64>(string::zs_length_q(v));
+    }
+    check_staged(strings * copies);
     for (i32 i = 0; i < n; ++i) append_form(t.codepoints, block::zs_abs_at(value, head + i));
     if (only && part >= 0 && static_cast<size_t>(part) < t.codepoints.size()) {
       t.codepoints.resize(part);
@@ -96,12 +115,14 @@ Text text_of(Cell* value, i32 part, bool only) {
   return t;
 }
 
+u64 copies_of(i32 dup) { return static_cast<u64>(dup < 1 ? 1 : dup); }
+
 std::u32string repeated(const std::u32string& s, i32 dup) {
-  const u64 total = static_cast<u64>(s.size()) * static_cast<u64>(dup < 1 ? 1 : dup);
-  if (total > 0x1FFFFFFF) series_errors::no_memory();
+  const u64 total = static_cast<u64>(s.size()) * copies_of(dup);
+  check_staged(total);
   std::u32string out;
   out.reserve(total);
-  for (i32 k = 0; k < (dup < 1 ? 1 : dup); ++k) out += s;
+  for (u64 k = 0; k < copies_of(dup); ++k) out += s;
   return out;
 }
 
@@ -151,7 +172,7 @@ i32 replaced_count(Cell* series, i32 part, size_t written) {
 // the owner's handler may have changed the string.
 Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
   string::zs_head(series);
-  const Text t = text_of(value, part, only);
+  const Text t = text_of(value, part, only, copies_of(dup));
   const std::u32string text = repeated(t.codepoints, dup);
   const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
   i32 at = insert_point(series, append);
@@ -167,7 +188,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
 
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
   string::zs_head(series);
-  const Text t = text_of(value, -1, only);
+  const Text t = text_of(value, -1, only, copies_of(dup));
   const std::u32string text = repeated(t.codepoints, dup);
   i32 replaced = replaced_count(series, part, text.size());
   if (owner::check(series, Event::change, nullptr, static_cast<i32>(series->data1), replaced)) {

@@ -288,6 +288,7 @@ void set_star(bool, const i32* refinements) {
       args[1] = args[0];  // the path, kept on the stack
       args[0] = value;
       interpreter::eval_path(&args[1], nullptr, 0, 0, true, any, false, refinements[1] != -1);
+      if (interpreter::exiting()) return;  // a paren of the path left
       args[0] = value;
       break;
     }

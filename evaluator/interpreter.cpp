@@ -287,6 +287,24 @@ void eval_block_rooted(Cell& code, bool chain) {
   else stack::unwind();
 }
 
+void throw_pending() {
+  const u32 code = stack::pending();
+  stack::set_pending(0);
+  runtime::throw_(code);
+}
+
+Cell eval_for_native(const Cell* block, const Cell* name) {
+  Cell* const top = stack::record.top;
+  stack::mark_native(name);
+  stack::alloc_slot()->header = TYPE_UNSET;
+  eval_block(block, true);
+  pass_exit();
+  const Cell result = *stack::arguments();
+  stack::unwind();
+  stack::record.top = top;
+  return result;
+}
+
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
   const Cell body = role_word(stack::record.roles.body);
   stack::mark_eval(&body);

@@ -36,6 +36,23 @@ inline Cell current_code() {
 
 inline bool exiting() { return runtime::process.thrown_code != 0; }
 
+// Every native that evaluates Zel code honours a pending break, continue, return or exit the
+// same way. Its walk has already trimmed the stacks to the target, so the native may neither
+// touch a frame nor keep anything built from the half-evaluated code:
+// - a native whose evaluation is its last act returns at once, the exit left pending;
+// - C++ code with more to do after an evaluation (makers, callbacks, PARSE, sorting) calls
+//   pass_exit, which leaves it as a runtime::Throw of the exit's code. The interpreter's call of
+//   the native (or the block evaluated for the exit's target) turns the code back into a pending
+//   exit, so the C++ frames in between unwind as they do for an error.
+[[noreturn]] void throw_pending();
+inline void pass_exit() {
+  if (exiting()) [[unlikely]] throw_pending();
+}
+
+// Evaluates `block` for C++ code in a native frame named by the word `name` and answers its
+// value; a pending exit leaves through pass_exit.
+Cell eval_for_native(const Cell* block, const Cell* name);
+
 void init();
 
 // Evaluates the whole block (from its index) in a frame named `<body>`; with chain? the result

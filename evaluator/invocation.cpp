@@ -493,13 +493,7 @@ void run_function(const Cell* fn, const Cell* call, u32 kind) {
 
 void call_function(const Cell* fn, u32, const Cell* call, u32 kind) {
   run_function(fn, call, kind);
-  if (exiting()) {
-    // A loop exit cannot cross the native code that called back: it travels as a throw and
-    // becomes pending again where the interpreter called that native.
-    const u32 code = stack::pending();
-    stack::set_pending(0);
-    runtime::throw_(code);
-  }
+  pass_exit();  // the native code that called back cannot go on
 }
 
 void call_routine(const Cell* fn) {

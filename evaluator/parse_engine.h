@@ -31,9 +31,6 @@ enum Code : i32 {
 
 // The callback answered false: the run stops with the match flag as it stands.
 struct StopRun {};
-// A paren or the callback left break, continue, return or exit pending: the run ends at once
-// and the native hands the code on.
-struct PendingExit {};
 
 struct Engine {
   // Value-stack slots.

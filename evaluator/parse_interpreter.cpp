@@ -13,14 +13,7 @@ constexpr u32 kParseCallback = 2;
 
 Cell eval_block(const Cell* code) {
   const Cell name = Cell{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF};
-  stack::mark_native(&name);
-  stack::alloc_slot()->header = TYPE_UNSET;
-  interpreter::eval_block(code, true);
-  // A break, continue, return or exit has trimmed the frames already: leave them alone.
-  if (interpreter::exiting()) return Cell{TYPE_UNSET, 0, 0, 0};
-  const Cell result = *stack::arguments();
-  stack::unwind();
-  return result;
+  return interpreter::eval_for_native(code, &name);
 }
 
 Cell call_function(const Cell* function, const Cell* name) {

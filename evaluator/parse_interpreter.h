@@ -5,8 +5,8 @@
 
 namespace zel::parse::interpreter_calls {
 
-// Evaluates the paren's code in a frame of its own; answers a copy of the result (unset! when
-// an exit is left pending).
+// Evaluates the paren's code in a frame of its own; answers a copy of the result. A break,
+// continue, return or exit leaves PARSE as a throw (interpreter::pass_exit).
 Cell eval_block(const Cell* code);
 // Calls the function in the current function frame (arguments and locals pushed), as a
 // callback of kind 2 (parse); answers a copy of its result.

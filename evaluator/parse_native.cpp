@@ -68,13 +68,8 @@ Cell* parse_star(bool check, i32 case_, i32 part, i32 trace) {
       return args;
     }
   }
-  try {
-    Cell* result =
-        parse::process(args, args + 1, mode, limit, trace >= 0 ? args + trace : nullptr);
-    *args = *result;
-  } catch (const parse::PendingExit&) {
-    // The exit's walk has trimmed the frames: hand the pending code on untouched.
-  }
+  Cell* result = parse::process(args, args + 1, mode, limit, trace >= 0 ? args + trace : nullptr);
+  *args = *result;
   return args;
 }
 

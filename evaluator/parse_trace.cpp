@@ -32,10 +32,6 @@ class HiddenInput {
   u32 head_;
 };
 
-void check_pending_exit() {
-  if (stack::pending() != 0) throw PendingExit{};
-}
-
 }  // namespace
 
 void init_event_symbols() {
@@ -54,12 +50,8 @@ const EventSymbols& event_symbols() { return symbols; }
 
 Cell evaluate_paren(const Cell* paren, bool) {
   const HiddenInput hidden;
-  Cell* const top = stack::record.top;
   const Cell code = *paren;
-  const Cell result = interpreter_calls::eval_block(&code);
-  check_pending_exit();
-  stack::record.top = top;
-  return result;
+  return interpreter_calls::eval_block(&code);
 }
 
 i32 callback_locals(const Cell* callback) { return interpreter_calls::count_locals(callback); }
@@ -85,7 +77,6 @@ bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, 
   const bool go_on = !logic::false_value_q(&result);
   stack::unwind_func();
   stack::record.top = top;
-  check_pending_exit();
   return go_on;
 }
 

@@ -96,8 +96,11 @@ void init(const RoleSymbols& roles) {
   collector::set_root(collector::Root::call_frames, &mark_frames);
 }
 
+// Deep nesting can fill the frame stack while the value stack is nearly empty: the cells below
+// the top then belong to frames that go on after the error, so the top is lowered only when the
+// error's making needs the room.
 void frame_overflow() {
-  record.top = record.top - 5 < record.bottom ? record.bottom : record.top - 5;
+  if (record.end - record.top < 5) record.top = record.end - 5;
   overflow();
 }
 
@@ -228,9 +231,14 @@ bool unwind_error() {
   cycles::reset();  // the walks the error interrupted are over
   if (record.ctop == record.cbottom) return false;
   Cell* const saved_top = record.top;
-  unroll(TRY, false);
+  Cell* const saved_arguments = record.arguments;
+  const Frame* const from = record.ctop;
+  const Frame* const target = unroll(TRY, false);
+  Cell* const base = target + 1 < from ? own_base(target) : saved_arguments;
   const Frame* f = close_frame();
-  record.top = saved_top;
+  // A stack overflow lowers the top below the deepest frames' bases: the cells up to the
+  // target's own base belong to the frames that go on and must not be reused.
+  record.top = saved_top > base ? saved_top : base;
   if (record.ctop != record.cbottom) return true;
   return frame_type(f) == TRY || frame_type(f) == TRY_ALL;
 }

@@ -4,9 +4,10 @@
 //
 // Both stacks are fixed buffers (never moved by the collector), so raw cell pointers into the
 // value stack stay valid for the life of a frame. The value stack holds 20000 cells and never
-// hands out its last cell; the frame stack holds 12000 frames. A full stack lowers the value
-// top by five cells, empties the cycle stack and raises internal `stack-overflow`, which
-// unwinds like any error and leaves the stack usable.
+// hands out its last cell; the frame stack holds 12000 frames. A full stack keeps five free
+// value cells for the error (lowering the top only when fewer are left), empties the cycle
+// stack and raises internal `stack-overflow`, which unwinds like any error and leaves the stack
+// usable.
 //
 // Non-local exits. The walks below trim the stack to their target frame exactly as the
 // language defines, then:

@@ -111,7 +111,6 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   }
   state.tracing = false;
   call_function(&tracer, tracer.data1, &name, 0);
-  if (exiting()) return;
   state.tracing = true;
   stack::unwind_func();
   stack::record.top = top;

@@ -306,6 +306,12 @@ addr_t alloc_bytes_filled(i32 count, u8 byte) {
 
 void set_series_flags(addr_t node, u32 bits) { series_of(node)->flags |= bits; }
 
+i32 grown_size(i32 size, i64 needed) {
+  if (needed > kMaxSeriesBytes) fire_internal(internal_error::no_memory);
+  const i64 doubled = std::min<i64>(2 * static_cast<i64>(size), kMaxSeriesBytes);
+  return static_cast<i32>(std::max(doubled, needed));
+}
+
 namespace {
 
 // Replaces buffer `b` by a new one of `new_size` bytes (0: twice the size), contents not
@@ -313,8 +319,9 @@ namespace {
 // which may have run the collector and moved it.
 addr_t expand(addr_t b, i32 new_size, addr_t& old) {
   const u32 unit = unit_of(buffer(b));
-  const i64 wanted = new_size == 0 ? 2 * static_cast<i64>(buffer(b)->size) : new_size;
-  if (wanted < 1 || wanted > 0x7FFFFFF0) fire_internal(internal_error::no_memory);
+  const i32 size = buffer(b)->size;
+  const i64 wanted = new_size == 0 ? grown_size(size, i64{size} + unit) : new_size;
+  if (wanted < 1 || wanted > kMaxSeriesBytes) fire_internal(internal_error::no_memory);
   addr_t node = buffer(b)->node;
   const NodeRoot keep(node);
   const addr_t n = alloc_series_buffer(static_cast<i32>(wanted / unit), static_cast<i32>(unit), 0);

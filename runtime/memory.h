@@ -140,6 +140,14 @@ addr_t alloc_codepoints(i32 count, i32 unit);
 addr_t alloc_bytes_filled(i32 count, u8 byte);
 void set_series_flags(addr_t node, u32 bits);
 
+// The largest data area of a series buffer, in bytes.
+inline constexpr i64 kMaxSeriesBytes = 0x7FFFFFF0;
+// The size a buffer of `size` bytes grows to so that `needed` bytes fit: twice its size, or the
+// need when that is more, but never past kMaxSeriesBytes. A need past it raises internal
+// `no-memory` before anything is allocated or copied.
+i32 grown_size(i32 size, i64 needed);
+
+// Replacing a buffer by a larger one of `new_size` bytes (0: grown_size for one more unit).
 addr_t expand_series(addr_t buffer, i32 new_size);
 addr_t expand_series_copy(addr_t buffer, i32 new_size);
 addr_t expand_series_filled(addr_t buffer, i32 new_size, u8 byte);

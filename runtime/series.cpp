@@ -21,8 +21,8 @@ Cell* series::alloc_tail_cell(addr_t b) {
 addr_t series::alloc_tail_bytes(addr_t b, i32 n) {
   const SeriesBuffer* s = memory::buffer(b);
   if (static_cast<u64>(s->tail) + static_cast<u32>(n) > memory::data_end(b)) {
-    const i64 grown = n > s->size ? 2 * static_cast<i64>(n) : 2 * static_cast<i64>(s->size);
-    b = memory::expand_series_copy(b, grown > 0x7FFFFFF0 ? -1 : static_cast<i32>(grown));
+    const i64 used = static_cast<i64>(s->tail) - s->offset;
+    b = memory::expand_series_copy(b, memory::grown_size(s->size > n ? s->size : n, used + n));
   }
   SeriesBuffer* t = memory::buffer(b);
   const addr_t old_tail = t->tail;

@@ -10,6 +10,7 @@ namespace zel::simple_io {
 namespace {
 
 constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kMaxChunk = std::size_t{64} << 20;
 
 // Keeps the bytes from `offset` on, at most `part` of them (negative values: absent).
 void cut(std::vector<std::uint8_t>& bytes, std::int64_t part, std::int64_t offset) {
@@ -26,12 +27,9 @@ void cut(std::vector<std::uint8_t>& bytes, std::int64_t part, std::int64_t offse
 ReadResult read_unsized(int fd, std::int64_t part, std::int64_t offset) {
   const std::int64_t skip = std::max<std::int64_t>(offset, 0);
   const std::int64_t keep = part >= 0 ? std::min(part, kMaxContentBytes) : kMaxContentBytes;
-  ReadResult result = read_to_end(fd, skip + keep + (part >= 0 ? 0 : 1));
+  ReadResult result = read_to_end(fd, skip + keep, part < 0);
   if (result.status != IoStatus::ok) return result;
   cut(result.bytes, part, offset);
-  if (static_cast<std::int64_t>(result.bytes.size()) > kMaxContentBytes) {
-    return ReadResult{IoStatus::too_large, {}};
-  }
   return result;
 }
 
@@ -59,18 +57,38 @@ ReadResult read_sized(int fd, std::int64_t size, std::int64_t part, std::int64_t
 
 }  // namespace
 
-ReadResult read_to_end(int fd, std::int64_t limit) {
-  ReadResult result;
+ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more) {
   const auto cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
-  while (result.bytes.size() < cap) {
-    const std::size_t used = result.bytes.size();
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, cap - used));
-    result.bytes.resize(used + room);
-    const std::int64_t n = read_data(fd, result.bytes.data() + used, room);
-    if (n < 0) return ReadResult{IoStatus::io_error, {}};
-    result.bytes.resize(used + static_cast<std::size_t>(n));
-    if (n == 0) break;
+  std::vector<std::vector<std::uint8_t>> chunks;
+  std::uint64_t total = 0;
+  std::size_t chunk = kChunk;
+  bool ended = false;
+  while (!ended && total < cap) {
+    chunks.emplace_back(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cap - total)));
+    std::vector<std::uint8_t>& c = chunks.back();
+    std::size_t filled = 0;
+    while (filled < c.size()) {
+      const std::int64_t n = read_data(fd, c.data() + filled, c.size() - filled);
+      if (n < 0) return ReadResult{IoStatus::io_error, {}};
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      filled += static_cast<std::size_t>(n);
+    }
+    c.resize(filled);
+    total += filled;
+    if (chunk < kMaxChunk) chunk *= 2;
   }
+  if (!ended && refuse_more) {
+    std::uint8_t probe = 0;
+    const std::int64_t n = read_data(fd, &probe, 1);
+    if (n < 0) return ReadResult{IoStatus::io_error, {}};
+    if (n > 0) return ReadResult{IoStatus::too_large, {}};
+  }
+  ReadResult result;
+  result.bytes.reserve(static_cast<std::size_t>(total));
+  for (const auto& c : chunks) result.bytes.insert(result.bytes.end(), c.begin(), c.end());
   return result;
 }
 

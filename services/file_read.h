@@ -24,8 +24,10 @@ struct ReadResult {
 ReadResult read_file(std::string_view path, std::int64_t part, std::int64_t offset);
 
 // Reads the open descriptor to its end, keeping at most `limit` bytes (then stops); the bytes,
-// or status io_error when a read fails.
-ReadResult read_to_end(int fd, std::int64_t limit);
+// or status io_error when a read fails. With refuse_more, data past the limit gives status
+// too_large instead. The bytes are read into chunks joined once the end is reached, so an
+// endless source (a device, a pipe) holds no more than the limit before it is refused.
+ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more = false);
 
 // Lines of UTF-8 text: cut at every LF, a CR just before an LF dropped, an empty piece kept as an
 // empty line, text after the last LF a last line; a final LF adds no empty line.

@@ -48,12 +48,19 @@ Cell call_name() {
   fire(ErrorCategory::script, script_error::expect_arg, &name, &type, &word);
 }
 
+// Linux keeps only the low 8 bits of a status; a failure whose low byte is 0 (256, -256) would
+// read as success there, so it ends with 255 instead.
+int process_status(i32 status) {
+  const int low = status & 0xFF;
+  return status != 0 && low == 0 ? 255 : low;
+}
+
 void quit_return() {
   const i32 status = static_cast<i32>(arg(0)->data2);
   platform::flush_output();
   std::fflush(nullptr);
   platform::restore_terminal();
-  std::_Exit(status & 0xFF);
+  std::_Exit(process_status(status));
 }
 
 void set_quiet() {

@@ -1,5 +1,5 @@
-// quit-return run in the real binary: the status it ends the process with (its low 8 bits) and
-// the output printed before it, which must not be lost.
+// quit-return run in the real binary: the status it ends the process with (its low 8 bits, 255
+// for a failure whose low byte is 0) and the output printed before it, which must not be lost.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +18,7 @@ Outcome run_script(const std::string& body) {
   return zel::test::run_zel({"s.zel"}, folder.path());
 }
 
-TEST(QuitReturn, EndsWithTheStatusLow8Bits) {
+TEST(QuitReturn, EndsWithTheStatusLow8BitsNeverAFalseSuccess) {
   const struct {
     const char* script;
     int status;
@@ -26,8 +26,12 @@ TEST(QuitReturn, EndsWithTheStatusLow8Bits) {
       {"quit-return 0", 0},
       {"quit-return 3", 3},
       {"quit-return 255", 255},
-      {"quit-return 256", 0},
+      {"quit-return 300", 44},
       {"quit-return -2", 254},
+      // a failure whose low byte is 0 must not read as success
+      {"quit-return 256", 255},
+      {"quit-return 512", 255},
+      {"quit-return -256", 255},
       {"quit-return 7 print \"not reached\"", 7},
   };
   for (const auto& c : cases) {

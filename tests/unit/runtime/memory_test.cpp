@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/collector.h"
+#include "runtime/fire.h"
 #include "runtime/series.h"
 
 namespace zel {
@@ -35,6 +36,16 @@ TEST_F(Memory, SizesRoundToSixteenAndEmptyRequestsGetAMinimum) {
     const SeriesBuffer* s = memory::series_of(memory::alloc_codepoints(0, unit));
     EXPECT_EQ(s->size / unit, 16 / unit);
   }
+}
+
+TEST_F(Memory, GrowthDoublesUpToTheSeriesLimitAndRefusesANeedPastIt) {
+  const i64 max = memory::kMaxSeriesBytes;
+  EXPECT_EQ(memory::grown_size(64, 65), 128);
+  EXPECT_EQ(memory::grown_size(64, 1000), 1000);
+  // doubling past the limit stops at it, so a need that fits is still met
+  EXPECT_EQ(memory::grown_size(0x50000000, 0x50000010), max);
+  EXPECT_THROW(memory::grown_size(0x50000000, max + 1), FiredError);
+  EXPECT_THROW(memory::grown_size(16, i64{1} << 40), FiredError);
 }
 
 TEST_F(Memory, DataAreasAreSixteenByteAligned) {

@@ -95,6 +95,18 @@ TEST_F(FilesTest, PipeIsReadToItsEnd) {
   EXPECT_TRUE(text(all.bytes) == sent);
 }
 
+TEST_F(FilesTest, AnEndlessSourceIsRefusedPastTheLimitOrCutAtIt) {
+  const int zero = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  const simple_io::ReadResult refused = simple_io::read_to_end(zero, 300000, true);
+  EXPECT_EQ(refused.status, IoStatus::too_large);
+  EXPECT_TRUE(refused.bytes.empty());
+  const simple_io::ReadResult cut = simple_io::read_to_end(zero, 300000);
+  EXPECT_EQ(cut.status, IoStatus::ok);
+  EXPECT_EQ(cut.bytes.size(), 300000u);
+  close(zero);
+}
+
 TEST_F(FilesTest, ProcFileWithoutSizeHasContent) {
   EXPECT_EQ(simple_io::size_q("/proc/self/status"), 0);
   const simple_io::ReadResult status = simple_io::read_file("/proc/self/status", -1, -1);

@@ -120,11 +120,13 @@ Cell* load_binary(Cell* binary) {
 
 Cell* load_file(Cell* result, Cell* file) {
   result->header = TYPE_UNSET;
-  const addr_t node = decode_file(file);
-  if (node == 0) {
+  bool readable = false;
+  const addr_t node = decode_file(file, &readable);
+  if (!readable) {
     const Cell f = *file;
     fire(ErrorCategory::access, kCannotOpen, &f);
   }
+  if (node == 0) fire(ErrorCategory::access, kBadMedia);
   const Pixels* p = lock_pixels(make_at(result, node, 1, 1));
   return make_at(result, node, static_cast<i32>(p->width), static_cast<i32>(p->height));
 }

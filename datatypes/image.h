@@ -33,7 +33,8 @@ bool known_format_q(Cell* binary);
 // Decodes the binary from its head into a new image! pushed on the stack; none for an unknown
 // signature; access `bad-media` when it cannot be decoded.
 Cell* load_binary(Cell* binary);
-// Decodes an image file into the result cell; access `cannot-open` with the file on failure.
+// Decodes an image file into the result cell; access `cannot-open` with the file when it cannot
+// be read, `bad-media` when it cannot be decoded.
 Cell* load_file(Cell* result, Cell* file);
 // load_binary for a binary!, load_file into a new stack cell for anything else.
 Cell* decode(Cell* data);

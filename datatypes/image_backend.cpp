@@ -98,11 +98,13 @@ addr_t decode_memory(const u8* bytes, std::size_t count) {
   return p ? make_node(std::move(*p)) : 0;
 }
 
-addr_t decode_file(Cell* file) {
+addr_t decode_file(Cell* file, bool* readable) {
+  *readable = false;
   const std::optional<std::string> path = file::to_os_path(file);
   if (!path) return 0;
   const simple_io::ReadResult read = simple_io::read_file(*path, -1, -1);
   if (read.status != simple_io::IoStatus::ok) return 0;
+  *readable = true;
   return decode_memory(read.bytes.data(), read.bytes.size());
 }
 

@@ -35,8 +35,8 @@ Pixels* lock_pixels(const Cell* image);
 addr_t make_bitmap(i32 width, i32 height, const Cell* rgb, const Cell* alpha, const Cell* colour);
 // A record of the first image in the encoded bytes, or 0 when they cannot be decoded.
 addr_t decode_memory(const u8* bytes, std::size_t count);
-// A record of the image in the file, or 0 when it cannot be read or decoded.
-addr_t decode_file(Cell* file);
+// A record of the image in the file; 0 when it cannot be read (*readable false) or decoded.
+addr_t decode_file(Cell* file, bool* readable);
 // The encoded image into the result cell as a new binary!: empty for an image with a zero side;
 // access `bad-media` when the encoder fails.
 Cell* encode_container(Cell* image, Cell* result, int format);

@@ -1,5 +1,6 @@
 // GIF through giflib. The decoder gives the first frame on its logical screen: pixels the frame
-// does not cover, and its transparent index, are fully transparent (0.0.0 with stored alpha 0);
+// does not cover are 0.0.0 with stored alpha 0, those of its transparent index keep their
+// palette colour with stored alpha 0;
 // interlaced frames are put in row order. The encoder writes one frame: the exact palette when
 // at most 255 colours are used, else a quantised one of 255; pixels whose stored alpha is below
 // 128 take one more palette index, the transparent one. giflib prints nothing and returns its
@@ -76,10 +77,10 @@ bool read_frame(GifFileType* g, int transparent, Pixels& p) {
     for (int i = 0; i < d.Width; ++i) {
       const std::int64_t x = static_cast<std::int64_t>(d.Left) + i;
       const int index = line[static_cast<std::size_t>(i)];
-      if (x >= g->SWidth || index == transparent || index >= map->ColorCount) continue;
+      if (x >= g->SWidth || index >= map->ColorCount) continue;
       const GifColorType& c = map->Colors[index];
       p.data[static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)] =
-          pack(c.Red, c.Green, c.Blue, 255);
+          pack(c.Red, c.Green, c.Blue, index == transparent ? 0 : 255);
     }
   }
   return true;

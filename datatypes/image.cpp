@@ -131,8 +131,12 @@ Cell* load_file(Cell* result, Cell* file) {
   return make_at(result, node, static_cast<i32>(p->width), static_cast<i32>(p->height));
 }
 
+// The codecs' entry: for them data of no known format is as undecodable as a damaged file.
 Cell* decode(Cell* data) {
-  if (type_of(data) == TYPE_BINARY) return load_binary(data);
+  if (type_of(data) == TYPE_BINARY) {
+    if (!known_format_q(data)) fire(ErrorCategory::access, kBadMedia);
+    return load_binary(data);
+  }
   return load_file(stack::alloc_slot(), data);
 }
 

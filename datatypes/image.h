@@ -36,7 +36,8 @@ Cell* load_binary(Cell* binary);
 // Decodes an image file into the result cell; access `cannot-open` with the file when it cannot
 // be read, `bad-media` when it cannot be decoded.
 Cell* load_file(Cell* result, Cell* file);
-// load_binary for a binary!, load_file into a new stack cell for anything else.
+// load_binary for a binary! (`bad-media` when its signature is unknown), load_file into a new
+// stack cell for anything else.
 Cell* decode(Cell* data);
 // Encodes into a new binary! (format ids 0 BMP, 1 PNG, 2 GIF, 3 JPEG, 4 TIFF) written into
 // `where`, or into a new stack cell when `where` is none; a 0x0 image raises `bad-media`.

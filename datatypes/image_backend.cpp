@@ -26,6 +26,22 @@ inline constexpr int kBadMedia = detail::id(ErrorCategory::access, "bad-media");
 
 int image_class = 0;
 
+// Pixels live outside the arena, so arena allocations alone would seldom start a collection
+// while a script makes large images: a cycle is asked for once this many bytes of pixels were
+// made since the last cycle.
+constexpr u64 kPixelBytesPerCycle = u64{256} << 20;
+u64 pixel_bytes_made = 0;
+u32 cycles_seen = 0;
+
+void count_pixel_bytes(u64 bytes) {
+  if (collector::state.stats.cycles != cycles_seen) {
+    cycles_seen = collector::state.stats.cycles;
+    pixel_bytes_made = 0;
+  }
+  pixel_bytes_made += bytes;
+  if (pixel_bytes_made > kPixelBytesPerCycle) collector::collect();
+}
+
 i32* slot_of(addr_t node) { return arena::as<i32>(memory::series_of(node)->offset); }
 
 [[noreturn]] void bad_media() { fire(ErrorCategory::access, kBadMedia); }
@@ -47,6 +63,7 @@ void init_backend() {
 }
 
 addr_t make_node(Pixels&& pixels) {
+  count_pixel_bytes(u64{4} * pixels.data.size());
   // The record is allocated first: a collection it starts must not meet a slot that nothing
   // marks yet.
   const addr_t node = memory::alloc_bytes(4);

@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/image_backend.h"
 #include "datatypes/pair.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/tuple.h"
 #include "evaluator/stack.h"
@@ -22,13 +23,7 @@ namespace imaging = platform::imaging;
 
 namespace {
 
-inline constexpr int kBadMedia = detail::id(ErrorCategory::access, "bad-media");
 inline constexpr int kCannotOpen = detail::id(ErrorCategory::access, "cannot-open");
-
-[[noreturn]] void invalid_arg(const Cell* value) {
-  const Cell v = *value;
-  fire(ErrorCategory::script, script_error::invalid_arg, &v);
-}
 
 imaging::ByteSpan bytes_of(Cell* binary) {
   return {arena::at(binary::zs_head(binary)),
@@ -112,7 +107,7 @@ Cell* load_binary(Cell* binary) {
   const imaging::ByteSpan bytes = bytes_of(binary);
   // Decoding works on native memory and allocates nothing in the arena before it is done.
   const addr_t node = decode_memory(bytes.data(), bytes.size());
-  if (node == 0) fire(ErrorCategory::access, kBadMedia);
+  if (node == 0) bad_media();
   Cell* made = stack::alloc_slot();
   const Pixels* p = lock_pixels(make_at(made, node, 1, 1));
   return make_at(made, node, static_cast<i32>(p->width), static_cast<i32>(p->height));
@@ -126,7 +121,7 @@ Cell* load_file(Cell* result, Cell* file) {
     const Cell f = *file;
     fire(ErrorCategory::access, kCannotOpen, &f);
   }
-  if (node == 0) fire(ErrorCategory::access, kBadMedia);
+  if (node == 0) bad_media();
   const Pixels* p = lock_pixels(make_at(result, node, 1, 1));
   return make_at(result, node, static_cast<i32>(p->width), static_cast<i32>(p->height));
 }
@@ -134,14 +129,14 @@ Cell* load_file(Cell* result, Cell* file) {
 // The codecs' entry: for them data of no known format is as undecodable as a damaged file.
 Cell* decode(Cell* data) {
   if (type_of(data) == TYPE_BINARY) {
-    if (!known_format_q(data)) fire(ErrorCategory::access, kBadMedia);
+    if (!known_format_q(data)) bad_media();
     return load_binary(data);
   }
   return load_file(stack::alloc_slot(), data);
 }
 
 Cell* encode(Cell* image, Cell* where, i32 format) {
-  if (image->data3 == 0) fire(ErrorCategory::access, kBadMedia);
+  if (image->data3 == 0) bad_media();
   Cell* result = type_of(where) == TYPE_NONE ? stack::alloc_slot() : where;
   return encode_container(image, result, format);
 }
@@ -178,7 +173,7 @@ Cell* set_data(Cell* image, Cell* value, i32 mode) {
   const u32 t = type_of(value);
   if (t == TYPE_BINARY) set_from_binary(*p, value, mode);
   else if (t == TYPE_TUPLE || t == TYPE_INTEGER) set_from_value(*p, packed_value(value), mode);
-  else invalid_arg(value);
+  else series_errors::invalid_arg(value);
   Cell target = *image;
   Cell v = *value;
   const CellRoot keep_target(target), keep_value(v);

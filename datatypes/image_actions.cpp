@@ -9,9 +9,9 @@
 #include "datatypes/image_backend.h"
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
-#include "datatypes/names.h"
 #include "datatypes/pair.h"
 #include "datatypes/registry.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/tuple.h"
 #include "evaluator/actions.h"
@@ -29,21 +29,10 @@ namespace {
 
 Cell* arg(i32 i) { return stack::argument(i); }
 
-[[noreturn]] void invalid_arg(const Cell* value) {
-  const Cell v = *value;
-  fire(ErrorCategory::script, script_error::invalid_arg, &v);
-}
-
 [[noreturn]] void invalid_path(const Cell* path, const Cell* element) {
   const Cell p = path ? *path : constants::none_value;
   const Cell e = *element;
   fire(ErrorCategory::script, script_error::invalid_path, &p, &e);
-}
-
-[[noreturn]] void invalid_part(const Cell* value) {
-  const Cell r = names::word("part", TYPE_REFINEMENT);
-  const Cell v = *value;
-  fire(ErrorCategory::script, script_error::invalid_refine_arg, &r, &v);
 }
 
 bool named_q(const Cell* word, const char* name) {
@@ -85,7 +74,7 @@ Cell* poke_at(Cell* image, Cell* index_cell, i32 index, Cell* value) {
   bool out = false;
   const i32 position = get_position(image, &index_value, 1, &out);
   if (out) fire(ErrorCategory::script, script_error::out_of_range, &index_value);
-  if (type_of(value) != TYPE_TUPLE) invalid_arg(value);
+  if (type_of(value) != TYPE_TUPLE) series_errors::invalid_arg(value);
   lock_pixels(image)->data[static_cast<std::size_t>(position)] = pixel_of(value);
   Cell target = *image;
   Cell v = *value;
@@ -151,20 +140,20 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
   if (t == TYPE_BLOCK) {
     const i32 n = block::zs_length_q(&s);
     if (n == 0) {
-      if (type_of(prototype) != TYPE_IMAGE) invalid_arg(&s);
+      if (type_of(prototype) != TYPE_IMAGE) series_errors::invalid_arg(&s);
       Cell source = *prototype;
       return copy(&source, prototype, nullptr, false, nullptr);
     }
     const Cell* values = block::zs_head(&s);
-    if (type_of(&values[0]) != TYPE_PAIR) invalid_arg(&values[0]);
+    if (type_of(&values[0]) != TYPE_PAIR) series_errors::invalid_arg(&values[0]);
     size = &values[0];
     if (n > 1) {
       if (type_of(&values[1]) == TYPE_BINARY) rgb = &values[1];
       else if (type_of(&values[1]) == TYPE_TUPLE) colour = &values[1];
-      else invalid_arg(&values[1]);
+      else series_errors::invalid_arg(&values[1]);
     }
     if (n > 2) {
-      if (type_of(&values[2]) != TYPE_BINARY) invalid_arg(&values[2]);
+      if (type_of(&values[2]) != TYPE_BINARY) series_errors::invalid_arg(&values[2]);
       alpha = &values[2];
     }
   }
@@ -200,7 +189,7 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool, Cell*) {
   }
   switch (type_of(part)) {
     case TYPE_INTEGER:
-      fire(ErrorCategory::internal, internal_error::not_done);
+      series_errors::not_done();
     case TYPE_PAIR: {
       const i32 px = pair::x_of(part), py = pair::y_of(part);
       if (px > 0 && py > 0 && head < count) {
@@ -217,14 +206,14 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool, Cell*) {
       return empty_into(result);
     }
     case TYPE_IMAGE: {
-      if (part->data2 != value->data2) invalid_part(part);
+      if (part->data2 != value->data2) series_errors::invalid_refine_arg("part", part);
       const i32 other = std::max(0, std::min(head_of(part), count));
       const i32 low = std::min(head, other), high = std::max(head, other);
       const i32 x1 = low % w, y1 = low / w, x2 = high % w, y2 = high / w;
       return rectangle_into(value, result, x1, y1, x2 - x1, y2 - y1);
     }
     default:
-      invalid_part(part);
+      series_errors::invalid_refine_arg("part", part);
   }
 }
 
@@ -305,7 +294,7 @@ Cell* poke(Cell* image, i32 index, Cell* value, Cell* index_cell) {
 }
 
 Cell* change(Cell* image, Cell* value, i32 part, bool, i32 dup) {
-  if (part != -1 || dup != 1) fire(ErrorCategory::internal, internal_error::not_done);
+  if (part != -1 || dup != 1) series_errors::not_done();
   const u32 t = type_of(value);
   if (t != TYPE_TUPLE && t != TYPE_IMAGE) {
     const Cell type = datatype::value(t);

@@ -44,8 +44,6 @@ void count_pixel_bytes(u64 bytes) {
 
 i32* slot_of(addr_t node) { return arena::as<i32>(memory::series_of(node)->offset); }
 
-[[noreturn]] void bad_media() { fire(ErrorCategory::access, kBadMedia); }
-
 // Pixels of w x h, every pixel `fill`; internal `no-memory` when the memory cannot be had.
 Pixels blank(i32 width, i32 height, u32 fill) {
   Pixels p;
@@ -56,6 +54,8 @@ Pixels blank(i32 width, i32 height, u32 fill) {
 }
 
 }  // namespace
+
+void bad_media() { fire(ErrorCategory::access, kBadMedia); }
 
 void init_backend() {
   image_class = externals::register_type("image", &release_record);

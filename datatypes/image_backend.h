@@ -20,6 +20,10 @@ using platform::imaging::Pixels;
 
 inline constexpr i32 kDeleted = -1;
 
+// Raises access `bad-media`: data that cannot be decoded, pixels that cannot be reached or
+// encoded.
+[[noreturn]] void bad_media();
+
 // Registers the external-handle class and the collector's record marker.
 void init_backend();
 

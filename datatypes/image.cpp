@@ -108,9 +108,7 @@ Cell* load_binary(Cell* binary) {
   // Decoding works on native memory and allocates nothing in the arena before it is done.
   const addr_t node = decode_memory(bytes.data(), bytes.size());
   if (node == 0) bad_media();
-  Cell* made = stack::alloc_slot();
-  const Pixels* p = lock_pixels(make_at(made, node, 1, 1));
-  return make_at(made, node, static_cast<i32>(p->width), static_cast<i32>(p->height));
+  return make_at(stack::alloc_slot(), node, width_q(node), height_q(node));
 }
 
 Cell* load_file(Cell* result, Cell* file) {
@@ -122,8 +120,7 @@ Cell* load_file(Cell* result, Cell* file) {
     fire(ErrorCategory::access, kCannotOpen, &f);
   }
   if (node == 0) bad_media();
-  const Pixels* p = lock_pixels(make_at(result, node, 1, 1));
-  return make_at(result, node, static_cast<i32>(p->width), static_cast<i32>(p->height));
+  return make_at(result, node, width_q(node), height_q(node));
 }
 
 // The codecs' entry: for them data of no known format is as undecodable as a damaged file.

@@ -73,11 +73,21 @@ addr_t make_node(Pixels&& pixels) {
   return node;
 }
 
+namespace {
+
+Pixels& pixels_of(addr_t node) {
+  return *static_cast<Pixels*>(externals::slot(*slot_of(node)).object);
+}
+
+}  // namespace
+
+i32 width_q(addr_t node) { return static_cast<i32>(pixels_of(node).width); }
+i32 height_q(addr_t node) { return static_cast<i32>(pixels_of(node).height); }
+
 Pixels* lock_pixels(const Cell* image) {
   if (image->data2 == 0) return nullptr;
-  const i32 slot = *slot_of(image->data2);
-  if (slot == kDeleted) bad_media();
-  return static_cast<Pixels*>(externals::slot(slot).object);
+  if (*slot_of(image->data2) == kDeleted) bad_media();
+  return &pixels_of(image->data2);
 }
 
 addr_t make_bitmap(i32 width, i32 height, const Cell* rgb, const Cell* alpha, const Cell* colour) {

@@ -29,6 +29,9 @@ void init_backend();
 
 // A new record owning the pixels (which must have two non-zero sides); returns its node.
 addr_t make_node(Pixels&& pixels);
+// The width and height of a live record's pixels.
+i32 width_q(addr_t node);
+i32 height_q(addr_t node);
 // The pixels of the cell's record: null for an image without a record; access `bad-media` when
 // the record's pixels were deleted.
 Pixels* lock_pixels(const Cell* image);

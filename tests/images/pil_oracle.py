@@ -159,6 +159,25 @@ def gif_fixtures():
     anim = io.BytesIO()
     frames[0].save(anim, "GIF", save_all=True, append_images=frames[1:])
     yield "gif-animated.gif", anim.getvalue(), rgba_of(pil_bytes(frames[0], "GIF"))
+    yield ("gif-uncovered.gif",) + uncovered_gif()
+
+
+def lzw_codes(codes, width=3):
+    """Packs LZW codes of one width, least significant bit first, into GIF sub-blocks."""
+    bits = sum(c << (i * width) for i, c in enumerate(codes))
+    data = bits.to_bytes((len(codes) * width + 7) // 8, "little")
+    return bytes([len(data)]) + data + b"\0"
+
+
+def uncovered_gif():
+    """A 4x3 screen whose only frame covers 2x1 pixels at (1, 1): the rest is transparent."""
+    palette = bytes([10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120])
+    screen = b"GIF87a" + struct.pack("<HHBBB", 4, 3, 0x81, 0, 0) + palette
+    frame = b"," + struct.pack("<HHHHB", 1, 1, 2, 1, 0) + b"\x02" + lzw_codes([4, 1, 2, 5])
+    expected = [(0, 0, 0, 0)] * 12
+    expected[5] = (40, 50, 60, 255)
+    expected[6] = (70, 80, 90, 255)
+    return screen + frame + b";", expected
 
 
 def tiff_fixtures():

@@ -3,6 +3,7 @@
 #include "datatypes/error.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "datatypes/block.h"
@@ -428,6 +429,16 @@ i32 form_plain(Cell* value, Cell* out, i32 budget) {
 }
 
 }  // namespace
+
+void raise(const Cell* value) {
+  const i32 code = static_cast<i32>(field(value, CODE)->data2);
+  FiredError e{static_cast<ErrorCategory>(code / 100), code % 100 + 2, {}, nullptr};
+  for (int k = 0; k < 3; ++k) e.args[k] = *field(value, static_cast<Field>(ARG1 + k));
+  e.error = std::make_shared<RootedError>(value);
+  const Cell where = stack::get_call();
+  set_where(e.value(), &where);
+  throw e;
+}
 
 // Forming a report never raises: when a value in it cannot be formed (a date in `near` while
 // system/locale/months is broken, say), what was written is dropped, the stacks and the cycle

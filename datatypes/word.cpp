@@ -135,7 +135,7 @@ Cell* get_in(addr_t context, i32 i) { return context::value_at(context, i); }
 Cell* set() { return detail::stack_set(true); }
 
 void set_in(addr_t context, i32 i) {
-  *context::value_at(context, i) = *stack::get_top();
+  *context::get_local(context, i) = *stack::get_top();
   if (context::kind_of(context::cell(context)) == context::OBJECT) {
     context::get_word_at(context, i)->header |= context::kAssigned;
   }

@@ -8,6 +8,7 @@
 #include "datatypes/word.h"
 #include "evaluator/compiled_support.h"
 #include "runtime/fire.h"
+#include "runtime/roots.h"
 #include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
@@ -62,6 +63,7 @@ TEST_F(CompiledEntries, CheckedWordStoresAndReads) {
   EXPECT_EQ(word::get_checked(&global)->data2, 5u);
   EXPECT_FALSE(at_base());
   Cell field = eval("in o 'a");
+  const CellRoot keep_field(field);
   push(integer(7));
   word::set_checked_reset(&field);  // through the context: on-change* hears it
   EXPECT_TRUE(at_base());
@@ -138,7 +140,8 @@ TEST_F(CompiledEntries, InitRefinementSetsTheFlagOrClearsItsArguments) {
 }
 
 TEST_F(CompiledEntries, PathsGivenElementByElement) {
-  const Cell path = eval("'o/b/2");
+  Cell path = eval("'o/b/2");
+  const CellRoot keep_path(path);
   const Cell three[] = {word::load("o"), word::load("b"), integer(2)};
   path::eval_compiled(false, &path, three, 3);
   EXPECT_EQ(stack::arguments()->data2, 20u);
@@ -159,7 +162,8 @@ TEST_F(CompiledEntries, PathsGivenElementByElement) {
 TEST_F(CompiledEntries, TryHandlerKeepsTheErrorOrThrowsOn) {
   push(eval("try [1 / 0]"));
   natives::try_compiled(true);
-  const Cell kept = *stack::arguments();
+  Cell kept = *stack::arguments();
+  const CellRoot keep_kept(kept);
   ASSERT_EQ(type_of(&kept), TYPE_ERROR);
   EXPECT_EQ(type_of(error::field(&kept, error::STACK)), TYPE_BLOCK);  // the call words
   EXPECT_EQ(stack::record.top, stack::arguments() + 1);

@@ -24,8 +24,8 @@
 #include "evaluator/stack_trace.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
-#include "runtime/memory.h"
 #include "runtime/fire.h"
+#include "runtime/memory.h"
 #include "runtime/roots.h"
 
 namespace zel::error {

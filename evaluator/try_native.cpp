@@ -32,10 +32,10 @@ bool throw_word_q(const Cell* word) {
 }  // namespace
 
 void try_compiled(bool keep) {
-  Cell* error = caught(keep);
+  Cell* e = caught(keep);
   // a throw that found no catch is not compiled try's to end
-  if (throw_word_q(error::field(error, error::TYPE)) && throw_word_q(error::field(error, error::ID))) {
-    error::raise(error);
+  if (throw_word_q(error::field(e, error::TYPE)) && throw_word_q(error::field(e, error::ID))) {
+    error::raise(e);
   }
   stack::adjust_post_try();
 }

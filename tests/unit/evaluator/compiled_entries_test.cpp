@@ -35,7 +35,8 @@ class CompiledEntries : public Booted {
   // Each test works in a native frame of its own, as a compiled function's body would.
   void SetUp() override {
     Booted::SetUp();
-    eval("heard: none o: make object! [a: 1 b: [10 20 30] on-change*: func [w old new] [heard: new]]");
+    eval("heard: none"
+         " o: make object! [a: 1 b: [10 20 30] on-change*: func [w old new] [heard: new]]");
     frame_name_ = word::load("compiled");
     stack::mark_native(&frame_name_);
     stack::push(&constants::none_value);  // arguments[0], the result slot

@@ -253,11 +253,7 @@ void get_star(bool, const i32* refinements) {
     default: break;
   }
   if (!word::any_word_q(type_of(args))) return;
-  const Cell* v = interpreter::word_value(args);
-  if (type_of(v) == TYPE_UNSET && !any) {
-    const Cell w = *args;
-    fire(ErrorCategory::script, script_error::no_value, &w);
-  }
+  const Cell* v = any ? interpreter::word_value(args) : word::get_checked(args);
   stack::set_last_keep(v);
 }
 

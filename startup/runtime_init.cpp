@@ -23,6 +23,7 @@
 #include "runtime/print_hooks.h"
 #include "runtime/references.h"
 #include "runtime/symbols.h"
+#include "runtime/tracked_heap.h"
 #include "runtime/well_known_words.h"
 #include "services/crypto.h"
 #include "services/lexer.h"
@@ -61,6 +62,11 @@ void init() {
   error_catalog::build();
   error::init_prototype();
   interpreter::init();
+}
+
+void cleanup() {
+  memory::free_all_frames();
+  free_all();
 }
 
 }  // namespace zel::runtime

@@ -21,6 +21,7 @@ constexpr TableFn kTables[] = {
     &directory_table,
     &system_table,
     &console_table,
+    &zelbin_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -20,5 +20,6 @@ std::span<const Entry> type_predicates_table();  // type_predicates.cpp
 std::span<const Entry> directory_table();        // directory_routines.cpp
 std::span<const Entry> system_table();           // system_routines.cpp
 std::span<const Entry> console_table();          // console/console_routines.cpp
+std::span<const Entry> zelbin_table();           // zelbin_routines.cpp
 
 }  // namespace zel::routines

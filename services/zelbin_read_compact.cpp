@@ -103,7 +103,7 @@ void Reader::cp_record(Cell* into) {
   if (new_line) cell_at(into, at)->header |= kNewLineFlag;
   if (set) {
     cp_record(into);
-    set_word(into);
+    set_word(into, at);
   }
   depth_out();
 }

@@ -77,7 +77,7 @@ void Reader::fx_record(Cell* into) {
   if (mode_ == Mode::boot && word::any_word_q(type) && (h & fx::global_or_set)) {
     if (into != target_) bad();
     fx_record(into);
-    set_word(into);
+    set_word(into, at);
   }
   depth_out();
 }

@@ -324,15 +324,19 @@ i32 Reader::append_error(Cell* into, u32 code) {
   return append(into, e);
 }
 
-void Reader::set_word(Cell* into) {
+void Reader::set_word(Cell* into, i32 at) {
   const i32 n = cells_of(into);
-  Cell w = *cell_at(into, n - 2);
-  const Cell v = *cell_at(into, n - 1);
+  if (at + 2 > n) bad();
+  Cell w = *cell_at(into, at);
+  const Cell v = *cell_at(into, at + 1);
   if (!word::any_word_q(type_of(&w))) bad();
   if (type_of(&w) != TYPE_ISSUE) {
     if (w.data1 == 0) bad();
     low_context::set_in(&w, &v, w.data1, false);
   }
+  // What the value's record appended after it (a native's spec) stays, as the next root.
+  std::memmove(cell_at(into, at), cell_at(into, at + 2),
+               static_cast<std::size_t>(n - at - 2) * sizeof(Cell));
   block::set_length(into, n - 2);
 }
 

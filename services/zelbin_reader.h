@@ -70,7 +70,8 @@ class Reader {
   void use_sub_block(Cell* into, i32 at, i32 which, addr_t node);
   i32 append_error(Cell* into, u32 code);
   void end_error(Cell* into, i32 at, const Cell& files);
-  void set_word(Cell* into);
+  // Sets the word at `at` to the value after it and takes both out of the block.
+  void set_word(Cell* into, i32 at);
   void check_map_key(Cell* map, Cell* pairs, i32 at);
 
   // Compact records (zelbin_read_compact.cpp).

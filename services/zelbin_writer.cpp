@@ -33,7 +33,36 @@ Bytes encode(const Cell* value, bool compact) { return Writer(compact).run(value
 
 Bytes Writer::run(const Cell* value) {
   this->value(value);
-  return container();
+  return container(kVersion);
+}
+
+void Writer::boot_record_start() {
+  paths_.clear();
+  levels_.clear();
+  position_ = roots_;
+}
+
+void Writer::boot_set(const Cell* word, const Cell* value) {
+  boot_record_start();
+  byte(cp::word_and_value);
+  this->value(word);  // the word is at roots_, its value at roots_ + 1 while it is read
+  this->value(value);
+}
+
+void Writer::boot_native(const Cell* word, u32 type, u32 index, const Cell* spec) {
+  boot_record_start();
+  byte(cp::word_and_value);
+  value(word);
+  byte(static_cast<u8>(type));
+  varint(index);
+  value(spec);
+  ++roots_;  // the spec stays as a root
+}
+
+void Writer::boot_root(const Cell* value) {
+  boot_record_start();
+  this->value(value);
+  ++roots_;
 }
 
 void Writer::value(const Cell* c) {
@@ -90,10 +119,10 @@ u32 Writer::symbol(i32 id) {
   return static_cast<u32>(symbol_ids_.size() - 1);
 }
 
-Bytes Writer::container() const {
+Bytes Writer::container(u8 version) const {
   const bool symbols = !symbol_ids_.empty();
   Bytes out(kMagic, kMagic + 6);
-  out.push_back(kVersion);
+  out.push_back(version);
   const u8 flags = static_cast<u8>((compact_ ? flag::compact : 0) | (symbols ? flag::symbols : 0));
   out.push_back(flags);
   const auto number = [&](u32 v) {

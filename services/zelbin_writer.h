@@ -24,6 +24,17 @@ class Writer {
   explicit Writer(bool compact) : compact_(compact) {}
   Bytes run(const Cell* value);
 
+  // Boot data (compact): records appended one by one, each on its own (no reference reaches
+  // from one to another), then the container.
+  // A word-and-value record (C4h): sets the global word, leaves no root.
+  void boot_set(const Cell* word, const Cell* value);
+  // A word-and-value record of a native! or action! made from `spec` (a block): the value and
+  // then its spec as the next root.
+  void boot_native(const Cell* word, u32 type, u32 index, const Cell* spec);
+  // A top-level record: one root.
+  void boot_root(const Cell* value);
+  Bytes boot_container() const { return container(1); }
+
  private:
   using Path = std::vector<u32>;
 
@@ -34,7 +45,8 @@ class Writer {
   const Path* enter(addr_t node);
   void leave();
   u32 symbol(i32 id);
-  Bytes container() const;
+  Bytes container(u8 version) const;
+  void boot_record_start();
   // Whether a word, object or function is written without a context.
   static bool global_q(const Cell* c);
 
@@ -69,6 +81,7 @@ class Writer {
   std::unordered_map<addr_t, Path> paths_;
   Path levels_;
   u32 position_ = 0;
+  u32 roots_ = 0;  // roots a boot-data reader has appended so far
 };
 
 }  // namespace zel::zelbin

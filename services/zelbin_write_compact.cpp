@@ -156,9 +156,7 @@ void Writer::cp_value(const Cell* c) {
     }
     case TYPE_ERROR: {
       // Always written whole; its context is recorded so that words bound to it refer to it.
-      levels_.push_back(position_);
-      paths_.emplace(c->data1, levels_);
-      position_ = 0;
+      record(c->data1);
       byte(type);
       varint(error::field(c, error::CODE)->data2);
       for (i32 f = error::ARG1; f <= error::STACK; ++f) {
@@ -328,8 +326,8 @@ void Writer::cp_context(addr_t ctx) {
 }
 
 void Writer::cp_path(const Path& path) {
-  varint(static_cast<u32>(path.size()));
-  for (u32 entry : path) varint(entry);
+  varint(path.length);
+  for (u32 i = 0; i < path.length; ++i) varint(path_store_[path.offset + i]);
 }
 
 }  // namespace zel::zelbin

@@ -74,9 +74,7 @@ void Writer::fx_value(const Cell* c) {
       return;
     }
     case TYPE_ERROR: {
-      levels_.push_back(position_);
-      paths_.emplace(c->data1, levels_);
-      position_ = 0;
+      record(c->data1);
       u32le(h);
       u32le(error::field(c, error::CODE)->data2);
       for (i32 f = error::ARG1; f <= error::STACK; ++f) {
@@ -230,8 +228,8 @@ void Writer::fx_context(addr_t ctx) {
 
 void Writer::fx_reference(const Path& path) {
   u32le(fx::reference);
-  u32le(static_cast<u32>(path.size()));
-  for (u32 entry : path) u32le(entry);
+  u32le(path.length);
+  for (u32 i = 0; i < path.length; ++i) u32le(path_store_[path.offset + i]);
 }
 
 }  // namespace zel::zelbin

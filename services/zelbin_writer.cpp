@@ -38,6 +38,7 @@ Bytes Writer::run(const Cell* value) {
 
 void Writer::boot_record_start() {
   paths_.clear();
+  path_store_.clear();
   levels_.clear();
   position_ = roots_;
 }
@@ -83,10 +84,17 @@ void Writer::refuse(const Cell* c) {
 
 const Writer::Path* Writer::enter(addr_t node) {
   if (auto found = paths_.find(node); found != paths_.end()) return &found->second;
-  levels_.push_back(position_);
-  paths_.emplace(node, levels_);
-  position_ = 0;
+  record(node);
   return nullptr;
+}
+
+void Writer::record(addr_t node) {
+  levels_.push_back(position_);
+  const Path path{static_cast<u32>(path_store_.size()), static_cast<u32>(levels_.size())};
+  if (paths_.emplace(node, path).second) {
+    path_store_.insert(path_store_.end(), levels_.begin(), levels_.end());
+  }
+  position_ = 0;
 }
 
 void Writer::leave() {

@@ -36,13 +36,19 @@ class Writer {
   Bytes boot_container() const { return container(1); }
 
  private:
-  using Path = std::vector<u32>;
+  // A node's path: `length` entries from `offset` in the path store.
+  struct Path {
+    u32 offset;
+    u32 length;
+  };
 
   // Shared walk (zelbin_writer.cpp).
   void value(const Cell* c);
   [[noreturn]] static void refuse(const Cell* c);
   // The path of a node met before, or null after recording it and entering it.
   const Path* enter(addr_t node);
+  // Records the node's path as the level stack with the current position on it, and enters it.
+  void record(addr_t node);
   void leave();
   u32 symbol(i32 id);
   Bytes container(u8 version) const;
@@ -79,7 +85,8 @@ class Writer {
   std::vector<u32> name_offsets_;
   Bytes names_;
   std::unordered_map<addr_t, Path> paths_;
-  Path levels_;
+  std::vector<u32> path_store_;
+  std::vector<u32> levels_;
   u32 position_ = 0;
   u32 roots_ = 0;  // roots a boot-data reader has appended so far
 };

@@ -3,16 +3,12 @@
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
-#include "datatypes/error.h"
 #include "datatypes/function.h"
-#include "datatypes/hash.h"
-#include "datatypes/map.h"
 #include "datatypes/money_math.h"
 #include "datatypes/native.h"
 #include "datatypes/tuple.h"
 #include "datatypes/word.h"
 #include "runtime/fire.h"
-#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "services/zelbin_format.h"
 #include "services/zelbin_reader.h"
@@ -27,10 +23,6 @@ Cell float_cell(u32 type, double v) {
   u64 bits;
   std::memcpy(&bits, &v, 8);
   return Cell{type, 0, static_cast<u32>(bits), static_cast<u32>(bits >> 32)};
-}
-
-i32 reserve(u32 n) {
-  return static_cast<i32>(n < static_cast<u32>(kReserveCells) ? n : kReserveCells);
 }
 
 }  // namespace
@@ -51,10 +43,6 @@ u32 Reader::count() {
   const u32 n = varint();
   if (static_cast<i32>(n) < 0 || n > static_cast<u32>(end_ - p_)) bad();
   return n;
-}
-
-void Reader::cp_records() {
-  while (p_ < end_) cp_record(target_);
 }
 
 Reader::Entries Reader::cp_path() {
@@ -183,22 +171,19 @@ void Reader::cp_typed(Cell* into, u32 type, bool s, bool ref) {
     case TYPE_CONTEXT: {
       bool values = false;
       const addr_t ctx = cp_context(values, false);
-      check_context(ctx, context::OBJECT);
-      const i32 at = append_object(into, ctx, 0xFFFFFFFFu, false, -1, -1);
-      cp_values(ctx, values);
-      end_object(into, at);
+      read_object(into, ctx, 0xFFFFFFFFu, false, -1, -1, values);
       return;
     }
     case TYPE_OBJECT:
       if (ref) {
-        append(into, owner_by_reference(resolve(cp_path()), TYPE_OBJECT));
+        append_owner(into, TYPE_OBJECT);
       } else {
         cp_object(into, s);
       }
       return;
     case TYPE_FUNCTION:
       if (ref) {
-        append(into, owner_by_reference(resolve(cp_path()), TYPE_FUNCTION));
+        append_owner(into, TYPE_FUNCTION);
       } else {
         cp_function(into);
       }
@@ -211,30 +196,8 @@ void Reader::cp_typed(Cell* into, u32 type, bool s, bool ref) {
       make_op(into, at);
       return;
     }
-    case TYPE_ERROR: {
-      const i32 at = append_error(into, varint());
-      Cell values{TYPE_BLOCK, 0, context::cell(cell_at(into, at)->data1)->data2, 0};
-      const Cell files = *cell_at(&values, error::FILES);
-      block::set_length(&values, error::ARG1);
-      for (i32 f = error::ARG1; f <= error::STACK; ++f) cp_record(&values);
-      append(&values, files);
-      return;
-    }
-    case TYPE_MAP: {
-      const u32 n = count();
-      if (n % 2 != 0) bad();
-      map::make_at(&c, nullptr, reserve(n / 2));
-      const i32 at = append(into, c);
-      Cell pairs{TYPE_BLOCK, 0, c.data2, 0};
-      for (u32 i = 0; i < n; i += 2) {
-        cp_record(&pairs);
-        Cell m = *cell_at(into, at);
-        check_map_key(&m, &pairs, static_cast<i32>(i));
-        cp_record(&pairs);
-        low_hashtable::put(m.data3, cell_at(&pairs, static_cast<i32>(i)));
-      }
-      return;
-    }
+    case TYPE_ERROR: read_error(into, varint()); return;
+    case TYPE_MAP: read_map(into, count()); return;
     case TYPE_STRING:
     case TYPE_FILE:
     case TYPE_URL:
@@ -273,22 +236,7 @@ void Reader::cp_typed(Cell* into, u32 type, bool s, bool ref) {
         return;
       }
       if (!block::any_block_q(type)) bad();
-      {
-        const u32 n = count();
-        if (head > n) bad();
-        if (type == TYPE_HASH) {
-          hash::make_at(&c, reserve(n));
-        } else {
-          block::make_at(&c, reserve(n));
-        }
-        c.header = type;
-        c.data1 = head;
-        append(into, c);
-        Cell inner = c;
-        inner.data1 = 0;
-        for (u32 i = 0; i < n; ++i) cp_record(&inner);
-        if (type == TYPE_HASH) hash::index_inserted(&inner, 0, static_cast<i32>(n));
-      }
+      read_block(into, type, head, count());
       return;
   }
   check_scalar(c);
@@ -336,25 +284,13 @@ addr_t Reader::cp_context(bool& values, bool header) {
   return make_context(f & cp::ctx_kind, on_stack, (f & cp::ctx_self) != 0, symbols);
 }
 
-void Reader::cp_values(addr_t ctx, bool values) {
-  if (values) {
-    Cell block{TYPE_BLOCK, 0, context::cell(ctx)->data2, 0};
-    for (i32 i = context::word_count(ctx); i > 0; --i) cp_record(&block);
-  }
-  end_values(ctx, values);
-}
-
 i32 Reader::cp_object(Cell* into, bool handlers) {
   const u32 class_id = static_cast<u32>(unzigzag(varint()));
   const i32 change = handlers ? unzigzag(varint()) : -1;
   const i32 deep = handlers ? unzigzag(varint()) : -1;
   bool values = false;
   const addr_t ctx = cp_context(values);
-  check_context(ctx, context::OBJECT);
-  const i32 at = append_object(into, ctx, class_id, handlers, change, deep);
-  cp_values(ctx, values);
-  end_object(into, at);
-  return at;
+  return read_object(into, ctx, class_id, handlers, change, deep, values);
 }
 
 i32 Reader::cp_function(Cell* into) {

@@ -4,16 +4,12 @@
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
-#include "datatypes/error.h"
 #include "datatypes/function.h"
-#include "datatypes/hash.h"
-#include "datatypes/map.h"
 #include "datatypes/money_math.h"
 #include "datatypes/native.h"
 #include "datatypes/tuple.h"
 #include "datatypes/word.h"
 #include "runtime/fire.h"
-#include "runtime/hashtable.h"
 #include "services/zelbin_format.h"
 #include "services/zelbin_reader.h"
 
@@ -23,20 +19,12 @@ namespace {
 
 constexpr int kNoCodec = detail::id(ErrorCategory::access, "no-codec");
 
-i32 reserve(u32 n) {
-  return static_cast<i32>(n < static_cast<u32>(kReserveCells) ? n : kReserveCells);
-}
-
 bool string_type_q(u32 t) {
   return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG ||
          t == TYPE_EMAIL || t == TYPE_REF;
 }
 
 }  // namespace
-
-void Reader::fx_records() {
-  while (p_ < end_) fx_record(target_);
-}
 
 u32 Reader::fx_count(u32 unit) {
   const u32 n = u32_at();
@@ -152,22 +140,19 @@ void Reader::fx_typed(Cell* into, u32 h) {
       p_ -= 4;
       bool values = false;
       const addr_t ctx = fx_context(values);
-      check_context(ctx, context::OBJECT);
-      const i32 at = append_object(into, ctx, 0xFFFFFFFFu, false, -1, -1);
-      fx_values(ctx, values);
-      end_object(into, at);
+      read_object(into, ctx, 0xFFFFFFFFu, false, -1, -1, values);
       return;
     }
     case TYPE_OBJECT:
       if (ref) {
-        append(into, owner_by_reference(resolve(fx_reference()), TYPE_OBJECT));
+        append_owner(into, TYPE_OBJECT);
       } else {
         fx_object(into, h);
       }
       return;
     case TYPE_FUNCTION:
       if (ref) {
-        append(into, owner_by_reference(resolve(fx_reference()), TYPE_FUNCTION));
+        append_owner(into, TYPE_FUNCTION);
       } else {
         fx_function(into);
       }
@@ -181,30 +166,8 @@ void Reader::fx_typed(Cell* into, u32 h) {
       make_op(into, at);
       return;
     }
-    case TYPE_ERROR: {
-      const i32 at = append_error(into, u32_at());
-      Cell values{TYPE_BLOCK, 0, context::cell(cell_at(into, at)->data1)->data2, 0};
-      const Cell files = *cell_at(&values, error::FILES);
-      block::set_length(&values, error::ARG1);
-      for (i32 f = error::ARG1; f <= error::STACK; ++f) fx_record(&values);
-      append(&values, files);
-      return;
-    }
-    case TYPE_MAP: {
-      const u32 n = fx_count(4);
-      if (n % 2 != 0) bad();
-      map::make_at(&c, nullptr, reserve(n / 2));
-      const i32 at = append(into, c);
-      Cell pairs{TYPE_BLOCK, 0, c.data2, 0};
-      for (u32 i = 0; i < n; i += 2) {
-        fx_record(&pairs);
-        Cell m = *cell_at(into, at);
-        check_map_key(&m, &pairs, static_cast<i32>(i));
-        fx_record(&pairs);
-        low_hashtable::put(m.data3, cell_at(&pairs, static_cast<i32>(i)));
-      }
-      return;
-    }
+    case TYPE_ERROR: read_error(into, u32_at()); return;
+    case TYPE_MAP: read_map(into, fx_count(4)); return;
     case TYPE_STRING:
     case TYPE_FILE:
     case TYPE_URL:
@@ -239,22 +202,7 @@ void Reader::fx_typed(Cell* into, u32 h) {
         return;
       }
       if (!block::any_block_q(type)) bad();
-      {
-        const u32 n = fx_count(4);
-        if (head > n) bad();
-        if (type == TYPE_HASH) {
-          hash::make_at(&c, reserve(n));
-        } else {
-          block::make_at(&c, reserve(n));
-        }
-        c.header = type;
-        c.data1 = head;
-        append(into, c);
-        Cell inner = c;
-        inner.data1 = 0;
-        for (u32 i = 0; i < n; ++i) fx_record(&inner);
-        if (type == TYPE_HASH) hash::index_inserted(&inner, 0, static_cast<i32>(n));
-      }
+      read_block(into, type, head, fx_count(4));
       return;
   }
   check_scalar(c);
@@ -304,14 +252,6 @@ addr_t Reader::fx_context(bool& values) {
   return make_context((h >> fx::ctx_kind_shift) & 3, on_stack, (h & fx::ctx_self) != 0, symbols);
 }
 
-void Reader::fx_values(addr_t ctx, bool values) {
-  if (values) {
-    Cell block{TYPE_BLOCK, 0, context::cell(ctx)->data2, 0};
-    for (i32 i = context::word_count(ctx); i > 0; --i) fx_record(&block);
-  }
-  end_values(ctx, values);
-}
-
 i32 Reader::fx_object(Cell* into, u32 h) {
   const u32 class_id = u32_at();
   const bool handlers = (h & fx::handlers) != 0;
@@ -319,11 +259,7 @@ i32 Reader::fx_object(Cell* into, u32 h) {
   const i32 deep = handlers ? static_cast<i32>(u32_at()) : -1;
   bool values = false;
   const addr_t ctx = fx_context(values);
-  check_context(ctx, context::OBJECT);
-  const i32 at = append_object(into, ctx, class_id, handlers, change, deep);
-  fx_values(ctx, values);
-  end_object(into, at);
-  return at;
+  return read_object(into, ctx, class_id, handlers, change, deep, values);
 }
 
 i32 Reader::fx_function(Cell* into) {

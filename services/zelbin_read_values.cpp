@@ -23,6 +23,7 @@
 #include "evaluator/actions.h"
 #include "evaluator/natives.h"
 #include "evaluator/stack.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 #include "runtime/symbols.h"
@@ -338,6 +339,64 @@ void Reader::set_word(Cell* into, i32 at) {
   std::memmove(cell_at(into, at), cell_at(into, at + 2),
                static_cast<std::size_t>(n - at - 2) * sizeof(Cell));
   block::set_length(into, n - 2);
+}
+
+void Reader::read_block(Cell* into, u32 type, u32 head, u32 n) {
+  if (head > n) bad();
+  const i32 reserve = static_cast<i32>(n < static_cast<u32>(kReserveCells) ? n : kReserveCells);
+  Cell c{TYPE_NONE, 0, 0, 0};
+  if (type == TYPE_HASH) {
+    hash::make_at(&c, reserve);
+  } else {
+    block::make_at(&c, reserve);
+  }
+  c.header = type;
+  c.data1 = head;
+  append(into, c);
+  c.data1 = 0;
+  for (u32 i = 0; i < n; ++i) record(&c);
+  if (type == TYPE_HASH) hash::index_inserted(&c, 0, static_cast<i32>(n));
+}
+
+void Reader::read_map(Cell* into, u32 n) {
+  if (n % 2 != 0) bad();
+  Cell c{TYPE_NONE, 0, 0, 0};
+  map::make_at(&c, nullptr, static_cast<i32>(n / 2 < kReserveCells / 2 ? n / 2 : kReserveCells / 2));
+  const i32 at = append(into, c);
+  Cell pairs{TYPE_BLOCK, 0, c.data2, 0};
+  for (u32 i = 0; i < n; i += 2) {
+    record(&pairs);
+    Cell m = *cell_at(into, at);
+    check_map_key(&m, &pairs, static_cast<i32>(i));
+    record(&pairs);
+    low_hashtable::put(m.data3, cell_at(&pairs, static_cast<i32>(i)));
+  }
+}
+
+void Reader::read_error(Cell* into, u32 code) {
+  const i32 at = append_error(into, code);
+  Cell values{TYPE_BLOCK, 0, context::cell(cell_at(into, at)->data1)->data2, 0};
+  const Cell files = *cell_at(&values, error::FILES);
+  block::set_length(&values, error::ARG1);
+  for (i32 f = error::ARG1; f <= error::STACK; ++f) record(&values);
+  append(&values, files);
+}
+
+void Reader::read_values(addr_t ctx, bool values) {
+  if (values) {
+    Cell block{TYPE_BLOCK, 0, context::cell(ctx)->data2, 0};
+    for (i32 i = context::word_count(ctx); i > 0; --i) record(&block);
+  }
+  end_values(ctx, values);
+}
+
+i32 Reader::read_object(Cell* into, addr_t ctx, u32 class_id, bool handlers, i32 change, i32 deep,
+                        bool values) {
+  check_context(ctx, context::OBJECT);
+  const i32 at = append_object(into, ctx, class_id, handlers, change, deep);
+  read_values(ctx, values);
+  end_object(into, at);
+  return at;
 }
 
 void Reader::check_map_key(Cell* map, Cell* pairs, i32 at) {

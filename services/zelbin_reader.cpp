@@ -106,11 +106,9 @@ void Reader::run(bool compact, bool symbols) {
   if (size > static_cast<u32>(end_ - p_)) bad();
   end_ = p_ + size;
   records_start_ = p_;
-  if (compact) {
-    cp_records();
-  } else {
-    fx_records();
-  }
+  record_ = compact ? &Reader::cp_record : &Reader::fx_record;
+  path_ = compact ? &Reader::cp_path : &Reader::fx_reference;
+  while (p_ < end_) record(target_);
 }
 
 void Reader::read_symbol_table(bool compact) {

@@ -74,24 +74,37 @@ class Reader {
   void set_word(Cell* into, i32 at);
   void check_map_key(Cell* map, Cell* pairs, i32 at);
 
+  // What both encodings read the same way once their own fields are read: the contents go
+  // through `record`, the reader of the container's encoding.
+  void record(Cell* into) { (this->*record_)(into); }
+  Entries path() { return (this->*path_)(); }
+  // The object or function a by-reference record of that type stands for.
+  void append_owner(Cell* into, u32 type) {
+    append(into, owner_by_reference(resolve(path()), type));
+  }
+  void read_block(Cell* into, u32 type, u32 head, u32 n);
+  void read_map(Cell* into, u32 n);
+  void read_error(Cell* into, u32 code);
+  void read_values(addr_t context, bool values);
+  // An object owning the context, appended, then its values read.
+  i32 read_object(Cell* into, addr_t context, u32 class_id, bool handlers, i32 change, i32 deep,
+                  bool values);
+
   // Compact records (zelbin_read_compact.cpp).
   u32 varint();
   u32 count();  // a varint count, at most the bytes left
-  void cp_records();
   void cp_record(Cell* into);
   void cp_typed(Cell* into, u32 type, bool s, bool ref);
   void cp_word(Cell* into, u32 type, bool s, bool ref);
   Entries cp_path();
   // `header`: whether the record's header byte is still to be read.
   addr_t cp_context(bool& values, bool header = true);
-  void cp_values(addr_t context, bool values);
   i32 cp_object(Cell* into, bool handlers);
   i32 cp_function(Cell* into);
   void cp_sub_block(Cell* into, i32 at, i32 which);
   void cp_native(Cell* into, u32 type);
 
   // Fixed records (zelbin_read_fixed.cpp).
-  void fx_records();
   void fx_record(Cell* into);
   void fx_typed(Cell* into, u32 h);
   void fx_word(Cell* into, u32 h);
@@ -99,7 +112,6 @@ class Reader {
   u32 fx_count(u32 unit);  // a count of units that must fit in the bytes left
   const u8* fx_raw(std::size_t n);  // n bytes, then the padding to a multiple of 4
   addr_t fx_context(bool& values);
-  void fx_values(addr_t context, bool values);
   i32 fx_object(Cell* into, u32 h);
   i32 fx_function(Cell* into);
   void fx_sub_block(Cell* into, i32 at, i32 which);
@@ -118,6 +130,8 @@ class Reader {
   u32 names_size_ = 0;
   std::vector<i32> symbol_ids_;  // 0 until resolved
   bool has_symbols_ = false;
+  void (Reader::*record_)(Cell* into) = nullptr;
+  Entries (Reader::*path_)() = nullptr;
 };
 
 }  // namespace zel::zelbin

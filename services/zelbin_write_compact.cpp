@@ -6,8 +6,6 @@
 
 #include "datatypes/context.h"
 #include "datatypes/date.h"
-#include "datatypes/error.h"
-#include "datatypes/function.h"
 #include "datatypes/money_math.h"
 #include "datatypes/native.h"
 #include "datatypes/tuple.h"
@@ -136,35 +134,19 @@ void Writer::cp_value(const Cell* c) {
       return;
     case TYPE_ISSUE: byte(type); varint(symbol(static_cast<i32>(c->data2))); return;
     case TYPE_NATIVE:
-    case TYPE_ACTION: {
+    case TYPE_ACTION:
       byte(type);
-      varint(c->data1);
-      const Cell spec{TYPE_BLOCK, 0, c->data2, 0};
-      value(&spec);
-      --position_;  // the spec takes no position of its own
+      native_body(c);
       return;
-    }
-    case TYPE_OP: {
-      const u32 wrapped = native::wrapped_type(c);
-      if (wrapped == TYPE_ROUTINE) refuse(c);
+    case TYPE_OP:
+      if (native::wrapped_type(c) == TYPE_ROUTINE) refuse(c);
       byte(type);
-      Cell inner = *c;
-      inner.header = wrapped;
-      value(&inner);
-      --position_;
+      op_body(c);
       return;
-    }
-    case TYPE_ERROR: {
-      // Always written whole; its context is recorded so that words bound to it refer to it.
-      record(c->data1);
+    case TYPE_ERROR:
       byte(type);
-      varint(error::field(c, error::CODE)->data2);
-      for (i32 f = error::ARG1; f <= error::STACK; ++f) {
-        value(error::field(c, static_cast<error::Field>(f)));
-      }
-      leave();
+      error_body(c);
       return;
-    }
     default: cp_node_value(c); return;
   }
 }
@@ -196,22 +178,11 @@ void Writer::cp_node_value(const Cell* c) {
       break;
     case TYPE_FUNCTION:
       byte(type);
-      if (!ref) cp_function_body(c);
+      if (!ref) function_body(c);
       break;
     case TYPE_MAP:
       byte(type);
-      if (!ref) {
-        const Cell* pairs = arena::as<Cell>(s->offset);
-        const u32 cells = units & ~1u;
-        u32 live = 0;
-        for (u32 i = 0; i < cells; i += 2) live += pairs[i + 1].header != 0;
-        varint(2 * live);
-        for (u32 i = 0; i < cells; i += 2) {
-          if (pairs[i + 1].header == 0) continue;
-          value(&pairs[i]);
-          value(&pairs[i + 1]);
-        }
-      }
+      if (!ref) map_pairs(s);
       break;
     case TYPE_STRING:
     case TYPE_FILE:
@@ -260,18 +231,14 @@ void Writer::cp_node_value(const Cell* c) {
             cp_object_body(&owner);
           } else {
             byte(TYPE_FUNCTION);
-            cp_function_body(&owner);
+            function_body(&owner);
           }
         }
         break;
       }
       // The block types and hash!.
       headed();
-      if (!ref) {
-        varint(units);
-        const Cell* cells = arena::as<Cell>(s->offset);
-        for (u32 i = 0; i < units; ++i) value(cells + i);
-      }
+      if (!ref) all_cells(s);
       break;
   }
   if (ref) {
@@ -291,29 +258,11 @@ void Writer::cp_object_body(const Cell* object) {
   cp_context(object->data1);
 }
 
-void Writer::cp_function_body(const Cell* fn) {
-  const Cell body = *function::more(fn, 0);
-  if (type_of(&body) != TYPE_BLOCK) refuse(fn);
-  const SeriesBuffer* spec = memory::series_of(fn->data2);
-  varint((spec->tail - spec->offset) / 16);
-  const SeriesBuffer* b = memory::series_of(body.data2);
-  const u32 body_cells = (b->tail - b->offset) / 16;
-  varint(body.data1 < body_cells ? body_cells - body.data1 : 0);
-  cp_context(fn->data1);
-  position_ = 0;
-  const Cell spec_block{TYPE_BLOCK, 0, fn->data2, 0};
-  value(&spec_block);
-  value(&body);
-}
-
 void Writer::cp_context(addr_t ctx) {
   const Cell* cc = context::cell(ctx);
   const bool on_stack = (cc->header & context::kOnStack) != 0;
   const i32 n = context::word_count(ctx);
-  bool values = false;
-  for (i32 i = 0; !on_stack && !values && i < n; ++i) {
-    values = type_of(context::value_at(ctx, i)) != TYPE_UNSET;
-  }
+  const bool values = values_q(ctx);
   u8 f = static_cast<u8>(context::kind_of(cc));
   if (on_stack) f |= cp::ctx_on_stack;
   if (cc->header & context::kSelf) f |= cp::ctx_self;
@@ -322,7 +271,7 @@ void Writer::cp_context(addr_t ctx) {
   byte(f);
   varint(static_cast<u32>(n));
   for (i32 i = 0; i < n; ++i) varint(symbol(static_cast<i32>(context::get_word_at(ctx, i)->data2)));
-  for (i32 i = 0; values && i < n; ++i) value(context::value_at(ctx, i));
+  context_values(ctx);
 }
 
 void Writer::cp_path(const Path& path) {

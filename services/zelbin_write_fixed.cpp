@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "datatypes/context.h"
-#include "datatypes/error.h"
-#include "datatypes/function.h"
 #include "datatypes/money_math.h"
 #include "datatypes/native.h"
 #include "datatypes/tuple.h"
@@ -55,34 +53,19 @@ void Writer::fx_value(const Cell* c) {
       u32le(c->data2);
       return;
     case TYPE_NATIVE:
-    case TYPE_ACTION: {
+    case TYPE_ACTION:
       u32le(h);
-      u32le(c->data1);
-      const Cell spec{TYPE_BLOCK, 0, c->data2, 0};
-      value(&spec);
-      --position_;  // the spec takes no position of its own
+      native_body(c);
       return;
-    }
-    case TYPE_OP: {
-      const u32 wrapped = native::wrapped_type(c);
-      if (wrapped == TYPE_ROUTINE) refuse(c);
-      u32le(h | (wrapped << fx::op_shift));
-      Cell inner = *c;
-      inner.header = wrapped;
-      value(&inner);
-      --position_;
+    case TYPE_OP:
+      if (native::wrapped_type(c) == TYPE_ROUTINE) refuse(c);
+      u32le(h | (native::wrapped_type(c) << fx::op_shift));
+      op_body(c);
       return;
-    }
-    case TYPE_ERROR: {
-      record(c->data1);
+    case TYPE_ERROR:
       u32le(h);
-      u32le(error::field(c, error::CODE)->data2);
-      for (i32 f = error::ARG1; f <= error::STACK; ++f) {
-        value(error::field(c, static_cast<error::Field>(f)));
-      }
-      leave();
+      error_body(c);
       return;
-    }
     default: fx_node_value(c, h); return;
   }
 }
@@ -110,22 +93,11 @@ void Writer::fx_node_value(const Cell* c, u32 h) {
       break;
     case TYPE_FUNCTION:
       u32le(h);
-      if (!ref) fx_function_body(c);
+      if (!ref) function_body(c);
       break;
     case TYPE_MAP:
       u32le(h);
-      if (!ref) {
-        const Cell* pairs = arena::as<Cell>(s->offset);
-        const u32 cells = units & ~1u;
-        u32 live = 0;
-        for (u32 i = 0; i < cells; i += 2) live += pairs[i + 1].header != 0;
-        u32le(2 * live);
-        for (u32 i = 0; i < cells; i += 2) {
-          if (pairs[i + 1].header == 0) continue;
-          value(&pairs[i]);
-          value(&pairs[i + 1]);
-        }
-      }
+      if (!ref) map_pairs(s);
       break;
     case TYPE_STRING:
     case TYPE_FILE:
@@ -162,18 +134,14 @@ void Writer::fx_node_value(const Cell* c, u32 h) {
             fx_object_body(&owner);
           } else {
             u32le(TYPE_FUNCTION);
-            fx_function_body(&owner);
+            function_body(&owner);
           }
         }
         break;
       }
       u32le(h);  // the block types and hash!
       u32le(c->data1);
-      if (!ref) {
-        u32le(units);
-        const Cell* cells = arena::as<Cell>(s->offset);
-        for (u32 i = 0; i < units; ++i) value(cells + i);
-      }
+      if (!ref) all_cells(s);
       break;
   }
   if (ref) {
@@ -193,29 +161,11 @@ void Writer::fx_object_body(const Cell* object) {
   fx_context(object->data1);
 }
 
-void Writer::fx_function_body(const Cell* fn) {
-  const Cell body = *function::more(fn, 0);
-  if (type_of(&body) != TYPE_BLOCK) refuse(fn);
-  const SeriesBuffer* spec = memory::series_of(fn->data2);
-  u32le((spec->tail - spec->offset) / 16);
-  const SeriesBuffer* b = memory::series_of(body.data2);
-  const u32 body_cells = (b->tail - b->offset) / 16;
-  u32le(body.data1 < body_cells ? body_cells - body.data1 : 0);
-  fx_context(fn->data1);
-  position_ = 0;
-  const Cell spec_block{TYPE_BLOCK, 0, fn->data2, 0};
-  value(&spec_block);
-  value(&body);
-}
-
 void Writer::fx_context(addr_t ctx) {
   const Cell* cc = context::cell(ctx);
   const bool on_stack = (cc->header & context::kOnStack) != 0;
   const i32 n = context::word_count(ctx);
-  bool values = false;
-  for (i32 i = 0; !on_stack && !values && i < n; ++i) {
-    values = type_of(context::value_at(ctx, i)) != TYPE_UNSET;
-  }
+  const bool values = values_q(ctx);
   u32 h = TYPE_CONTEXT | (context::kind_of(cc) << fx::ctx_kind_shift);
   if (cc->header & context::kSelf) h |= fx::ctx_self;
   if (on_stack) h |= fx::ctx_on_stack;
@@ -223,7 +173,7 @@ void Writer::fx_context(addr_t ctx) {
   u32le(h);
   u32le(static_cast<u32>(n));
   for (i32 i = 0; i < n; ++i) u32le(symbol(static_cast<i32>(context::get_word_at(ctx, i)->data2)));
-  for (i32 i = 0; values && i < n; ++i) value(context::value_at(ctx, i));
+  context_values(ctx);
 }
 
 void Writer::fx_reference(const Path& path) {

@@ -3,6 +3,9 @@
 #include "services/zelbin_writer.h"
 
 #include "datatypes/context.h"
+#include "datatypes/error.h"
+#include "datatypes/function.h"
+#include "datatypes/native.h"
 #include "datatypes/word.h"
 #include "runtime/fire.h"
 #include "runtime/symbols.h"
@@ -109,6 +112,89 @@ bool Writer::global_q(const Cell* c) {
   // A word of a context that no object or function owns has no record to carry its context.
   const u32 owner = type_of(context::owner(ctx));
   return owner != TYPE_OBJECT && owner != TYPE_FUNCTION;
+}
+
+void Writer::number(u32 v) {
+  if (compact_) {
+    varint(v);
+  } else {
+    u32le(v);
+  }
+}
+
+void Writer::map_pairs(const SeriesBuffer* s) {
+  const Cell* pairs = arena::as<Cell>(s->offset);
+  const u32 cells = ((s->tail - s->offset) / sizeof(Cell)) & ~1u;
+  u32 live = 0;
+  for (u32 i = 0; i < cells; i += 2) live += pairs[i + 1].header != 0;  // a removed pair: 0
+  number(2 * live);
+  for (u32 i = 0; i < cells; i += 2) {
+    if (pairs[i + 1].header == 0) continue;
+    value(&pairs[i]);
+    value(&pairs[i + 1]);
+  }
+}
+
+void Writer::all_cells(const SeriesBuffer* s) {
+  const u32 n = (s->tail - s->offset) / sizeof(Cell);
+  number(n);
+  const Cell* cells = arena::as<Cell>(s->offset);
+  for (u32 i = 0; i < n; ++i) value(cells + i);
+}
+
+bool Writer::values_q(addr_t ctx) {
+  if (context::cell(ctx)->header & context::kOnStack) return false;
+  for (i32 i = 0, n = context::word_count(ctx); i < n; ++i) {
+    if (type_of(context::value_at(ctx, i)) != TYPE_UNSET) return true;
+  }
+  return false;
+}
+
+void Writer::context_values(addr_t ctx) {
+  if (!values_q(ctx)) return;
+  for (i32 i = 0, n = context::word_count(ctx); i < n; ++i) value(context::value_at(ctx, i));
+}
+
+void Writer::function_body(const Cell* fn) {
+  const Cell body = *function::more(fn, function::BODY);
+  if (type_of(&body) != TYPE_BLOCK) refuse(fn);
+  const SeriesBuffer* spec = memory::series_of(fn->data2);
+  number((spec->tail - spec->offset) / sizeof(Cell));
+  const SeriesBuffer* b = memory::series_of(body.data2);
+  const u32 body_cells = (b->tail - b->offset) / sizeof(Cell);
+  number(body.data1 < body_cells ? body_cells - body.data1 : 0);
+  if (compact_) {
+    cp_context(fn->data1);
+  } else {
+    fx_context(fn->data1);
+  }
+  position_ = 0;
+  const Cell spec_block{TYPE_BLOCK, 0, fn->data2, 0};
+  value(&spec_block);
+  value(&body);
+}
+
+void Writer::native_body(const Cell* c) {
+  number(c->data1);
+  const Cell spec{TYPE_BLOCK, 0, c->data2, 0};
+  value(&spec);
+  --position_;  // the spec takes no position of its own
+}
+
+void Writer::op_body(const Cell* c) {
+  Cell inner = *c;
+  inner.header = native::wrapped_type(c);
+  value(&inner);
+  --position_;  // nor does the wrapped value
+}
+
+void Writer::error_body(const Cell* c) {
+  record(c->data1);  // words bound to the error's context can refer to it
+  number(error::field(c, error::CODE)->data2);
+  for (i32 f = error::ARG1; f <= error::STACK; ++f) {
+    value(error::field(c, static_cast<error::Field>(f)));
+  }
+  leave();
 }
 
 u32 Writer::symbol(i32 id) {

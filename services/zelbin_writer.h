@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 #include "services/bytes.h"
 
 namespace zel::zelbin {
@@ -55,6 +56,21 @@ class Writer {
   void boot_record_start();
   // Whether a word, object or function is written without a context.
   static bool global_q(const Cell* c);
+  // A count or size: a varint in the compact encoding, a word in the fixed one.
+  void number(u32 v);
+  // The count and records of a map's live pairs, and of every cell of a block's buffer.
+  void map_pairs(const SeriesBuffer* s);
+  void all_cells(const SeriesBuffer* s);
+  // The context's values when they are written: the flag saying so and the records.
+  static bool values_q(addr_t context);
+  void context_values(addr_t context);
+  // A function's sizes, context record, spec (position 0) and body (position 1).
+  void function_body(const Cell* fn);
+  // What follows the header of a native!/action! (index, spec), an op! (the wrapped value) and
+  // an error! (code, fields; recorded, never by reference).
+  void native_body(const Cell* c);
+  void op_body(const Cell* c);
+  void error_body(const Cell* c);
 
   // Compact records (zelbin_write_compact.cpp).
   void cp_value(const Cell* c);
@@ -62,7 +78,6 @@ class Writer {
   void cp_float(u8 type, double v, bool percent);
   void cp_context(addr_t context);
   void cp_object_body(const Cell* object);
-  void cp_function_body(const Cell* fn);
   void cp_path(const Path& path);
   void byte(u8 b) { out_.push_back(b); }
   void varint(u32 v);
@@ -74,7 +89,6 @@ class Writer {
   void fx_node_value(const Cell* c, u32 h);
   void fx_context(addr_t context);
   void fx_object_body(const Cell* object);
-  void fx_function_body(const Cell* fn);
   void fx_reference(const Path& path);
   void fx_raw(const void* p, std::size_t n);  // bytes padded to a multiple of 4
 

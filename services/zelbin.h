@@ -27,7 +27,7 @@ enum class Mode : u8 { user, boot };
 // Outcome of the container checks that come before any record.
 enum class Container : u8 {
   ok,
-  not_zelbin,  // the magic is missing
+  not_zelbin,  // the magic is missing, or a fixed container lacks its header words
   corrupt,     // the crush stream of a compressed container does not decompress
 };
 

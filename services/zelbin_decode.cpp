@@ -51,6 +51,8 @@ Container decode(ByteView payload, Cell* target, Mode mode) {
     expanded.insert(expanded.end(), rest->begin(), rest->end());
     payload = expanded;
   }
+  // A fixed container needs its two header words after the flags.
+  if (!(flags & flag::compact) && payload.size() < kHeaderBytes + 8) return Container::not_zelbin;
   const u8* base = payload.data();
   const CollectorOff off;
   Reader(base, base + kHeaderBytes, base + payload.size(), mode, target)

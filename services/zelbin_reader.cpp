@@ -99,7 +99,6 @@ void Reader::depth_in() {
 }
 
 void Reader::run(bool compact, bool symbols) {
-  if (!compact && end_ - p_ < 8) bad();
   if (compact) varint(); else u32_at();  // the root count: not used
   const u32 size = compact ? varint() : u32_at();
   if (symbols) read_symbol_table(compact);

@@ -7,6 +7,7 @@
 
 #include "../booted_fixture.h"
 #include "../zel_process.h"
+#include "datatypes/context.h"
 #include "services/zelbin_boot.h"
 
 namespace zel {
@@ -26,6 +27,16 @@ TEST(BootPayload, BuildsTheSameSystemAsTheSourceText) {
 }
 
 using BootLoad = test::Booted;
+
+TEST_F(BootLoad, RootsAreReachedByIndex) {
+  // One context! root (an object owning a context of one word, `field`, valued 5).
+  const Bytes payload = {'Z', 'E', 'L', 'B', 'I', 'N', 1, 5, 1, 5, 1, 6, 0, 0, 0, 0,
+                         'f', 'i', 'e', 'l', 'd', 0, 0x0E, 0x12, 0x01, 0x00, 0x85};
+  ASSERT_EQ(zelbin::boot_load(payload), 1);
+  EXPECT_EQ(type_of(zelbin::boot_root(0)), TYPE_OBJECT);
+  EXPECT_EQ(zelbin::boot_root_node(0), zelbin::boot_root(0)->data1);
+  EXPECT_EQ(context::word_count(zelbin::boot_root_node(0)), 1);
+}
 
 TEST_F(BootLoad, APayloadThatIsNotZelbinEndsWithStatusOne) {
   const Bytes not_zelbin = {'N', 'O', 'T', 'Z', 'E', 'L', 2, 5, 1, 0};

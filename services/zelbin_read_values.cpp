@@ -46,7 +46,6 @@ bool date_q(const Cell& c) {
   static constexpr i32 kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
   if (month == 2 && day == 29 && !date::leap_year_q(date::year_of(packed))) return false;
-  if (((packed >> 2) & 0xF) > 15) return false;
   const u64 bits = (static_cast<u64>(c.data3) << 32) | c.data2;
   double time;
   std::memcpy(&time, &bits, 8);

@@ -38,9 +38,9 @@ void BM_Boot(benchmark::State& state) {
   }
 }
 // Each boot takes fresh memory from the arena (a runtime is never torn down in-process), so the
-// count of runs stays small.
+// count of runs stays small: 20 boots in all.
 BENCHMARK(BM_Boot)->ArgName("payload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(10);
 
 // The zel executable of this build: one folder above the benchmark's own.
 std::string zel_binary() {

@@ -104,7 +104,6 @@ void Reader::run(bool compact, bool symbols) {
   if (symbols) read_symbol_table(compact);
   if (size > static_cast<u32>(end_ - p_)) bad();
   end_ = p_ + size;
-  records_start_ = p_;
   record_ = compact ? &Reader::cp_record : &Reader::fx_record;
   path_ = compact ? &Reader::cp_path : &Reader::fx_reference;
   while (p_ < end_) record(target_);

@@ -5,8 +5,9 @@
 // path (positions from the target block down) can lead into a value still being filled: that
 // is how cycles come back. Contents are appended one by one, also those of contexts (their
 // values block), errors, functions (spec and body) and maps (pairs block), so a path never sees
-// a cell that is not there yet. Blocks being filled are held by rooted locals; nothing keeps a
-// raw arena pointer across an allocation.
+// a cell that is not there yet. The collector is held off while a decode runs
+// (zelbin_decode.cpp), so nodes stay put; cells are reached by index after each append, since an
+// append may move a buffer.
 #pragma once
 #include <vector>
 
@@ -69,7 +70,6 @@ class Reader {
   // Gives the function at `at` the block node as its spec (0) or body (1).
   void use_sub_block(Cell* into, i32 at, i32 which, addr_t node);
   i32 append_error(Cell* into, u32 code);
-  void end_error(Cell* into, i32 at, const Cell& files);
   // Sets the word at `at` to the value after it and takes both out of the block.
   void set_word(Cell* into, i32 at);
   void check_map_key(Cell* map, Cell* pairs, i32 at);
@@ -120,7 +120,6 @@ class Reader {
   const u8* base_;
   const u8* p_;
   const u8* end_;
-  const u8* records_start_ = nullptr;
   Mode mode_;
   Cell* target_;
   int depth_ = 0;

@@ -5,6 +5,7 @@
 #include "datatypes/core_types.h"
 #include "datatypes/error.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/native_shape.h"
 #include "datatypes/ownership.h"
 #include "datatypes/well_known_globals.h"
 #include "evaluator/interpreter.h"
@@ -55,6 +56,7 @@ void init() {
   stack::set_pending(0);
   words::build_globals();
   natives::init();
+  native_shape::reset();
   natives::print_buffer::init();
   ownership::init();
   lexer::init();

@@ -24,6 +24,7 @@ constexpr TableFn kTables[] = {
     &json_table,
     &reactivity_table,
     &image_codecs_table,
+    &zelbin_table,
 };
 
 std::vector<Entry> concatenate() {

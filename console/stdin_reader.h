@@ -1,13 +1,12 @@
-// Reading standard input as UTF-8 text, one character at a time: the road of every line the
-// console reads when it has no line editor (a pipe, a file, or a terminal in canonical mode).
+// Reading standard input: UTF-8 text one character at a time for the lines of a pipe or a
+// file, single bytes for the line editor's keys, raw bytes for read-stdin. All of them share
+// one read-ahead, so what one leaves unread the next one gets.
 //
 // Invariants: at most one byte is read ahead (a byte that broke a UTF-8 sequence is kept for
 // the next character, so a line feed is never swallowed); once the input has ended (end of
 // file, a read error such as EIO, or a hang-up signal while reading) every later read answers
 // the end at once, without another system call, so no caller can spin on a dead input.
 #pragma once
-#include <csignal>
-
 #include "runtime/cell.h"
 
 namespace zel::terminal {
@@ -20,26 +19,19 @@ enum class LineEnd : u8 {
   line_feed,      // the line ended with a line feed (not stored)
   end_of_file,    // the input reached its end after the characters stored (maybe none)
   failed,         // a read failed (EIO, a hang-up) after the characters stored
-  interrupted,    // the interrupt key (SIGINT) came while an InterruptKey was held
 };
 
 // Appends the characters of one line to the string! `line` (a collector root), keeping a
 // carriage return before the line feed.
 LineEnd stdin_readline(Cell* line);
 
-// While one is held, SIGINT ends the line being read (LineEnd::interrupted) instead of the
-// process, and the input stays open. Taken before a prompt is shown, so a key pressed as soon
-// as the prompt appears is not lost.
-class InterruptKey {
- public:
-  InterruptKey();
-  ~InterruptKey();
-  InterruptKey(const InterruptKey&) = delete;
-  InterruptKey& operator=(const InterruptKey&) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
+// One byte for the line editor, from the same input and read-ahead as every other read: waits
+// at most timeout_ms (-1: for ever) and also for `signal_fd` (-1: none) to become readable.
+// Answers the byte, or one of these.
+inline constexpr i32 kKeyInputEnded = -1;
+inline constexpr i32 kKeyTimedOut = -3;
+inline constexpr i32 kKeySignalled = -4;
+i32 read_key_byte(i32 timeout_ms, int signal_fd);
 
 // Reads up to `size` bytes of standard input; answers the count (0 at the end).
 i32 read_data(u8* into, i32 size);

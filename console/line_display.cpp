@@ -57,8 +57,12 @@ i32 compose_char(u32 cp, i32 pos, i32 columns, bool hidden, std::string* out) {
     return pos;
   }
   const u32 c = shown(cp);
+  const i32 width = display_width(c);
+  // The blank is written, not left to the terminal: not every terminal wraps a wide character
+  // that does not fit.
+  if (width == 2 && columns > 0 && pos % columns == columns - 1) put_utf8(' ', out);
   put_utf8(c, out);
-  return advance(pos, display_width(c), columns);
+  return advance(pos, width, columns);
 }
 
 // Length of an ESC "(" sequence at text[i] (the escape): "(", then digits and ";" up to and

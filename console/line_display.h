@@ -4,8 +4,8 @@
 //
 // A display position counts columns from column 0 of the row where the edit started, rows
 // included (position = row x columns + column). The terminal wraps at the row's end by itself;
-// a wide character that would start in the last column goes to the next row and leaves that
-// column blank, which the count includes.
+// a wide character that would start in the last column goes to the next row behind a blank
+// written in that column, which the count includes.
 //
 // In the line: a tab shows as four spaces; every other control (escape included) and DEL show
 // as their control pictures, one column each; C1 controls as U+FFFD; hidden text shows one "*"

@@ -4,6 +4,7 @@
 #include "platform/console_escapes.h"
 #include "runtime/char_width.h"
 #include "runtime/utf8_decoder.h"
+#include "runtime/utf8_encoder.h"
 
 namespace zel::terminal {
 
@@ -15,23 +16,12 @@ constexpr u32 kDeletePicture = 0x2421;
 constexpr u32 kReplacement = 0xFFFD;
 constexpr i32 kTabSpaces = 4;
 
+// Code points here are never above 10FFFFh (`shown` replaces them).
 void put_utf8(u32 cp, std::string* out) {
   if (out == nullptr) return;
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  u8 bytes[4];
+  const i32 n = unicode::cp_to_utf8(static_cast<i32>(cp), bytes);
+  out->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
 }
 
 // What shows for a character of the line (a tab aside).
@@ -83,7 +73,7 @@ i32 advance(i32 pos, i32 width, i32 columns) {
   return pos + width;
 }
 
-i32 compose_line(std::u32string_view text, i32 pos, i32 columns, bool hidden, std::string* out) {
+i32 line_width(std::u32string_view text, i32 pos, i32 columns, bool hidden, std::string* out) {
   for (const char32_t cp : text) pos = compose_char(cp, pos, columns, hidden, out);
   return pos;
 }

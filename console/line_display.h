@@ -26,7 +26,7 @@ i32 display_width(u32 cp);
 i32 advance(i32 pos, i32 width, i32 columns);
 
 // Composes text from `pos` on into `out` (null: count only); answers the position after it.
-i32 compose_line(std::u32string_view text, i32 pos, i32 columns, bool hidden, std::string* out);
+i32 line_width(std::u32string_view text, i32 pos, i32 columns, bool hidden, std::string* out);
 i32 compose_prompt(std::u32string_view text, i32 pos, i32 columns, std::string* out);
 
 // The column UTF-8 terminal output leaves the cursor at, from the start of its row: escape

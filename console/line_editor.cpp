@@ -125,20 +125,24 @@ class Editor {
   // Display.
   void measure();
   void take_origin();
-  void refresh(bool full);
+  void refresh_line(bool full);
   void move_to(std::string& out, i32 pos);
-  void place_cursor(std::string& out, i32 cursor, i32 end);
+  void set_cursor(std::string& out, i32 cursor);
+  bool wide_at_cursor_q() const {
+    return !hidden_ && cursor_ < line_.size() && display_width(line_[cursor_]) == 2;
+  }
   void wrote_up_to(i32 start, i32 end);
   void type_at_end(u32 c);
+  void clear_rest() { write("\x1B[J"); }
   void finish();
   void write(const std::string& out);
   // Keys.
-  i32 next_key();
+  i32 read_key();
   void window_event();
   bool act(i32 key, EditEnd& end);
   void insert(u32 c);
   void browse(i32 step);
-  void show(const std::u32string& text);
+  void show_history(const std::u32string& text);
   bool complete();
   void store_line();
 
@@ -223,16 +227,13 @@ void Editor::wrote_up_to(i32 start, i32 end) {
   if (term_row_ > last_row_) last_row_ = term_row_;
 }
 
-void Editor::place_cursor(std::string& out, i32 cursor, i32 end) {
+void Editor::set_cursor(std::string& out, i32 cursor) {
   i32 row = cursor / columns_;
   i32 column = cursor % columns_;
-  const bool wide_at_cursor =
-      !hidden_ && cursor_ < line_.size() && display_width(line_[cursor_]) == 2;
-  if (wide_at_cursor && column == columns_ - 1) {
+  if (wide_at_cursor_q() && column == columns_ - 1) {
     ++row;
     column = 0;
   }
-  (void)end;
   if (row > last_row_) {  // behind a full last row: line feeds make the row below
     move_to(out, last_row_ * columns_);
     for (; term_row_ < row; ++term_row_) out += "\r\n";
@@ -242,7 +243,7 @@ void Editor::place_cursor(std::string& out, i32 cursor, i32 end) {
   move_to(out, row * columns_ + column);
 }
 
-void Editor::refresh(bool full) {
+void Editor::refresh_line(bool full) {
   std::string out;
   reserve(out, (prompt_.size() + line_.size()) * 4 + 64);
   if (full) {
@@ -252,10 +253,10 @@ void Editor::refresh(bool full) {
   std::string* text = full ? &out : nullptr;
   const i32 after_prompt = compose_prompt(prompt_, origin_, columns_, text);
   const std::u32string_view line(line_);
-  cursor_pos_ = compose_line(line.substr(0, cursor_), after_prompt, columns_, hidden_, text);
-  end_pos_ = compose_line(line.substr(cursor_), cursor_pos_, columns_, hidden_, text);
+  cursor_pos_ = line_width(line.substr(0, cursor_), after_prompt, columns_, hidden_, text);
+  end_pos_ = line_width(line.substr(cursor_), cursor_pos_, columns_, hidden_, text);
   if (full) wrote_up_to(origin_, end_pos_);
-  place_cursor(out, cursor_pos_, end_pos_);
+  set_cursor(out, cursor_pos_);
   write(out);
 }
 
@@ -265,12 +266,12 @@ void Editor::type_at_end(u32 c) {
   move_to(out, end_pos_);
   const i32 start = end_pos_;
   const std::u32string one(1, c);
-  end_pos_ = compose_line(one, end_pos_, columns_, hidden_, &out);
+  end_pos_ = line_width(one, end_pos_, columns_, hidden_, &out);
   wrote_up_to(start, end_pos_);
   line_.push_back(c);
   cursor_ = line_.size();
   cursor_pos_ = end_pos_;
-  place_cursor(out, cursor_pos_, end_pos_);
+  set_cursor(out, cursor_pos_);
   write(out);
 }
 
@@ -278,14 +279,14 @@ void Editor::type_at_end(u32 c) {
 void Editor::finish() {
   std::string out;
   cursor_ = line_.size();
-  place_cursor(out, end_pos_, end_pos_);
+  set_cursor(out, end_pos_);
   if (!(end_pos_ > origin_ && end_pos_ % columns_ == 0)) out += "\r\n";
   term_row_ = 0;
   term_column_ = 0;
   write(out);
 }
 
-i32 Editor::next_key() {
+i32 Editor::read_key() {
   while (queued_keys.empty()) {
     if (input_ended_) return kEndOfInput;
     bool timed_out = false;
@@ -320,10 +321,10 @@ void Editor::window_event() {
   write(out);
   measure();
   take_origin();
-  refresh(true);
+  refresh_line(true);
 }
 
-void Editor::show(const std::u32string& text) {
+void Editor::show_history(const std::u32string& text) {
   line_ = text;
   cursor_ = line_.size();
 }
@@ -336,22 +337,22 @@ void Editor::browse(i32 step) {
   for (;;) {
     if (step > 0 && history_index_ >= history_count_ - 1) {
       history_index_ = history_count_;
-      show(U"");
+      show_history(U"");
       return;
     }
     if (step < 0 && history_index_ < 0) {
-      show(U"");
+      show_history(U"");
       return;
     }
     history_index_ += step;
     if (history_index_ < 0) {
-      show(U"");
+      show_history(U"");
       return;
     }
     history = references::get(history_slot_);
     Cell* entry = block::zs_head(history) + history_index_;
     if (history_index_ < block::zs_length_q(history) && type_of(entry) == TYPE_STRING) {
-      show(text_of(entry));
+      show_history(text_of(entry));
       return;
     }
   }
@@ -364,7 +365,7 @@ void Editor::insert(u32 c) {
   }
   line_.insert(cursor_, 1, c);
   ++cursor_;
-  refresh(true);
+  refresh_line(true);
 }
 
 // Tab: answers whether the edit ends (several candidates were listed: they stay on screen
@@ -378,7 +379,7 @@ bool Editor::complete() {
   if (c.count == 1) {
     line_ = c.completed;
     cursor_ = c.cursor;
-    refresh(true);
+    refresh_line(true);
     return false;
   }
   pending_line = c.completed;
@@ -386,7 +387,7 @@ bool Editor::complete() {
   line_.clear();
   for (const std::u32string& candidate : c.listed) line_ += candidate + U" ";
   cursor_ = line_.size();
-  refresh(true);
+  refresh_line(true);
   line_.clear();
   return true;
 }
@@ -403,7 +404,7 @@ bool Editor::act(i32 key, EditEnd& end) {
       return true;
     case kEnter:
     case kLineFeed:
-      pending_line.clear();
+      if (!hidden_) pending_line.clear();
       end = EditEnd::entered;
       return true;
     case kBackspace:
@@ -411,50 +412,50 @@ bool Editor::act(i32 key, EditEnd& end) {
       if (cursor_ == 0) return false;
       line_.erase(--cursor_, 1);
       if (cursor_ == line_.size()) {
-        refresh(false);
-        write("\x1B[J");
+        refresh_line(false);
+        clear_rest();
       } else {
-        refresh(true);
+        refresh_line(true);
       }
       return false;
     case platform::kKeyLeft:
     case kCtrlB:
-      if (cursor_ > 0) --cursor_, refresh(false);
+      if (cursor_ > 0) --cursor_, refresh_line(false);
       return false;
     case platform::kKeyRight:
     case kCtrlF:
-      if (cursor_ < line_.size()) ++cursor_, refresh(false);
+      if (cursor_ < line_.size()) ++cursor_, refresh_line(false);
       return false;
     case platform::kKeyUp:
     case kCtrlP:
       browse(1);
-      refresh(true);
+      refresh_line(true);
       return false;
     case platform::kKeyDown:
     case kCtrlN:
       browse(-1);
-      refresh(true);
+      refresh_line(true);
       return false;
     case platform::kKeyHome:
     case kCtrlA:
       cursor_ = 0;
-      refresh(true);
+      refresh_line(true);
       return false;
     case platform::kKeyEnd:
     case kCtrlE:
       cursor_ = line_.size();
-      refresh(true);
+      refresh_line(true);
       return false;
     case platform::kKeyDelete:
-      if (cursor_ < line_.size()) line_.erase(cursor_, 1), refresh(true);
+      if (cursor_ < line_.size()) line_.erase(cursor_, 1), refresh_line(true);
       return false;
     case kCtrlK:
-      if (cursor_ < line_.size()) line_.erase(cursor_), refresh(true);
+      if (cursor_ < line_.size()) line_.erase(cursor_), refresh_line(true);
       return false;
     case kCtrlD:
       if (cursor_ < line_.size()) {
         line_.erase(cursor_, 1);
-        refresh(true);
+        refresh_line(true);
         return false;
       }
       if (!line_.empty()) return false;
@@ -466,7 +467,7 @@ bool Editor::act(i32 key, EditEnd& end) {
       end = EditEnd::other;
       return true;
     case static_cast<i32>(kEscape):
-      pending_line.clear();
+      if (!hidden_) pending_line.clear();
       line_.push_back(kEscape);
       end = EditEnd::other;
       return true;
@@ -489,10 +490,10 @@ EditEnd Editor::run() {
     line_ += pending_line;
     cursor_ = pending_cursor;
   }
-  refresh(true);
+  refresh_line(true);
   EditEnd end = EditEnd::input_ended;
   for (;;) {
-    const i32 key = next_key();
+    const i32 key = read_key();
     if (key == kEndOfInput) break;
     if (key == kWindowEvent) {
       window_event();

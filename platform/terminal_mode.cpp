@@ -33,13 +33,16 @@ void wake() {
   if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], &byte, 1);
 }
 
+// Outside raw mode nobody waits for keys, and the next edit measures the window anyway.
 void on_resize(int) {
+  if (!raw.load()) return;
   resized = true;
   wake();
 }
 
 void on_continue(int) {
-  if (raw.load()) tcsetattr(0, TCSANOW, &raw_modes);
+  if (!raw.load()) return;
+  tcsetattr(0, TCSANOW, &raw_modes);
   continued = true;
   wake();
 }

@@ -5,8 +5,8 @@
 // carriage-return translation of input (Enter comes as CR), reads one byte at a time and keeps
 // output processing. It is left on every way out: leave_raw_mode, and through the fault
 // handlers' restore hook on termination and fault signals. SIGTSTP puts the saved modes back
-// before the process stops; SIGCONT takes raw mode again. Resizes and continues are flagged and
-// wake a reader waiting on signal_fd(), so it can re-measure and redraw.
+// before the process stops; SIGCONT takes raw mode again. Resizes and continues in raw mode are
+// flagged and wake a reader waiting on signal_fd(), so it can re-measure and redraw.
 //
 // One terminal (standard input) per process; the modes are saved when raw mode is entered.
 #pragma once

@@ -102,12 +102,17 @@ class LineEditor(unittest.TestCase):
         t.keys("Down")
         t.wait_row(9, ">> 1")
 
+    def tab(self, text):
+        """Types text on an emptied line, then Tab."""
+        self.t.keys("C-a", "C-k")
+        self.t.type(text)
+        self.t.keys("Tab")
+
     def test_completion(self):
         t = self.t
         self.enter("zq-alpha: 1 zq-alps: 2")
         t.wait_row(4, "== 2")
-        t.type("zq")
-        t.keys("Tab")
+        self.tab("zq")
         t.wait_row(6, ">> zq-alp")
         self.assertEqual(t.row(5), ">> zq-alpha zq-alps ")
         t.wait_cursor(9, 6)
@@ -117,20 +122,15 @@ class LineEditor(unittest.TestCase):
         t.wait_cursor(11, 6)
         t.keys("Tab")  # nothing to complete: a tab
         t.wait_cursor(15, 6)
-        t.keys("C-a", "C-k")
-        t.type("append/on")
-        t.keys("Tab")
+        self.tab("append/on")
         t.wait_row(6, ">> append/only")
         t.keys("C-a", "C-k")
         self.enter("o: make object! [field-one: 1]  d: now")
         t.wait_row(8, ">> ")
-        t.type("d/yea")
-        t.keys("Tab")
+        self.tab("d/yea")
         t.wait_row(9, ">> d/year")
         self.assertEqual(t.row(8).rstrip(), ">> year yearday")
-        t.keys("C-a", "C-k")
-        t.type("o/fi")
-        t.keys("Tab")
+        self.tab("o/fi")
         t.wait_row(9, ">> o/field-one")
         t.keys("Enter")
         t.wait_row(10, "== 1")
@@ -140,17 +140,12 @@ class LineEditor(unittest.TestCase):
         os.mkdir(os.path.join(t.home, "sub"))
         for name in ("alpha.txt", "alps.txt", "beta"):
             open(os.path.join(t.home, "sub", name), "w").close()
-        t.type("print %sub/al")
-        t.keys("Tab")
+        self.tab("print %sub/al")
         t.wait_row(4, ">> print %sub/alp")
         self.assertEqual(t.row(3).rstrip(), ">> alpha.txt alps.txt")
-        t.keys("C-a", "C-k")
-        t.type("print %sub/b")
-        t.keys("Tab")
+        self.tab("print %sub/b")
         t.wait_row(4, ">> print %sub/beta")
-        t.keys("C-a", "C-k")
-        t.type("print %no-such/x")
-        t.keys("Tab")  # no candidates: a tab
+        self.tab("print %no-such/x")  # no candidates: a tab
         t.wait_cursor(3 + len("print %no-such/x") + 4, 4)
 
     def test_hidden_input(self):

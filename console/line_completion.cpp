@@ -19,14 +19,6 @@ namespace {
 
 constexpr const char* kCompleteInput = "zel-complete-input";
 
-// The characters of a string value from `from` on (absolute index).
-std::u32string chars_of(const Cell* s, i32 from) {
-  std::u32string text;
-  const i32 length = string::abs_length_q(s);
-  for (i32 i = from < 0 ? 0 : from; i < length; ++i) text.push_back(string::char_at(s, i));
-  return text;
-}
-
 // The function held by the global word, or null.
 const Cell* global_function(const char* name) {
   if (context::global() == 0) return nullptr;
@@ -47,6 +39,13 @@ Cell line_at_cursor(const std::u32string& line, std::size_t cursor) {
 }
 
 }  // namespace
+
+std::u32string chars_of(const Cell* s, i32 from) {
+  std::u32string text;
+  const i32 length = string::abs_length_q(s);
+  for (i32 i = from < 0 ? 0 : from; i < length; ++i) text.push_back(string::char_at(s, i));
+  return text;
+}
 
 Completion complete_line(const std::u32string& line, std::size_t cursor) {
   Completion c;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/cell.h"
+
 namespace zel::terminal {
 
 struct Completion {
@@ -14,5 +16,8 @@ struct Completion {
 };
 
 Completion complete_line(const std::u32string& line, std::size_t cursor);
+
+// The characters of a string value from absolute index `from` on.
+std::u32string chars_of(const Cell* s, i32 from);
 
 }  // namespace zel::terminal

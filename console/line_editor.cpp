@@ -85,13 +85,8 @@ bool read_events(Take&& take, i32 timeout_ms, bool& ended, bool& timed_out) {
   return true;
 }
 
-std::u32string text_of(Cell* s) {
-  std::u32string text;
-  const i32 head = static_cast<i32>(s->data1);
-  const i32 length = string::abs_length_q(s);
-  for (i32 i = head < 0 ? 0 : head; i < length; ++i) text.push_back(string::char_at(s, i));
-  return text;
-}
+// The characters of a string value from its head on.
+std::u32string text_of(const Cell* s) { return chars_of(s, static_cast<i32>(s->data1)); }
 
 // Room for one redraw; when it cannot be had the process ends (status 1) with the terminal
 // restored.
@@ -112,7 +107,7 @@ class Editor {
  public:
   Editor(i32 line_slot, i32 history_slot, const Cell* prompt, bool hidden)
       : line_slot_(line_slot), history_slot_(history_slot), hidden_(hidden) {
-    prompt_ = text_of(const_cast<Cell*>(prompt));
+    prompt_ = text_of(prompt);
     line_ = text_of(references::get(line_slot_));
     cursor_ = line_.size();
     Cell* history = references::get(history_slot_);

@@ -173,6 +173,17 @@ class LineEditor(unittest.TestCase):
         self.enter("3]")
         t.wait_row(7, "== [1 2")
 
+    def test_prompt_colours_take_no_column_and_controls_show_as_pictures(self):
+        t = self.t
+        self.enter('insert system/console/history "^G^[b"')
+        self.enter('system/console/prompt: "^[[31m>>^[[0m "')
+        t.wait_row(7, ">> ")
+        t.keys("Up", "Up")  # the entry with a bell and an escape
+        t.wait_row(7, ">> \u2407\u241bb")
+        t.wait_cursor(6, 7)
+        t.keys("Home")
+        t.wait_cursor(3, 7)
+
     def test_sequences_are_never_inserted(self):
         t = self.t
         t.type('a"')

@@ -93,7 +93,12 @@ i32 compose_prompt(std::u32string_view text, i32 pos, i32 columns, std::string* 
       i += used / 4;
       continue;
     }
-    pos = compose_char(text[i], pos, columns, false, out);
+    if (text[i] == '\n' && columns > 0) {  // a prompt of several lines
+      if (out != nullptr) out->append("\r\n");
+      pos = (pos / columns + 1) * columns;
+    } else {
+      pos = compose_char(text[i], pos, columns, false, out);
+    }
     ++i;
   }
   return pos;

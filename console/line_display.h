@@ -10,7 +10,8 @@
 // In the line: a tab shows as four spaces; every other control (escape included) and DEL show
 // as their control pictures, one column each; C1 controls as U+FFFD; hidden text shows one "*"
 // per character. In the prompt the escape sequences print knows go out as print renders them
-// and take no column; ESC "(" sequences take none and are not shown.
+// and take no column; ESC "(" sequences take none and are not shown; a line feed starts a new
+// row.
 #pragma once
 #include <string>
 #include <string_view>

@@ -184,6 +184,18 @@ class LineEditor(unittest.TestCase):
         t.keys("Home")
         t.wait_cursor(3, 7)
 
+    def test_prompt_of_two_lines(self):
+        t = self.t
+        self.enter('system/console/prompt: "top^/>> "')
+        t.wait_row(5, "top")
+        t.wait_cursor(3, 6)
+        t.type("12")
+        t.keys("Home")
+        t.wait_cursor(3, 6)
+        t.keys("Up")
+        t.wait_row(6, '>> system/console/prompt: "top^/>> "')
+        self.assertEqual(t.row(5).rstrip(), "top")
+
     def test_sequences_are_never_inserted(self):
         t = self.t
         t.type('a"')

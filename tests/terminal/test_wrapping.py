@@ -76,6 +76,12 @@ class Wrapping(unittest.TestCase):
             '"', ({5: '"'}, (1, 5)),
         ])
 
+    def test_escape_in_the_middle_reports_below_the_input(self):
+        self.check([
+            '"abcdefghijklmnopqrstuvwxyz', "Home", "\x1b",
+            ({4: '>> "abcdefghijklmnop', 5: "qrstuvwxyz", 6: "(escape)", 7: ">> "}, (3, 7)),
+        ])
+
 
 class Resize(unittest.TestCase):
     def test_resize_reaches_the_console_size(self):

@@ -5,6 +5,7 @@
 // scrolling never invalidates them.
 #include "console/line_editor.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -178,7 +179,12 @@ void Editor::take_origin() {
   bool got = false;
   bool ended = false;
   bool timed_out = false;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
   while (!got && !ended && !timed_out) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     read_events(
         [&](const KeyEvent& e) {
           if (e.kind == KeyEvent::Kind::cursor_report) {
@@ -188,7 +194,7 @@ void Editor::take_origin() {
             queued_keys.push_back(key);
           }
         },
-        kCursorReportWaitMs, ended, timed_out);
+        static_cast<i32>(left.count()), ended, timed_out);
   }
   if (ended) input_ended_ = true;
   if (!got) cursor_reports = false;  // a terminal that does not answer is not asked again

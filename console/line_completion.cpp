@@ -5,29 +5,18 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
-#include "datatypes/context.h"
 #include "datatypes/string.h"
 #include "datatypes/string_search.h"
+#include "datatypes/system_fields.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/stack.h"
 #include "runtime/roots.h"
-#include "runtime/symbols.h"
 
 namespace zel::terminal {
 
 namespace {
 
 constexpr const char* kCompleteInput = "zel-complete-input";
-
-// The function held by the global word, or null.
-const Cell* global_function(const char* name) {
-  if (context::global() == 0) return nullptr;
-  const i32 symbol = symbol_table::make(name, static_cast<i32>(std::char_traits<char>::length(name)));
-  const i32 i = context::find_word(context::global(), symbol, true);
-  if (i < 0) return nullptr;
-  const Cell* fn = context::value_at(context::global(), i);
-  return type_of(fn) == TYPE_FUNCTION ? fn : nullptr;
-}
 
 Cell line_at_cursor(const std::u32string& line, std::size_t cursor) {
   Cell* s = string::zs_make_at(stack::push(&constants::none_value), static_cast<i32>(line.size()));
@@ -49,8 +38,8 @@ std::u32string chars_of(const Cell* s, i32 from) {
 
 Completion complete_line(const std::u32string& line, std::size_t cursor) {
   Completion c;
-  const Cell* fn = global_function(kCompleteInput);
-  if (fn == nullptr) return c;
+  const Cell* fn = system_fields::global(kCompleteInput);
+  if (fn == nullptr || type_of(fn) != TYPE_FUNCTION) return c;
   Cell function = *fn;
   const CellRoot keep_function(function);
   Cell text = line_at_cursor(line, cursor);

@@ -60,11 +60,6 @@ KeyDecoder::Events KeyDecoder::expire() {
   return out;
 }
 
-void KeyDecoder::reset() {
-  state_ = State::ground;
-  utf8_have_ = utf8_need_ = 0;
-}
-
 void KeyDecoder::ground(u8 byte, Events& out) {
   if (byte == kEscape) {
     state_ = State::escape;

@@ -58,14 +58,13 @@ class KeyDecoder {
 
   explicit KeyDecoder(const KeyProfile& profile) : profile_(&profile) {}
 
-  // Takes one byte; answers the events it completes (none while a sequence or character is open).
+  // Takes one byte; answers the events it completes (none while a sequence or character is
+  // open).
   Events feed(u8 byte);
   // A lone escape waits to see whether a sequence follows it.
   bool escape_pending() const { return state_ == State::escape; }
   // The wait for the byte after a lone escape is over: the escape is the Esc key.
   Events expire();
-  // Forgets any open sequence or character.
-  void reset();
 
  private:
   enum class State : u8 { ground, escape, csi, ss3, utf8 };
@@ -80,8 +79,8 @@ class KeyDecoder {
 
   const KeyProfile* profile_;
   State state_ = State::ground;
-  // The open sequence: its parameters (saturated), whether one is being read, a private marker
-  // or intermediate byte (such a sequence is never a key).
+  // The open sequence: its parameters (saturated at 9999) and their count; foreign_ once it
+  // holds a private marker, an intermediate byte or too many parameters (then it is no key).
   i32 parameters_[kMaxParameters] = {};
   std::size_t parameter_count_ = 0;
   bool foreign_ = false;

@@ -104,8 +104,6 @@ void leave_raw_mode() {
   set_terminal_restore(nullptr);
 }
 
-bool raw_mode_q() { return raw.load(); }
-
 bool terminal_size(i32& columns, i32& rows) {
   struct winsize ws {};
   if (ioctl(output_fd(), TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return false;

@@ -18,7 +18,6 @@ namespace zel::platform {
 bool enter_raw_mode();
 // Puts the saved modes back (nothing when raw mode is not on).
 void leave_raw_mode();
-bool raw_mode_q();
 
 // Columns and rows of the terminal on standard output; false when it cannot be measured.
 bool terminal_size(i32& columns, i32& rows);

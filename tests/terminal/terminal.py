@@ -142,6 +142,17 @@ class Tmux(Console):
         return until(lambda: any(text in r for r in self.rows()), "%r on screen" % text,
                      self.screen)
 
+    def wait_editing(self):
+        """Waits until the terminal is in raw mode: keys typed before that would be echoed by
+        the terminal itself (type-ahead while zel evaluates, in canonical mode)."""
+        tty = self.tmux("display", "-p", "#{pane_tty}").strip()
+
+        def raw():
+            modes = subprocess.run(["stty", "-F", tty, "-a"], stdout=subprocess.PIPE,
+                                   text=True).stdout
+            return "-icanon" in modes.split()
+        return until(raw, "raw mode", self.screen)
+
     def shell_pid(self):
         return int(self.tmux("display", "-p", "#{pane_pid}").strip())
 

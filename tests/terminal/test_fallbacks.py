@@ -45,6 +45,7 @@ class InTmux(unittest.TestCase):
         t.type('prin "abc" x: input')
         t.keys("Enter")
         t.wait_row(4, "abc")
+        t.wait_editing()
         t.type("de")
         t.wait_row(4, "abcde")
         t.keys("Home")

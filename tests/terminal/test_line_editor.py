@@ -17,9 +17,14 @@ class LineEditor(unittest.TestCase):
         self.addCleanup(self.t.close)
         self.t.wait_cursor(3, 3)
 
-    def enter(self, line):
+    def enter(self, line, prompt_row=None):
+        """Types a line and Enter; with prompt_row, waits for the next prompt there (keys typed
+        before it is drawn would reach a terminal that echoes them itself)."""
         self.t.type(line)
         self.t.keys("Enter")
+        if prompt_row is not None:
+            self.t.wait_row(prompt_row, ">> ")
+            self.t.wait_cursor(3, prompt_row)
 
     def test_first_line_and_history_recall(self):
         t = self.t
@@ -69,12 +74,12 @@ class LineEditor(unittest.TestCase):
                 t.wait_row(y + 1, "== " + result)
                 self.assertEqual(t.row(y).rstrip(), ">> " + result)
                 y += 2
+                t.wait_cursor(3, y)
 
     def test_history_browsing(self):
         t = self.t
-        for n in ("1", "2", "3"):
-            self.enter(n)
-        t.wait_row(9, ">> ")
+        for n, y in (("1", 5), ("2", 7), ("3", 9)):
+            self.enter(n, y)
         t.keys("Up")
         t.wait_row(9, ">> 3")
         t.keys("Up", "Up")
@@ -94,9 +99,8 @@ class LineEditor(unittest.TestCase):
 
     def test_same_line_twice_is_kept_once(self):
         t = self.t
-        for line in ("1", "1", "2"):
-            self.enter(line)
-        t.wait_row(9, ">> ")
+        for line, y in (("1", 5), ("1", 7), ("2", 9)):
+            self.enter(line, y)
         t.keys("Up", "Up", "Up")
         t.wait_row(9, ">> ")  # only two entries: the third Up empties the line
         t.keys("Down")
@@ -110,8 +114,8 @@ class LineEditor(unittest.TestCase):
 
     def test_completion(self):
         t = self.t
-        self.enter("zq-alpha: 1 zq-alps: 2")
-        t.wait_row(4, "== 2")
+        self.enter("zq-alpha: 1 zq-alps: 2", 5)
+        self.assertEqual(t.row(4).rstrip(), "== 2")
         self.tab("zq")
         t.wait_row(6, ">> zq-alp")
         self.assertEqual(t.row(5), ">> zq-alpha zq-alps ")
@@ -125,8 +129,7 @@ class LineEditor(unittest.TestCase):
         self.tab("append/on")
         t.wait_row(6, ">> append/only")
         t.keys("C-a", "C-k")
-        self.enter("o: make object! [field-one: 1]  d: now")
-        t.wait_row(8, ">> ")
+        self.enter("o: make object! [field-one: 1]  d: now", 8)
         self.tab("d/yea")
         t.wait_row(9, ">> d/year")
         self.assertEqual(t.row(8).rstrip(), ">> year yearday")
@@ -158,6 +161,7 @@ class LineEditor(unittest.TestCase):
         t.wait_row(4, "pw: *******")
         t.keys("Enter")
         t.wait_row(5, '== "sec^-ret"')
+        t.wait_cursor(3, 6)
         t.keys("Up")  # the secret is not in the history
         t.wait_row(6, '>> x: ask/hide "pw: "')
 
@@ -175,9 +179,10 @@ class LineEditor(unittest.TestCase):
 
     def test_prompt_colours_take_no_column_and_controls_show_as_pictures(self):
         t = self.t
-        self.enter('insert system/console/history "^G^[b"')
+        self.enter('insert system/console/history "^G^[b"', 5)
         self.enter('system/console/prompt: "^[[31m>>^[[0m "')
         t.wait_row(7, ">> ")
+        t.wait_cursor(3, 7)
         t.keys("Up", "Up")  # the entry with a bell and an escape
         t.wait_row(7, ">> \u2407\u241bb")
         t.wait_cursor(6, 7)
@@ -188,6 +193,7 @@ class LineEditor(unittest.TestCase):
         t = self.t
         self.enter('system/console/prompt: "top^/>> "')
         t.wait_row(5, "top")
+        t.wait_row(6, ">> ")
         t.wait_cursor(3, 6)
         t.type("12")
         t.keys("Home")
@@ -203,6 +209,7 @@ class LineEditor(unittest.TestCase):
         t.type('"b')
         t.keys("Enter")
         t.wait_row(4, '== "ba"')
+        t.wait_cursor(3, 5)
         t.type('"1')
         t.bytes(b"\x1bx")  # Esc with a printable key inserts it
         t.type('"')
@@ -230,6 +237,7 @@ class WaysOut(unittest.TestCase):
         t.type("2 * 3")
         t.keys("Enter")
         t.wait_row(4, "== 6")
+        t.wait_cursor(3, 5)
 
     def test_ctrl_d_on_an_empty_line_quits_and_keeps_the_history(self):
         def end(t):

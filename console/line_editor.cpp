@@ -14,10 +14,10 @@
 
 #include "console/line_completion.h"
 #include "console/line_display.h"
-#include "console/stdin_reader.h"
 #include "console/terminal.h"
 #include "datatypes/block.h"
 #include "datatypes/string.h"
+#include "platform/input_reader.h"
 #include "platform/key_decoder.h"
 #include "platform/line_editor_keys.h"
 #include "platform/output_channel.h"
@@ -68,12 +68,12 @@ i32 key_code(const KeyEvent& e) {
 template <class Take>
 bool read_events(Take&& take, i32 timeout_ms, bool& ended, bool& timed_out) {
   const i32 wait = decoder.escape_pending() ? kEscapeWaitMs : timeout_ms;
-  const i32 b = read_key_byte(wait, platform::signal_fd());
+  const i32 b = platform::read_input_byte(wait, platform::signal_fd());
   platform::KeyDecoder::Events events;
-  if (b == kKeyTimedOut) {
+  if (b == platform::kInputTimedOut) {
     events = decoder.expire();
     timed_out = events.count == 0;
-  } else if (b == kKeySignalled) {
+  } else if (b == platform::kInputSignalled) {
     platform::drain_signal_fd();
     return false;
   } else if (b < 0) {
@@ -514,6 +514,7 @@ EditEnd edit_line(i32 line_slot, i32 history_slot, const Cell* prompt, bool hidd
   if (!platform::enter_raw_mode()) return EditEnd::input_ended;
   EditEnd end = EditEnd::other;
   try {
+    const platform::HangUpWatch watch;  // a hang-up ends the input, not the process
     Editor editor(line_slot, history_slot, prompt, hidden);
     end = editor.run();
   } catch (...) {

@@ -23,6 +23,7 @@
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
 #include "evaluator/stack.h"
+#include "platform/input_reader.h"
 #include "platform/output_channel.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
@@ -48,7 +49,7 @@ void read_input() {
 void terminate_console() { stack::set_last(&constants::unset_value); }
 
 void input_ended_q() {
-  stack::set_last(terminal::input_ended_q() ? &constants::true_value : &constants::false_value);
+  stack::set_last(platform::input_ended_q() ? &constants::true_value : &constants::false_value);
 }
 
 void input_stdin() {
@@ -64,7 +65,7 @@ void read_stdin() {
   const addr_t head = binary::zs_head(args);
   const addr_t b = memory::buffer_of(args->data2);
   const i32 room = static_cast<i32>(memory::data_end(b) - head);
-  const i32 count = terminal::read_data(arena::at(head), wanted < room ? wanted : room);
+  const i32 count = platform::read_input(arena::at(head), wanted < room ? wanted : room);
   const addr_t end = head + static_cast<u32>(count > 0 ? count : 0);
   SeriesBuffer* s = memory::buffer(b);
   if (end > s->tail) s->tail = end;

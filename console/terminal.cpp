@@ -1,24 +1,18 @@
-// The terminal layer without the line editor (terminal.h).
+// The terminal layer under `ask` (terminal.h).
 #include "console/terminal.h"
 
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <initializer_list>
-#include <optional>
 #include <string>
 
+#include "console/line_editor.h"
 #include "console/stdin_reader.h"
 #include "datatypes/block.h"
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
 #include "datatypes/system_fields.h"
 #include "evaluator/stack.h"
-#include "platform/console_output.h"
-#include "platform/fault_signals.h"
-#include "platform/output_channel.h"
+#include "platform/terminal_mode.h"
 #include "runtime/references.h"
 
 namespace zel::terminal {
@@ -28,33 +22,6 @@ namespace {
 bool console = false;
 i32 line_slot = 0;     // reference slots of the current edit's line and history, 0 for none
 i32 history_slot = 0;
-
-struct termios saved_modes {};
-
-void restore_echo() { tcsetattr(0, TCSANOW, &saved_modes); }
-
-// Echo off for a hidden line; the terminal gets its modes back on every way out, a fatal
-// signal included.
-class EchoOff {
- public:
-  EchoOff() : active_(tcgetattr(0, &saved_modes) == 0) {
-    if (!active_) return;
-    struct termios quiet = saved_modes;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    platform::set_terminal_restore(&restore_echo);
-    tcsetattr(0, TCSANOW, &quiet);
-  }
-  ~EchoOff() {
-    if (!active_) return;
-    restore_echo();
-    platform::set_terminal_restore(nullptr);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  bool active_;
-};
 
 // system/console/size, or null when there is no console object with such a field.
 Cell* console_size() { return system_fields::find({"console", "size"}); }
@@ -83,12 +50,6 @@ void add_history(Cell* line) {
   stack::pop(1);
 }
 
-void write_prompt(const Cell* prompt) {
-  const std::string text = string_utf8::of(const_cast<Cell*>(prompt));
-  platform::print_bytes(text.data(), text.size());
-  platform::flush_output();
-}
-
 }  // namespace
 
 void init() {
@@ -100,11 +61,12 @@ bool console_q() { return console; }
 
 i32 get_window_size() {
   Cell* size = console_size();
-  struct winsize ws {};
-  const bool measured = ioctl(1, TIOCGWINSZ, &ws) == 0;
+  i32 columns = 0;
+  i32 rows = 0;
+  const bool measured = platform::terminal_size(columns, rows);
   if (!size || type_of(size) != TYPE_PAIR) return -1;
-  if (measured && ws.ws_col > 0) {
-    *size = Cell{TYPE_PAIR, 0, ws.ws_col, ws.ws_row};
+  if (measured) {
+    *size = Cell{TYPE_PAIR, 0, static_cast<u32>(columns), static_cast<u32>(rows)};
     return 0;
   }
   if (static_cast<i32>(size->data2) <= 0) size->data2 = 80;
@@ -131,25 +93,9 @@ void edit(const Cell* prompt, bool hidden) {
     drop_slots();
     return;
   }
-  get_window_size();  // the window may have been resized since the last line
-  LineEnd end;
-  {
-    const InterruptKey interrupt;
-    std::optional<EchoOff> quiet;  // before the prompt, so nothing typed after it is echoed
-    if (hidden) quiet.emplace();
-    write_prompt(prompt);
-    end = stdin_readline(references::get(line_slot));
+  if (edit_line(line_slot, history_slot, prompt, hidden) == EditEnd::entered && !hidden) {
+    add_history(references::get(line_slot));
   }
-  if (end == LineEnd::interrupted) {
-    Cell* line = references::get(line_slot);
-    string::reset(line);
-    string::append_char_to(line, 'q');
-  }
-  if (hidden || end == LineEnd::interrupted) {  // the terminal did not move to a new line
-    platform::print_bytes("\n", 1);
-    platform::flush_output();
-  }
-  if (!hidden && end != LineEnd::interrupted) add_history(references::get(line_slot));
   drop_slots();
 }
 

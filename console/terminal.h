@@ -1,11 +1,10 @@
-// The terminal layer under `ask`, for the console without its line editor: whether the console
-// is a terminal, its size, and reading one line.
+// The terminal layer under `ask`: whether the console is a terminal, its size, and reading one
+// line.
 //
 // The console is the terminal when standard input and standard output are both terminals
-// (`console_q`). A terminal is read in canonical mode: the prompt is written, the terminal's
-// own line discipline echoes and edits the line, and a line that is not hidden goes into the
-// history. Any other input is read as plain lines, without prompt or echo, and never reaches
-// the history.
+// (`console_q`). A terminal's line is edited by the line editor (line_editor.h); a line entered
+// with Enter that is not hidden goes into the history. Any other input is read as plain lines,
+// without prompt or echo, and never reaches the history.
 //
 // State kept between the two routines of one `ask`: the line string and the history block
 // given to `setup`, held in reference slots (so the collector keeps them and keeps them
@@ -28,9 +27,8 @@ void ensure_size();
 // Takes the line (string!) and the history (block!) of the next edit.
 void setup(const Cell* line, const Cell* history);
 
-// Reads one line into the line given to `setup`. On a terminal the size is measured again and
-// `prompt` is shown; `hidden` reads without echo and keeps the line out of the history; the
-// interrupt key gives the line "q" (so at the prompt it quits).
+// Reads one line into the line given to `setup`. On a terminal the line editor shows `prompt`;
+// `hidden` shows "*" for every character and keeps the line out of the history.
 void edit(const Cell* prompt, bool hidden);
 
 }  // namespace zel::terminal

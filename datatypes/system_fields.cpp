@@ -19,9 +19,12 @@ Cell* value_in(addr_t context, const char* name) {
 
 }  // namespace
 
+Cell* global(const char* name) {
+  return context::global() == 0 ? nullptr : value_in(context::global(), name);
+}
+
 Cell* find(std::initializer_list<const char*> names) {
-  if (context::global() == 0) return nullptr;
-  Cell* at = value_in(context::global(), "system");
+  Cell* at = global("system");
   for (const char* name : names) {
     if (at == nullptr || type_of(at) != TYPE_OBJECT) return nullptr;
     at = value_in(at->data1, name);

@@ -13,4 +13,8 @@ namespace zel::system_fields {
 // way, is missing or lacks the field. Valid until the next allocation.
 Cell* find(std::initializer_list<const char*> names);
 
+// The address of the value of a global word, or null when the word has none. Valid until the
+// next allocation.
+Cell* global(const char* name);
+
 }  // namespace zel::system_fields

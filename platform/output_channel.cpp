@@ -1,4 +1,5 @@
-// The output descriptor, its terminal flag and the 1 KB output buffer.
+// The output descriptor, its terminal flag, the 1 KB output buffer and the tail of the output's
+// last line.
 #include "platform/output_channel.h"
 
 #include <poll.h>
@@ -17,6 +18,34 @@ int fd_out = 1;
 bool terminal = false;
 char buffer[kBufferSize];
 std::size_t used = 0;
+
+// The bytes after the last line feed or carriage return, the latest kTailSize of them.
+constexpr std::size_t kTailSize = 512;
+char tail[kTailSize];
+std::size_t tail_used = 0;
+
+void track_tail(const char* bytes, std::size_t size) {
+  for (std::size_t i = size; i > 0; --i) {
+    if (bytes[i - 1] == '\n' || bytes[i - 1] == '\r') {
+      tail_used = 0;
+      bytes += i;
+      size -= i;
+      break;
+    }
+  }
+  if (size >= kTailSize) {
+    std::memcpy(tail, bytes + size - kTailSize, kTailSize);
+    tail_used = kTailSize;
+    return;
+  }
+  if (tail_used + size > kTailSize) {
+    const std::size_t drop = tail_used + size - kTailSize;
+    std::memmove(tail, tail + drop, tail_used - drop);
+    tail_used -= drop;
+  }
+  std::memcpy(tail + tail_used, bytes, size);
+  tail_used += size;
+}
 
 bool wait_writable(int fd) {
   pollfd p{fd, POLLOUT, 0};
@@ -62,6 +91,7 @@ void flush_output() {
 }
 
 void out_bytes(const char* bytes, std::size_t size) {
+  track_tail(bytes, size);
   if (size > kBufferSize - used) {
     flush_output();
     if (size > kBufferSize) {
@@ -74,8 +104,12 @@ void out_bytes(const char* bytes, std::size_t size) {
 }
 
 void out_byte(u8 byte) {
+  const char c = static_cast<char>(byte);
+  track_tail(&c, 1);
   if (used == kBufferSize) flush_output();
   buffer[used++] = static_cast<char>(byte);
 }
+
+std::string_view line_tail() { return {tail, tail_used}; }
 
 }  // namespace zel::platform

@@ -6,6 +6,7 @@
 // error (EPIPE, EIO, ...) drops the rest of that write. SIGPIPE is ignored by the fault set-up.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 #include "runtime/arena.h"
 
@@ -23,5 +24,9 @@ bool write_all(int fd, const void* data, std::size_t size);
 void out_bytes(const char* bytes, std::size_t size);
 void out_byte(u8 byte);
 void flush_output();
+
+// The bytes of the output buffer's writes since the last line feed or carriage return (at most
+// the latest 512): where a prompt starts when the terminal does not report its cursor.
+std::string_view line_tail();
 
 }  // namespace zel::platform

@@ -43,5 +43,6 @@ zel_fetch_test_data() {
 zel_install_deps() {
   zel_install_packages cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
     libbenchmark-dev python3 zlib1g-dev libssl-dev libcurl4-openssl-dev gzip unicode-data \
-    libpng-dev libjpeg-dev libgif-dev libtiff-dev python3-pil
+    libpng-dev libjpeg-dev libgif-dev libtiff-dev python3-pil \
+    tmux python3-pyte python3-pexpect
 }

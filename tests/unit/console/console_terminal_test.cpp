@@ -1,6 +1,7 @@
-// The console on a terminal (a pseudo-terminal): the title, the prompt, lines echoed by the
-// terminal and kept in the history, hidden input neither echoed nor kept, the terminal's size,
-// and the end-of-file key ending the console as quit does.
+// The console on a pseudo-terminal that does not answer the cursor query: the title, the
+// prompt, lines echoed by the line editor and kept in the history, hidden input shown as "*"
+// and not kept, the terminal's size, and Ctrl-D on an empty line ending the console as quit
+// does.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace {
+
+// A prompt as the line editor draws it: the rest of the screen blanked, then the prompt.
+constexpr const char* kPrompt = "\x1B[J>> ";
 
 class ConsoleTerminal : public ::testing::Test {
  protected:
@@ -79,23 +83,24 @@ class ConsoleTerminal : public ::testing::Test {
 };
 
 TEST_F(ConsoleTerminal, PromptEchoHistoryHiddenInputAndEndOfFile) {
-  const std::string start = until(">> ");
+  const std::string start = until(kPrompt);
   EXPECT_EQ(start.rfind("\x1B]0;Zel Console\x07--== Zel 0.1.0 ==-- \r\n", 0), 0u) << start;
   type("1 + 2\n");
-  EXPECT_NE(until("== 3\r\n>> ").find("1 + 2\r\n== 3\r\n>> "), std::string::npos);
+  EXPECT_NE(until(kPrompt).find("1 + 2"), std::string::npos);  // echoed by the editor
   type("[1\n");
-  EXPECT_NE(until("[    ").find("[1\r\n[    "), std::string::npos);
+  EXPECT_NE(until("\x1B[J[    ").find("[1\r"), std::string::npos);
   type("2]\n");
-  until(">> ");
+  until(kPrompt);
   type("x: ask/hide \"pw: \"\n");
-  until("\r\npw: ");  // the prompt, not the echo of the line that asks
+  until("\x1B[Jpw: ");  // the prompt, not the echo of the line that asks
   type("secret\n");
-  const std::string hidden = until(">> ");
-  EXPECT_EQ(hidden.find("secret\r\n"), std::string::npos) << hidden;  // no echo
+  const std::string hidden = until(kPrompt);
+  EXPECT_EQ(hidden.find("secret"), hidden.find("== \"secret\"") + 4) << hidden;  // no echo
+  EXPECT_NE(hidden.find("******"), std::string::npos) << hidden;
   EXPECT_NE(hidden.find("== \"secret\""), std::string::npos) << hidden;
   type("system/console/size\n");
-  EXPECT_NE(until(">> ").find("== 100x40"), std::string::npos);
-  type("\x04");  // end of file on an empty line
+  EXPECT_NE(until(kPrompt).find("== 100x40"), std::string::npos);
+  type("\x04");  // Ctrl-D on an empty line
   EXPECT_EQ(status(), 0);
   std::ifstream in(dir_ + "/.zel/Zel-Console/console-cfg.zel");
   std::stringstream cfg;
@@ -107,13 +112,13 @@ TEST_F(ConsoleTerminal, PromptEchoHistoryHiddenInputAndEndOfFile) {
 }
 
 TEST_F(ConsoleTerminal, InterruptKeyGivesTheLineQ) {
-  until(">> ");
+  until(kPrompt);
   type("length? [1\n");
-  until("[    ");
+  until("\x1B[J[    ");
   type("\x03");  // at a continuation prompt "q" joins the pending input
-  until("[    ");
+  until("\x1B[J[    ");
   type("]\n");
-  EXPECT_NE(until(">> ").find("== 2\r\n"), std::string::npos);
+  EXPECT_NE(until(kPrompt).find("== 2\r\n"), std::string::npos);
   type("\x03");  // at the prompt it quits, saving the configuration
   EXPECT_EQ(status(), 0);
   std::ifstream in(dir_ + "/.zel/Zel-Console/console-cfg.zel");

@@ -79,6 +79,7 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
   e.error = std::make_shared<RootedError>(value);
   const Cell where = stack::get_call();
   error::set_where(e.value(), &where);
+  if (interpreter::trace::tracing_q()) interpreter::trace::fire_error(e.value());
   throw e;
 }
 

@@ -39,14 +39,7 @@ std::shared_ptr<RootedError> make_value(FiredError& e, const bool given[3]) {
   *error::field(value, error::STACK) = Cell{TYPE_INTEGER, 0, static_cast<u32>(stack::depth()), 0};
   auto rooted = std::make_shared<RootedError>(value);
   stack::record.top = top;
-  if (interpreter::trace::tracing_q()) {
-    // the handler sees the error before it unwinds; a pending exit is kept for after it
-    const u32 pending = stack::pending();
-    stack::set_pending(0);
-    const Cell error_value = *rooted->value();
-    interpreter::trace::fire_event(interpreter::trace::ERROR, nullptr, 0, &error_value, nullptr);
-    stack::set_pending(pending);
-  }
+  if (interpreter::trace::tracing_q()) interpreter::trace::fire_error(rooted->value());
   return rooted;
 }
 

@@ -8,6 +8,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/string_utf8.h"
+#include "evaluator/boot_code.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
@@ -74,6 +75,7 @@ void run_segments() {
   routines::install_maker();
   for (int i = 0; i < boot_sources::kSegmentCount; ++i) {
     Cell* block = push_source(boot_sources::kSegments[i]);
+    boot_code::mark(block);
     skip_header(block);
     eval_top(block, "boot");
     stack::pop(1);

@@ -49,7 +49,7 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"select/only system/console/delimiter-map paren!", "#\"(\""},
       {"system/view", "none"},
       {"system/reactivity", "none"},
-      {"system/tools", "none"},
+      {"length? words-of system/tools", "18"},
       {"length? reflect system/standard/header 'words", "20"},
       {"system/standard/header/Owner", "none"},
       {"reflect system/standard/error 'words",

@@ -62,7 +62,8 @@ class Session:
 
 
 def prompt_last(prompt):
-    return lambda lines: bool(lines) and lines[-1] == prompt
+    """A new prompt after the line typed."""
+    return lambda lines: len(lines) > 1 and lines[-1] == prompt
 
 
 def shows(pattern, prompt="debug> "):

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/unit/zel_process.h"
@@ -14,15 +16,15 @@ constexpr const char* kBanner = "--== Zel 0.1.0 ==-- \nType HELP for starting in
 
 // The pattern of a table row of a rank, a name and a count; the time column holds a time!.
 std::string row(int rank, const std::string& name, int count) {
-  std::string r = "#" + std::to_string(rank);
-  r += std::string(4 - r.size(), ' ') + " ";
+  std::ostringstream r;
+  r << std::left << '#' << std::setw(3) << rank << " ";  // "#" and the rank padded to 4
   for (const char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) r += '\\';
-    r += c;
+    if (!std::isalnum(static_cast<unsigned char>(c))) r << '\\';
+    r << c;
   }
-  r += std::string(16 - name.size(), ' ') + " \\| ";
-  const std::string c = std::to_string(count);
-  return r + c + std::string(10 - c.size(), ' ') + " \\| [0-9]+:[0-9]{2}:[0-9.]+ *\n";
+  r << std::setw(static_cast<int>(16 - name.size())) << "" << " \\| " << std::setw(10) << count
+    << " \\| [0-9]+:[0-9]{2}:[0-9.]+ *\n";
+  return r.str();
 }
 
 std::string after_banner(const std::string& input) {

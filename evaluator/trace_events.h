@@ -34,8 +34,10 @@ u32 trace_mask(const Cell* handler);
 // (push, set, open, call, return, expr) report it, at the position of the expression.
 class CodeScope {
  public:
-  CodeScope(const Cell* code, i32 pos) : code_(state.code), pos_(state.pos), active_(state.trace) {
+  CodeScope(const Cell* code, i32 pos) : active_(state.trace) {
     if (active_) {
+      code_ = state.code;
+      pos_ = state.pos;
       state.code = code;
       state.pos = pos;
     }
@@ -50,9 +52,9 @@ class CodeScope {
   CodeScope& operator=(const CodeScope&) = delete;
 
  private:
-  const Cell* code_;
-  i32 pos_;
   bool active_;
+  const Cell* code_ = nullptr;
+  i32 pos_ = 0;
 };
 
 // Sends one event. `code` is the block, paren or path being evaluated (null: none), `offset`

@@ -55,7 +55,7 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"reflect system/reactivity 'words",
        "[relations queue eat-events? debug? types! not-safe! add-relation identify-sources eval "
        "eval-reaction pending? check]"},
-      {"system/tools", "none"},
+      {"length? words-of system/tools", "18"},
       {"length? reflect system/standard/header 'words", "20"},
       {"system/standard/header/Owner", "none"},
       {"reflect system/standard/error 'words",

@@ -245,6 +245,16 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   return pos;
 }
 
+// The block is held by a root, not by a stack slot: the result is kept below such a slot, and
+// the frame of a trace handler called while the expression runs would reuse it.
+void eval_single(const Cell* value) {
+  Cell one{TYPE_NONE, 0, 0, 0};
+  block::make_at(&one, 1);
+  const CellRoot keep(one);
+  block::append_cell(&one, value);
+  eval_expression(&one, 0, 1, false, false, true);
+}
+
 void eval_block_rooted(Cell& code, bool chain) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);

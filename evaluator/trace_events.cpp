@@ -100,6 +100,12 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
     code = state.code;
     offset = state.pos - static_cast<i32>(code->data1);
   }
+  // The code cell may be a stack slot (`do` of one value evaluates it in a block made there),
+  // which the pushes below can overwrite, or which may already hold the result: it is copied
+  // first, and reported only while it still holds code.
+  Cell code_copy{TYPE_NONE, 0, 0, 0};
+  if (code != nullptr && block::any_block_q(type_of(code))) code_copy = *code;
+  code = type_of(&code_copy) == TYPE_NONE ? nullptr : &code_copy;
   if (from_boot_code_q(event, code)) return;
   Cell* const top = stack::record.top;
   stack::Frame* const ctop = stack::record.ctop;

@@ -23,6 +23,7 @@ constexpr TableFn kTables[] = {
     &console_table,
     &json_table,
     &reactivity_table,
+    &view_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -25,6 +25,7 @@ constexpr TableFn kTables[] = {
     &reactivity_table,
     &image_codecs_table,
     &zelbin_table,
+    &view_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -51,7 +51,9 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"same? system/console/prompt system/console/def-prompt", "true"},
       {"system/console/mode", "mono"},
       {"select/only system/console/delimiter-map paren!", "#\"(\""},
-      {"system/view", "none"},
+      {"words-of system/view",
+       "[screens event-port metrics fonts platform VID handlers evt-names capture-events awake "
+       "on-change* capturing? auto-sync? debug? silent? GPU?]"},
       {"reflect system/reactivity 'words",
        "[relations queue eat-events? debug? types! not-safe! add-relation identify-sources eval "
        "eval-reaction pending? check]"},

@@ -22,6 +22,7 @@ constexpr TableFn kTables[] = {
     &system_table,
     &console_table,
     &json_table,
+    &thru_cache_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -21,5 +21,6 @@ std::span<const Entry> directory_table();        // directory_routines.cpp
 std::span<const Entry> system_table();           // system_routines.cpp
 std::span<const Entry> console_table();          // console/console_routines.cpp
 std::span<const Entry> json_table();             // json_routines.cpp
+std::span<const Entry> thru_cache_table();       // thru_cache_routines.cpp
 
 }  // namespace zel::routines

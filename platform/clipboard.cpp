@@ -24,6 +24,10 @@ namespace {
 constexpr std::string_view kUriList = "text/uri-list";
 constexpr std::string_view kPng = "image/png";
 constexpr std::string_view kImageTypes[] = {kPng, "image/jpeg", "image/gif", "image/bmp"};
+// Text is asked for only under a type the owner offers: some owners answer any type asked with
+// whatever they hold, an image included.
+constexpr std::string_view kTextTypes[] = {"UTF8_STRING", "text/plain;charset=utf-8",
+                                           "text/plain", "STRING", "TEXT"};
 
 enum class Tool { local, wayland, x11 };
 
@@ -106,12 +110,8 @@ Run run_tool(const std::vector<std::string>& argv, std::string_view input, bool 
 }
 
 std::vector<std::string> paste_command(Tool tool, std::string_view type) {
-  if (tool == Tool::wayland) {
-    return {"wl-paste", "--no-newline", "--type",
-            type.empty() ? std::string("text") : std::string(type)};
-  }
-  return {"xclip", "-selection", "clipboard", "-t",
-          type.empty() ? std::string("UTF8_STRING") : std::string(type), "-o"};
+  if (tool == Tool::wayland) return {"wl-paste", "--no-newline", "--type", std::string(type)};
+  return {"xclip", "-selection", "clipboard", "-t", std::string(type), "-o"};
 }
 
 std::vector<std::string> types_command(Tool tool) {
@@ -171,12 +171,15 @@ ClipboardContent read_with(Tool tool) {
       return content;
     }
   }
-  const Run text = run_tool(paste_command(tool, {}), {}, true);
-  if (text.failed()) return failed_read();
-  if (text.status == 0 && !text.output.empty()) {
-    content.kind = ClipboardContent::Kind::text;
-    content.text = lf_text(text.output);
-    return content;
+  for (const std::string_view type : kTextTypes) {
+    if (!offers_q(types.output, type)) continue;
+    const Run text = run_tool(paste_command(tool, type), {}, true);
+    if (text.failed()) return failed_read();
+    if (text.status == 0 && !text.output.empty()) {
+      content.kind = ClipboardContent::Kind::text;
+      content.text = lf_text(text.output);
+      return content;
+    }
   }
   for (const std::string_view type : kImageTypes) {
     if (!offers_q(types.output, type)) continue;

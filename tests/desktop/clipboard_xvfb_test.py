@@ -67,7 +67,7 @@ def main(zel):
             os.environ.pop("WAYLAND_DISPLAY", None)
 
             def run(script):
-                return servers.run_zel(zel, home, script)
+                return servers.run_zel(zel, home, servers.SHOW + script)
 
             images = run("print to logic! select system/codecs 'png") == ["true"]
 
@@ -88,6 +88,10 @@ def main(zel):
             bad += servers.check("image in", run(
                 "img: read-clipboard print mold/flat either image? img "
                 "[reduce [type? img img/size pick img 1 pick img 2]] [img]"), expected)
+
+            xclip(env, "-t", "image/png", "-i", data=b"\x89PNG\r\n\x1a\n broken")
+            expected = ["error bad-media"] if images else ["none"]
+            bad += servers.check("broken image in", run("show [read-clipboard]"), expected)
 
             if images:
                 bad += servers.check("image out", run(

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "platform/deadline.h"
 #include "platform/process_pump.h"
@@ -157,39 +158,47 @@ ClipboardContent failed_read() {
   return content;
 }
 
+// What the first of the wanted types that the owner offers gives (the types tried in order
+// until one gives some bytes); failed when a tool run failed.
+struct Paste {
+  bool failed = false;
+  std::string data;
+};
+
+Paste paste_first(Tool tool, std::string_view offered, std::span<const std::string_view> wanted) {
+  for (const std::string_view type : wanted) {
+    if (!offers_q(offered, type)) continue;
+    const Run run = run_tool(paste_command(tool, type), {}, true);
+    if (run.failed()) return {true, {}};
+    if (run.status == 0 && !run.output.empty()) return {false, run.output};
+  }
+  return {};
+}
+
 ClipboardContent read_with(Tool tool) {
   ClipboardContent content;
   const Run types = run_tool(types_command(tool), {}, true);
   if (types.failed()) return failed_read();
   if (types.status != 0) return content;  // the tools fail when nothing is copied
-  if (offers_q(types.output, kUriList)) {
-    const Run list = run_tool(paste_command(tool, kUriList), {}, true);
-    if (list.failed()) return failed_read();
-    if (list.status == 0) content.files = from_uri_list(list.output);
-    if (!content.files.empty()) {
-      content.kind = ClipboardContent::Kind::files;
-      return content;
-    }
+  const Paste list = paste_first(tool, types.output, {&kUriList, 1});
+  if (list.failed) return failed_read();
+  content.files = from_uri_list(list.data);
+  if (!content.files.empty()) {
+    content.kind = ClipboardContent::Kind::files;
+    return content;
   }
-  for (const std::string_view type : kTextTypes) {
-    if (!offers_q(types.output, type)) continue;
-    const Run text = run_tool(paste_command(tool, type), {}, true);
-    if (text.failed()) return failed_read();
-    if (text.status == 0 && !text.output.empty()) {
-      content.kind = ClipboardContent::Kind::text;
-      content.text = lf_text(text.output);
-      return content;
-    }
+  const Paste text = paste_first(tool, types.output, kTextTypes);
+  if (text.failed) return failed_read();
+  if (!text.data.empty()) {
+    content.kind = ClipboardContent::Kind::text;
+    content.text = lf_text(text.data);
+    return content;
   }
-  for (const std::string_view type : kImageTypes) {
-    if (!offers_q(types.output, type)) continue;
-    const Run image = run_tool(paste_command(tool, type), {}, true);
-    if (image.failed()) return failed_read();
-    if (image.status == 0 && !image.output.empty()) {
-      content.kind = ClipboardContent::Kind::image;
-      content.image = image.output;
-      return content;
-    }
+  const Paste image = paste_first(tool, types.output, kImageTypes);
+  if (image.failed) return failed_read();
+  if (!image.data.empty()) {
+    content.kind = ClipboardContent::Kind::image;
+    content.image = image.data;
   }
   return content;
 }

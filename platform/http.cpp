@@ -208,7 +208,6 @@ std::vector<HttpHeader> split_header_lines(std::string_view head) {
 }
 
 HttpOutcome http_request(const HttpRequest& request) {
-  HttpOutcome outcome;
   if (!http_url_q(request.url)) return failed("unsupported scheme");
   if (!http_token_q(request.method) || request.max_body < 0) return failed("unsafe request");
   if (!global_ready()) return failed("no HTTP library");
@@ -231,8 +230,7 @@ HttpOutcome http_request(const HttpRequest& request) {
   }
   response.headers = split_header_lines(t.head);
   response.body = std::move(t.body);
-  outcome.response = std::move(response);
-  return outcome;
+  return {std::move(response), {}};
 }
 
 }  // namespace zel::platform

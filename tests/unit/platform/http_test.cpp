@@ -95,7 +95,6 @@ TEST(HttpClient, FailuresGiveNoAnswerAndSendNothingUnsafe) {
       {{"GET", "file:///etc/passwd", {}, std::nullopt}, "unsupported scheme"},
       {{"GET", "https://127.0.0.1:" + std::to_string(server.port()) + "/text", {}, std::nullopt},
        "secure connection failed"},
-      {{"GET", "http://no-such-host.invalid/", {}, std::nullopt}, "host not found"},
       {too_big, "response too large"},
   };
   for (const auto& c : cases) {

@@ -69,8 +69,6 @@ def main(zel):
             def run(script):
                 return servers.run_zel(zel, home, servers.SHOW + script)
 
-            images = run("print to logic! select system/codecs 'png") == ["true"]
-
             bad += servers.check("text out", run('print write-clipboard "caf\u00e9^/x"'),
                                  ["true"])
             bad += servers.check("text via xclip", [xclip(env, "-o").decode()], ["caf\u00e9\nx"])
@@ -84,22 +82,21 @@ def main(zel):
             bad += servers.check("text in", run("probe read-clipboard"), ['"a^/b"'])
 
             xclip(env, "-t", "image/png", "-i", data=png_2x1())
-            expected = ["[image! 2x1 255.0.0.0 0.0.255.0]"] if images else ["none"]
             bad += servers.check("image in", run(
                 "img: read-clipboard print mold/flat either image? img "
-                "[reduce [type? img img/size pick img 1 pick img 2]] [img]"), expected)
+                "[reduce [type? img img/size pick img 1 pick img 2]] [img]"),
+                ["[image! 2x1 255.0.0.0 0.0.255.0]"])
 
             xclip(env, "-t", "image/png", "-i", data=b"\x89PNG\r\n\x1a\n broken")
-            expected = ["error bad-media"] if images else ["none"]
-            bad += servers.check("broken image in", run("show [read-clipboard]"), expected)
+            bad += servers.check("broken image in", run("show [read-clipboard]"),
+                                 ["error bad-media"])
 
-            if images:
-                bad += servers.check("image out", run(
-                    "print write-clipboard make image! [1x1 #{00FF00}]"), ["true"])
-                targets = xclip(env, "-t", "TARGETS", "-o").decode().split()
-                if "image/png" not in targets:
-                    print("TARGETS after an image was written: %r" % targets)
-                    bad += 1
+            bad += servers.check("image out", run(
+                "print write-clipboard make image! [1x1 #{00FF00}]"), ["true"])
+            targets = xclip(env, "-t", "TARGETS", "-o").decode().split()
+            if "image/png" not in targets:
+                print("TARGETS after an image was written: %r" % targets)
+                bad += 1
 
             stalled = os.path.join(home, "bin")
             os.mkdir(stalled)

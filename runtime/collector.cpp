@@ -62,7 +62,8 @@ void init() {
   state.history_depth = 5;
   state.stats = Stats{};
   const char* stress = std::getenv("ZEL_GC_STRESS");
-  state.stress = stress && std::strcmp(stress, "1") == 0;
+  state.stress_boot = stress && std::strcmp(stress, "boot") == 0;
+  state.stress = state.stress_boot || (stress && std::strcmp(stress, "1") == 0);
 }
 
 void collect() {

@@ -30,7 +30,8 @@ struct State {
   bool collecting;  // a cycle is running
   bool compact_node_frames;
   int history_depth;
-  bool stress;      // ZEL_GC_STRESS=1: collect at every series allocation (while active)
+  bool stress;       // ZEL_GC_STRESS=1 or boot: collect at every series allocation (while active)
+  bool stress_boot;  // ZEL_GC_STRESS=boot: also while the boot library is being built
   Stats stats;
 };
 

@@ -28,7 +28,13 @@ void boot() {
     boot_definitions::decode();
   }
   collector::state.active = true;
+  // The boot library is the same code at every start: collecting at every allocation while it
+  // is built is asked for on its own (ZEL_GC_STRESS=boot), so that stressed runs of the tests
+  // spend their time on the code under test.
+  const bool stress = collector::state.stress;
+  collector::state.stress = collector::state.stress_boot;
   boot_load::run_segments();
+  collector::state.stress = stress;
   fill_argument_values();
 }
 

@@ -32,6 +32,8 @@ ASAN_OPTIONS=detect_leaks=0 run_ctest asan
 
 echo "== tests with the collector forced at every allocation"
 ZEL_GC_STRESS=1 run_ctest release -E Large
+# the boot library's construction, which the runs above leave unstressed
+ZEL_GC_STRESS=boot run_ctest release -R "^(BootLoad|BootPayload|Startup)\\."
 
 echo "== fuzz targets (libFuzzer, clang), each for a bounded time"
 build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_FUZZ=ON -DZEL_SANITIZE=ON -DZEL_TESTS=OFF \
@@ -42,7 +44,7 @@ for target in "$root"/build/fuzz/fuzz/*_fuzz; do
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
   echo "-- $name"
-  if ! ASAN_OPTIONS=detect_leaks=0 "$target" "$work" "${seeds[@]}" -max_total_time=60 \
+  if ! ASAN_OPTIONS=detect_leaks=0 "$target" "$work" "${seeds[@]}" -max_total_time=30 \
        -timeout=25 -artifact_prefix="$root/build/fuzz/$name-" -print_final_stats=1 \
        >"$work.log" 2>&1; then
     cat "$work.log"

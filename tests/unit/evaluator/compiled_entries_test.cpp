@@ -101,19 +101,19 @@ TEST_F(CompiledEntries, FieldStoresByIndex) {
 // A function's context has values only while a call of it runs; the field stores leave its
 // words' flags alone.
 TEST_F(CompiledEntries, LocalsOfAFunctionContext) {
-  const addr_t context = eval("f: func [p /local q] [p]  :f").data1;
+  addr_t context = eval("f: func [p /local q] [p]  :f").data1;  // words p, local, q
+  const NodeRoot keep(context);  // node frames may be compacted by the pushes below
   EXPECT_EQ(raised([&] { context::get_local(context, 0); }), not_defined);
   push(integer(1));
   Cell* first = stack::get_top();
   push(constants::false_value);
   push(constants::none_value);
-  push(constants::none_value);
   context::set_stack_values(context, first);
   EXPECT_EQ(context::get_local(context, 0), first);
   push(integer(4));
-  object::set_field(context, 3);
-  EXPECT_EQ(first[3].data2, 4u);
-  EXPECT_FALSE(context::get_word_at(context, 3)->header & context::kAssigned);
+  object::set_field(context, 2);
+  EXPECT_EQ(first[2].data2, 4u);
+  EXPECT_FALSE(context::get_word_at(context, 2)->header & context::kAssigned);
   context::set_stack_values(context, nullptr);
   stack::reset();
 }

@@ -24,7 +24,6 @@
 #include "runtime/references.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
-#include "services/crypto.h"
 #include "services/lexer.h"
 #include "services/random.h"
 #include "startup/datatype_words.h"
@@ -34,7 +33,6 @@ namespace zel::runtime {
 void init() {
   output::init();
   platform::init();
-  crypto::init();  // failure is met by the digest and random services when they are used
   random::init();
   hash::init_seed();
   arena::reserve();

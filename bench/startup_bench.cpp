@@ -1,6 +1,7 @@
 // Start-up speed: the runtime and the boot environment brought up in-process (what `zel` does
-// before the hand-over), and the whole zel process started with no script and an empty input
-// (banner, then the end of the input quits) and waited for.
+// before the hand-over), from the boot payload the build wrote (as zel does) and from the boot
+// sources' text (as before the payload), and the whole zel process started with no script and
+// an empty input (banner, then the end of the input quits) and waited for.
 // The target is under 20 ms from process start to the console launch.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,13 +16,16 @@
 
 #include "runtime/collector.h"
 #include "startup/boot_load.h"
+#include "startup/boot_payload.h"
 #include "startup/start.h"
 
 extern char** environ;
 
 namespace {
 
+// state.range(0): 1 boots from the payload, 0 from the text.
 void BM_Boot(benchmark::State& state) {
+  zel::boot_payload::use(state.range(0) ? &zel::boot_payload::kBuilt : nullptr);
   for (auto _ : state) {
     try {
       zel::startup::boot();
@@ -34,8 +38,9 @@ void BM_Boot(benchmark::State& state) {
   }
 }
 // Each boot takes fresh memory from the arena (a runtime is never torn down in-process), so the
-// count of runs stays small.
-BENCHMARK(BM_Boot)->Unit(benchmark::kMillisecond)->Iterations(20);
+// count of runs stays small: 20 boots in all.
+BENCHMARK(BM_Boot)->ArgName("payload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The zel executable of this build: one folder above the benchmark's own.
 std::string zel_binary() {

@@ -6,6 +6,7 @@
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
+#include "datatypes/image.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
@@ -101,6 +102,11 @@ Cell* to(Cell* cell, Cell* spec, i32) {
     case TYPE_BITSET: {
       const std::vector<u8> bytes(arena::at(buf(spec)->offset), arena::at(buf(spec)->tail));
       return bytes_into(cell, bytes.data(), static_cast<i32>(bytes.size()));
+    }
+    case TYPE_IMAGE: {
+      *cell = *image::extract_data(spec, image::argb_mode);
+      stack::pop(1);
+      return cell;
     }
     case TYPE_BLOCK:
     case TYPE_PAREN:

@@ -8,6 +8,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string.h"
 #include "datatypes/string_mold.h"
+#include "datatypes/vector.h"
 #include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/utf8_decoder.h"
@@ -124,7 +125,7 @@ Cell* do_math(int op) {
       break;
     }
     case TYPE_VECTOR:
-      fire(ErrorCategory::internal, internal_error::not_done);
+      return vector::do_math_scalar(op, right, left, true, left);
     default: {
       const Cell type = datatype::value(type_of(right));
       fire(ErrorCategory::script, script_error::invalid_type, &type);

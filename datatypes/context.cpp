@@ -96,8 +96,16 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind) {
 
 i32 word_count(addr_t node) { return count_cells(word_block(node)); }
 Cell* get_word_at(addr_t node, i32 i) { return words_of(node) + i; }
+Cell* get_first_word(const Cell* value) { return get_word_at(value->data1, 0); }
 Cell* value_at(addr_t node, i32 i) {
   return arena::as<Cell>(memory::series_of(cell(node)->data2)->offset) + i;
+}
+
+Cell* get_local(addr_t node, i32 i) {
+  const Cell* c = cell(node);
+  if (c->data2 == 0) fail(script_error::not_defined, get_word_at(node, i));
+  if (c->header & kOnStack) return stack_value(c, i);
+  return value_at(node, i);
 }
 
 i32 find_word(addr_t node, i32 symbol, bool case_insensitive) {

@@ -43,8 +43,13 @@ addr_t create(i32 slots, bool on_stack, bool self, addr_t prototype, u32 kind);
 i32 word_count(addr_t node);
 // Word i of the word table; valid until the next allocation.
 Cell* get_word_at(addr_t node, i32 i);
+// Word 0 of the context of a value whose payload 1 is a context node (an object, a function).
+Cell* get_first_word(const Cell* value);
 // Value i of a heap context; valid until the next allocation.
 Cell* value_at(addr_t node, i32 i);
+// Value i of a heap context, or of a stack context while a call of its owner runs (else
+// `not-defined` with word i); valid until the next allocation.
+Cell* get_local(addr_t node, i32 i);
 
 i32 find_word(addr_t node, i32 symbol, bool case_insensitive);
 i32 find_word_ex(addr_t node, i32 symbol, bool case_insensitive, i32* index);

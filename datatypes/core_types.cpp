@@ -13,6 +13,7 @@
 #include "datatypes/float.h"
 #include "datatypes/function.h"
 #include "datatypes/handle.h"
+#include "datatypes/image.h"
 #include "datatypes/hash.h"
 #include "datatypes/integer.h"
 #include "datatypes/issue.h"
@@ -89,7 +90,7 @@ void register_core_types() {
   ref::init();
   point2D::init();
   point3D::init();
-  datatype::reserve(TYPE_IMAGE, "image!");
+  image::init();
   datatype::reserve(TYPE_EVENT, "event!");
   actions::init();
 }

@@ -3,6 +3,7 @@
 #include "datatypes/error.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "datatypes/block.h"
@@ -22,7 +23,9 @@
 #include "evaluator/stack.h"
 #include "evaluator/stack_trace.h"
 #include "runtime/collector.h"
+#include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
+#include "runtime/memory.h"
 #include "runtime/roots.h"
 
 namespace zel::error {
@@ -355,7 +358,10 @@ void fill_stack(Cell* value) {
   }
 }
 
-i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
+namespace {
+
+// The full report: title and message, then the Where, Near, Stack and Files lines.
+i32 form_report(Cell* value, Cell* out, i32 budget) {
   Cell* e = stack::push(value);
   budget = literal(out, "*** ", budget);
   addr_t category = 0;
@@ -395,6 +401,60 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   }
   stack::pop(5);
   return budget;
+}
+
+// The error's type or id word as text, "???" for any other value.
+i32 append_name(const Cell* value, Cell* out, i32 budget) {
+  Cell* name = stack::push(value);
+  if (word::any_word_q(type_of(name))) budget = word::form(name, out, nullptr, budget);
+  else budget = literal(out, "???", budget);
+  stack::pop(1);
+  return budget;
+}
+
+// The report when forming the full one raised: it names the category and the id only.
+i32 form_plain(Cell* value, Cell* out, i32 budget) {
+  Cell* e = stack::push(value);
+  budget = literal(out, "*** Error: ", budget);
+  budget = append_name(field(e, TYPE), out, budget);
+  budget = literal(out, " ", budget);
+  budget = append_name(field(e, ID), out, budget);
+  budget = literal(out, " (the full report could not be formed)", budget);
+  stack::pop(1);
+  return budget;
+}
+
+}  // namespace
+
+void raise(const Cell* value) {
+  const i32 code = static_cast<i32>(field(value, CODE)->data2);
+  FiredError e{static_cast<ErrorCategory>(code / 100), code % 100 + 2, {}, nullptr};
+  for (int k = 0; k < 3; ++k) e.args[k] = *field(value, static_cast<Field>(ARG1 + k));
+  e.error = std::make_shared<RootedError>(value);
+  const Cell where = stack::get_call();
+  set_where(e.value(), &where);
+  throw e;
+}
+
+// Forming a report never raises: when a value in it cannot be formed (a date in `near` while
+// system/locale/months is broken, say), what was written is dropped, the stacks and the cycle
+// stack are put back as they were, and the plain report is written instead.
+i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
+  Cell* const top = stack::record.top;
+  Cell* const arguments = stack::arguments();
+  stack::Frame* const ctop = stack::get_ctop();
+  const int cycle_depth = cycles::depth();
+  const i32 length = string::abs_length_q(out);
+  try {
+    return form_report(value, out, budget);
+  } catch (const FiredError&) {
+    cycles::pop_n(cycles::depth() - cycle_depth);
+    stack::set_ctop(ctop);
+    stack::record.arguments = arguments;
+    stack::record.top = top;
+    string::truncate_at(memory::buffer_of(out->data2), length);
+    return form_plain(value, out, budget);
+  }
 }
 
 i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budget, i32 indent) {

@@ -32,6 +32,8 @@ inline i32 field_count() { return STACK; }
 // asks, at least the function calls), and copies the source-file list into `files`. Call it
 // right after catching the error, before anything else is called.
 void fill_stack(Cell* value);
+// Raises the error! value as it is (its `where` set when still none).
+[[noreturn]] void raise(const Cell* value);
 
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);

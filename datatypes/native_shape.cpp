@@ -12,6 +12,7 @@
 #include "datatypes/word.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"
+#include "runtime/collector.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 
@@ -31,6 +32,20 @@ using Shape = std::vector<Step>;
 
 std::array<std::optional<Shape>, natives::kTableSize + 1> native_shapes;
 std::array<std::optional<Shape>, native::kActionCount + 1> action_shapes;
+// The registered values (header 0 when none), marked by the collector: their spec and context
+// series live as long as the runtime.
+std::array<Cell, natives::kTableSize + 1> native_values{};
+std::array<Cell, native::kActionCount + 1> action_values{};
+
+void mark_values() {
+  collector::mark_block(native_values.data(), native_values.data() + native_values.size());
+  collector::mark_block(action_values.data(), action_values.data() + action_values.size());
+}
+
+Cell* value_slot(u32 type, u32 index) {
+  if (type == TYPE_NATIVE) return index < native_values.size() ? &native_values[index] : nullptr;
+  return index < action_values.size() ? &action_values[index] : nullptr;
+}
 
 std::optional<Shape>* slot(const Cell* value) {
   const u32 index = value->data1;
@@ -92,6 +107,19 @@ bool step_fits(const Step& given, const Step& own, const Cell& universe) {
 
 void record(const Cell* value) {
   if (std::optional<Shape>* s = slot(value)) *s = shape_of(value);
+  static const bool marked = (collector::register_(&mark_values), true);
+  (void)marked;
+  if (Cell* v = value_slot(type_of(value), value->data1)) *v = *value;
+}
+
+const Cell* registered(u32 type, u32 index) {
+  const Cell* v = value_slot(type, index);
+  return v && v->header != 0 ? v : nullptr;
+}
+
+void reset() {
+  native_values.fill(Cell{});
+  action_values.fill(Cell{});
 }
 
 bool fits_q(const Cell* value) {

@@ -8,8 +8,14 @@
 
 namespace zel::native_shape {
 
-// Records the shape of a boot-defined native! or action! value as its entry's own.
+// Records the shape of a boot-defined native! or action! value as its entry's own, and keeps the
+// value itself as the entry's registered value.
 void record(const Cell* value);
+// The registered value of a natives-table (type native!) or actions-table (action!) entry, or
+// null when none was recorded in this runtime. Valid until the next allocation.
+const Cell* registered(u32 type, u32 index);
+// Forgets the registered values: a new runtime records its own (runtime initialisation).
+void reset();
 // Whether the value (a native! or action!) fits the shape recorded for its entry; true when none
 // was recorded.
 bool fits_q(const Cell* value);

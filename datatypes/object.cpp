@@ -353,6 +353,25 @@ void clear_read_marks(addr_t context) {
   }
 }
 
+void set_field_checked(addr_t context, i32 i) {
+  const Cell value = *stack::get_top();
+  if (type_of(&value) == TYPE_UNSET) {
+    const Cell w = *context::get_word_at(context, i);
+    fire(ErrorCategory::script, script_error::need_value, &w);
+  }
+  *context::get_local(context, i) = value;
+}
+
+void set_field_checked_reset(addr_t context, i32 i) {
+  set_field_checked(context, i);
+  stack::reset();
+}
+
+void set_field(addr_t context, i32 i) {
+  word::set_in(context, i);
+  stack::reset();
+}
+
 void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cell* value) {
   if (owner->data3 == 0) return;
   const i32 index = static_cast<i32>(table_cell(owner->data3, ON_CHANGE)->data1);

@@ -61,6 +61,15 @@ void set_values(Cell* object, const Cell* value, bool any, bool only, bool some)
 void clear_new_lines(addr_t series);
 void clear_read_marks(addr_t context);
 
+// Stores of the stack top into field i of a context (heap values, or a running function's
+// stack values), as compiled code assigns fields and locals by index. The checked ones refuse
+// an unset! (`need-value` with the field's word); `set_field` takes any value and marks an
+// object's field as assigned. The reset forms then drop every value
+// pushed since the current call began. None of them calls a change handler.
+void set_field_checked(addr_t context, i32 i);
+void set_field_checked_reset(addr_t context, i32 i);
+void set_field(addr_t context, i32 i);
+
 // Change events.
 void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cell* value);
 void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const Cell* action,

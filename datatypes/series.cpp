@@ -9,6 +9,7 @@
 #include "datatypes/integer.h"
 #include "datatypes/logic.h"
 #include "datatypes/hash.h"
+#include "datatypes/image.h"
 #include "datatypes/names.h"
 #include "datatypes/ownership.h"
 #include "datatypes/pair.h"
@@ -52,6 +53,8 @@ i32 pick_position(const Cell* s, i32 n) {
 bool at_tail_q(const Cell* s) { return head_address(s) >= memory::series_of(s->data2)->tail; }
 
 i32 abs_length_q(const Cell* s) {
+  // An image's record holds no pixels: its length is its pixel count.
+  if (type_of(s) == TYPE_IMAGE) return image::pixel_count(s);
   const SeriesBuffer* b = memory::series_of(s->data2);
   return static_cast<i32>((b->tail - b->offset) >> unit_shift_of(s));
 }

@@ -23,7 +23,8 @@ void set_element(addr_t address, const Cell* value, i32 size);
 Cell* make_at(Cell* cell, i32 capacity, u32 type, i32 width);
 // Fills the cell with a new block of the elements from the head as values.
 Cell* to_block(Cell* vector, Cell* block);
-// Vector with number arithmetic. With `number_left` false the vector is changed in place and
+// Vector with number arithmetic (an integer!, char! by its code point, float! or percent!). With
+// `number_left` false the vector is changed in place and
 // is the result (element op number); with it true (number op vector) a new vector of number op
 // element results is made for the non-commutative operations (subtract, divide, remainder),
 // leaving the vector unchanged. The result is written into `result`.

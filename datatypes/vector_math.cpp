@@ -70,6 +70,11 @@ double float_op(double a, double b, int op) {
   }
 }
 
+// A char! scalar counts by its code point, as an integer! by its value.
+bool integral_q(const Cell* number) {
+  return type_of(number) == TYPE_INTEGER || type_of(number) == TYPE_CHAR;
+}
+
 bool commutative_q(int op) { return op != SUBTRACT && op != DIVIDE && op != REMAINDER; }
 
 // Applies the operation to every element from the head with the number, in place; with
@@ -80,8 +85,7 @@ void apply_number(Cell* v, const Cell* number, int op, bool number_left) {
   const i32 head = head_of(v);
   const i32 n = count_of(v);
   if (floats) {
-    const double k =
-        type_of(number) == TYPE_INTEGER ? static_cast<i32>(number->data2) : float_of(number);
+    const double k = integral_q(number) ? static_cast<i32>(number->data2) : float_of(number);
     if (op > REMAINDER) float_op(0, k, op);  // raises cannot-use
     for (i32 i = head; i < n; ++i) {
       const double e = read_float(element_at(v, i), width);
@@ -89,8 +93,8 @@ void apply_number(Cell* v, const Cell* number, int op, bool number_left) {
     }
     return;
   }
-  const i32 k = type_of(number) == TYPE_INTEGER ? static_cast<i32>(number->data2)
-                                                : point_float::truncate(float_of(number));
+  const i32 k = integral_q(number) ? static_cast<i32>(number->data2)
+                                   : point_float::truncate(float_of(number));
   const bool identity = !number_left && (((op == ADD || op == SUBTRACT) && k == 0) ||
                                          ((op == MULTIPLY || op == DIVIDE) && k == 1));
   if (identity) return;
@@ -136,7 +140,7 @@ Cell* vector_with_vector(Cell* a, Cell* b, int op, Cell* result) {
 
 Cell* do_math_scalar(int op, Cell* vector, Cell* number, bool number_left, Cell* result) {
   const u32 t = type_of(number);
-  if (t != TYPE_INTEGER && t != TYPE_FLOAT && t != TYPE_PERCENT) {
+  if (t != TYPE_INTEGER && t != TYPE_CHAR && t != TYPE_FLOAT && t != TYPE_PERCENT) {
     fire(ErrorCategory::internal, internal_error::not_done);
   }
   const Cell k = *number;

@@ -49,10 +49,6 @@ Cell* push_local_as(addr_t context, i32 i, u32 type) {
 
 namespace {
 
-u32 index_slot(addr_t context, i32 i) {
-  return static_cast<u32>(context::cell(context)->data2 - 1 + static_cast<u32>(i));
-}
-
 Cell name_string(const Cell* word) {
   return Cell{TYPE_STRING, 0, static_cast<u32>(symbol::cache_string(static_cast<i32>(word->data2))),
               0};
@@ -130,16 +126,7 @@ Cell* get(const Cell* word) {
 }
 
 Cell* get_local(addr_t context, i32 i) {
-  const Cell* c = context::cell(context);
-  if (c->header & context::kOnStack) {
-    if (c->data2 == 0) {
-      const Cell w = *context::get_word_at(context, i);
-      fire(ErrorCategory::script, script_error::not_defined, &w);
-    }
-    const Cell value = *(stack::record.bottom + index_slot(context, i));
-    return stack::push(&value);
-  }
-  const Cell value = *context::value_at(context, i);
+  const Cell value = *context::get_local(context, i);
   return stack::push(&value);
 }
 
@@ -148,7 +135,7 @@ Cell* get_in(addr_t context, i32 i) { return context::value_at(context, i); }
 Cell* set() { return detail::stack_set(true); }
 
 void set_in(addr_t context, i32 i) {
-  *context::value_at(context, i) = *stack::get_top();
+  *context::get_local(context, i) = *stack::get_top();
   if (context::kind_of(context::cell(context)) == context::OBJECT) {
     context::get_word_at(context, i)->header |= context::kAssigned;
   }

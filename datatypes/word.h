@@ -32,7 +32,8 @@ Cell* get_in(addr_t context, i32 i);
 // Writing, from the current frame's first two argument cells: word, value. `set` refuses an
 // unset! value (`need-value`); the value becomes the frame's result.
 Cell* set();
-// Stores the stack's top value into value i of a heap context (marking an object's word).
+// Stores the stack's top value into value i of a context (`context::get_local`), marking an
+// object's word as assigned.
 void set_in(addr_t context, i32 i);
 void set_in_push_old(addr_t context, i32 i);
 

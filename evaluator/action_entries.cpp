@@ -6,6 +6,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
+#include "datatypes/argument_checks.h"
 #include "datatypes/logic.h"
 #include "datatypes/names.h"
 #include "datatypes/series.h"
@@ -28,6 +29,18 @@ template <auto Member>
 Cell* frame_action() {
   on<Member>(arg(0))();
   return arg(0);
+}
+
+// and~, or~ and xor~: a datatype! right operand stands for the typeset of its one type, so it
+// is taken only with a typeset! on the left; any other left operand refuses it as the argument
+// check refuses a type it does not list.
+template <auto Member>
+Cell* bitwise_action() {
+  if (type_of(arg(1)) == TYPE_DATATYPE && type_of(arg(0)) != TYPE_TYPESET) {
+    const Cell none_allowed{TYPE_TYPESET, 0, 0, 0};
+    typeset::check_arg(&none_allowed, 1, arg(1));
+  }
+  return frame_action<Member>();
 }
 
 bool series_like_q(const Cell* v) {
@@ -175,10 +188,10 @@ Cell* round_star(i32 to_, i32 even, i32 down, i32 half_down, i32 floor, i32 ceil
 Cell* subtract_star() { return frame_action<&ActionRow::subtract>(); }
 Cell* even_q_star() { return logic_result(even_q(arg(0))); }
 Cell* odd_q_star() { return logic_result(odd_q(arg(0))); }
-Cell* and_tilde_star() { return frame_action<&ActionRow::and_tilde>(); }
+Cell* and_tilde_star() { return bitwise_action<&ActionRow::and_tilde>(); }
 Cell* complement_star() { return stack::set_last(complement(arg(0))); }
-Cell* or_tilde_star() { return frame_action<&ActionRow::or_tilde>(); }
-Cell* xor_tilde_star() { return frame_action<&ActionRow::xor_tilde>(); }
+Cell* or_tilde_star() { return bitwise_action<&ActionRow::or_tilde>(); }
+Cell* xor_tilde_star() { return bitwise_action<&ActionRow::xor_tilde>(); }
 Cell* append_star(i32 part, i32 only, i32 dup) { return insert_entry(part, only, dup, true); }
 Cell* insert_star(i32 part, i32 only, i32 dup) { return insert_entry(part, only, dup, false); }
 Cell* at_star() { return frame_action<&ActionRow::at>(); }

@@ -1,15 +1,36 @@
 // Callback calls: a function frame around the interpreter's call of a function! value.
 #include "evaluator/callbacks.h"
 
+#include "datatypes/constants.h"
 #include "datatypes/function.h"
 #include "datatypes/word.h"
+#include "evaluator/code_access.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/spec_layout.h"
 #include "evaluator/stack.h"
 #include "runtime/roots.h"
 
 namespace zel::callbacks {
 
 namespace {
+
+// The slots a direct call of a function! gives its refinements, after the arguments the caller
+// pushed: false for each refinement, none! for each of its arguments, in spec order. Without
+// them the function's locals would lie past the frame's last pushed cell.
+void push_refinement_slots(const Cell* fn, i32 pushed) {
+  if (type_of(fn) != TYPE_FUNCTION) return;
+  const Cell layout = *interpreter::spec_layout(fn);
+  const i32 n = interpreter::tail_index(&layout);
+  i32 slot = 0;
+  for (i32 i = 0; i < n; ++i) {
+    const Cell* c = interpreter::cell_at(&layout, i);
+    const u32 t = type_of(c);
+    if (t == TYPE_INTEGER) break;
+    if (t == TYPE_TYPESET && interpreter::arg_kind(c) == interpreter::ARG_RETURN) continue;
+    if (slot++ < pushed) continue;
+    stack::push(t == TYPE_REFINEMENT ? &constants::false_value : &constants::none_value);
+  }
+}
 
 template <class PushArguments>
 Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments,
@@ -21,6 +42,7 @@ Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&&
   stack::mark_func(&frame_name, fn.data1);
   Cell* const base = stack::record.arguments;
   push_arguments();
+  push_refinement_slots(&fn, static_cast<i32>(stack::record.top - base));
   const i32 slots = function::count_args(fn.data2, 0, false);
   if (slots > 0) function::push_locals(slots);
   interpreter::call_function(&fn, 0, &frame_name, kind);

@@ -1,6 +1,7 @@
 // Calling a function! of the language from C++ code that is not the interpreter: change
 // handlers of objects, sort comparators, and other callbacks. The function runs in its own
-// function frame named by `name`; the arguments are pushed in order and its locals after them.
+// function frame named by `name`; the arguments are pushed in order, then the slots of its
+// refinements (none of them used) and its locals, as a direct call lays them out.
 // The result is returned as a copy (the frame and everything it pushed are dropped).
 //
 // `kind` is the callback kind that decides whether the call is traced (4 sort comparator,

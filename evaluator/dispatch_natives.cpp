@@ -1,6 +1,5 @@
 // The natives that choose what to evaluate (switch, case), do, and the word natives get, set
 // and value?. do of a file! or url! hands the script to the boot library's do-file.
-#include <memory>
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
@@ -69,19 +68,6 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
   }
 }
 
-// Raises an error! value as it is (its `where` is set when still none).
-[[noreturn]] void raise(const Cell* value) {
-  const i32 code = static_cast<i32>(error::field(value, error::CODE)->data2);
-  FiredError e{static_cast<ErrorCategory>(code / 100), code % 100 + 2, {}, nullptr};
-  for (int k = 0; k < 3; ++k) {
-    e.args[k] = *error::field(value, static_cast<error::Field>(error::ARG1 + k));
-  }
-  e.error = std::make_shared<RootedError>(value);
-  const Cell where = stack::get_call();
-  error::set_where(e.value(), &where);
-  throw e;
-}
-
 // do/expand: the boot library's preprocessor expands the code's directives in place first, with
 // no job and without forgetting its macros, in a frame of its own.
 void expand_code(const Cell* code) {
@@ -147,7 +133,7 @@ void do_value(Cell* args, const i32* refinements) {
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next, expand); return;
     case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
-    case TYPE_ERROR: raise(args);
+    case TYPE_ERROR: error::raise(args);
     case TYPE_STRING: do_string(args, next, expand); return;
     case TYPE_FILE: case TYPE_URL: do_script(args, refinements); return;
     default: {
@@ -267,11 +253,7 @@ void get_star(bool, const i32* refinements) {
     default: break;
   }
   if (!word::any_word_q(type_of(args))) return;
-  const Cell* v = interpreter::word_value(args);
-  if (type_of(v) == TYPE_UNSET && !any) {
-    const Cell w = *args;
-    fire(ErrorCategory::script, script_error::no_value, &w);
-  }
+  const Cell* v = any ? interpreter::word_value(args) : word::get_checked(args);
   stack::set_last_keep(v);
 }
 

@@ -7,6 +7,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
 #include "evaluator/code_access.h"
+#include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/native_depth.h"
@@ -62,11 +63,7 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
-  if (type_of(&args[1]) == TYPE_UNSET) {
-    const Cell w = args[0];
-    fire(ErrorCategory::script, eval_error::need_value, &w);
-  }
-  assign(&args[0], &args[1]);
+  word::set_checked(&args[0]);  // the value is the top, args[1]
   stack::set_last(&args[1]);
   if (push) stack::unwind();
   else stack::unwind_last();
@@ -106,9 +103,8 @@ bool system_issue_q(const Cell* issue) {
 }
 
 i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
-  const Cell* v = word_value(&word);
+  const Cell* v = word::get_checked(&word);
   switch (type_of(v)) {
-    case TYPE_UNSET: fire(ErrorCategory::script, script_error::no_value, &word);
     case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION: {
       const Cell fn = *v;
       return eval_call(&fn, code, pos, end, push, nullptr, &word, false);

@@ -1,6 +1,7 @@
 // Path evaluation: the walk over a path's elements, each step delegated to the eval-path action
 // of the current value's type, and the calls of functions reached through a path, whose
-// remaining elements are their refinements. Every value of the walk is kept on the value stack
+// remaining elements are their refinements; and the same walk over elements given apart, for
+// paths whose shape is known before they run. Every value of the walk is kept on the value stack
 // (whose cells never move); the stack is lowered back before the result is delivered.
 //
 // The walk works on copies, so a set-path that changes a value held wholly in its cell (a pair,
@@ -11,6 +12,7 @@
 #include "datatypes/object.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/code_access.h"
+#include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
@@ -182,3 +184,36 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
 }
 
 }  // namespace zel::interpreter
+
+namespace zel::path {
+
+void eval_compiled(bool set, const Cell* path, const Cell* elements, i32 n) {
+  Cell* const start = stack::record.top;
+  const Cell* p = stack::push(path);
+  Cell* value = set ? stack::arguments() : nullptr;
+  Cell* parent = stack::push(&elements[0]);
+  const Cell* grandparent = nullptr;
+  if (type_of(parent) == TYPE_WORD) {
+    const Cell head = *parent;
+    *parent = *context::get_address(&head);
+    grandparent = interpreter::head_grandparent(&head);
+  }
+  const Cell* previous = nullptr;
+  for (i32 i = 1; i < n; ++i) {
+    Cell* element = stack::push(&elements[i]);
+    const bool last = i == n - 1;
+    const bool notify = set && last && n > 2 && interpreter::notify_q(grandparent, previous);
+    Cell* r = actions::eval_path(parent, element, last ? value : nullptr, const_cast<Cell*>(p),
+                                 const_cast<Cell*>(grandparent), const_cast<Cell*>(previous),
+                                 i - 1, false, false, last, notify);
+    Cell* next = stack::push(r);
+    previous = element;
+    grandparent = parent;
+    parent = next;
+  }
+  const Cell result = *parent;
+  stack::record.top = start;
+  stack::set_last(&result);
+}
+
+}  // namespace zel::path

@@ -1,7 +1,8 @@
 // The set-operation natives union, intersect, unique, difference and exclude, and complement?.
 // Blocks and hash!es go to the block set operations, strings to the string ones, bitsets to
 // their bitwise engine, typesets are
-// combined bit by bit here, two dates give their difference as a time!; the other types raise
+// combined bit by bit here (a datatype! second set counting as the typeset of its one type), two
+// dates give their difference as a time!; the other types raise
 // `expect-arg`.
 #include "datatypes/bitset.h"
 #include "datatypes/date.h"
@@ -57,11 +58,23 @@ void on_typesets(Cell* a, const Cell* b, i32 op) {
   }
 }
 
+// A datatype! second set stands for the typeset of its one type; it goes with a typeset! only.
+void typeset_of_datatype(const Cell* set1, Cell* set2) {
+  if (type_of(set2) != TYPE_DATATYPE) return;
+  if (type_of(set1) != TYPE_TYPESET) not_allowed(set2, "set2");
+  const u32 t = set2->data1;
+  typeset::set(typeset::clear(set2), t);
+  cell::set_type(set2, TYPE_TYPESET);
+}
+
 void set_operation(const i32* refinements, i32 op) {
   Cell* const args = stack::arguments();
   const bool case_ = refinements[0] != -1;
   Cell* skip = refinements[1] == -1 ? nullptr : &args[refinements[1]];
-  if (op != Operation::UNIQUE) check_operands(&args[0], &args[1]);
+  if (op != Operation::UNIQUE) {
+    typeset_of_datatype(&args[0], &args[1]);
+    check_operands(&args[0], &args[1]);
+  }
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_HASH: set_operations::do_block_set_op(case_, skip, op); break;
     case TYPE_STRING: set_operations::do_string_set_op(case_, skip, op); break;

@@ -1,7 +1,10 @@
 // `try`: evaluates a block in a try frame (a try/all frame with /all, which also stops break,
 // continue, return, exit and throw); an error raised inside becomes the result, with /keep
-// carrying the words of the calls that were open where it was raised.
+// carrying the words of the calls that were open where it was raised; and the handler compiled
+// code runs after its own try frame caught an error.
 #include "datatypes/error.h"
+#include "datatypes/word.h"
+#include "evaluator/compiled_support.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/stack.h"
@@ -9,6 +12,33 @@
 #include "runtime/symbols.h"
 
 namespace zel::natives {
+
+namespace {
+
+// The caught error! at the stack top; with keep, the call words are read from the frames just
+// left, before anything reuses them. Without it the error keeps the frame depth it was raised at.
+Cell* caught(bool keep) {
+  Cell* error = stack::get_top();
+  if (keep) error::fill_stack(error);
+  return error;
+}
+
+bool throw_word_q(const Cell* word) {
+  return word::any_word_q(type_of(word)) &&
+         symbol_table::resolve(static_cast<i32>(word->data2)) ==
+             symbol_table::resolve(symbol_table::make("throw", 5));
+}
+
+}  // namespace
+
+void try_compiled(bool keep) {
+  Cell* e = caught(keep);
+  // a throw that found no catch is not compiled try's to end
+  if (throw_word_q(error::field(e, error::TYPE)) && throw_word_q(error::field(e, error::ID))) {
+    error::raise(e);
+  }
+  stack::adjust_post_try();
+}
 
 void try_star(bool, const i32* refinements) {
   Cell* const args = stack::arguments();
@@ -24,10 +54,8 @@ void try_star(bool, const i32* refinements) {
     stack::unwind_error();
     const Cell* value = e.value();
     if (value == nullptr) throw;  // no error values yet: nothing to make the result of
-    Cell* error = stack::push(value);
-    // with /keep the call words are read from the frames just left, before anything reuses
-    // them; without it the error keeps the frame depth it was raised at
-    if (refinements[1] != -1) error::fill_stack(error);
+    stack::push(value);
+    caught(refinements[1] != -1);
   }
   stack::adjust_post_try();
   stack::set_pending(0);

@@ -246,12 +246,21 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
 }
 
 Cell* get_next(addr_t t, Cell* key, i32* position, i32 start, i32* probes) {
+  Cell k = *key;
+  if (*position < 0 && stale_q(rec(t))) {
+    // A new walk follows the key's probe sequence from its hash now: keys hashed by node
+    // address are rehashed first when the collector moved nodes. A walk under way keeps the
+    // buckets it started on, so it is never rehashed halfway.
+    const CellRoot keep_key(k);
+    TableRoot keep(t);
+    refresh(t);
+  }
   const HashtableRecord* r = rec(t);
   const i32 mask = r->buckets - 1;
   i32 i;
   i32 step;
   if (*position < 0) {
-    i = static_cast<i32>(hash::hash_value(key, false)) & mask;
+    i = static_cast<i32>(hash::hash_value(&k, false)) & mask;
     step = 0;
   } else {
     step = *probes + 1;
@@ -262,7 +271,7 @@ Cell* get_next(addr_t t, Cell* key, i32* position, i32 start, i32* probes) {
     if (f == kEmpty) break;
     if (f == kOccupied) {
       Cell* stored = entry_cell(r, keys(r)[i]);
-      if (keys_equal(t, stored, key, compare_op::equal)) {
+      if (keys_equal(t, stored, &k, compare_op::equal)) {
         *position = i;
         *probes = step;
         return stored;

@@ -89,7 +89,9 @@ void put_all(addr_t table, i32 index, i32 step);
 // `reverse` pick the last one at or after head / the last one before head.
 Cell* get(addr_t table, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse);
 // Resumes a search after its last match: `*position` is the bucket of that match (-1 starts a
-// new search), `*probes` the probe step reached; `start` is the sequence's first bucket.
+// new search), `*probes` the probe step reached; `start` is the sequence's first bucket. A new
+// search rehashes a stale table first, as `get` does (the key is read once, before it); a
+// search under way does not, so it must not be interleaved with lookups that may rehash.
 Cell* get_next(addr_t table, Cell* key, i32* position, i32 start, i32* probes);
 
 void delete_(addr_t table, Cell* key);

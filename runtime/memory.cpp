@@ -271,8 +271,12 @@ addr_t alloc_series(i32 count, i32 unit, i32 offset) {
 
 addr_t alloc_fixed_series(i32 count, i32 unit, i32 offset) {
   const i32 size = rounded_size(count, unit);
-  // The frame starts 4 bytes into a page; 8 more put the header at 12 (mod 16).
-  const addr_t b = allocate_frame(8 + sizeof(SeriesBuffer) + static_cast<u32>(size)) + 8;
+  // The frame starts 4 bytes into a page; 8 more put the header at 12 (mod 16). The first of
+  // those words links the frame into the list of fixed frames.
+  const addr_t f = allocate_frame(8 + sizeof(SeriesBuffer) + static_cast<u32>(size));
+  arena::word(f) = record.fixed_frame_head;
+  record.fixed_frame_head = f;
+  const addr_t b = f + 8;
   init_header(b, size, unit, offset, series_flag::fixed);
   return link_node(b);
 }
@@ -427,6 +431,36 @@ void sweep_big_frames() {
     }
     f = next;
   }
+}
+
+// ---- the end of the memory manager ----
+
+void free_all_frames() {
+  for (addr_t f = record.node_frame_head; f;) {
+    const addr_t next = node_frame(f)->next;
+    free_frame(f);
+    f = next;
+  }
+  for (addr_t f = record.series_frame_head; f;) {
+    const addr_t next = series_frame(f)->next;
+    free_frame(f);
+    f = next;
+  }
+  for (addr_t f = record.big_frame_head; f;) {
+    const addr_t next = arena::as<BigFrame>(f)->next;
+    free_frame(f);
+    f = next;
+  }
+  for (addr_t f = record.fixed_frame_head; f;) {
+    const addr_t next = arena::word(f);
+    free_frame(f);
+    f = next;
+  }
+  record.node_frame_head = record.node_frame_tail = record.current_node_frame = 0;
+  record.series_frame_head = record.series_frame_tail = record.current_series_frame = 0;
+  record.big_frame_head = record.fixed_frame_head = 0;
+  record.next_frame_size = record.base_frame_size;
+  release_list().clear();
 }
 
 // ---- node release ----

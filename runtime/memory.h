@@ -84,6 +84,7 @@ struct MemoryRecord {
   u32 next_frame_size;    // data size of the next series frame
   u32 max_frame_size;     // 2 MB; also the big-buffer threshold
   u32 big_frame_head;
+  u32 fixed_frame_head;   // frames of fixed buffers, linked through their first word
 };
 
 namespace memory {
@@ -156,6 +157,10 @@ addr_t copy_series(addr_t buffer);
 addr_t alloc_big(u32 footprint_bytes);
 void free_big(addr_t buffer);
 void sweep_big_frames();
+
+// Returns every node, series, big and fixed-buffer frame to the operating system and leaves
+// the memory manager empty, as before its first frame; every node and buffer is gone.
+void free_all_frames();
 
 void release_node(addr_t node);
 void flush_released_nodes();

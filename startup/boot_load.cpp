@@ -1,5 +1,6 @@
 // Loading and evaluating boot sources.
 #include "startup/boot_load.h"
+#include "startup/boot_payload.h"
 
 #include <cstring>
 #include <string>
@@ -72,14 +73,16 @@ constexpr const char* kSystemSegment = "11-system.zel";
 
 void run_segments() {
   routines::install_maker();
-  for (int i = 0; i < boot_sources::kSegmentCount; ++i) {
-    Cell* block = push_source(boot_sources::kSegments[i]);
+  const boot_payload::Payload* payload = boot_payload::in_use();
+  const int count = payload ? payload->segment_count : boot_sources::kSegmentCount;
+  for (int i = 0; i < count; ++i) {
+    const char* name = payload ? payload->segments[i] : boot_sources::kSegments[i].name;
+    Cell* block =
+        payload ? boot_payload::push_segment(i) : push_source(boot_sources::kSegments[i]);
     skip_header(block);
     eval_top(block, "boot");
     stack::pop(1);
-    if (std::strcmp(boot_sources::kSegments[i].name, kSystemSegment) == 0) {
-      startup::fill_system_environment();
-    }
+    if (std::strcmp(name, kSystemSegment) == 0) startup::fill_system_environment();
   }
   routines::end_boot();
 }

@@ -24,8 +24,9 @@ void skip_header(Cell* script);
 // stacks restored to where the evaluation began.
 void eval_top(Cell* block, std::string_view frame_name);
 
-// Evaluates every boot segment in order; the host's part of the system object is filled right
-// after the segment that makes it (system_environment.h).
+// Evaluates every boot segment in order, from the boot payload in use or else from the source
+// text; the host's part of the system object is filled right after the segment that makes it
+// (system_environment.h).
 void run_segments();
 
 // Prints the error as "*** Type: message" with its Where and Near lines, then a line feed.

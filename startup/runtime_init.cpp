@@ -5,6 +5,7 @@
 #include "datatypes/core_types.h"
 #include "datatypes/error.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/native_shape.h"
 #include "datatypes/ownership.h"
 #include "datatypes/well_known_globals.h"
 #include "evaluator/interpreter.h"
@@ -23,6 +24,7 @@
 #include "runtime/print_hooks.h"
 #include "runtime/references.h"
 #include "runtime/symbols.h"
+#include "runtime/tracked_heap.h"
 #include "runtime/well_known_words.h"
 #include "services/lexer.h"
 #include "services/random.h"
@@ -52,6 +54,7 @@ void init() {
   stack::set_pending(0);
   words::build_globals();
   natives::init();
+  native_shape::reset();
   natives::print_buffer::init();
   ownership::init();
   lexer::init();
@@ -59,6 +62,11 @@ void init() {
   error_catalog::build();
   error::init_prototype();
   interpreter::init();
+}
+
+void cleanup() {
+  memory::free_all_frames();
+  free_all();
 }
 
 }  // namespace zel::runtime

@@ -12,4 +12,9 @@ namespace zel::runtime {
 // Once per process (tests: once per fresh runtime), after runtime::init_process.
 void init();
 
+// Gives back what the runtime holds: every frame of the memory manager, then every block of the
+// tracked heap. Nothing of the runtime may be used after it. The process's own end does not
+// call it: it frees the tracked heap only and leaves the frames to the operating system.
+void cleanup();
+
 }  // namespace zel::runtime

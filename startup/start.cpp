@@ -13,6 +13,7 @@
 #include "runtime/throw.h"
 #include "startup/boot_definitions.h"
 #include "startup/boot_load.h"
+#include "startup/boot_payload.h"
 #include "startup/runtime_init.h"
 #include "startup/system_environment.h"
 #include "startup/console_launch.h"
@@ -21,7 +22,11 @@ namespace zel::startup {
 
 void boot() {
   runtime::init();
-  boot_definitions::decode();
+  if (boot_payload::in_use()) {
+    boot_payload::load();
+  } else {
+    boot_definitions::decode();
+  }
   collector::state.active = true;
   boot_load::run_segments();
   fill_argument_values();

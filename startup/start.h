@@ -3,7 +3,8 @@
 // `boot` brings the runtime and the boot environment up: the runtime's services in their order
 // (runtime_init.h), the boot definitions (natives, actions and the pseudo-types their argument
 // checks use), then the collector switched on, then the boot segments evaluated in order, which
-// build the `system` object. It runs on the evaluator thread. A language error escaping any of
+// build the `system` object. Definitions and segments come from the boot payload in use
+// (boot_payload.h), else from the embedded source text. It runs on the evaluator thread. A language error escaping any of
 // it is a fault of the build.
 //
 // `start` is the process entry: process set-up, `boot`, then the hand-over to the console, and

@@ -42,5 +42,6 @@ zel_fetch_test_data() {
 # What the build and the tests need.
 zel_install_deps() {
   zel_install_packages cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
-    libbenchmark-dev python3 zlib1g-dev libssl-dev libcurl4-openssl-dev gzip unicode-data
+    libbenchmark-dev python3 zlib1g-dev libssl-dev libcurl4-openssl-dev gzip unicode-data \
+    libpng-dev libjpeg-dev libgif-dev libtiff-dev python3-pil
 }

@@ -23,6 +23,8 @@ constexpr TableFn kTables[] = {
     &console_table,
     &json_table,
     &reactivity_table,
+    &image_codecs_table,
+    &zelbin_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -22,5 +22,7 @@ std::span<const Entry> system_table();           // system_routines.cpp
 std::span<const Entry> console_table();          // console/console_routines.cpp
 std::span<const Entry> json_table();             // json_routines.cpp
 std::span<const Entry> reactivity_table();       // reactivity_routines.cpp
+std::span<const Entry> image_codecs_table();     // image_codec_routines.cpp
+std::span<const Entry> zelbin_table();           // zelbin_routines.cpp
 
 }  // namespace zel::routines

@@ -13,7 +13,7 @@ namespace {
 
 void set_logic(bool v) { stack::set_last(v ? &constants::true_value : &constants::false_value); }
 
-// The argument is a logic! (the spec says so); the flag is read by every float form.
+// The routine's typed argument admits only a logic!; the flag is read by every float form.
 void set_float_pretty_print() {
   float_::pretty_print_q = stack::arguments()[0].data1 != 0;
   stack::set_last(&constants::unset_value);

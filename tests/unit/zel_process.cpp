@@ -39,8 +39,8 @@ std::string read_file(const std::string& path) {
 
 namespace {
 
-[[noreturn]] void exec_child(const std::vector<std::string>& args, const std::string& folder,
-                             const std::string& input_file, int out) {
+[[noreturn]] void exec_child(const char* binary, const std::vector<std::string>& args,
+                             const std::string& folder, const std::string& input_file, int out) {
   const int in = open(input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
   dup2(in, 0);
   dup2(out, 1);
@@ -48,10 +48,10 @@ namespace {
   if (chdir(folder.c_str()) != 0) _exit(127);
   setenv("HOME", folder.c_str(), 1);
   setenv("APPDATA", folder.c_str(), 1);
-  std::vector<char*> argv{const_cast<char*>(ZEL_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(binary)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(ZEL_BINARY, argv.data());
+  execv(binary, argv.data());
   _exit(127);
 }
 
@@ -59,12 +59,17 @@ namespace {
 
 Outcome run_zel(const std::vector<std::string>& args, const std::string& folder,
                 const std::string& input_file) {
+  return run_program(ZEL_BINARY, args, folder, input_file);
+}
+
+Outcome run_program(const char* binary, const std::vector<std::string>& args,
+                    const std::string& folder, const std::string& input_file) {
   int out[2];
   if (pipe(out) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(out[0]);
-    exec_child(args, folder, input_file, out[1]);
+    exec_child(binary, args, folder, input_file, out[1]);
   }
   close(out[1]);
   Outcome r;

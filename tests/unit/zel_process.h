@@ -35,5 +35,8 @@ std::string read_file(const std::string& path);
 // (/dev/null when empty).
 Outcome run_zel(const std::vector<std::string>& args, const std::string& folder,
                 const std::string& input_file = "");
+// The same with another program of the build.
+Outcome run_program(const char* binary, const std::vector<std::string>& args,
+                    const std::string& folder, const std::string& input_file = "");
 
 }  // namespace zel::test

@@ -17,7 +17,8 @@ TEST_F(ContextClone, CloneCopiesEveryWordUnderCollectionAtEveryAllocation) {
   const NodeRoot keep(proto);
   std::vector<i32> symbols;
   for (i32 i = 0; i < 300; ++i) {
-    const Cell w = word(("f" + std::to_string(i)).c_str());
+    const std::string name = std::string("f").append(std::to_string(i));
+    const Cell w = word(name.c_str());
     symbols.push_back(static_cast<i32>(w.data2));
     const Cell v = integer(i);
     context::set_by_word(proto, &w, &v);

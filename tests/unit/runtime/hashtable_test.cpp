@@ -355,6 +355,33 @@ TEST_F(Hashing, GetNextWalksEveryKeyEqualRegardlessOfCase) {
   EXPECT_EQ(seen, (std::vector<i32>{0, 2, 6}));
 }
 
+// A walk begun after the collector moved the nodes of block keys follows each key's new hash:
+// the table is rehashed first, so every key is found.
+TEST_F(Hashing, GetNextFindsEveryBlockKeyAfterEvacuation) {
+  Cell filler{};
+  CellRoot keep_filler(filler);
+  prepare_evacuation(filler);
+  HeldTable held(hashtable_kind::map);
+  for (int i = 0; i < 30; ++i) {
+    const Cell block{TYPE_BLOCK, 0, memory::alloc_cells(1), 0};
+    const i32 at = append(held.t(), block);
+    append(held.t(), integer(i));
+    ht::put(held.t(), data(held.t()) + at);
+  }
+  const u32 old_node = data(held.t())->data2;
+  ASSERT_TRUE(evacuate());
+  ASSERT_NE(data(held.t())->data2, old_node);
+  for (i32 i = 0; i < 30; ++i) {
+    Cell key = data(held.t())[2 * i];
+    i32 position = -1;
+    i32 probes = 0;
+    const Cell* found = ht::get_next(held.t(), &key, &position, 0, &probes);
+    ASSERT_EQ(found, data(held.t()) + 2 * i) << i;
+    EXPECT_EQ(ht::get_next(held.t(), &key, &position, 0, &probes), nullptr) << i;
+  }
+  EXPECT_EQ(rec(held.t())->size, 30);
+}
+
 TEST_F(Hashing, WordTableOfAContextStartsAsACopyOfThePrototypes) {
   const addr_t proto = ht::init(4, nullptr, hashtable_kind::words, 0);
   const addr_t context = memory::alloc_cells(2);

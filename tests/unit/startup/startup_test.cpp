@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "runtime/symbols.h"
+#include "runtime/tracked_heap.h"
+#include "startup/runtime_init.h"
 #include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
@@ -146,6 +150,24 @@ TEST_F(Startup, DatatypeNamesAreTheFirstSymbolsAndTheCollectorIsOn) {
   EXPECT_TRUE(collector::state.active);
   EXPECT_EQ(eval_mold("integer!"), "integer!");
   EXPECT_EQ(eval_mold("none"), "none");
+}
+
+// After cleanup the runtime holds nothing: no frame of the memory manager (fixed buffers such
+// as the stacks included) and no tracked heap block. It ends the runtime, so it runs in a child.
+TEST_F(Startup, CleanupGivesBackEveryFrameAndHeapBlock) {
+  ASSERT_NE(memory::record.fixed_frame_head, 0u);
+  ASSERT_NE(runtime::tracked_list().first, nullptr);
+  ::testing::FLAGS_gtest_death_test_style = "fast";
+  EXPECT_EXIT(
+      {
+        runtime::cleanup();
+        const MemoryRecord& r = memory::record;
+        const bool empty = r.total == 0 && r.node_frame_head == 0 && r.series_frame_head == 0 &&
+                           r.big_frame_head == 0 && r.fixed_frame_head == 0 &&
+                           runtime::tracked_list().first == nullptr;
+        std::_Exit(empty ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ TEST_F(ZelBinary, FailingScripts) {
       {"Zel []\nx: [1 2\n", 1, "*** Syntax Error: "},
       {"Zel []\nf: func [n] [f n + 1]\nf 1\n", 1, "*** Internal Error: stack overflow\n"},
       {nullptr, 1, "*** Access Error: cannot open: "},
+      // the report itself cannot be formed (its near holds a date, the month names are
+      // broken): a plain report naming category and id, and the usual status
+      {"Zel []\nsystem/locale/months: 5\nx: form 1-Jan-2020\n", 1,
+       "*** Error: script invalid-months (the full report could not be formed)\n"},
   };
   for (const Case& c : cases) {
     if (c.text) write_script("bad.zel", c.text);

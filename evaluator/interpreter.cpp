@@ -27,8 +27,6 @@ State state{};
 
 namespace {
 
-Cell role_word(u32 symbol) { return Cell{TYPE_WORD, 0, symbol, 0xFFFFFFFF}; }
-
 Cell set_path_name{TYPE_WORD, 0, 0, 0xFFFFFFFF};
 
 // Restores the current code in every outcome. The block it points at is the rooted code cell
@@ -87,12 +85,11 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
 }
 
 i32 eval_paren(const Cell& paren, i32 pos, bool push) {
-  const Cell body = role_word(stack::record.roles.body);
-  stack::mark_interp_native(&body);
+  Cell* const saved = stack::open_area();
   eval_block(&paren, true);
   if (exiting()) return pos;
-  if (push) stack::unwind();
-  else stack::unwind_last();
+  if (push) stack::close_area(saved);
+  else stack::close_area_last(saved);
   return pos;
 }
 
@@ -250,8 +247,7 @@ void eval_block_rooted(Cell& code, bool chain) {
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
   stack::Frame* const caller = stack::current();
-  const Cell body = role_word(stack::record.roles.body);
-  stack::mark_eval(&body);
+  Cell* const saved = stack::open_area();
   if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
   if (head >= end) {
     stack::set_last_keep(&constants::unset_value);
@@ -279,8 +275,8 @@ void eval_block_rooted(Cell& code, bool chain) {
     }
   }
   if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());
-  if (chain) stack::unwind_last();
-  else stack::unwind();
+  if (chain) stack::close_area_last(saved);
+  else stack::close_area(saved);
 }
 
 void throw_pending() {
@@ -302,12 +298,11 @@ Cell eval_for_native(const Cell* block, const Cell* name) {
 }
 
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
-  const Cell body = role_word(stack::record.roles.body);
-  stack::mark_eval(&body);
+  Cell* const saved = stack::open_area();
   pos = eval_expression(code, pos, end, false, false, false);
   if (exiting()) return pos;
-  if (push) stack::unwind();
-  else stack::unwind_last();
+  if (push) stack::close_area(saved);
+  else stack::close_area_last(saved);
   return pos;
 }
 

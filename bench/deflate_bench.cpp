@@ -125,9 +125,8 @@ void BM_ZlibDeflateLevel6(benchmark::State& state) {
   finish(state, in.size(), size);
 }
 
-void BM_ZelInflate(benchmark::State& state) {
-  const Bytes& in = data_set(state.range(0));
-  const Bytes stream = zel::deflate::compress(in);
+// Zel's inflate of the stream, which must give back the data set's size.
+void zel_inflate(benchmark::State& state, const Bytes& in, const Bytes& stream) {
   Bytes out;
   for (auto _ : state) {
     if (zel::inflate::decompress(stream, out) != zel::inflate::Status::ok || out.size() != in.size())
@@ -137,17 +136,15 @@ void BM_ZelInflate(benchmark::State& state) {
   finish(state, in.size(), stream.size());
 }
 
+void BM_ZelInflate(benchmark::State& state) {
+  const Bytes& in = data_set(state.range(0));
+  zel_inflate(state, in, zel::deflate::compress(in));
+}
+
 // Zel's decoder on zlib's level-6 stream: the two inflaters side by side on the same input.
 void BM_ZelInflateZlibStream(benchmark::State& state) {
   const Bytes& in = data_set(state.range(0));
-  const Bytes stream = zlib_raw(in, 6);
-  Bytes out;
-  for (auto _ : state) {
-    if (zel::inflate::decompress(stream, out) != zel::inflate::Status::ok || out.size() != in.size())
-      state.SkipWithError("inflate failed");
-    benchmark::DoNotOptimize(out.data());
-  }
-  finish(state, in.size(), stream.size());
+  zel_inflate(state, in, zlib_raw(in, 6));
 }
 
 void BM_ZlibInflate(benchmark::State& state) {

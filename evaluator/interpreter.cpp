@@ -181,6 +181,31 @@ void init() {
 
 namespace {
 
+// An operator on integer arithmetic whose right operand needs evaluation (a paren, a call, a
+// path): its frame, named by the operator, is opened as the general call opens it, the right
+// operand is evaluated into it and two integers are finished in place; other operands go on
+// to the action. Taken only for an integer left operand, which every such action accepts, so
+// the general call's check of the left operand before the right one is evaluated cannot fail.
+// Answers the position after the right operand, or -1 when the general call must run.
+i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start) {
+  const Cell* left = push ? start : stack::arguments();
+  if (pos + 1 >= end || type_of(left) != TYPE_INTEGER || !integer_action_q(&fn)) return -1;
+  CellRoot fn_root(fn);
+  Cell name = *cell_at(code, pos);
+  CellRoot name_root(name);
+  *start = *left;
+  stack::record.top = start;
+  stack::mark_interp_native(&name);
+  stack::record.top = stack::arguments() + 1;
+  pos = eval_expression(code, pos + 1, end, true, true, false);
+  if (exiting()) return pos;
+  Cell* args = stack::arguments();
+  if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return pos;
+}
+
 // The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else
 // in arguments[0]): chains the operators that follow, strictly left to right.
 [[gnu::always_inline]] inline i32 eval_infix(const Cell* code, i32 pos, i32 end, bool push,
@@ -199,6 +224,14 @@ namespace {
     }
     Cell fn = *op;
     fn.header = (fn.header >> 16) & kTypeMask;
+    if (!trace::tracing_q()) {
+      const i32 after = infix_evaluated(fn, code, pos, end, push, start);
+      if (after >= 0) {
+        pos = after;
+        if (exiting()) return pos;
+        continue;
+      }
+    }
     Cell name = *cell_at(code, pos);
     if (type_of(more_cell(&fn, 1)) != TYPE_BLOCK) {
       // built now: building it pushes, and the left operand moves to the top

@@ -96,6 +96,10 @@ inline i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool pu
                         path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
 }
 
+// Finishes an infix call of the action `fn` (named by the operator word `name`) whose frame is
+// open with both operands fetched: type-checks the right operand and runs the action.
+void finish_infix_action(const Cell* fn, const Cell* name);
+
 // Runs a function! whose arguments and local slots are already in the current frame; `context`
 // is the node handed to compiled code (unused by interpreted bodies), `kind` the callback kind
 // (0 for the interpreter's own calls).

@@ -125,6 +125,26 @@ const Cell* direct_field(const Cell* path, i32 head) {
   return t == TYPE_UNSET || t == TYPE_OP || function_q(t) ? nullptr : field;
 }
 
+// Stores `value` into the field a two-element set-path `word/field` names in an object that
+// has no change handler, through the field cache, marking the field assigned as every object
+// store does. False, changing nothing, when the walk must run: another shape or holder, a
+// missing field, or a handler to tell.
+bool store_direct_field(const Cell* path, i32 head, const Cell& value) {
+  const Cell* word = cell_at(path, head);
+  const Cell* element = cell_at(path, head + 1);
+  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return false;
+  const Cell* object = word_value(word);
+  if (type_of(object) != TYPE_OBJECT || object->data3 != 0) return false;
+  const addr_t node = object->data1;
+  if (context::kind_of(context_cell(node)) != context::OBJECT || context::owner(node)->data3 != 0)
+    return false;
+  const i32 i = field_cache::find(node, static_cast<i32>(element->data2));
+  if (i < 0) return false;
+  context::get_word_at(node, i)->header |= context::kAssigned;
+  *context::value_at(node, i) = value;
+  return true;
+}
+
 }  // namespace
 
 i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set, bool get,
@@ -136,10 +156,18 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   if (static_cast<i32>(path.data1) > tail) path.data1 = static_cast<u32>(tail);
   const i32 head = static_cast<i32>(path.data1);
   if (head >= tail) fire(ErrorCategory::script, eval_error::empty_path);
-  if (!set && !get && tail - head == 2 && !trace::tracing_q()) {
-    if (const Cell* field = direct_field(&path, head)) {
-      deliver(start, *field, push);
-      return pos;
+  if (!get && tail - head == 2 && !trace::tracing_q()) {
+    if (!set) {
+      if (const Cell* field = direct_field(&path, head)) {
+        deliver(start, *field, push);
+        return pos;
+      }
+    } else {
+      const Cell value = *stack::arguments();
+      if (store_direct_field(&path, head, value)) {
+        deliver(start, value, push);
+        return pos;
+      }
     }
   }
   if (trace::tracing_q()) {

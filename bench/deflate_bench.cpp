@@ -1,6 +1,7 @@
 // Deflate against zlib at level 6 on the same data: speed (bytes of input per second) and ratio
 // (compressed size / input size, the "ratio" counter). Inflate speed of each side's own stream
-// is measured too. Data: word-like text, CSV-like log records, and random bytes.
+// is measured too, and Zel's inflate on zlib's stream. Data: word-like text, CSV-like log
+// records, and random bytes.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -124,9 +125,8 @@ void BM_ZlibDeflateLevel6(benchmark::State& state) {
   finish(state, in.size(), size);
 }
 
-void BM_ZelInflate(benchmark::State& state) {
-  const Bytes& in = data_set(state.range(0));
-  const Bytes stream = zel::deflate::compress(in);
+// Zel's inflate of the stream, which must give back the data set's size.
+void zel_inflate(benchmark::State& state, const Bytes& in, const Bytes& stream) {
   Bytes out;
   for (auto _ : state) {
     if (zel::inflate::decompress(stream, out) != zel::inflate::Status::ok || out.size() != in.size())
@@ -134,6 +134,17 @@ void BM_ZelInflate(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   finish(state, in.size(), stream.size());
+}
+
+void BM_ZelInflate(benchmark::State& state) {
+  const Bytes& in = data_set(state.range(0));
+  zel_inflate(state, in, zel::deflate::compress(in));
+}
+
+// Zel's decoder on zlib's level-6 stream: the two inflaters side by side on the same input.
+void BM_ZelInflateZlibStream(benchmark::State& state) {
+  const Bytes& in = data_set(state.range(0));
+  zel_inflate(state, in, zlib_raw(in, 6));
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
@@ -150,6 +161,7 @@ void BM_ZlibInflate(benchmark::State& state) {
 BENCHMARK(BM_ZelDeflate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflateLevel6)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZelInflate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZelInflateZlibStream)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

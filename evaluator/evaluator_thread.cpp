@@ -18,6 +18,20 @@ namespace {
 // Room kept free below the limit for the natives and actions a level calls.
 constexpr std::uintptr_t kMargin = std::uintptr_t{1} << 20;
 
+// AddressSanitizer's run-time does not unwind an exception thrown from a machine stack more than
+// 64 MB deep, and its frames are several times larger, so sanitizer builds end deep recursion
+// (a million nested parens, say) with stack-overflow once 48 MB of the stack are in use.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ZEL_ADDRESS_SANITIZER
+constexpr std::uintptr_t kSanitizerDepth = std::uintptr_t{48} << 20;
+#endif
+
 struct Job {
   const std::function<void()>* body;
   std::exception_ptr escaped;
@@ -47,6 +61,10 @@ void set_native_limit() {
   }
   const auto base = reinterpret_cast<std::uintptr_t>(low);
   native_limit = size > 2 * kMargin ? base + kMargin : base + size / 2;
+#ifdef ZEL_ADDRESS_SANITIZER
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (sp > kSanitizerDepth && sp - kSanitizerDepth > native_limit) native_limit = sp - kSanitizerDepth;
+#endif
   if (native_limit == 0) native_limit = 1;
 }
 

@@ -89,4 +89,10 @@ bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right) 
   return true;
 }
 
+bool integer_action_q(const Cell* action) {
+  if (type_of(action) != TYPE_ACTION) return false;
+  const u32 index = action->data1;
+  return index == kAdd || index == kSubtract || index == kMultiply || index == kRemainder;
+}
+
 }  // namespace zel::interpreter

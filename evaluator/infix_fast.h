@@ -32,4 +32,7 @@ inline bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
 // action itself then runs and raises or widens.
 bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right);
 
+// True for the actions integer_action_in_place can finish (add, subtract, multiply, remainder).
+bool integer_action_q(const Cell* action);
+
 }  // namespace zel::interpreter

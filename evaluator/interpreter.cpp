@@ -27,8 +27,6 @@ State state{};
 
 namespace {
 
-Cell role_word(u32 symbol) { return Cell{TYPE_WORD, 0, symbol, 0xFFFFFFFF}; }
-
 Cell set_path_name{TYPE_WORD, 0, 0, 0xFFFFFFFF};
 
 // Restores the current code in every outcome. The block it points at is the rooted code cell
@@ -87,12 +85,11 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
 }
 
 i32 eval_paren(const Cell& paren, i32 pos, bool push) {
-  const Cell body = role_word(stack::record.roles.body);
-  stack::mark_interp_native(&body);
+  Cell* const saved = stack::open_area();
   eval_block(&paren, true);
   if (exiting()) return pos;
-  if (push) stack::unwind();
-  else stack::unwind_last();
+  if (push) stack::close_area(saved);
+  else stack::close_area_last(saved);
   return pos;
 }
 
@@ -184,6 +181,31 @@ void init() {
 
 namespace {
 
+// An operator on integer arithmetic whose right operand needs evaluation (a paren, a call, a
+// path): its frame, named by the operator, is opened as the general call opens it, the right
+// operand is evaluated into it and two integers are finished in place; other operands go on
+// to the action. Taken only for an integer left operand, which every such action accepts, so
+// the general call's check of the left operand before the right one is evaluated cannot fail.
+// Answers the position after the right operand, or -1 when the general call must run.
+i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start) {
+  const Cell* left = push ? start : stack::arguments();
+  if (pos + 1 >= end || type_of(left) != TYPE_INTEGER || !integer_action_q(&fn)) return -1;
+  CellRoot fn_root(fn);
+  Cell name = *cell_at(code, pos);
+  CellRoot name_root(name);
+  *start = *left;
+  stack::record.top = start;
+  stack::mark_interp_native(&name);
+  stack::record.top = stack::arguments() + 1;
+  pos = eval_expression(code, pos + 1, end, true, true, false);
+  if (exiting()) return pos;
+  Cell* args = stack::arguments();
+  if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return pos;
+}
+
 // The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else
 // in arguments[0]): chains the operators that follow, strictly left to right.
 [[gnu::always_inline]] inline i32 eval_infix(const Cell* code, i32 pos, i32 end, bool push,
@@ -202,6 +224,14 @@ namespace {
     }
     Cell fn = *op;
     fn.header = (fn.header >> 16) & kTypeMask;
+    if (!trace::tracing_q()) {
+      const i32 after = infix_evaluated(fn, code, pos, end, push, start);
+      if (after >= 0) {
+        pos = after;
+        if (exiting()) return pos;
+        continue;
+      }
+    }
     Cell name = *cell_at(code, pos);
     if (type_of(more_cell(&fn, 1)) != TYPE_BLOCK) {
       // built now: building it pushes, and the left operand moves to the top
@@ -262,8 +292,7 @@ void eval_block_rooted(Cell& code, bool chain) {
   CodeGuard guard;
   const trace::CodeScope scope(&code, head);
   stack::Frame* const caller = stack::current();
-  const Cell body = role_word(stack::record.roles.body);
-  stack::mark_eval(&body);
+  Cell* const saved = stack::open_area();
   if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
   if (head >= end) {
     stack::set_last_keep(&constants::unset_value);
@@ -291,8 +320,8 @@ void eval_block_rooted(Cell& code, bool chain) {
     }
   }
   if (trace::tracing_q()) send(trace::EXIT, &code, end, stack::arguments());
-  if (chain) stack::unwind_last();
-  else stack::unwind();
+  if (chain) stack::close_area_last(saved);
+  else stack::close_area(saved);
 }
 
 void throw_pending() {
@@ -314,12 +343,11 @@ Cell eval_for_native(const Cell* block, const Cell* name) {
 }
 
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
-  const Cell body = role_word(stack::record.roles.body);
-  stack::mark_eval(&body);
+  Cell* const saved = stack::open_area();
   pos = eval_expression(code, pos, end, false, false, false);
   if (exiting()) return pos;
-  if (push) stack::unwind();
-  else stack::unwind_last();
+  if (push) stack::close_area(saved);
+  else stack::close_area_last(saved);
   return pos;
 }
 

@@ -55,10 +55,10 @@ Cell eval_for_native(const Cell* block, const Cell* name);
 
 void init();
 
-// Evaluates the whole block (from its index) in a frame named `<body>`; with chain? the result
-// goes to the caller's arguments[0], otherwise it becomes the caller's last value. The block
-// cell handed to eval_block_rooted is a local of the caller's that is already rooted; its index
-// may be clamped to the tail.
+// Evaluates the whole block (from its index) in the current frame, on a value area of its own
+// (stack::open_area); with chain? the result goes to the caller's arguments[0], otherwise it
+// becomes the caller's last value. The block cell handed to eval_block_rooted is a local of the
+// caller's that is already rooted; its index may be clamped to the tail.
 void eval_block_rooted(Cell& code, bool chain);
 inline void eval_block(const Cell* block, bool chain) {
   Cell code = *block;
@@ -79,7 +79,7 @@ void eval_single(const Cell* value);
 // on top of the stack), from `pos` on; answers the index after the expression.
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
 
-// One expression in its own frame named `<body>`; answers the index after it.
+// One expression on a value area of its own in the current frame; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
 // The expression at the block's index; answers the new index (unchanged at the tail, where the
 // result is unset!).
@@ -98,6 +98,10 @@ inline i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool pu
   return eval_call_from(fn, code, pos, end, push, path,
                         path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
 }
+
+// Finishes an infix call of the action `fn` (named by the operator word `name`) whose frame is
+// open with both operands fetched: type-checks the right operand and runs the action.
+void finish_infix_action(const Cell* fn, const Cell* name);
 
 // Runs a function! whose arguments and local slots are already in the current frame; `context`
 // is the node handed to compiled code (unused by interpreted bodies), `kind` the callback kind

@@ -18,6 +18,7 @@
 #include "evaluator/spec_layout.h"
 #include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
+#include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
 #include "runtime/runtime_errors.h"
@@ -195,9 +196,8 @@ i32 fetch_required(Call& call, i32 pos) {
 // The required arguments of a call whose plan allows the direct path: the leading layout
 // entries, in order; nothing follows them in the frame but a function's locals. Answers the
 // position.
-i32 fetch_planned(const Call& call, i32 arity, i32 pos) {
-  i32 slot = 0;
-  if (call.infix && arity > 0) {
+i32 fetch_planned(const Call& call, i32 arity, i32 pos, i32 slot = 0) {
+  if (call.infix && arity > 0 && slot == 0) {
     check(call, layout_cell(call, 0), 0);  // the left operand, already in place
     slot = 1;
   }
@@ -350,11 +350,52 @@ void run_catching_exits(Body&& body) {
   }
 }
 
+// The number of branch blocks of if, unless and either (0 for any other function).
+i32 conditional_branches(const Call& call) {
+  if (type_of(&call.fn) != TYPE_NATIVE) return 0;
+  const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
+  if (e == &natives::either_star) return 2;
+  return e == &natives::if_star || e == &natives::unless_star ? 1 : 0;
+}
+
+// The cells from `pos` on are `count` literal blocks, none followed by an operator that would
+// take it as its left operand.
+bool literal_branches_q(const Call& call, i32 pos, i32 count) {
+  const i32 end = std::min(call.end, tail_index(call.code));
+  if (pos + count > end) return false;
+  for (i32 i = pos; i < pos + count; ++i) {
+    if (type_of(cell_at(call.code, i)) != TYPE_BLOCK) return false;
+    if (i + 1 < end && infix_op(call.code, i + 1) != nullptr) return false;
+  }
+  return true;
+}
+
+// if, unless and either with literal branch blocks: after the condition, the blocks are pushed
+// as the argument fetch would push them (a block always passes their type checks) and the
+// native runs without the generic entry. Answers the position after the branches, or -1 when
+// they are not literal blocks (the fetch then goes on from the first branch).
+i32 call_conditional(const Call& call, i32 branches, i32 pos) {
+  if (!literal_branches_q(call, pos, branches)) return -1;
+  for (i32 i = 0; i < branches; ++i) stack::push(cell_at(call.code, pos + i));
+  const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
+  run_catching_exits([&] { e(false, call.refinements); });
+  return pos + branches;
+}
+
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
   const bool planned = path == nullptr && plan_direct_q(call.layout.data3);
-  pos = planned ? fetch_planned(call, plan_arity(call.layout.data3), pos)
-                : fetch_required(call, pos);
+  const i32 branches = planned && !call.infix && !trace::tracing_q() ? conditional_branches(call) : 0;
+  if (branches > 0) {
+    pos = fetch_planned(call, 1, pos);  // the condition
+    if (exiting()) return pos;
+    const i32 after = call_conditional(call, branches, pos);
+    if (after >= 0) return after;
+    pos = fetch_planned(call, plan_arity(call.layout.data3), pos, 1);
+  } else {
+    pos = planned ? fetch_planned(call, plan_arity(call.layout.data3), pos)
+                  : fetch_required(call, pos);
+  }
   if (exiting()) return pos;
   if (path) {
     pos = fetch_refinements(call, path, path_from, pos);
@@ -431,6 +472,21 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
     stack::pop(1);
   }
   return pos;
+}
+
+void finish_infix_action(const Cell* fn, const Cell* name) {
+  Call call;
+  call.fn = *fn;
+  CellRoot fn_root(call.fn);
+  call.name = *name;
+  CellRoot name_root(call.name);
+  call.layout = *spec_layout(&call.fn);
+  call.code = nullptr;
+  call.end = 0;
+  call.infix = true;
+  std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  check(call, layout_cell(call, 1), 1);
+  run_catching_exits([&] { call_entry(call); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 // block slot it was read from, and on outwards while the holders are such values too.
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/field_cache.h"
 #include "datatypes/object.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/code_access.h"
@@ -108,6 +109,42 @@ void deliver(Cell* start, const Cell& result, bool push) {
   else stack::set_last_keep(&result);
 }
 
+// The field a two-element path `word/field` reads from an object, through the field cache, or
+// null when the walk must run: another shape or holder, a missing or unset field (whose errors
+// the walk raises), or a function, which the walk calls.
+const Cell* direct_field(const Cell* path, i32 head) {
+  const Cell* word = cell_at(path, head);
+  const Cell* element = cell_at(path, head + 1);
+  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return nullptr;
+  const Cell* object = word_value(word);
+  if (type_of(object) != TYPE_OBJECT) return nullptr;
+  const i32 i = field_cache::find(object->data1, static_cast<i32>(element->data2));
+  if (i < 0) return nullptr;
+  const Cell* field = context::value_at(object->data1, i);
+  const u32 t = type_of(field);
+  return t == TYPE_UNSET || t == TYPE_OP || function_q(t) ? nullptr : field;
+}
+
+// Stores `value` into the field a two-element set-path `word/field` names in an object that
+// has no change handler, through the field cache, marking the field assigned as every object
+// store does. False, changing nothing, when the walk must run: another shape or holder, a
+// missing field, or a handler to tell.
+bool store_direct_field(const Cell* path, i32 head, const Cell& value) {
+  const Cell* word = cell_at(path, head);
+  const Cell* element = cell_at(path, head + 1);
+  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return false;
+  const Cell* object = word_value(word);
+  if (type_of(object) != TYPE_OBJECT || object->data3 != 0) return false;
+  const addr_t node = object->data1;
+  if (context::kind_of(context_cell(node)) != context::OBJECT || context::owner(node)->data3 != 0)
+    return false;
+  const i32 i = field_cache::find(node, static_cast<i32>(element->data2));
+  if (i < 0) return false;
+  context::get_word_at(node, i)->header |= context::kAssigned;
+  *context::value_at(node, i) = value;
+  return true;
+}
+
 }  // namespace
 
 i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set, bool get,
@@ -119,6 +156,20 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   if (static_cast<i32>(path.data1) > tail) path.data1 = static_cast<u32>(tail);
   const i32 head = static_cast<i32>(path.data1);
   if (head >= tail) fire(ErrorCategory::script, eval_error::empty_path);
+  if (!get && tail - head == 2 && !trace::tracing_q()) {
+    if (!set) {
+      if (const Cell* field = direct_field(&path, head)) {
+        deliver(start, *field, push);
+        return pos;
+      }
+    } else {
+      const Cell value = *stack::arguments();
+      if (store_direct_field(&path, head, value)) {
+        deliver(start, value, push);
+        return pos;
+      }
+    }
+  }
   if (trace::tracing_q()) {
     trace::fire_event(trace::ENTER, &path, 0, nullptr, nullptr);
     trace::fire_event(trace::FETCH, &path, 0, nullptr, cell_at(&path, head));

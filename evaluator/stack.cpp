@@ -30,9 +30,8 @@ void restore_callee(const Frame* f) {
 
 Cell* cell_at(u32 address) { return arena::as<Cell>(address); }
 
-// The arguments base of frame f (the saved base of the frame directly above it), when f is not
-// the current frame.
-Cell* own_base(const Frame* f) { return cell_at((f + 1)->saved_base); }
+// The arguments base frame f opened with.
+Cell* own_base(const Frame* f) { return cell_at(f->base); }
 
 [[noreturn]] void overflow() {
   cycles::reset();

@@ -23,7 +23,14 @@
 // A walk that finds no target (or meets a try/all barrier) restores the pointers it moved and
 // raises the language error of that exit.
 //
-// Frames hold the full 32-bit symbol id of their naming word (24 bytes per frame).
+// Only named frames are opened (calls, natives, loops, try, catch). Blocks, parens and bodies
+// evaluate in the frame they are in, on a value area of their own (open_area): the arguments
+// base moves up to the top for them and comes back when they end, so every value sits where a
+// frame of their own would have put it, and back-traces, exits and the collector see only the
+// named frames. An exit or error that leaves such an area early restores the base from the
+// frame it trims to, which is why every frame keeps its own base.
+//
+// Frames hold the full 32-bit symbol id of their naming word (28 bytes per frame).
 #pragma once
 #include "runtime/cell.h"
 #include "runtime/process_record.h"
@@ -52,12 +59,13 @@ inline constexpr u32 kInterp = 0x80000000;      // opened by the interpreter
 struct Frame {
   u32 header;        // type, in-function and interpreter flags
   u32 symbol;        // symbol id of the naming word
-  u32 saved_base;    // arena address of the enclosing frame's arguments base
+  u32 saved_base;    // arena address of the arguments base in effect when it was opened
+  u32 base;          // arena address of its own arguments base
   u32 name_context;  // context node of the naming word
   u32 callee;        // context node of the called function, or 0
   u32 saved_values;  // the callee context's values pointer when the frame was opened
 };
-static_assert(sizeof(Frame) == 24);
+static_assert(sizeof(Frame) == 28);
 
 inline u32 frame_type(const Frame* f) { return (f->header >> kTypeShift) & 0xF; }
 
@@ -100,7 +108,7 @@ void init(const RoleSymbols& roles);
 inline void mark(const Cell* word, u32 flags) {
   if (record.ctop >= record.cend) frame_overflow();
   *record.ctop = Frame{flags, word ? word->data2 : 0, arena::address_of(record.arguments),
-                       word ? word->data1 : 0, 0, 0};
+                       arena::address_of(record.top), word ? word->data1 : 0, 0, 0};
   ++record.ctop;
   record.arguments = record.top;
 }
@@ -159,6 +167,25 @@ inline Cell* argument(i32 i) { return record.arguments + i; }
 // A refinement's argument cell is present when it lies after the arguments base.
 inline bool present_q(const Cell* c) { return c && c > record.arguments; }
 
+// The value area of a block, paren or body evaluated in the current frame: open_area moves the
+// arguments base to the top and answers the base it replaced, which the matching close takes
+// back. close_area leaves the area's result as the last value; close_area_last also copies it
+// into the enclosing arguments[0]. An area left by a pending exit or an error is not closed.
+inline Cell* open_area() {
+  Cell* const saved = record.arguments;
+  record.arguments = record.top;
+  return saved;
+}
+inline void close_area(Cell* saved) {
+  record.top = record.arguments + 1;
+  record.arguments = saved;
+}
+inline void close_area_last(Cell* saved) {
+  Cell* result = record.arguments;
+  record.top = result + 1;
+  record.arguments = saved;
+  copy_cell(result, saved);
+}
 // Closing frames.
 inline void unwind() {
   const Frame* f = --record.ctop;

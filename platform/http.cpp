@@ -1,31 +1,25 @@
-// HTTP requests through libcurl (see http.h for the safety rules every request keeps).
+// HTTP requests through libcurl, loaded on the first request (see http.h for the safety rules
+// every request keeps).
 #include "platform/http.h"
-
-#include <curl/curl.h>
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
+
+#include "platform/curl_library.h"
 
 namespace zel::platform {
 
 namespace {
 
+// Handles and lists exist only once the library is loaded, so the deleters may reach it.
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl_library()->easy_cleanup(easy); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl_library()->slist_free_all(list); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-bool global_ready() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
 
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -93,10 +87,10 @@ bool has_header(const HttpRequest& request, std::string_view name) {
 
 // The header lines for the library; nullopt when a header could split the request. A value-less
 // line "Name:" would tell the library to drop its own header, so an empty value is "Name;".
-std::optional<HeaderList> header_list(const HttpRequest& request) {
+std::optional<HeaderList> header_list(const CurlLibrary& lib, const HttpRequest& request) {
   HeaderList list;
-  auto add = [&list](const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  auto add = [&lib, &list](const std::string& line) {
+    curl_slist* grown = lib.slist_append(list.get(), line.c_str());
     if (grown == nullptr) return false;
     static_cast<void>(list.release());
     list.reset(grown);
@@ -113,53 +107,54 @@ std::optional<HeaderList> header_list(const HttpRequest& request) {
   return list;
 }
 
-bool set_method(CURL* easy, const HttpRequest& request) {
+bool set_method(const CurlLibrary& lib, CURL* easy, const HttpRequest& request) {
   const std::string& m = request.method;
   const bool bodyless = m == "GET" || m == "HEAD";
   bool ok = true;
-  if (m == "GET") ok = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
-  else if (m == "HEAD") ok = curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
-  else if (m == "POST") ok = curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
-  else ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str()) == CURLE_OK;
+  if (m == "GET") ok = lib.easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  else if (m == "HEAD") ok = lib.easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
+  else if (m == "POST") ok = lib.easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
+  else ok = lib.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str()) == CURLE_OK;
   const bool send_body = !bodyless && (request.body.has_value() || m == "POST");
   if (ok && send_body) {
     const std::string empty;
     const std::string& body = request.body ? *request.body : empty;
-    ok = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                          static_cast<curl_off_t>(body.size())) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.data()) == CURLE_OK;
+    ok = lib.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(body.size())) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.data()) == CURLE_OK;
   }
   return ok;
 }
 
-bool set_safety(CURL* easy, const HttpRequest& request) {
-  return curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                          static_cast<curl_off_t>(request.max_body)) == CURLE_OK;
+bool set_safety(const CurlLibrary& lib, CURL* easy, const HttpRequest& request) {
+  return lib.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.max_body)) == CURLE_OK;
 }
 
-bool set_transfer(CURL* easy, const HttpRequest& request, curl_slist* headers, Transfer* t) {
-  return curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_HEADERDATA, t) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
-         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t) == CURLE_OK;
+bool set_transfer(const CurlLibrary& lib, CURL* easy, const HttpRequest& request,
+                  curl_slist* headers, Transfer* t) {
+  return lib.easy_setopt(easy, CURLOPT_URL, request.url.c_str()) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_HEADERDATA, t) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
+         lib.easy_setopt(easy, CURLOPT_WRITEDATA, t) == CURLE_OK;
 }
 
 HttpOutcome failed(std::string reason) { return {std::nullopt, std::move(reason)}; }
 
 // The reason a transfer failed, in the user's terms; the library's own text for the rare rest.
-std::string reason_of(CURL* easy, CURLcode code) {
+std::string reason_of(const CurlLibrary& lib, CURL* easy, CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return "timeout";
     case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
@@ -171,12 +166,12 @@ std::string reason_of(CURL* easy, CURLcode code) {
     case CURLE_URL_MALFORMAT: return "malformed URL";
     case CURLE_COULDNT_CONNECT: {
       long os_error = 0;
-      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
+      lib.easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
       if (os_error == ECONNREFUSED) return "connection refused";
       if (os_error == ENETUNREACH || os_error == EHOSTUNREACH) return "host unreachable";
       return "cannot connect";
     }
-    default: return curl_easy_strerror(code);
+    default: return lib.easy_strerror(code);
   }
 }
 
@@ -210,22 +205,23 @@ std::vector<HttpHeader> split_header_lines(std::string_view head) {
 HttpOutcome http_request(const HttpRequest& request) {
   if (!http_url_q(request.url)) return failed("unsupported scheme");
   if (!http_token_q(request.method) || request.max_body < 0) return failed("unsafe request");
-  if (!global_ready()) return failed("no HTTP library");
-  std::optional<HeaderList> headers = header_list(request);
+  const CurlLibrary* lib = curl_library();
+  if (lib == nullptr) return failed("no HTTP library");
+  std::optional<HeaderList> headers = header_list(*lib, request);
   if (!headers) return failed("unsafe request");
-  Easy easy(curl_easy_init());
+  Easy easy(lib->easy_init());
   if (!easy) return failed("no HTTP library");
   Transfer t;
   t.max_body = request.max_body;
-  if (!set_safety(easy.get(), request) || !set_method(easy.get(), request) ||
-      !set_transfer(easy.get(), request, headers->get(), &t)) {
+  if (!set_safety(*lib, easy.get(), request) || !set_method(*lib, easy.get(), request) ||
+      !set_transfer(*lib, easy.get(), request, headers->get(), &t)) {
     return failed("no HTTP library");
   }
-  const CURLcode code = curl_easy_perform(easy.get());
+  const CURLcode code = lib->easy_perform(easy.get());
   if (t.too_large) return failed("response too large");
-  if (code != CURLE_OK) return failed(reason_of(easy.get(), code));
+  if (code != CURLE_OK) return failed(reason_of(*lib, easy.get(), code));
   HttpResponse response;
-  if (curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status) != CURLE_OK) {
+  if (lib->easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status) != CURLE_OK) {
     return failed("no status");
   }
   response.headers = split_header_lines(t.head);

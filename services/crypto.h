@@ -13,7 +13,8 @@ enum class Status {
 };
 
 // Fetches the five digest algorithms once for the process; false when any is unavailable.
-// Called during runtime initialisation; the digest operations call it themselves when needed.
+// The digest operations call it on their first use, so start-up pays nothing for the library's
+// provider set-up.
 bool init();
 
 // The digest of the bytes for method id 2-6 into `digest` (resized to the digest size).

@@ -1,5 +1,6 @@
-// Canonical codes are assigned by length, then by symbol; in that order their left-aligned
-// values increase, so the table comes out sorted without a sort.
+// Codes are assigned canonically (by length, then by symbol) and stored bit-reversed, since the
+// stream sends a code's first bit in the lowest position. A subtable serves every code that
+// shares a root-bit prefix and is sized by the longest of them.
 #include "services/huffman_table.h"
 
 #include <array>
@@ -9,22 +10,22 @@ namespace {
 
 constexpr int kMaxBits = 15;
 
-constexpr std::array<std::uint8_t, 256> make_reverse() {
-  std::array<std::uint8_t, 256> r{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned v = 0;
-    for (int b = 0; b < 8; ++b) v |= ((i >> b) & 1u) << (7 - b);
-    r[i] = static_cast<std::uint8_t>(v);
-  }
+std::uint32_t reversed(std::uint32_t code, int length) {
+  std::uint32_t r = 0;
+  for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
   return r;
 }
 
-constexpr std::array<std::uint8_t, 256> kReverse = make_reverse();
+// Writes the entry into every slot of a table of 2^table_bits slots at `base` whose low
+// `code_bits` bits equal `code`.
+void fill(std::vector<HuffmanTable::Entry>& slots, std::size_t base, std::uint32_t code,
+          int code_bits, int table_bits, HuffmanTable::Entry e) {
+  for (std::uint32_t k = code; k < (1u << table_bits); k += 1u << code_bits) slots[base + k] = e;
+}
 
 }  // namespace
 
 bool HuffmanTable::build(std::span<const std::uint8_t> lengths) {
-  entries_.clear();
   std::array<int, kMaxBits + 1> count{};
   for (std::uint8_t len : lengths) ++count[len];
   count[0] = 0;
@@ -37,32 +38,39 @@ bool HuffmanTable::build(std::span<const std::uint8_t> lengths) {
     code = (code + static_cast<std::uint32_t>(count[static_cast<std::size_t>(len - 1)])) << 1;
     next[static_cast<std::size_t>(len)] = code;
   }
-  for (int len = 1; len <= kMaxBits; ++len) {
-    for (std::size_t s = 0; s < lengths.size(); ++s) {
-      if (lengths[s] != len) continue;
-      const std::uint32_t c = next[static_cast<std::size_t>(len)]++;
-      entries_.push_back({c << (32 - len), static_cast<std::uint16_t>(s),
-                          static_cast<std::uint8_t>(len)});
+  // Each symbol's reversed code, and for every root prefix the longest code below it.
+  const std::size_t root_size = std::size_t{1} << root_bits_;
+  std::vector<std::uint32_t> codes(lengths.size());
+  std::vector<std::uint8_t> longest(root_size, 0);
+  for (std::size_t s = 0; s < lengths.size(); ++s) {
+    const int len = lengths[s];
+    if (len == 0) continue;
+    codes[s] = reversed(next[static_cast<std::size_t>(len)]++, len);
+    if (len > root_bits_) {
+      std::uint8_t& l = longest[codes[s] & (root_size - 1)];
+      if (len > l) l = static_cast<std::uint8_t>(len);
+    }
+  }
+  slots_.assign(root_size, Entry{0, 0, kInvalid});
+  for (std::size_t prefix = 0; prefix < root_size; ++prefix) {
+    if (longest[prefix] == 0) continue;
+    const int sub_bits = longest[prefix] - root_bits_;
+    slots_[prefix] = {static_cast<std::uint16_t>(slots_.size()), static_cast<std::uint8_t>(sub_bits),
+                      kLink};
+    slots_.resize(slots_.size() + (std::size_t{1} << sub_bits), Entry{0, 0, kInvalid});
+  }
+  for (std::size_t s = 0; s < lengths.size(); ++s) {
+    const int len = lengths[s];
+    if (len == 0) continue;
+    const Entry e{static_cast<std::uint16_t>(s), static_cast<std::uint8_t>(len), kSymbol};
+    if (len <= root_bits_) {
+      fill(slots_, 0, codes[s], len, root_bits_, e);
+    } else {
+      const Entry link = slots_[codes[s] & (root_size - 1)];
+      fill(slots_, link.value, codes[s] >> root_bits_, len - root_bits_, link.length, e);
     }
   }
   return true;
-}
-
-const HuffmanTable::Entry* HuffmanTable::lookup(std::uint32_t next16) const {
-  const std::uint32_t key = (std::uint32_t{kReverse[next16 & 0xFFu]} << 24) |
-                            (std::uint32_t{kReverse[(next16 >> 8) & 0xFFu]} << 16) | 0xFFFFu;
-  if (entries_.empty() || entries_[0].code > key) return nullptr;
-  // Branch-free binary search for the last entry not above the key.
-  const Entry* base = entries_.data();
-  std::size_t n = entries_.size();
-  while (n > 1) {
-    const std::size_t half = n / 2;
-    base = base[half].code <= key ? base + half : base;
-    n -= half;
-  }
-  const Entry& e = *base;
-  const std::uint32_t prefix_mask = ~0u << (32 - e.length);
-  return ((key ^ e.code) & prefix_mask) == 0 ? &e : nullptr;
 }
 
 }  // namespace zel

@@ -3,7 +3,10 @@
 // far. Every decoded symbol and length is checked against its alphabet before it is used.
 #include "services/inflate.h"
 
+#include <endian.h>
+
 #include <array>
+#include <cstring>
 
 #include "services/deflate_symbols.h"
 #include "services/huffman_table.h"
@@ -30,6 +33,12 @@ class BitReader {
     if (count_ < n) refill();
     return static_cast<std::uint32_t>(buffer_ & ((std::uint64_t{1} << n) - 1));
   }
+  // The whole buffer after making sure it holds at least n bits where the input has them; the
+  // bits past the input's end are zero.
+  std::uint64_t window(int n) {
+    if (count_ < n) refill();
+    return buffer_;
+  }
   void drop(int n) {
     buffer_ >>= n;
     count_ -= n;
@@ -55,7 +64,17 @@ class BitReader {
   }
 
  private:
+  // Tops the buffer up to at least 56 bits: eight bytes in one load while they are there, one
+  // by one near the end of the input.
   void refill() {
+    if (end_ - p_ >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p_, sizeof word);
+      buffer_ |= le64toh(word) << count_;
+      p_ += (63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
     while (count_ <= 56 && p_ < end_) {
       buffer_ |= std::uint64_t{*p_++} << count_;
       count_ += 8;
@@ -73,6 +92,10 @@ constexpr std::array<std::uint8_t, 19> kCodeLengthOrder{16, 17, 18, 0, 8,  7, 9,
 constexpr int kLiteralSymbols = 288;
 constexpr int kDistanceSymbols = 32;
 constexpr int kLongestCode = 15;
+// Root bits of the decoding tables: most literal/length and distance codes decode in one load.
+constexpr int kLiteralRootBits = 10;
+constexpr int kDistanceRootBits = 8;
+constexpr int kCodeLengthRootBits = 7;
 
 class Decoder {
  public:
@@ -144,7 +167,7 @@ class Decoder {
       if (!bits_.read(3, v)) return Outcome::input_ended;
       cl_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(v);
     }
-    HuffmanTable cl_table;
+    HuffmanTable cl_table(kCodeLengthRootBits);
     if (!cl_table.build(cl_lengths)) return fail(Status::format);
     std::array<std::uint8_t, kLiteralSymbols + kDistanceSymbols> lengths{};
     const Outcome o = code_lengths(cl_table, std::span(lengths).first(hlit + hdist));
@@ -184,19 +207,18 @@ class Decoder {
 
   Outcome codes(std::span<const std::uint8_t> literal_lengths,
                 std::span<const std::uint8_t> distance_lengths) {
-    HuffmanTable literals;
-    HuffmanTable distances;
-    if (!literals.build(literal_lengths) || !distances.build(distance_lengths))
+    if (!literals_.build(literal_lengths) || !distances_.build(distance_lengths))
       return fail(Status::format);
-    return symbols(literals, distances);
+    return symbols(literals_, distances_);
   }
 
   Outcome decode(const HuffmanTable& table, int& symbol) {
-    const HuffmanTable::Entry* e = table.lookup(bits_.peek(16));
-    if (!e) return bits_.has(kLongestCode) ? fail(Status::format) : Outcome::input_ended;
-    if (!bits_.has(e->length)) return Outcome::input_ended;
-    bits_.drop(e->length);
-    symbol = e->symbol;
+    const HuffmanTable::Entry e = table.lookup(bits_.window(kLongestCode));
+    if (e.kind != HuffmanTable::kSymbol)
+      return bits_.has(kLongestCode) ? fail(Status::format) : Outcome::input_ended;
+    if (!bits_.has(e.length)) return Outcome::input_ended;
+    bits_.drop(e.length);
+    symbol = e.value;
     return Outcome::done;
   }
 
@@ -231,12 +253,18 @@ class Decoder {
     const std::size_t distance = range.base + extra;
     if (distance > out_.size()) return fail(Status::bad_distance);
     if (out_.size() + length > max_output_) return fail(Status::too_large);
-    const std::size_t from = out_.size() - distance;
-    for (std::size_t k = 0; k < length; ++k) out_.push_back(out_[from + k]);
+    const std::size_t at = out_.size();
+    out_.resize(at + length);
+    // Byte by byte: a match may overlap the bytes it produces (distance below length).
+    std::uint8_t* to = out_.data() + at;
+    const std::uint8_t* from = to - distance;
+    for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
     return Outcome::done;
   }
 
   BitReader bits_;
+  HuffmanTable literals_{kLiteralRootBits};
+  HuffmanTable distances_{kDistanceRootBits};
   Bytes& out_;
   std::size_t max_output_;
   Status status_ = Status::ok;

@@ -26,7 +26,6 @@
 #include "runtime/symbols.h"
 #include "runtime/tracked_heap.h"
 #include "runtime/well_known_words.h"
-#include "services/crypto.h"
 #include "services/lexer.h"
 #include "services/random.h"
 #include "startup/datatype_words.h"
@@ -36,7 +35,6 @@ namespace zel::runtime {
 void init() {
   output::init();
   platform::init();
-  crypto::init();  // failure is met by the digest and random services when they are used
   random::init();
   hash::init_seed();
   arena::reserve();

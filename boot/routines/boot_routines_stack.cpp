@@ -43,11 +43,9 @@ bool named_call_q(const stack::Frame* f) {
   return f->symbol != 0 && f->symbol != roles.body && f->symbol != roles.anon;
 }
 
-// Appends, innermost first, each named call's word and its arguments base. A frame keeps the
-// base of the frame it was opened from, so a frame's own base is kept by the frame above it.
+// Appends, innermost first, each named call's word and its own arguments base.
 void collect_calls() {
   Cell* target = stack::arguments();
-  const Cell* base = stack::arguments();
   for (const stack::Frame* f = stack::record.ctop; f > stack::record.cbottom;) {
     --f;
     if (named_call_q(f)) {
@@ -56,11 +54,11 @@ void collect_calls() {
                             ? context::find_word(f->name_context, static_cast<i32>(f->symbol), false)
                             : -1;
       const Cell word{TYPE_WORD, f->name_context, f->symbol, static_cast<u32>(index)};
+      const Cell* base = arena::as<Cell>(f->base);
       const Cell position{TYPE_INTEGER, 0, static_cast<u32>(cells_below(base)), 0};
       block::append_cell(target, &word);
       block::append_cell(target, &position);
     }
-    base = arena::as<Cell>(f->saved_base);
   }
 }
 

@@ -20,11 +20,14 @@ void set_float_pretty_print() {
 }
 
 // The routine runs inside the body of the function that asks; the frames of that function and
-// of everything it opened are skipped, so the answer is about who called it.
+// of everything it opened are skipped, so the answer is about who called it. Blocks open no
+// frames, so the interpreter's mark on the function's own frame (it opened that frame for the
+// call) counts as well as one on a frame below.
 void called_from_interpreter_q() {
   stack::Frame* f = stack::current();
   while (f > stack::record.cbottom && stack::frame_type(f) != stack::FUNCTION) --f;
-  set_logic(f > stack::record.cbottom && stack::eval_q(f, false));
+  const bool found = f >= stack::record.cbottom && stack::frame_type(f) == stack::FUNCTION;
+  set_logic(found && ((f->header & stack::kInterp) != 0 || stack::eval_q(f, false)));
 }
 
 constexpr Entry kSystem[] = {

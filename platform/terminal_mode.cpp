@@ -27,7 +27,8 @@ std::atomic<u32> screen_modes{0};  // a bit per ScreenMode set
 int signal_pipe[2] = {-1, -1};
 
 constexpr ScreenModeBytes kScreenModeBytes[] = {
-    {"\x1B[?1000h\x1B[?1003h\x1B[?1015h\x1B[?1006h", "\x1B[?1000l\x1B[?1003l\x1B[?1015l\x1B[?1006l"},
+    {"\x1B[?1000h\x1B[?1003h\x1B[?1015h\x1B[?1006h",
+     "\x1B[?1000l\x1B[?1003l\x1B[?1015l\x1B[?1006l"},
     {"\x1B[?1049h\x1B[2J", "\x1B[?1049l"},
     {"\x1B[?25l", "\x1B[?25h"},
 };
@@ -38,11 +39,10 @@ u32 bit(ScreenMode mode) { return u32{1} << static_cast<u32>(mode); }
 
 void write_bytes(const char* bytes) { write_all(output_fd(), bytes, std::strlen(bytes)); }
 
-// Writes the set or reset bytes of every screen mode noted (undone in the reverse order).
+// Writes the set or reset bytes of every screen mode noted: mouse, alternate screen, cursor.
 void write_screen_modes(bool on) {
   const u32 modes = screen_modes.load();
-  for (std::size_t i = 0; i < std::size(kScreenModes); ++i) {
-    const ScreenMode mode = kScreenModes[on ? i : std::size(kScreenModes) - 1 - i];
+  for (const ScreenMode mode : kScreenModes) {
     if ((modes & bit(mode)) == 0) continue;
     const ScreenModeBytes& b = screen_mode_bytes(mode);
     write_bytes(on ? b.set : b.reset);

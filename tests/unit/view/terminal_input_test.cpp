@@ -20,7 +20,9 @@ class RecordingSink : public InputSink {
   void mouse_event(i32 type, float x, float y, u32 flags) override {
     events.push_back("button " + std::to_string(type) + at(x, y, flags));
   }
-  void mouse_over(float x, float y, u32 flags) override { events.push_back("over" + at(x, y, flags)); }
+  void mouse_over(float x, float y, u32 flags) override {
+    events.push_back("over" + at(x, y, flags));
+  }
   void mouse_wheel(i32 delta, float x, float y, u32 flags) override {
     events.push_back("wheel " + std::to_string(delta) + at(x, y, flags));
   }

@@ -20,6 +20,7 @@
 #include "runtime/runtime_errors.h"
 #include "runtime/throw.h"
 #include "runtime/typed_print.h"
+#include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/console_modes.h"
 #include "view/backends/terminal/terminal_input.h"
 
@@ -180,6 +181,15 @@ void text_ui(std::string_view ending) {
   if (ending != "exit") gui::leave_raw_mode();
 }
 
+// Answers gui::rgb_to_256 for each line "r g b alpha" of standard input.
+void rgb_to_256() {
+  unsigned r = 0, g = 0, b = 0, a = 0;
+  while (std::scanf("%u %u %u %u", &r, &g, &b, &a) == 4) {
+    std::printf("%u\n", gui::rgb_to_256(r | g << 8 | b << 16 | a << 24));
+  }
+  std::fflush(stdout);
+}
+
 void run(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   const char* arg = argc > 2 ? argv[2] : "0";
@@ -196,6 +206,7 @@ void run(int argc, char** argv) {
   if (command == "strings") print_strings();
   if (command == "escapes") print_escapes(arg);
   if (command == "text-ui") text_ui(arg);
+  if (command == "rgb-to-256") rgb_to_256();
 }
 
 }  // namespace

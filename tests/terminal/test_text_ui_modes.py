@@ -188,5 +188,19 @@ class ZelWritesNoEscapes(unittest.TestCase):
             self.assertEqual(f.read(), self.GOLDEN.encode())
 
 
+class ViewScriptsOnATerminal(unittest.TestCase):
+    def test_view_script_tests_pass_on_a_pseudo_terminal(self):
+        """The text UI's script tests (run piped by the script suite) also on a terminal."""
+        c = Console()
+        self.addCleanup(c.remove_home)
+        tests = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zel")
+        child = pexpect.spawn(c.zel, ["run-tests.zel", os.path.join(os.path.abspath(tests),
+                                                                   "view") + "/"],
+                              env=c.env, cwd=tests, dimensions=(24, 80), timeout=DEADLINE)
+        self.addCleanup(child.close, True)
+        child.expect(pexpect.EOF)
+        self.assertRegex(child.before.decode(), r"(^|\n|\x07)[1-9][0-9]* passed, 0 failed\r\n$")
+
+
 if __name__ == "__main__":
     unittest.main()

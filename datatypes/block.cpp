@@ -142,6 +142,8 @@ Cell* copy_cells(Cell* block, bool deep, bool any_block) {
   *copy = Cell{type_of(block), 0, node, 0};
   std::memcpy(first(copy), zs_head(source), static_cast<size_t>(n) * 16);
   set_length(copy, n);
+  // a copy of the boot library's code is still its code (the bodies of its functions)
+  memory::set_series_flags(node, memory::series_of(source->data2)->flags & series_flag::boot_code);
   if (deep) {
     for (i32 i = 0; i < n; ++i) {
       const Cell* c = zs_abs_at(copy, i);

@@ -9,6 +9,7 @@
 #include "datatypes/date.h"
 #include "datatypes/email.h"
 #include "datatypes/error.h"
+#include "datatypes/event.h"
 #include "datatypes/file.h"
 #include "datatypes/float.h"
 #include "datatypes/function.h"
@@ -91,7 +92,7 @@ void register_core_types() {
   point2D::init();
   point3D::init();
   image::init();
-  datatype::reserve(TYPE_EVENT, "event!");
+  event::init();
   actions::init();
 }
 

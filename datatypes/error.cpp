@@ -22,6 +22,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
 #include "evaluator/stack_trace.h"
+#include "evaluator/trace_events.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
@@ -433,6 +434,7 @@ void raise(const Cell* value) {
   e.error = std::make_shared<RootedError>(value);
   const Cell where = stack::get_call();
   set_where(e.value(), &where);
+  if (interpreter::trace::tracing_q()) interpreter::trace::fire_error(e.value());
   throw e;
 }
 

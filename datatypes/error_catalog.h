@@ -177,7 +177,7 @@ inline constexpr Entry kEntries[] = {
     {C::access, "cannot-close", Form::block, {"cannot close:", ":arg1"}},
     {C::access, "invalid-utf8", Form::block, {"invalid UTF-8 encoding:", ":arg1"}},
     {C::access, "not-open", Form::block, {"port is not open:", ":arg1"}},
-    {C::access, "no-connect", Form::block, {"cannot connect:", ":arg1", "reason: timeout"}},
+    {C::access, "no-connect", Form::block, {"cannot connect:", ":arg1", "reason:", ":arg2"}},
     {C::access, "no-scheme", Form::block, {"missing port scheme:", ":arg1"}},
     {C::access, "unknown-scheme", Form::block, {"scheme is unknown:", ":arg1"}},
     {C::access, "invalid-spec", Form::block, {"invalid spec or options:", ":arg1"}},

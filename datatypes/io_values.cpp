@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datatypes/block.h"
+#include "datatypes/series.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "evaluator/stack.h"
@@ -52,6 +53,13 @@ Cell* push_lines(const std::vector<std::string>& lines) {
     stack::pop(1);
   }
   return out;
+}
+
+std::string bytes_of(Cell* binary) {
+  series::clamp_head(binary);
+  const SeriesBuffer* b = memory::series_of(binary->data2);
+  const addr_t from = b->offset + static_cast<u32>(series::head_index(binary));
+  return std::string(reinterpret_cast<const char*>(arena::at(from)), b->tail - from);
 }
 
 }  // namespace zel::io_values

@@ -1,5 +1,6 @@
 // Values made from bytes that came from outside (a file, an HTTP response): a binary!, a text
-// string! or a block of line strings, each pushed on the value stack.
+// string! or a block of line strings, each pushed on the value stack; and the bytes of a
+// binary! going out.
 //
 // Text is UTF-8: a leading byte-order mark is skipped and CR LF becomes LF; invalid UTF-8 raises
 // `invalid-utf8`. Byte counts beyond what a series holds are refused with `no-memory`.
@@ -16,5 +17,8 @@ namespace zel::io_values {
 Cell* push_binary(const u8* bytes, std::size_t count);
 Cell* push_text(std::string_view bytes);
 Cell* push_lines(const std::vector<std::string>& lines);
+
+// The bytes of a binary! from its head (none when the head is past the tail).
+std::string bytes_of(Cell* binary);
 
 }  // namespace zel::io_values

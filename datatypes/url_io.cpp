@@ -43,9 +43,10 @@ constexpr struct {
     {"User-Agent", "Mozilla/5.0 (Windows NT 6.1; Win64; x64)"},
 };
 
-[[noreturn]] void no_connect(const Cell* url) {
+[[noreturn]] void no_connect(const Cell* url, const std::string& reason) {
   const Cell u = *url;
-  fire(ErrorCategory::access, kNoConnect, &u);
+  Cell* why = io_values::push_text(reason);
+  fire(ErrorCategory::access, kNoConnect, &u, why);
 }
 
 bool http_q(Cell* url) {
@@ -119,16 +120,9 @@ std::vector<platform::HttpHeader> headers_of(Cell* block) {
   return out;
 }
 
-std::string bytes_of_binary(Cell* binary) {
-  series::clamp_head(binary);
-  const SeriesBuffer* b = memory::series_of(binary->data2);
-  const addr_t from = b->offset + static_cast<u32>(series::head_index(binary));
-  return std::string(reinterpret_cast<const char*>(arena::at(from)), b->tail - from);
-}
-
 std::string body_of(Cell* body) {
   switch (type_of(body)) {
-    case TYPE_BINARY: return bytes_of_binary(body);
+    case TYPE_BINARY: return io_values::bytes_of(body);
     case TYPE_STRING: return string_utf8::of(body);
     default: return molded_only(body);  // a block!: its molded values
   }
@@ -213,9 +207,9 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
   }
   if (body != nullptr) request.body = body_of(body);
   request.max_body = simple_io::kMaxContentBytes;
-  const std::optional<platform::HttpResponse> response = platform::http_request(request);
-  if (!response) return nullptr;
-  return push_answer(*response, binary, lines, info);
+  const platform::HttpOutcome outcome = platform::http_request(request);
+  if (!outcome.response) no_connect(url, outcome.failure);
+  return push_answer(*outcome.response, binary, lines, info);
 }
 
 Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
@@ -223,9 +217,7 @@ Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info
   if (stack::present_q(part) || stack::present_q(seek) || stack::present_q(as)) {
     series_errors::not_done();
   }
-  Cell* answer = request_http("GET", url, nullptr, nullptr, binary, lines, info);
-  if (answer == nullptr) no_connect(url);
-  return answer;
+  return request_http("GET", url, nullptr, nullptr, binary, lines, info);
 }
 
 Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
@@ -257,9 +249,7 @@ Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool appe
     if (n > 2) body = stack::push(block::zs_abs_at(data, head + 2));
   }
   if (body != nullptr && !body_type_q(type_of(body))) series_errors::invalid_arg(body);
-  Cell* answer = request_http(method, url, headers, body, binary, lines, info);
-  if (answer == nullptr) no_connect(url);
-  return answer;
+  return request_http(method, url, headers, body, binary, lines, info);
 }
 
 }  // namespace zel::url_io

@@ -7,7 +7,7 @@
 // The answer is the response body (string!, binary! with /binary, a block of lines with /lines)
 // or, with /info, [status headers body] with the headers as a map! of words to strings (a block
 // of strings for a header that came more than once). An HTTP error status is an answer like any
-// other; no answer at all raises access `no-connect` with the URL.
+// other; no answer at all raises access `no-connect` with the URL and the reason (a string).
 //
 // Other schemes reach the port of their scheme; until the URL ports exist they raise the error
 // of a type without the action.
@@ -20,7 +20,7 @@
 namespace zel::url_io {
 
 // One request: method text, the URL, a header block (null: the default headers), a body
-// (null: none). The answer pushed on the stack, or null when no response came.
+// (null: none). The answer pushed on the stack; access `no-connect` when no response came.
 Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* body, bool binary,
                    bool lines, bool info);
 

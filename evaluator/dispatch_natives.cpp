@@ -137,9 +137,7 @@ void do_value(Cell* args, const i32* refinements) {
     case TYPE_STRING: do_string(args, next, expand); return;
     case TYPE_FILE: case TYPE_URL: do_script(args, refinements); return;
     default: {
-      Cell* one = block::push_only_star(1);
-      block::append_cell(one, args);
-      interpreter::eval_expression(one, 0, 1, false, false, true);
+      interpreter::eval_single(args);
       return;
     }
   }

@@ -226,6 +226,7 @@ i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
 
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
   check_native_depth();
+  const trace::CodeScope scope(code, pos);
   Cell* const start = stack::record.top;
   if (trace::tracing_q()) send(trace::FETCH, code, pos, cell_at(code, pos));
   const Cell value = *cell_at(code, pos);
@@ -244,11 +245,22 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   return pos;
 }
 
+// The block is held by a root, not by a stack slot: the result is kept below such a slot, and
+// the frame of a trace handler called while the expression runs would reuse it.
+void eval_single(const Cell* value) {
+  Cell one{TYPE_NONE, 0, 0, 0};
+  block::make_at(&one, 1);
+  const CellRoot keep(one);
+  block::append_cell(&one, value);
+  eval_expression(&one, 0, 1, false, false, true);
+}
+
 void eval_block_rooted(Cell& code, bool chain) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
+  const trace::CodeScope scope(&code, head);
   stack::Frame* const caller = stack::current();
   const Cell body = role_word(stack::record.roles.body);
   stack::mark_eval(&body);
@@ -278,7 +290,7 @@ void eval_block_rooted(Cell& code, bool chain) {
       return;
     }
   }
-  if (trace::tracing_q()) trace::fire_event(trace::EXIT, nullptr, -1, nullptr, stack::arguments());
+  if (trace::tracing_q()) send(trace::EXIT, &code, end, stack::arguments());
   if (chain) stack::unwind_last();
   else stack::unwind();
 }

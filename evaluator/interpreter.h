@@ -71,6 +71,9 @@ inline void eval_block(const Cell* block, bool chain) {
 // that one value.
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
                     bool functions_as_values);
+// Evaluates one value as the only expression of a block of its own (`do` and `reduce` of a
+// single word, paren or path), leaving the result as eval_expression does with push off.
+void eval_single(const Cell* value);
 
 // The infix look-ahead of an expression whose first value was just pushed (the left operand,
 // on top of the stack), from `pos` on; answers the index after the expression.

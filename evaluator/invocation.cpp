@@ -43,6 +43,7 @@ bool truthy(const Cell* c) {
 struct Call {
   Cell fn;          // the function (an op! already retyped to what it wraps)
   Cell name;        // the word naming the call, for errors
+  Cell ref;         // the call cell trace events report: the path, the name, else the function
   Cell layout;      // the spec layout block
   const Cell* code; // the code the arguments come from
   i32 end;
@@ -359,7 +360,11 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
     pos = fetch_refinements(call, path, path_from, pos);
     if (exiting()) return pos;
   }
-  if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.name, &call.fn);
+  if (trace::tracing_q()) {
+    // an operator is reported as the value of its word, not as the function it wraps
+    const Cell* fn = call.infix ? word_value(&call.name) : &call.fn;
+    trace::fire_event(trace::CALL, nullptr, -1, &call.ref, fn);
+  }
   switch (type_of(&call.fn)) {
     case TYPE_NATIVE: case TYPE_ACTION:
       // an operator whose right operand needed evaluation: integer arithmetic still done here
@@ -371,7 +376,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call, planned);
-      eval_body(&call.fn, &call.name);  // call.fn is rooted
+      eval_body(&call.fn, &call.ref);  // call.fn is rooted
       break;
     default:
       call_routine(&call.fn);
@@ -391,6 +396,8 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   CellRoot fn_root(call.fn);
   call.name = name && type_of(name) == TYPE_WORD ? *name : anon_word();
   CellRoot name_root(call.name);
+  call.ref = path ? *path : name && type_of(name) == TYPE_WORD ? *name : call.fn;
+  CellRoot ref_root(call.ref);
   call.layout = *spec_layout(&call.fn);
   CellRoot layout_root(call.layout);
   call.code = code;
@@ -414,7 +421,7 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   if (push) stack::unwind();
   else stack::unwind_last();
   if (trace::tracing_q()) {
-    trace::fire_event(trace::RETURN, nullptr, -1, &call.name, push ? stack::get_top() : stack::arguments());
+    trace::fire_event(trace::RETURN, nullptr, -1, &call.ref, push ? stack::get_top() : stack::arguments());
   }
   if (!infix) {
     if (push) {
@@ -428,15 +435,18 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 
 namespace {
 
-// Restores a function context's values pointer and the tracing switch in every outcome. The
+// Restores a function context's values pointer in every outcome, and the tracing switch when
+// the function's `trace` or `no-trace` attribute changed it: any other body leaves the switch as
+// its code set it (`trace false` inside traced code pauses the events until `trace true`). The
 // function cell is rooted by the caller, so its context node is read from it at both ends.
 class BodyGuard {
  public:
   BodyGuard(const Cell* fn, bool tracing)
-      : fn_(fn), saved_(context_cell(fn->data1)->data2), tracing_(tracing) {}
+      : fn_(fn), saved_(context_cell(fn->data1)->data2), tracing_(tracing),
+        attributed_((fn->header & (kTraceFlag | kNoTraceFlag)) != 0) {}
   ~BodyGuard() {
     context_cell(fn_->data1)->data2 = saved_;
-    trace::state.tracing = tracing_;
+    if (attributed_) trace::state.tracing = tracing_;
   }
   BodyGuard(const BodyGuard&) = delete;
   BodyGuard& operator=(const BodyGuard&) = delete;
@@ -445,6 +455,7 @@ class BodyGuard {
   const Cell* fn_;
   u32 saved_;
   bool tracing_;
+  bool attributed_;
 };
 
 // `fn` is a rooted cell (the collector keeps its nodes current).
@@ -481,12 +492,15 @@ void eval_body(const Cell* fn, const Cell* call) {
 // Runs the body of a function called back from native code; an exit it does not consume stays
 // pending.
 void run_function(const Cell* fn, const Cell* call, u32 kind) {
-  const bool tracing = trace::state.tracing;
-  if (kind != 0 && tracing) trace::state.tracing = false;  // callbacks run untraced
+  // callbacks run untraced; the switch comes back in every outcome
+  struct Untraced {
+    bool on;
+    ~Untraced() { if (on) trace::state.tracing = true; }
+  } const untraced{kind != 0 && trace::state.tracing};
+  if (untraced.on) trace::state.tracing = false;
   Cell f = *fn;
   CellRoot root(f);
   eval_body(&f, call);
-  trace::state.tracing = tracing;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ Step Engine::after_match() const {
 void Engine::event(i32 symbol) {
   if (!callback) return;
   const i32 index = rp < rules_head() ? 0 : rp;
-  if (!fire_event(callback, symbol, match, rules, in, locals, index, saved)) throw StopRun{};
+  if (!fire_event(callback, symbol, match, rules, in, index, saved)) throw StopRun{};
 }
 
 void Engine::push_block() {
@@ -349,7 +349,6 @@ Cell* process(Cell* input, Cell* rule_block, i32 mode, i32 limit, Cell* callback
   Engine e;
   e.mode = mode;
   e.limit = limit;
-  if (callback) e.locals = callback_locals(callback);
   e.saved = push_position();
   try {
     e.in = reserve(*input);

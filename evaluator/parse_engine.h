@@ -57,7 +57,6 @@ struct Engine {
   bool pop = false;
   bool brk = false;
   bool saved = false;
-  i32 locals = 0;
 
   // Rules.
   Cell* rule_at(i32 i) const;

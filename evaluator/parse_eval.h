@@ -11,7 +11,6 @@ namespace zel::parse {
 
 struct EventSymbols {
   i32 push = 0, pop = 0, fetch = 0, match = 0, iterate = 0, paren = 0, end = 0;
-  i32 callback_frame = 0;  // `<parse-callback>`, the callback's frame name
   i32 change = 0;          // the keyword, missing from the well-known vocabulary
 };
 // Interns the event words and `change`; called by `parse::init`.
@@ -21,12 +20,9 @@ const EventSymbols& event_symbols();
 // Evaluates the paren's code; answers a copy of its result (the value stack is set back).
 Cell evaluate_paren(const Cell* paren, bool saved);
 
-// The number of `/local` words of the callback function (0 for none).
-i32 callback_locals(const Cell* callback);
-
 // Calls the callback with the event word, the match flag, the rule block (its head set to the
 // rule index), the input and the rule stack; answers whether the run goes on.
 bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, const Cell* input,
-                i32 locals, i32 rule_index, bool saved);
+                i32 rule_index, bool saved);
 
 }  // namespace zel::parse

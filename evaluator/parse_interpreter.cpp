@@ -1,7 +1,7 @@
 // PARSE's calls into the interpreter.
 #include "evaluator/parse_interpreter.h"
 
-#include "datatypes/function.h"
+#include "evaluator/callbacks.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
 
@@ -16,11 +16,8 @@ Cell eval_block(const Cell* code) {
   return interpreter::eval_for_native(code, &name);
 }
 
-Cell call_function(const Cell* function, const Cell* name) {
-  interpreter::call_function(function, function->data1, name, kParseCallback);
-  return *stack::arguments();
+Cell call_callback(const Cell* function, const Cell* args, i32 count) {
+  return callbacks::call_cells(function, "<parse-callback>", args, count, kParseCallback);
 }
-
-i32 count_locals(const Cell* function) { return function::count_args(function->data2, 0, false); }
 
 }  // namespace zel::parse::interpreter_calls

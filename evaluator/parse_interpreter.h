@@ -1,5 +1,5 @@
 // The calls PARSE makes into the interpreter, kept in this one place: evaluating the code of a
-// paren, and calling the /trace function in a frame whose arguments are already pushed.
+// paren, and calling the /trace function back.
 #pragma once
 #include "runtime/cell.h"
 
@@ -8,10 +8,9 @@ namespace zel::parse::interpreter_calls {
 // Evaluates the paren's code in a frame of its own; answers a copy of the result. A break,
 // continue, return or exit leaves PARSE as a throw (interpreter::pass_exit).
 Cell eval_block(const Cell* code);
-// Calls the function in the current function frame (arguments and locals pushed), as a
-// callback of kind 2 (parse); answers a copy of its result.
-Cell call_function(const Cell* function, const Cell* name);
-// The local slots of the function's spec: 0 without `/local`, else 1 + the local words.
-i32 count_locals(const Cell* function);
+// Calls the function with the `count` arguments as a callback of kind 2 (parse), in a frame of
+// its own laid out as a direct call lays it (refinement slots, then locals); answers a copy of
+// its result.
+Cell call_callback(const Cell* function, const Cell* args, i32 count);
 
 }  // namespace zel::parse::interpreter_calls

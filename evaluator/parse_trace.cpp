@@ -1,11 +1,9 @@
 // PARSE's calls out to user code: paren evaluation and the /trace callback with its frame.
-#include "datatypes/function.h"
+#include "datatypes/constants.h"
 #include "datatypes/logic.h"
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_interpreter.h"
-#include "evaluator/stack.h"
-#include "runtime/roots.h"
 #include "runtime/symbols.h"
 
 namespace zel::parse {
@@ -42,7 +40,6 @@ void init_event_symbols() {
   symbols.iterate = intern("iterate");
   symbols.paren = intern("paren");
   symbols.end = intern("end");
-  symbols.callback_frame = intern("<parse-callback>");
   symbols.change = symbol_table::resolve(intern("change"));
 }
 
@@ -54,30 +51,19 @@ Cell evaluate_paren(const Cell* paren, bool) {
   return interpreter_calls::eval_block(&code);
 }
 
-i32 callback_locals(const Cell* callback) { return interpreter_calls::count_locals(callback); }
-
 bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, const Cell* input,
-                i32 locals, i32 rule_index, bool) {
+                i32 rule_index, bool) {
   const HiddenInput hidden;
-  Cell* const top = stack::record.top;
-  stack::alloc_slot()->header = TYPE_UNSET;
-  const Cell name{TYPE_WORD, 0, static_cast<u32>(symbols.callback_frame), 0xFFFFFFFF};
-  Cell function = *callback;
-  const CellRoot keep_function(function);
-  stack::mark_func(&name, function.data1);
-  const Cell event_word{TYPE_WORD, 0, static_cast<u32>(event), 0xFFFFFFFF};
-  stack::push(&event_word);
-  logic::push(match);
-  Cell* rule_block = stack::push(rules);
-  rule_block->data1 = static_cast<u32>(rule_index);
-  stack::push(input);
-  stack::push(&stacks.rules);
-  if (locals > 0) function::push_locals(locals);
-  const Cell result = interpreter_calls::call_function(&function, &name);
-  const bool go_on = !logic::false_value_q(&result);
-  stack::unwind_func();
-  stack::record.top = top;
-  return go_on;
+  Cell args[5] = {
+      Cell{TYPE_WORD, 0, static_cast<u32>(event), 0xFFFFFFFF},
+      match ? constants::true_value : constants::false_value,
+      *rules,
+      *input,
+      stacks.rules,
+  };
+  args[2].data1 = static_cast<u32>(rule_index);  // the rule block at the rule
+  const Cell result = interpreter_calls::call_callback(callback, args, 5);
+  return !logic::false_value_q(&result);
 }
 
 }  // namespace zel::parse

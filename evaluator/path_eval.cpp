@@ -58,7 +58,7 @@ Cell* element_value(const Cell* path, i32 i) {
 
 bool held_in_cell_q(u32 t) {
   return t == TYPE_PAIR || t == TYPE_POINT2D || t == TYPE_POINT3D || t == TYPE_TUPLE ||
-         t == TYPE_TIME || t == TYPE_DATE;
+         t == TYPE_TIME || t == TYPE_DATE || t == TYPE_EVENT;
 }
 
 // The values of a set-path walk: levels[0] the head word's value, levels[k] the value element

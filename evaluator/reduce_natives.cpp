@@ -155,9 +155,7 @@ namespace {
 // The value of one expression: a word's value, a paren's result, a path's target.
 void reduce_one(Cell* args) {
   if (reducing::function_q(type_of(args))) return;
-  Cell* one = block::push_only_star(1);
-  block::append_cell(one, args);
-  interpreter::eval_expression(one, 0, 1, false, false, true);
+  interpreter::eval_single(args);
 }
 
 }  // namespace

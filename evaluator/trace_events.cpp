@@ -6,6 +6,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "evaluator/boot_code.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/stack.h"
@@ -32,6 +33,14 @@ i32 event_index(u32 event) {
   i32 i = 0;
   while ((1u << i) != event) ++i;
   return i;
+}
+
+// The events that stay out of the library's code; init, end, error, throw and catch always go.
+constexpr u32 kStepEvents = FETCH | PUSH | OPEN | CALL | RETURN | SET | ENTER | EXIT | PROLOG |
+                            EPILOG | EXPR;
+
+bool from_boot_code_q(u32 event, const Cell* code) {
+  return (event & kStepEvents) && code != nullptr && boot_code::is(code);
 }
 
 bool ref_event_q(u32 event) {
@@ -87,6 +96,17 @@ u32 trace_mask(const Cell* handler) {
 
 void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const Cell* value) {
   if (!(state.mask & event) || type_of(&state.tracer) != TYPE_FUNCTION) return;
+  if (code == nullptr && (event & kStepEvents) && state.code != nullptr) {
+    code = state.code;
+    offset = state.pos - static_cast<i32>(code->data1);
+  }
+  // The code cell may be a stack slot (`do` of one value evaluates it in a block made there),
+  // which the pushes below can overwrite, or which may already hold the result: it is copied
+  // first, and reported only while it still holds code.
+  Cell code_copy{TYPE_NONE, 0, 0, 0};
+  if (code != nullptr && block::any_block_q(type_of(code))) code_copy = *code;
+  code = type_of(&code_copy) == TYPE_NONE ? nullptr : &code_copy;
+  if (from_boot_code_q(event, code)) return;
   Cell* const top = stack::record.top;
   stack::Frame* const ctop = stack::record.ctop;
   const Cell frame{TYPE_PAIR, 0,
@@ -115,6 +135,14 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   stack::unwind_func();
   stack::record.top = top;
   stack::record.ctop = ctop;
+}
+
+void fire_error(const Cell* error) {
+  const u32 pending = stack::pending();
+  stack::set_pending(0);
+  const Cell value = *error;
+  fire_event(ERROR, nullptr, 0, &value, nullptr);
+  stack::set_pending(pending);
 }
 
 void start(const Cell* handler) {

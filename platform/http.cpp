@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -155,6 +156,30 @@ bool set_transfer(CURL* easy, const HttpRequest& request, curl_slist* headers, T
          curl_easy_setopt(easy, CURLOPT_WRITEDATA, t) == CURLE_OK;
 }
 
+HttpOutcome failed(std::string reason) { return {std::nullopt, std::move(reason)}; }
+
+// The reason a transfer failed, in the user's terms; the library's own text for the rare rest.
+std::string reason_of(CURL* easy, CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return "timeout";
+    case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
+    case CURLE_PEER_FAILED_VERIFICATION: return "certificate not trusted";
+    case CURLE_SSL_CONNECT_ERROR: return "secure connection failed";
+    case CURLE_TOO_MANY_REDIRECTS: return "too many redirects";
+    case CURLE_FILESIZE_EXCEEDED: return "response too large";
+    case CURLE_UNSUPPORTED_PROTOCOL: return "unsupported scheme";
+    case CURLE_URL_MALFORMAT: return "malformed URL";
+    case CURLE_COULDNT_CONNECT: {
+      long os_error = 0;
+      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
+      if (os_error == ECONNREFUSED) return "connection refused";
+      if (os_error == ENETUNREACH || os_error == EHOSTUNREACH) return "host unreachable";
+      return "cannot connect";
+    }
+    default: return curl_easy_strerror(code);
+  }
+}
+
 }  // namespace
 
 bool http_token_q(std::string_view text) {
@@ -182,29 +207,30 @@ std::vector<HttpHeader> split_header_lines(std::string_view head) {
   return headers;
 }
 
-std::optional<HttpResponse> http_request(const HttpRequest& request) {
-  if (!http_url_q(request.url) || !http_token_q(request.method) || request.max_body < 0) {
-    return std::nullopt;
-  }
-  if (!global_ready()) return std::nullopt;
+HttpOutcome http_request(const HttpRequest& request) {
+  if (!http_url_q(request.url)) return failed("unsupported scheme");
+  if (!http_token_q(request.method) || request.max_body < 0) return failed("unsafe request");
+  if (!global_ready()) return failed("no HTTP library");
   std::optional<HeaderList> headers = header_list(request);
-  if (!headers) return std::nullopt;
+  if (!headers) return failed("unsafe request");
   Easy easy(curl_easy_init());
-  if (!easy) return std::nullopt;
+  if (!easy) return failed("no HTTP library");
   Transfer t;
   t.max_body = request.max_body;
   if (!set_safety(easy.get(), request) || !set_method(easy.get(), request) ||
       !set_transfer(easy.get(), request, headers->get(), &t)) {
-    return std::nullopt;
+    return failed("no HTTP library");
   }
-  if (curl_easy_perform(easy.get()) != CURLE_OK || t.too_large) return std::nullopt;
+  const CURLcode code = curl_easy_perform(easy.get());
+  if (t.too_large) return failed("response too large");
+  if (code != CURLE_OK) return failed(reason_of(easy.get(), code));
   HttpResponse response;
   if (curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &response.status) != CURLE_OK) {
-    return std::nullopt;
+    return failed("no status");
   }
   response.headers = split_header_lines(t.head);
   response.body = std::move(t.body);
-  return response;
+  return {std::move(response), {}};
 }
 
 }  // namespace zel::platform

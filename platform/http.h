@@ -43,10 +43,15 @@ struct HttpResponse {
   std::string body;
 };
 
-// The response, or nullopt when no response could be had (refused or unsafe request, a scheme
-// other than http or https, no connection, certificate failure, timeout, too many redirects, a
-// body over the limit). An HTTP error status is a response like any other.
-std::optional<HttpResponse> http_request(const HttpRequest& request);
+// What a request gave: the response, or none and the reason, a short lower-case text such as
+// "timeout", "connection refused", "host not found", "certificate not trusted", "too many
+// redirects" or "response too large". An HTTP error status is a response like any other.
+struct HttpOutcome {
+  std::optional<HttpResponse> response;
+  std::string failure;
+};
+
+HttpOutcome http_request(const HttpRequest& request);
 
 // The header lines of one response head (status line first, then "Name: value" lines, each
 // ending in LF or CR LF; a lone CR also ends a line): the name of each line with a colon and its

@@ -1,6 +1,8 @@
 // The poll loop over a child's three pipes.
 #include "platform/process_pump.h"
 
+#include "platform/deadline.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 namespace zel::platform {
 
@@ -87,8 +88,10 @@ struct Drain {
 
 }  // namespace
 
-void pump_streams(const PumpStreams& streams) {
+bool pump_streams(const PumpStreams& streams) {
   PipeSignalGuard guard;
+  const Deadline deadline(streams.timeout_ms);
+  bool in_time = true;
   Feed feed{streams.input_fd, streams.input};
   Drain drains[2] = {{streams.output_fd, streams.output}, {streams.error_fd, streams.error}};
   if (feed.fd >= 0 && feed.data.empty()) close_fd(feed.fd);
@@ -97,7 +100,13 @@ void pump_streams(const PumpStreams& streams) {
   }
   while (feed.fd >= 0 || drains[0].fd >= 0 || drains[1].fd >= 0) {
     pollfd set[3] = {{feed.fd, POLLOUT, 0}, {drains[0].fd, POLLIN, 0}, {drains[1].fd, POLLIN, 0}};
-    if (poll(set, 3, -1) < 0) {
+    const int wait = deadline.left_ms();
+    if (wait == 0) {
+      in_time = false;
+      break;
+    }
+    const int ready = poll(set, 3, wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -109,6 +118,7 @@ void pump_streams(const PumpStreams& streams) {
   close_fd(feed.fd);
   close_fd(drains[0].fd);
   close_fd(drains[1].fd);
+  return in_time;
 }
 
 }  // namespace zel::platform

@@ -18,10 +18,12 @@ struct PumpStreams {
   std::vector<std::uint8_t>* output = nullptr;
   int error_fd = -1;  // parent's read end of the child's error; -1: none
   std::vector<std::uint8_t>* error = nullptr;
+  int timeout_ms = -1;  // how long the whole exchange may take; -1: no limit
 };
 
-// Runs until the input is written (or refused) and both outputs reach their end; every
-// descriptor given is closed. Captured bytes are appended in the order they arrive.
-void pump_streams(const PumpStreams& streams);
+// Runs until the input is written (or refused) and both outputs reach their end, or until the
+// time given has passed (then false); every descriptor given is closed. Captured bytes are
+// appended in the order they arrive.
+bool pump_streams(const PumpStreams& streams);
 
 }  // namespace zel::platform

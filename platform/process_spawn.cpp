@@ -10,7 +10,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <vector>
+
+#include "platform/deadline.h"
 
 extern char** environ;
 
@@ -117,6 +120,13 @@ SpawnOutcome spawn_lifted(const std::vector<std::string>& argv, const ChildStrea
   return outcome;
 }
 
+// A waited status as wait_child answers it.
+int status_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 }  // namespace
 
 SpawnOutcome spawn_process(const std::vector<std::string>& argv, const ChildStreams& given) {
@@ -135,9 +145,25 @@ int wait_child(pid_t pid) {
     if (waitpid(pid, &status, 0) == pid) break;
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return status_of(status);
+}
+
+int wait_child_within(pid_t pid, int timeout_ms) {
+  const Deadline deadline(timeout_ms);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (deadline.left_ms() == 0) {
+      kill(pid, SIGKILL);
+      wait_child(pid);
+      return -1;
+    }
+    const timespec pause{0, 5000000L};  // 5 ms
+    nanosleep(&pause, nullptr);
+  }
+  return status_of(status);
 }
 
 void reap_later(pid_t pid) {

@@ -30,6 +30,10 @@ SpawnOutcome spawn_process(const std::vector<std::string>& argv, const ChildStre
 // it cannot be waited for.
 int wait_child(pid_t pid);
 
+// wait_child for at most timeout_ms milliseconds: a child still running then is killed and
+// reaped, and the answer is -1.
+int wait_child_within(pid_t pid, int timeout_ms);
+
 // Hands a child that nobody will wait for to a small reaper thread, so it leaves no zombie (when
 // no thread can be started, the child is reaped by a later launch once it has ended).
 void reap_later(pid_t pid);

@@ -39,14 +39,6 @@ std::shared_ptr<RootedError> make_value(FiredError& e, const bool given[3]) {
   *error::field(value, error::STACK) = Cell{TYPE_INTEGER, 0, static_cast<u32>(stack::depth()), 0};
   auto rooted = std::make_shared<RootedError>(value);
   stack::record.top = top;
-  if (interpreter::trace::tracing_q()) {
-    // the handler sees the error before it unwinds; a pending exit is kept for after it
-    const u32 pending = stack::pending();
-    stack::set_pending(0);
-    const Cell error_value = *rooted->value();
-    interpreter::trace::fire_event(interpreter::trace::ERROR, nullptr, 0, &error_value, nullptr);
-    stack::set_pending(pending);
-  }
   return rooted;
 }
 
@@ -66,7 +58,11 @@ void fire(ErrorCategory category, int id, const Cell* arg1, const Cell* arg2, co
       given[i] = true;
     }
   }
-  if (error_catalog::ready() && !making) error.error = make_value(error, given);
+  if (error_catalog::ready() && !making) {
+    error.error = make_value(error, given);
+    // heard once the value is made, so that errors raised and caught by the handler are whole
+    if (interpreter::trace::tracing_q()) interpreter::trace::fire_error(error.error->value());
+  }
   throw error;
 }
 

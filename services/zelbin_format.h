@@ -82,7 +82,7 @@ inline i32 unzigzag(u32 z) { return static_cast<i32>((z >> 1) ^ (0u - (z & 1)));
 // Types that have no serial form.
 inline bool refused_q(u32 type) {
   return type == TYPE_ROUTINE || type == TYPE_TRIPLE || type == TYPE_HANDLE ||
-         type == TYPE_PORT || type == TYPE_EVENT || type == TYPE_IMAGE;
+         type == TYPE_PORT || type == TYPE_EVENT;
 }
 
 }  // namespace zel::zelbin

@@ -103,7 +103,8 @@ void Reader::cp_typed(Cell* into, u32 type, bool s, bool ref) {
   }
   const bool headed = block::any_block_q(type) || type == TYPE_STRING || type == TYPE_FILE ||
                       type == TYPE_URL || type == TYPE_TAG || type == TYPE_EMAIL ||
-                      type == TYPE_REF || type == TYPE_BINARY || type == TYPE_VECTOR;
+                      type == TYPE_REF || type == TYPE_BINARY || type == TYPE_VECTOR ||
+                      type == TYPE_IMAGE;
   const u32 head = headed && s ? varint() : 0;
   const bool series = headed || type == TYPE_MAP || type == TYPE_BITSET;
   if (ref && series) {
@@ -228,6 +229,12 @@ void Reader::cp_typed(Cell* into, u32 type, bool s, bool ref) {
     case TYPE_BITSET: {
       const u32 n = count();
       append_bitset(into, s, n, take(n));
+      return;
+    }
+    case TYPE_IMAGE: {
+      const u32 width = varint();
+      const u32 height = varint();
+      append_image(into, head, width, height, image_bytes(width, height));
       return;
     }
     default:

@@ -80,7 +80,7 @@ void Reader::fx_typed(Cell* into, u32 h) {
   // An op!'s header holds the wrapped type where others hold their flags.
   const bool ref = type != TYPE_OP && (h & fx::by_reference) != 0;
   const bool headed = block::any_block_q(type) || string_type_q(type) || type == TYPE_BINARY ||
-                      type == TYPE_VECTOR;
+                      type == TYPE_VECTOR || type == TYPE_IMAGE;
   const u32 head = headed ? u32_at() : 0;
   if (ref && (headed || type == TYPE_MAP || type == TYPE_BITSET)) {
     append(into, reference_to(resolve(fx_reference()), type, head));
@@ -194,6 +194,12 @@ void Reader::fx_typed(Cell* into, u32 h) {
     case TYPE_BITSET: {
       const u32 n = fx_count(1);
       append_bitset(into, (h & fx::complemented) != 0, n, fx_raw(n));
+      return;
+    }
+    case TYPE_IMAGE: {
+      const u32 size = u32_at();  // width in bits 0-15, height in 16-31
+      const u32 width = size & 0xFFFF, height = size >> 16;
+      append_image(into, head, width, height, image_bytes(width, height));
       return;
     }
     default:

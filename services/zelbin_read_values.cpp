@@ -12,6 +12,8 @@
 #include "datatypes/error_catalog_objects.h"
 #include "datatypes/function.h"
 #include "datatypes/hash.h"
+#include "datatypes/image.h"
+#include "datatypes/image_backend.h"
 #include "datatypes/map.h"
 #include "datatypes/money_currencies.h"
 #include "datatypes/native.h"
@@ -23,6 +25,7 @@
 #include "evaluator/actions.h"
 #include "evaluator/natives.h"
 #include "evaluator/stack.h"
+#include "platform/imaging/image_codecs.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
@@ -146,6 +149,24 @@ i32 Reader::append_bitset(Cell* into, bool complemented, u32 count, const u8* by
   const addr_t node = series_of_bytes(count, 1, bytes);
   if (complemented) memory::set_series_flags(node, series_flag::complement);
   return append(into, Cell{TYPE_BITSET, 0, node, 0});
+}
+
+const u8* Reader::image_bytes(u32 width, u32 height) {
+  namespace imaging = platform::imaging;
+  const u64 pixels = u64{width} * height;
+  if (width > imaging::kMaxSide || height > imaging::kMaxSide || pixels > imaging::kMaxPixels) {
+    bad();
+  }
+  return take(static_cast<std::size_t>(pixels) * 4);
+}
+
+i32 Reader::append_image(Cell* into, u32 head, u32 width, u32 height, const u8* pixels) {
+  if (head > width * height) bad();
+  const i32 w = static_cast<i32>(width), h = static_cast<i32>(height);
+  Cell c;
+  image::make_at(&c, image::make_from_memory(w, h, 0, pixels), w, h);
+  c.data1 = head;
+  return append(into, c);
 }
 
 Cell Reader::global_word(u32 type, i32 symbol) {

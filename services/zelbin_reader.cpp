@@ -7,6 +7,7 @@
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/function.h"
+#include "datatypes/image.h"
 #include "datatypes/native.h"
 #include "datatypes/word.h"
 #include "runtime/fire.h"
@@ -179,6 +180,13 @@ Cell Reader::resolve(const Entries& entries) {
 
 Cell Reader::reference_to(const Cell& selected, u32 type, u32 head) {
   const u32 st = type_of(&selected);
+  if (type == TYPE_IMAGE) {  // its pixels and size, at this record's head
+    if (st != TYPE_IMAGE || head > static_cast<u32>(image::pixel_count(&selected))) bad();
+    Cell c = selected;
+    c.header = type;
+    c.data1 = head;
+    return c;
+  }
   bool fits;
   if (block_type_q(type)) {
     fits = block::any_block_q(st) || st == TYPE_MAP || st == TYPE_NATIVE || st == TYPE_ACTION ||

@@ -51,6 +51,10 @@ class Reader {
   i32 append_units(Cell* into, u32 type, u32 head, u32 unit, u32 count, const u8* units);
   i32 append_vector(Cell* into, u32 head, u32 elements, u32 size, u32 count, const u8* bytes);
   i32 append_bitset(Cell* into, bool complemented, u32 count, const u8* bytes);
+  // The pixels of a width x height image, taken once the size is within the image caps and
+  // the bytes are there; then the image at `head` made from them.
+  const u8* image_bytes(u32 width, u32 height);
+  i32 append_image(Cell* into, u32 head, u32 width, u32 height, const u8* pixels);
   Cell global_word(u32 type, i32 symbol);
   Cell bound_word(u32 type, i32 symbol, addr_t context, i32 index);
   Cell root_word(u32 type, i32 symbol, u32 root, i32 index);

@@ -6,6 +6,7 @@
 
 #include "datatypes/context.h"
 #include "datatypes/date.h"
+#include "datatypes/image.h"
 #include "datatypes/money_math.h"
 #include "datatypes/native.h"
 #include "datatypes/tuple.h"
@@ -162,9 +163,11 @@ void Writer::cp_node_value(const Cell* c) {
     return;
   }
   const bool by_context = word || t == TYPE_OBJECT || t == TYPE_FUNCTION;
-  const Path* ref = enter(by_context ? c->data1 : c->data2);
+  const bool recorded = t != TYPE_IMAGE || c->data2 != 0;  // an image without pixels: no node
+  const Path* ref = recorded ? enter(by_context ? c->data1 : c->data2) : nullptr;
   if (ref) byte(cp::by_reference);
-  const SeriesBuffer* s = by_context ? nullptr : memory::series_of(c->data2);
+  const bool buffer = !by_context && t != TYPE_IMAGE;
+  const SeriesBuffer* s = buffer ? memory::series_of(c->data2) : nullptr;
   const u32 unit = s ? memory::unit_of(s) : 0;
   const u32 units = s ? (s->tail - s->offset) / (unit ? unit : 1) : 0;
   const auto headed = [&] {
@@ -218,6 +221,14 @@ void Writer::cp_node_value(const Cell* c) {
         bytes(arena::at(s->offset), units);
       }
       break;
+    case TYPE_IMAGE:
+      headed();
+      if (!ref) {
+        varint(static_cast<u32>(image::width_of(c)));
+        varint(static_cast<u32>(image::height_of(c)));
+        image_pixels(c);
+      }
+      break;
     default:
       if (word) {
         byte(type | cp::s_bit);
@@ -243,7 +254,7 @@ void Writer::cp_node_value(const Cell* c) {
   }
   if (ref) {
     cp_path(*ref);
-  } else {
+  } else if (recorded) {
     leave();
   }
 }

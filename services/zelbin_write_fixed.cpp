@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datatypes/context.h"
+#include "datatypes/image.h"
 #include "datatypes/money_math.h"
 #include "datatypes/native.h"
 #include "datatypes/tuple.h"
@@ -81,9 +82,11 @@ void Writer::fx_node_value(const Cell* c, u32 h) {
     return;
   }
   const bool by_context = word || t == TYPE_OBJECT || t == TYPE_FUNCTION;
-  const Path* ref = enter(by_context ? c->data1 : c->data2);
+  const bool recorded = t != TYPE_IMAGE || c->data2 != 0;  // an image without pixels: no node
+  const Path* ref = recorded ? enter(by_context ? c->data1 : c->data2) : nullptr;
   if (ref) h |= fx::by_reference;
-  const SeriesBuffer* s = by_context ? nullptr : memory::series_of(c->data2);
+  const bool buffer = !by_context && t != TYPE_IMAGE;
+  const SeriesBuffer* s = buffer ? memory::series_of(c->data2) : nullptr;
   const u32 unit = s ? memory::unit_of(s) : 0;
   const u32 units = s ? (s->tail - s->offset) / (unit ? unit : 1) : 0;
   switch (t) {
@@ -122,6 +125,14 @@ void Writer::fx_node_value(const Cell* c, u32 h) {
         fx_raw(arena::at(s->offset), units);
       }
       break;
+    case TYPE_IMAGE:
+      u32le(h);
+      u32le(c->data1);
+      if (!ref) {
+        u32le(c->data3);  // width in bits 0-15, height in 16-31
+        image_pixels(c);  // 4 bytes a pixel: no padding
+      }
+      break;
     default:
       if (word) {
         u32le(h);
@@ -146,7 +157,7 @@ void Writer::fx_node_value(const Cell* c, u32 h) {
   }
   if (ref) {
     fx_reference(*ref);
-  } else {
+  } else if (recorded) {
     leave();
   }
 }

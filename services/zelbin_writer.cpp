@@ -5,6 +5,8 @@
 #include "datatypes/context.h"
 #include "datatypes/error.h"
 #include "datatypes/function.h"
+#include "datatypes/image.h"
+#include "datatypes/image_backend.h"
 #include "datatypes/native.h"
 #include "datatypes/word.h"
 #include "runtime/fire.h"
@@ -195,6 +197,13 @@ void Writer::error_body(const Cell* c) {
     value(error::field(c, static_cast<error::Field>(f)));
   }
   leave();
+}
+
+// Read in place rather than through a binary! copy, so the walk still allocates nothing.
+void Writer::image_pixels(const Cell* c) {
+  const std::size_t count = static_cast<std::size_t>(image::pixel_count(c));
+  if (count == 0) return;  // no record to read
+  bytes(image::lock_pixels(c)->data.data(), 4 * count);
 }
 
 u32 Writer::symbol(i32 id) {

@@ -71,6 +71,8 @@ class Writer {
   void native_body(const Cell* c);
   void op_body(const Cell* c);
   void error_body(const Cell* c);
+  // An image's pixels as they lie in memory: B, G, R, stored alpha.
+  void image_pixels(const Cell* image);
 
   // Compact records (zelbin_write_compact.cpp).
   void cp_value(const Cell* c);

@@ -9,6 +9,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/string_utf8.h"
+#include "evaluator/boot_code.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/stack.h"
@@ -79,6 +80,7 @@ void run_segments() {
     const char* name = payload ? payload->segments[i] : boot_sources::kSegments[i].name;
     Cell* block =
         payload ? boot_payload::push_segment(i) : push_source(boot_sources::kSegments[i]);
+    boot_code::mark(block);
     skip_header(block);
     eval_top(block, "boot");
     stack::pop(1);

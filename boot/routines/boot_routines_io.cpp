@@ -1,8 +1,12 @@
 // Boot routines for the clipboard and the process's standard output.
 //
-// The clipboard holds text or a list of files (platform/clipboard.h); a file list is given and
-// answered as a block of file! values, relative names made absolute against the current
-// directory, since other programs read the list. Writing anything else answers false.
+// The clipboard holds text, a list of files or an image (platform/clipboard.h); a file list is
+// given and answered as a block of file! values, relative names made absolute against the
+// current directory, since other programs read the list; a block may hold file! and string!
+// values. Images are decoded and encoded by the image codec's routines, so the clipboard reads
+// and writes what load and save do (a copied image that does not decode raises `bad-media`,
+// after the clipboard tool has ended); without them an image on the clipboard reads as none.
+// Writing a value of any other type raises `invalid-arg` with it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +16,9 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/file.h"
+#include "datatypes/io_values.h"
+#include "datatypes/series.h"
+#include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
 #include "evaluator/action_entries.h"
@@ -40,12 +47,19 @@ Cell* text_of(const std::string& bytes) {
                       nullptr, 0);
 }
 
+Cell* image_of(const std::string& bytes) {
+  Cell* data = io_values::push_binary(reinterpret_cast<const u8*>(bytes.data()), bytes.size());
+  Cell* image = routines::call("image-decode", {data});
+  return image ? image : &constants::none_value;
+}
+
 void read_clipboard() {
   const ClipboardContent content = platform::read_clipboard();
   switch (content.kind) {
     case ClipboardContent::Kind::failed: set_logic(false); return;
     case ClipboardContent::Kind::empty: stack::set_last(&constants::none_value); return;
     case ClipboardContent::Kind::text: stack::set_last(text_of(content.text)); return;
+    case ClipboardContent::Kind::image: stack::set_last(image_of(content.image)); return;
     case ClipboardContent::Kind::files: break;
   }
   Cell* files = block::push_only_star(static_cast<i32>(content.files.size()));
@@ -65,17 +79,29 @@ std::string current_dir() {
   return bytes;
 }
 
-// The absolute OS paths of a block that holds only file! values, or false.
+// The absolute OS paths of a block of file! and string! values (as local paths); false when
+// one names no path. A value of another type raises `invalid-arg` with that value.
 bool file_paths(Cell* block, std::vector<std::string>& paths) {
   const i32 n = block::zs_length_q(block);
   for (i32 i = 0; i < n; ++i) {
     Cell* f = block::zs_head(block) + i;
-    if (type_of(f) != TYPE_FILE) return false;
-    std::optional<std::string> os = file::to_os_path(f);
+    const u32 type = type_of(f);
+    if (type != TYPE_FILE && type != TYPE_STRING) series_errors::invalid_arg(stack::push(f));
+    std::optional<std::string> os = type == TYPE_FILE ? file::to_os_path(f)
+                                                      : platform::os_from_name(string_utf8::of(f));
     if (!os || os->empty()) return false;
     paths.push_back(os->front() == '/' ? *os : current_dir() + *os);
   }
   return true;
+}
+
+// An image with pixels goes out as PNG; one without empties the clipboard.
+bool write_image(Cell* image) {
+  if (series::head_index(image) + actions::length_q(image) == 0) {
+    return platform::clear_clipboard();
+  }
+  Cell* png = routines::call("image-encode-png", {image, &constants::none_value});
+  return png != nullptr && platform::write_clipboard_png(io_values::bytes_of(png));
 }
 
 void write_clipboard() {
@@ -88,7 +114,8 @@ void write_clipboard() {
       set_logic(file_paths(data, paths) && platform::write_clipboard_files(paths));
       return;
     }
-    default: set_logic(false); return;
+    case TYPE_IMAGE: set_logic(write_image(data)); return;
+    default: series_errors::invalid_arg(data);
   }
 }
 
@@ -103,18 +130,12 @@ std::string formed(Cell* value) {
   return text;
 }
 
-std::string binary_bytes(const Cell* binary) {
-  const SeriesBuffer* b = memory::series_of(binary->data2);
-  const u32 from = b->offset + binary->data1;
-  return from < b->tail ? std::string(arena::as<char>(from), b->tail - from) : std::string();
-}
-
 void write_stdout() {
   Cell* data = stack::arguments();
   std::string bytes;
   switch (type_of(data)) {
     case TYPE_STRING: bytes = string_utf8::of(data); break;
-    case TYPE_BINARY: bytes = binary_bytes(data); break;
+    case TYPE_BINARY: bytes = io_values::bytes_of(data); break;
     default: bytes = formed(data); break;
   }
   if (simple_io::write_file(simple_io::WriteTarget{}, bytes, false) != simple_io::IoStatus::ok) {

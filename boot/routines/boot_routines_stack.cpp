@@ -1,12 +1,15 @@
 // Boot routines that look at the evaluation stack for the debugger and the tracers: its size,
-// a copy of one of its cells, the current arguments base, the active calls and whether trace
-// events are being sent.
+// a copy of one of its cells, the current arguments base, the active calls, whether trace
+// events are being sent, the switch that pauses and resumes them, and whether a block is the
+// boot library's code.
 //
 // Cell positions are counted from the stack bottom: `frame-index?` and `collect-calls` answer
 // the number of cells below an arguments base, `pick-stack` takes 1 for the bottom cell.
 #include "boot/routines/routine_tables.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/context.h"
+#include "evaluator/boot_code.h"
 #include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
 
@@ -48,7 +51,11 @@ void collect_calls() {
   for (const stack::Frame* f = stack::record.ctop; f > stack::record.cbottom;) {
     --f;
     if (named_call_q(f)) {
-      const Cell word{TYPE_WORD, f->name_context, f->symbol, 0xFFFFFFFF};
+      // bound where the naming word was, so that its value can be read
+      const i32 index = f->name_context != 0
+                            ? context::find_word(f->name_context, static_cast<i32>(f->symbol), false)
+                            : -1;
+      const Cell word{TYPE_WORD, f->name_context, f->symbol, static_cast<u32>(index)};
       const Cell position{TYPE_INTEGER, 0, static_cast<u32>(cells_below(base)), 0};
       block::append_cell(target, &word);
       block::append_cell(target, &position);
@@ -62,10 +69,24 @@ void tracing_q() {
                                                   : &constants::false_value);
 }
 
+// Pauses (false) or resumes (true) the events of the running trace; without one it does nothing.
+void set_tracing() {
+  auto& trace = interpreter::trace::state;
+  trace.tracing = stack::arguments()->data1 != 0 && trace.trace;
+  stack::set_last(&constants::unset_value);
+}
+
+// Whether a block is code of the boot library, which the tools do not step into.
+void boot_code_q() {
+  stack::set_last(boot_code::is(stack::arguments()) ? &constants::true_value
+                                                     : &constants::false_value);
+}
+
 constexpr Entry kStack[] = {
     {"stack-size?", &stack_size_q},   {"pick-stack", &pick_stack},
     {"frame-index?", &frame_index_q}, {"collect-calls", &collect_calls},
-    {"tracing?", &tracing_q},
+    {"tracing?", &tracing_q},         {"set-tracing", &set_tracing},
+    {"boot-code?", &boot_code_q},
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Finding routines by name and by index over the concatenated unit tables.
 #include "boot/routines/routine_registry.h"
 
-
 #include "boot/routines/routine_tables.h"
+#include "datatypes/word.h"
+#include "evaluator/stack.h"
 
 namespace zel::routines {
 
@@ -17,5 +18,16 @@ i32 find(std::string_view name) {
 const Entry& entry(i32 index) { return all_tables()[static_cast<std::size_t>(index) - 1]; }
 
 Code code(i32 index) { return entry(index).code; }
+
+Cell* call(const char* name, std::initializer_list<const Cell*> args) {
+  const i32 index = find(name);
+  if (index == 0) return nullptr;
+  const Cell word = word::load(name);
+  stack::mark_native(&word);
+  for (const Cell* a : args) stack::push(a);
+  code(index)();
+  stack::unwind();  // the result becomes the caller's top cell
+  return stack::get_top();
+}
 
 }  // namespace zel::routines

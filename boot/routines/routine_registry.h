@@ -7,6 +7,7 @@
 // arguments in spec order from stack::arguments()[0] on and calls the code; the code leaves its
 // result in arguments[0] (stack::set_last) and raises errors with fire().
 #pragma once
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -26,5 +27,10 @@ i32 find(std::string_view name);
 // The code at a 1-based index (the index a routine! value keeps).
 Code code(i32 index);
 const Entry& entry(i32 index);
+
+// Runs the routine named `name` (a literal) on the arguments in a native frame of its own and
+// pushes its result; null, with nothing run, when no unit supplies it. Code that may run where
+// an optional unit is not built in reaches that unit's routines this way.
+Cell* call(const char* name, std::initializer_list<const Cell*> args);
 
 }  // namespace zel::routines

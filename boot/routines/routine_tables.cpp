@@ -25,6 +25,8 @@ constexpr TableFn kTables[] = {
     &reactivity_table,
     &image_codecs_table,
     &zelbin_table,
+    &view_table,
+    &thru_cache_table,
 };
 
 std::vector<Entry> concatenate() {

@@ -87,9 +87,9 @@ std::vector<Case> cases(int refused) {
       {"write @/echo [Post [] [a b 1]]", R"("POST|-|-|a b 1")"},
       {"write/binary @/echo [patch [] #{00FF}]", "#{50415443487C2D7C2D7C00FF}"},
       {"first write/info @/echo [head]", "200"},
-      {"read " + refused_url, "error no-connect"},
-      {"read https://127.0.0.1:PORT/text", "error no-connect"},
-      {"read @/loop", "error no-connect"},
+      {"read " + refused_url, "error no-connect connection refused"},
+      {"read https://127.0.0.1:PORT/text", "error no-connect secure connection failed"},
+      {"read @/loop", "error no-connect too many redirects"},
       {"read/part @/text 2", "error not-done"},
       {"read/seek @/text 2", "error not-done"},
       {"write/seek @/echo {x} 1", "error not-done"},
@@ -116,7 +116,9 @@ std::string script_of(const std::vector<Case>& list, const HttpTestServer& serve
   std::string text =
       "Zel []\n"
       "show: func [code /local r] [\n"
-      "  either error? set/any 'r try code [print [\"error\" r/id]] [print mold/flat :r]\n"
+      "  either error? set/any 'r try code [\n"
+      "    print either r/id = 'no-connect [[\"error\" r/id r/arg2]] [[\"error\" r/id]]\n"
+      "  ] [print mold/flat :r]\n"
       "]\n";
   const std::string port = std::to_string(server.port());
   for (const Case& c : list) {

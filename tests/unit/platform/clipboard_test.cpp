@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "tests/unit/platform/temp_folder.h"
 
 namespace zel::platform {
@@ -39,8 +41,8 @@ class Clipboard : public zel::testing::TempFolder {
     TempFolder::TearDown();
   }
 
-  void use_fake_tool() {
-    put("xclip", kFakeXclip);
+  void use_fake_tool(const char* script = kFakeXclip) {
+    put("xclip", script);
     chmod(at("xclip").c_str(), 0755);
     setenv("PATH", (root_ + ":/usr/bin:/bin").c_str(), 1);
     setenv("DISPLAY", ":99", 1);
@@ -77,6 +79,32 @@ TEST_F(Clipboard, FileListsTravelAsUriLists) {
   EXPECT_EQ(c.files, (std::vector<std::string>{"/tmp/a b", "/c"}));
 }
 
+TEST_F(Clipboard, ImagesGoAsPngAndComeBackAsTheirBytes) {
+  use_fake_tool();
+  const std::string png("\x89PNG\r\n\x1a\n\0\0", 10);
+  ASSERT_TRUE(write_clipboard_png(png));
+  EXPECT_EQ(get("type"), "image/png");
+  const ClipboardContent c = read_clipboard();
+  EXPECT_EQ(c.kind, ClipboardContent::Kind::image);
+  EXPECT_EQ(c.image, png);
+}
+
+TEST_F(Clipboard, TextIsReadWithLfLineEnds) {
+  use_fake_tool();
+  ASSERT_TRUE(write_clipboard_text("a\r\nb\rc\n"));
+  EXPECT_EQ(get("data"), "a\r\nb\rc\n");
+  EXPECT_EQ(read_clipboard().text, "a\nb\rc\n");
+}
+
+TEST_F(Clipboard, AToolThatNeverEndsIsKilledInTime) {
+  use_fake_tool("#!/bin/sh\nexec sleep 60\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(read_clipboard().kind, ClipboardContent::Kind::failed);
+  EXPECT_FALSE(write_clipboard_text("x"));
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(spent, std::chrono::seconds(2 * kToolSeconds + 2));
+}
+
 TEST_F(Clipboard, ClearedClipboardReadsAsEmpty) {
   use_fake_tool();
   ASSERT_TRUE(write_clipboard_text("x"));
@@ -88,8 +116,10 @@ TEST_F(Clipboard, WithoutADisplayTheProcessKeepsIt) {
   unsetenv("DISPLAY");
   ASSERT_TRUE(write_clipboard_files({"/x"}));
   EXPECT_EQ(read_clipboard().files, std::vector<std::string>{"/x"});
-  ASSERT_TRUE(write_clipboard_text("t"));
-  EXPECT_EQ(read_clipboard().text, "t");
+  ASSERT_TRUE(write_clipboard_text("t\r\n"));
+  EXPECT_EQ(read_clipboard().text, "t\n");
+  ASSERT_TRUE(write_clipboard_png("\x89PNG"));
+  EXPECT_EQ(read_clipboard().image, "\x89PNG");
   ASSERT_TRUE(clear_clipboard());
   EXPECT_EQ(read_clipboard().kind, ClipboardContent::Kind::empty);
 }

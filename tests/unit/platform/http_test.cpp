@@ -35,12 +35,13 @@ TEST(HttpClient, AnswersStatusHeadersAndBody) {
       {"DELETE", "/echo", 200, "DELETE|-|-|"},
   };
   for (const auto& c : cases) {
-    const auto r = http_request({c.method, server.base() + c.path, {}, std::nullopt});
+    const auto r = http_request({c.method, server.base() + c.path, {}, std::nullopt}).response;
     ASSERT_TRUE(r.has_value()) << c.method << " " << c.path;
     EXPECT_EQ(r->status, c.status) << c.path;
     EXPECT_EQ(r->body, c.body) << c.method << " " << c.path;
   }
-  const auto redirected = http_request({"GET", server.base() + "/redirect", {}, std::nullopt});
+  const auto redirected =
+      http_request({"GET", server.base() + "/redirect", {}, std::nullopt}).response;
   ASSERT_TRUE(redirected.has_value());
   EXPECT_EQ(header_of(*redirected, "Content-Type"), "text/plain");
   EXPECT_EQ(header_of(*redirected, "Location"), "-") << "only the final response's headers";
@@ -50,7 +51,8 @@ TEST(HttpClient, SendsExactlyTheGivenHeadersAndBody) {
   HttpTestServer server;
   const std::string body("a=1\0b", 5);
   const auto r = http_request({"PUT", server.base() + "/echo",
-                               {{"X-Empty", ""}, {"Content-Type", "text/x"}}, body});
+                               {{"X-Empty", ""}, {"Content-Type", "text/x"}}, body})
+                     .response;
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->body, "PUT|text/x|-|" + body);
   const auto seen = server.requests();
@@ -61,13 +63,13 @@ TEST(HttpClient, SendsExactlyTheGivenHeadersAndBody) {
   }
   // A method with a body but no Content-Type of its own gets none from the library either.
   server.forget();
-  ASSERT_TRUE(http_request({"POST", server.base() + "/echo", {}, std::string("x")}));
+  ASSERT_TRUE(http_request({"POST", server.base() + "/echo", {}, std::string("x")}).response);
   EXPECT_FALSE(server.requests().at(0).has("content-type"));
 }
 
 TEST(HttpClient, DuplicateAndOddResponseHeadersArriveInOrder) {
   HttpTestServer server;
-  const auto r = http_request({"GET", server.base() + "/cookies", {}, std::nullopt});
+  const auto r = http_request({"GET", server.base() + "/cookies", {}, std::nullopt}).response;
   ASSERT_TRUE(r.has_value());
   std::vector<std::string> cookies;
   for (const HttpHeader& h : r->headers) {
@@ -82,16 +84,23 @@ TEST(HttpClient, FailuresGiveNoAnswerAndSendNothingUnsafe) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(HttpTestServer::refused_port());
   HttpRequest too_big{"GET", server.base() + "/text", {}, std::nullopt};
   too_big.max_body = 5;
-  const HttpRequest cases[] = {
-      {"GET", refused + "/text", {}, std::nullopt},
-      {"GET", server.base() + "/loop", {}, std::nullopt},
-      {"GET", "ftp://127.0.0.1:" + std::to_string(server.port()) + "/text", {}, std::nullopt},
-      {"GET", "file:///etc/passwd", {}, std::nullopt},
-      {"GET", "https://127.0.0.1:" + std::to_string(server.port()) + "/text", {}, std::nullopt},
-      too_big,
+  const struct {
+    HttpRequest request;
+    const char* reason;
+  } cases[] = {
+      {{"GET", refused + "/text", {}, std::nullopt}, "connection refused"},
+      {{"GET", server.base() + "/loop", {}, std::nullopt}, "too many redirects"},
+      {{"GET", "ftp://127.0.0.1:" + std::to_string(server.port()) + "/text", {}, std::nullopt},
+       "unsupported scheme"},
+      {{"GET", "file:///etc/passwd", {}, std::nullopt}, "unsupported scheme"},
+      {{"GET", "https://127.0.0.1:" + std::to_string(server.port()) + "/text", {}, std::nullopt},
+       "secure connection failed"},
+      {too_big, "response too large"},
   };
-  for (const HttpRequest& request : cases) {
-    EXPECT_FALSE(http_request(request).has_value()) << request.url;
+  for (const auto& c : cases) {
+    const HttpOutcome outcome = http_request(c.request);
+    EXPECT_FALSE(outcome.response.has_value()) << c.request.url;
+    EXPECT_EQ(outcome.failure, c.reason) << c.request.url;
   }
   server.forget();
   const HttpRequest unsafe[] = {
@@ -101,7 +110,9 @@ TEST(HttpClient, FailuresGiveNoAnswerAndSendNothingUnsafe) {
       {"GET /x HTTP/1.1\r\nX:", server.base() + "/echo", {}, std::nullopt},
   };
   for (const HttpRequest& request : unsafe) {
-    EXPECT_FALSE(http_request(request).has_value()) << request.method;
+    const HttpOutcome outcome = http_request(request);
+    EXPECT_FALSE(outcome.response.has_value()) << request.method;
+    EXPECT_EQ(outcome.failure, "unsafe request") << request.method;
   }
   EXPECT_TRUE(server.requests().empty());
 }

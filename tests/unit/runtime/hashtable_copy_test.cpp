@@ -26,7 +26,7 @@ addr_t context_with_words(i32 n, std::vector<i32>& symbols) {
   const addr_t table = ht::init(4, nullptr, hashtable_kind::words, 0);
   *arena::as<Cell>(memory::series_of(node)->offset) = Cell{TYPE_CONTEXT | kStackValues, table, 0, 0};
   for (i32 i = 0; i < n; ++i) {
-    const std::string name = "w" + std::to_string(i);
+    const std::string name = std::string("w").append(std::to_string(i));
     symbols.push_back(symbol_table::make(name.data(), static_cast<i32>(name.size())));
     i32 out = -1;
     const addr_t t = arena::as<Cell>(memory::series_of(node)->offset)->data1;

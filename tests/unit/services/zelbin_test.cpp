@@ -142,6 +142,61 @@ TEST_F(Zelbin, FixedBytesOfTheExamples) {
   EXPECT_EQ(name7[20], 24) << "7 letters take 8 bytes, 8 letters 16";
 }
 
+// A 2x1 image at its second pixel: pixel 1 is 255.0.0 opaque, pixel 2 0.255.0 with the language
+// alpha 80h, so the stored alpha 7Fh. Its pixels in memory are B, G, R, stored alpha.
+constexpr const char* kSmallImage = "next make image! [2x1 #{FF000000FF00} #{0080}]";
+
+TEST_F(Zelbin, ImageRecordBytes) {
+  const Bytes magic = bytes({'Z', 'E', 'L', 'B', 'I', 'N', 2});
+  const Bytes pixels = bytes({0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x7F});
+  // Compact: flags 1, root count 1, records size 12; header 35h with S (head follows), head 1,
+  // width 2, height 1, the pixels.
+  const Bytes compact_form =
+      cat(cat(magic, bytes({0x01, 0x01, 0x0C, 0x75, 0x01, 0x02, 0x01})), pixels);
+  // Fixed: flags 0, root count 1, records size 20; H 35h, head 1, size word 00010002h, pixels.
+  const Bytes fixed_form =
+      cat(cat(magic, bytes({0x00, 1, 0, 0, 0, 20, 0, 0, 0, 0x35, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1,
+                            0})),
+          pixels);
+  EXPECT_EQ(encode(kSmallImage, true), compact_form);
+  EXPECT_EQ(encode(kSmallImage, false), fixed_form);
+  const std::string expected = "[" + eval_mold(kSmallImage) + "]";
+  EXPECT_EQ(decode(compact_form), expected);
+  EXPECT_EQ(decode(fixed_form), expected);
+  // An image with a zero side has no pixels and no node: never written by reference.
+  const Bytes empty = encode("reduce [i: make image! 0x4 i]", true);
+  EXPECT_EQ(Bytes(empty.end() - 6, empty.end()), bytes({0x35, 0x00, 0x04, 0x35, 0x00, 0x04}));
+}
+
+TEST_F(Zelbin, ForgedImageRecordsAreRefused) {
+  const std::string bad = invalid();
+  const Bytes one_pixel = bytes({0x35, 0x01, 0x01, 0x01, 0x02, 0x03, 0xFF});  // 1x1, opaque
+  const Bytes fixed_header = bytes({'Z', 'E', 'L', 'B', 'I', 'N', 2, 0, 1, 0, 0, 0});
+  const struct {
+    const char* what;
+    Bytes payload;
+  } cases[] = {
+      {"a side above 65535, even without pixels", compact(bytes({0x35, 0x80, 0x80, 0x04, 0x00}))},
+      {"65535x65535 pixels that are not there",
+       compact(bytes({0x35, 0xFF, 0xFF, 0x03, 0xFF, 0xFF, 0x03, 0x00}))},
+      {"more than 2^27 pixels (fixed)",
+       cat(fixed_header, bytes({12, 0, 0, 0, 0x35, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}))},
+      {"a truncated pixel", compact(Bytes(one_pixel.begin(), one_pixel.end() - 1))},
+      {"truncated pixels (fixed)",
+       cat(fixed_header, bytes({15, 0, 0, 0, 0x35, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 2, 3}))},
+      {"a head past the last pixel", compact(bytes({0x75, 0x02, 0x01, 0x01, 1, 2, 3, 4}))},
+      {"a by-reference image over a binary",
+       compact(bytes({0x05, 0x02, 0x29, 0x01, 0xAA, 0xC1, 0x35, 0x02, 0x00, 0x00}))},
+      {"a by-reference image with a head past its pixels",
+       compact(cat(cat(bytes({0x05, 0x02}), one_pixel),
+                   bytes({0xC1, 0x75, 0x02, 0x02, 0x00, 0x00})))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.payload), bad) << c.what;
+  // The same records, well formed, are read.
+  EXPECT_EQ(decode(compact(one_pixel)), "[make image! [1x1 #{030201}]]");
+  EXPECT_EQ(decode(compact(bytes({0x35, 0xFF, 0xFF, 0x03, 0x00}))), "[make image! [65535x0 #{}]]");
+}
+
 TEST_F(Zelbin, ValuesWithoutSerialFormAreNamed) {
   for (const Cell refused : {Cell{TYPE_HANDLE, 7, 0, 0}, Cell{TYPE_PORT, 0, 0, 0}}) {
     Cell* block = block::push_only_star(2);

@@ -51,11 +51,13 @@ TEST_F(Startup, SystemTopLevelVersionBuildPlatformAndRegistries) {
       {"same? system/console/prompt system/console/def-prompt", "true"},
       {"system/console/mode", "mono"},
       {"select/only system/console/delimiter-map paren!", "#\"(\""},
-      {"system/view", "none"},
+      {"words-of system/view",
+       "[screens event-port metrics fonts platform VID handlers evt-names capture-events awake "
+       "on-change* capturing? auto-sync? debug? silent? GPU?]"},
       {"reflect system/reactivity 'words",
        "[relations queue eat-events? debug? types! not-safe! add-relation identify-sources eval "
        "eval-reaction pending? check]"},
-      {"system/tools", "none"},
+      {"length? words-of system/tools", "18"},
       {"length? reflect system/standard/header 'words", "20"},
       {"system/standard/header/Owner", "none"},
       {"reflect system/standard/error 'words",

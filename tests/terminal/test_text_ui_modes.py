@@ -189,6 +189,18 @@ class ZelWritesNoEscapes(unittest.TestCase):
 
 
 class ViewScriptsOnATerminal(unittest.TestCase):
+    def test_the_screen_face_has_the_terminal_size(self):
+        c = Console()
+        self.addCleanup(c.remove_home)
+        script = os.path.join(c.home, "size.zel")
+        with open(script, "w") as f:
+            f.write("Zel []\nprint system/view/screens/1/size\n")
+        child = pexpect.spawn(c.zel, [script], env=c.env, dimensions=(30, 100),
+                              timeout=DEADLINE)
+        self.addCleanup(child.close, True)
+        child.expect(pexpect.EOF)
+        self.assertTrue(child.before.endswith(b"\x07100x30\r\n"), child.before)
+
     def test_view_script_tests_pass_on_a_pseudo_terminal(self):
         """The text UI's script tests (run piped by the script suite) also on a terminal."""
         c = Console()

@@ -7,6 +7,7 @@
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/face_flags.h"
 #include "view/backends/terminal/frame_clock.h"
+#include "view/backends/terminal/terminal_input.h"
 #include "view/backends/terminal/text_measure.h"
 
 namespace zel::gui {
@@ -86,6 +87,16 @@ TEST_F(BackendSupport, TupleColoursAndPaletteAnswers) {
     EXPECT_EQ(get_tuple_color(&value), c.colour) << c.source;
     EXPECT_EQ(rgb_to_256(get_tuple_color(&value)), c.index) << c.source;
   }
+}
+
+TEST_F(BackendSupport, AResizeSizesTheFirstScreenFace) {
+  eval("system/view/screens/1/size: 1x1");
+  on_resize();
+  EXPECT_EQ(eval_mold("system/view/screens/1/size = system/view/platform/get-screen-size 0"),
+            "true");
+  eval("system/view/screens: none");
+  on_resize();  // no screen faces: nothing to size
+  EXPECT_EQ(eval_mold("system/view/screens"), "none");
 }
 
 TEST(FrameClock, TicksOnlyGrow) {

@@ -18,6 +18,8 @@ constexpr u8 kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 constexpr i32 kCube = 16;
 constexpr i32 kGreys = 232;
 
+i32 depth = 4;
+
 i32 cube_level(i32 v) {
   if (v < 48) return 0;
   if (v < 115) return 1;
@@ -42,6 +44,9 @@ Rgb palette_entry(i32 index) {
   const auto level = static_cast<u8>(8 + 10 * (index - kGreys));
   return {level, level, level};
 }
+
+i32 colour_depth() { return depth; }
+void set_colour_depth(i32 d) { depth = d; }
 
 u32 get_tuple_color(const Cell* tuple) {
   const int length = tuple::length_of(tuple);

@@ -16,6 +16,11 @@ struct Rgb {
 // The xterm palette: 16 basic colours, the 6 x 6 x 6 cube, the 24 greys.
 Rgb palette_entry(i32 index);
 
+// The colour depth the backend started with: 4 true colour (an image's pixels keep their
+// colours), 2 the palette.
+i32 colour_depth();
+void set_colour_depth(i32 depth);
+
 // The first four bytes of a tuple (alpha 0 for a tuple of three).
 u32 get_tuple_color(const Cell* tuple);
 // The nearest cube or grey entry with kPaletteColour, grey on a tie; 0 for alpha 255.

@@ -11,6 +11,7 @@
 #include "platform/terminal_mode.h"
 #include "platform/text_ui_keys.h"
 #include "view/backends/terminal/console_modes.h"
+#include "view/backends/terminal/screen_faces.h"
 
 namespace zel::gui {
 
@@ -157,6 +158,7 @@ void on_resize() {
   i32 columns = 0;
   i32 rows = 0;
   get_console_size(columns, rows);
+  store_screen_size(columns, rows);
   if (sink != nullptr) sink->resize(columns, rows);
 }
 

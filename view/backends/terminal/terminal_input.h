@@ -53,7 +53,7 @@ void process_input();
 void wait_input(i32 ms);
 // Empties the input queue and forgets any open sequence.
 void reset_input_queue();
-// Reads the console size and reports it to the sink.
+// Reads the console size, stores it into the first screen face and reports it to the sink.
 void on_resize();
 
 bool input_ended_q();

@@ -6,6 +6,7 @@
 #include "runtime/fire.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/face_flags.h"
+#include "view/backends/terminal/facet_readers.h"
 #include "view/backends/terminal/frame_clock.h"
 #include "view/backends/terminal/terminal_input.h"
 #include "view/backends/terminal/text_measure.h"
@@ -97,6 +98,36 @@ TEST_F(BackendSupport, AResizeSizesTheFirstScreenFace) {
   eval("system/view/screens: none");
   on_resize();  // no screen faces: nothing to size
   EXPECT_EQ(eval_mold("system/view/screens"), "none");
+}
+
+TEST_F(BackendSupport, ParaAndFontReaders) {
+  const struct {
+    const char* source;
+    u32 flags;
+  } paras[] = {
+      {"make para! []", 0},
+      {"make para! [align: 'right v-align: 'bottom wrap?: true]", 1 | 8 | 0x20},
+      {"make para! [align: 'Center v-align: 'middle wrap?: false]", 2 | 4},
+      {"make para! [align: 'justify v-align: \"top\" wrap?: 1]", 0},
+  };
+  for (const auto& c : paras) EXPECT_EQ(get_para_flags(eval(c.source)), c.flags) << c.source;
+  EXPECT_EQ(get_para_flags(eval("none")), 0u);
+
+  eval("fnt: make font! [color: 10.20.30 state: null-handle]");
+  EXPECT_EQ(get_font_color(eval("fnt")), 0x001E140Au);
+  EXPECT_EQ(get_font_color(eval("make font! [color: 'red]")), 0u);
+  EXPECT_EQ(get_font_handle(eval("fnt")), 0);
+  free_font(eval("fnt"));
+  EXPECT_EQ(eval_mold("fnt/state"), "none");
+}
+
+TEST_F(BackendSupport, UpdateParaMarksTheParaFacet) {
+  eval("f: make face! [type: 'text state: reduce [null-handle 3 none false]]");
+  update_para(eval("f"));
+  EXPECT_EQ(eval_mold("f/state/2"), std::to_string(0x40000 | 3));
+  eval("g: make face! [type: 'text]");
+  update_para(eval("g"));  // not realised: nothing to mark
+  EXPECT_EQ(eval_mold("g/state"), "none");
 }
 
 TEST(FrameClock, TicksOnlyGrow) {

@@ -1,5 +1,4 @@
-// Face flag words and their bits (face_flags.h). Words match without regard to ASCII case, as
-// the keyword dialects compare them: a case variant may be the first spelling of its symbol.
+// Face flag words and their bits (face_flags.h), matched without regard to ASCII case.
 #include "view/backends/terminal/face_flags.h"
 
 #include <string_view>
@@ -7,7 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/word.h"
-#include "runtime/symbols.h"
+#include "view/backends/terminal/keyword_names.h"
 
 namespace zel::gui {
 
@@ -26,23 +25,10 @@ constexpr FlagBit kFlags[] = {
     {"no-min", 0x20000000},     {"no-title", 0x40000000},   {"no-border", 0x80000000},
 };
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != b[i]) return false;
-  }
-  return true;
-}
-
 u32 flag_bit(const Cell* value) {
   if (word::any_word_q(type_of(value))) {
-    i32 length = 0;
-    const char* name = symbol_table::name(static_cast<i32>(value->data2), &length);
-    const std::string_view spelled(name, static_cast<std::size_t>(length));
     for (const FlagBit& f : kFlags) {
-      if (same_name(spelled, f.word)) return f.bit;
+      if (word_named_q(value, f.word)) return f.bit;
     }
   }
   series_errors::invalid_arg(value);

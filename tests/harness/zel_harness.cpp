@@ -22,6 +22,7 @@
 #include "runtime/typed_print.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/console_modes.h"
+#include "view/backends/terminal/inline_print.h"
 #include "view/backends/terminal/terminal_input.h"
 
 namespace {
@@ -139,13 +140,17 @@ class EchoSink : public gui::InputSink {
 
 // Text-UI mode with every screen mode set, ended as `ending` says once a key is typed: leave
 // (the end of the outermost loop), exit, error (the runtime-error report), fault; or wait (for
-// a signal), keys (echo input events until q), inline (no screen modes, no wait: the sequences
-// of an inline display).
+// a signal), keys (echo input events until q); inline and print set no screen modes and do not
+// wait: the sequences of an inline display, a print while one is shown.
 void text_ui(std::string_view ending) {
   EchoSink sink;
   if (ending == "keys") gui::set_input_sink(&sink);
-  gui::enter_raw_mode(ending != "inline");
-  if (ending == "inline") {
+  const bool full_screen = ending != "inline" && ending != "print";
+  gui::enter_raw_mode(full_screen);
+  if (ending == "print") {
+    gui::install_print_hooks();
+    runtime::print_line({PrintItem::text("printed")});
+  } else if (ending == "inline") {
     gui::set_mode(2004);
     gui::reset_mode(2004);
     gui::cursor_down(3);
@@ -169,7 +174,7 @@ void text_ui(std::string_view ending) {
     }
   } else if (ending == "wait") {
     for (;;) pause();
-  } else if (ending != "inline") {
+  } else if (full_screen) {
     while (gui::text_ui_active_q() && gui::read_console_input(false) == 0 &&
            !gui::input_ended_q()) {
       gui::wait_input(100);

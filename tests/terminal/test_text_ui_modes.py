@@ -119,6 +119,10 @@ class Bytes(unittest.TestCase):
         self.assertEqual(self.output_on_pty("inline"),
                          b"\x1b[6n\x1b[?2004h\x1b[?2004l\x1b[3B\x1b[?25l\x1b[?25hready\r\n")
 
+    def test_a_print_asks_where_the_display_goes_next(self):
+        self.assertEqual(self.output_on_pty("print"),
+                         b"\x1b[6nprinted\r\n\x1b[6nready\r\n")
+
     def test_nothing_without_two_terminals(self):
         piped = subprocess.run([HARNESS, "text-ui", "leave"], stdout=subprocess.PIPE,
                                stdin=subprocess.DEVNULL, timeout=DEADLINE)

@@ -1,6 +1,7 @@
 // The terminal backend's routines of the platform object that need no widget: the list of OS
 // screens (a terminal has none), the console size as a pair, and the backend start-up run by
-// the platform's `init` (colour depth from the probe, an empty input queue). The console is
+// the platform's `init` (colour depth from the probe, an empty input queue, the print notices
+// of an inline display). The console is
 // not touched: its modes change only while an event loop runs.
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
@@ -8,6 +9,7 @@
 #include "evaluator/stack.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/console_modes.h"
+#include "view/backends/terminal/inline_print.h"
 #include "view/backends/terminal/terminal_input.h"
 
 namespace zel::routines {
@@ -30,6 +32,7 @@ void get_screen_size() {
 void gui_init() {
   gui::set_colour_depth(static_cast<i32>(stack::arguments()->data2));
   gui::reset_input_queue();
+  gui::install_print_hooks();
   stack::set_last(&constants::unset_value);
 }
 

@@ -130,6 +130,25 @@ TEST_F(BackendSupport, UpdateParaMarksTheParaFacet) {
   EXPECT_EQ(eval_mold("g/state"), "none");
 }
 
+TEST_F(BackendSupport, LinkFontFaceListsEachFaceOnce) {
+  eval("fnt: make font! [] a: make face! [type: 'text] b: make face! [type: 'text]");
+  link_font_face(eval("a"), eval("fnt"));
+  link_font_face(eval("b"), eval("fnt"));
+  link_font_face(eval("a"), eval("fnt"));
+  EXPECT_EQ(eval_mold("reduce [tail? fnt/parent length? head fnt/parent "
+                      "same? a first head fnt/parent same? b second head fnt/parent]"),
+            "[true 2 true true]");
+  eval("fnt/parent: next head fnt/parent");  // a list positioned anywhere is read from its head
+  link_font_face(eval("b"), eval("fnt"));
+  EXPECT_EQ(eval_mold("reduce [tail? fnt/parent length? head fnt/parent]"), "[true 2]");
+}
+
+TEST_F(BackendSupport, PairToPoint2D) {
+  Cell c = eval("3x-4");
+  pair_to_point2D(&c);
+  EXPECT_EQ(mold(c), "(3, -4)");
+}
+
 TEST(FrameClock, TicksOnlyGrow) {
   const i64 start = get_ticks();
   EXPECT_GE(elapsed_ms(start), 0.0);

@@ -7,6 +7,9 @@
 #include "datatypes/logic.h"
 #include "datatypes/names.h"
 #include "datatypes/object.h"
+#include "datatypes/pair.h"
+#include "datatypes/point.h"
+#include "runtime/roots.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/keyword_names.h"
 
@@ -56,6 +59,35 @@ i32 get_font_handle(Cell font) {
 void free_font(Cell font) {
   Cell* state = field(font, "state");
   if (state != nullptr) *state = constants::none_value;
+}
+
+void link_font_face(Cell face, Cell font) {
+  if (type_of(&font) != TYPE_OBJECT) return;
+  const Cell parent_word = names::word("parent");
+  const i32 i = object::find_field(&font, &parent_word);
+  if (i < 0) return;
+  Cell list = *context::value_at(font.data1, i);
+  if (type_of(&list) == TYPE_BLOCK) {
+    list.data1 = 0;
+  } else {
+    const CellRoot keep_face(face);
+    const CellRoot keep_font(font);
+    block::make_at(&list, 4);
+  }
+  *context::value_at(font.data1, i) = list;  // reachable from here on
+  bool held = false;
+  for (Cell *v = block::zs_head(&list), *end = block::zs_tail(&list); v < end && !held; ++v) {
+    held = type_of(v) == TYPE_OBJECT && v->data1 == face.data1;
+  }
+  if (!held) block::append_cell(&list, &face);
+  list.data1 = static_cast<u32>(block::zs_length_q(&list));
+  *context::value_at(font.data1, i) = list;
+}
+
+void pair_to_point2D(Cell* cell) {
+  const auto x = static_cast<float>(pair::x_of(cell));
+  const auto y = static_cast<float>(pair::y_of(cell));
+  point2D::make_at(cell, x, y);
 }
 
 void update_para(Cell face) {

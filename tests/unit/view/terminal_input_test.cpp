@@ -85,6 +85,8 @@ TEST(TerminalInput, ByteTable) {
       {{"\x1B", ""}, {"key 27 0"}},
       {{"\x1Bx" "y"}, {"key 121 0"}},
       {{"\x1B\x1B" "z"}, {"key 122 0"}},
+      // An escape or a control byte inside a sequence ends it and is decoded itself.
+      {{"\x1B[1\x1B[A\x1B[2\r"}, {"key 0 -20", "key 13 0"}},
       // Controls: Backspace as 8 or 127, Enter as LF or CR.
       {{"\x08\x7F\n\r\t\x03"},
        {"key 127 0", "key 127 0", "key 13 0", "key 13 0", "key 9 0", "key 3 0"}},

@@ -30,7 +30,7 @@ namespace {
 
 using platform::KeyEvent;
 
-constexpr i32 kEscapeWaitMs = 50;
+using platform::kEscapeWaitMs;
 constexpr i32 kCursorReportWaitMs = 300;
 constexpr u32 kEscape = 27;
 constexpr i32 kUnknownColumn = -1;
@@ -58,7 +58,9 @@ i32 key_code(const KeyEvent& e) {
     case KeyEvent::Kind::character:
     case KeyEvent::Kind::key: return e.code;
     case KeyEvent::Kind::escape: return kEscape;
-    case KeyEvent::Kind::cursor_report: return kNoKey;
+    case KeyEvent::Kind::cursor_report:
+    case KeyEvent::Kind::mouse_press:
+    case KeyEvent::Kind::mouse_release: return kNoKey;
   }
   return kNoKey;
 }

@@ -111,6 +111,27 @@ i32 read_input(u8* into, i32 size) {
   return n > 0 ? n : 0;
 }
 
+i32 read_input_now(u8* into, i32 size) {
+  if (size <= 0) return 0;
+  if (pending_byte >= 0) {
+    into[0] = static_cast<u8>(pending_byte);
+    pending_byte = -1;
+    return 1;
+  }
+  const i32 n = read_some(into, static_cast<std::size_t>(size), 0, -1);
+  return n > 0 ? n : 0;
+}
+
+void wait_for_input(i32 timeout_ms, int signal_fd) {
+  if (pending_byte >= 0) return;
+  if (input_ended_q()) {
+    poll(nullptr, 0, timeout_ms);
+    return;
+  }
+  ensure_wake_pipe();
+  wait_input(timeout_ms, signal_fd);
+}
+
 bool input_ended_q() { return state != ReadState::open && pending_byte < 0; }
 bool input_failed_q() { return state == ReadState::failed; }
 

@@ -26,6 +26,13 @@ void keep_input_byte(u8 byte);
 // Reads up to `size` bytes (a hang-up watched meanwhile); answers the count, 0 at the end.
 i32 read_input(u8* into, i32 size);
 
+// What standard input holds right now, without waiting: the count, 0 when nothing is ready or
+// the input has ended (input_ended_q tells which).
+i32 read_input_now(u8* into, i32 size);
+// Waits until standard input is readable or has ended, `signal_fd` (-1: none) is readable, or
+// timeout_ms passed. Once the input has ended it only sleeps, so a caller in a loop never spins.
+void wait_for_input(i32 timeout_ms, int signal_fd);
+
 // Whether the input has ended (and nothing is read ahead); whether it ended by a failure.
 bool input_ended_q();
 bool input_failed_q();

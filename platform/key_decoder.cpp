@@ -8,6 +8,7 @@ namespace zel::platform {
 namespace {
 
 constexpr u8 kEscape = 0x1B;
+constexpr u8 kBell = 0x07;
 constexpr i32 kReplacement = 0xFFFD;
 constexpr i32 kParameterLimit = 9999;
 
@@ -31,24 +32,49 @@ KeyDecoder::Events KeyDecoder::feed(u8 byte) {
   Events out;
   switch (state_) {
     case State::ground: ground(byte, out); break;
-    case State::escape:
-      state_ = State::ground;
-      if (byte == '[') {
-        start_sequence(State::csi);
-      } else if (byte == 'O') {
-        start_sequence(State::ss3);
-      } else if (byte == kEscape) {
-        out.add(KeyEvent{KeyEvent::Kind::escape, kEscape, 0, 0});
-        state_ = State::escape;
-      } else {
-        ground(byte, out);  // Alt with a key acts as the key
-      }
-      break;
+    case State::escape: escape(byte, out); break;
     case State::csi: csi(byte, out); break;
     case State::ss3: ss3(byte, out); break;
     case State::utf8: utf8(byte, out); break;
+    case State::control_string:
+    case State::string_escape: control_string(byte); break;
   }
   return out;
+}
+
+void KeyDecoder::escape(u8 byte, Events& out) {
+  state_ = State::ground;
+  if (byte == '[') {
+    start_sequence(State::csi);
+  } else if (byte == 'O') {
+    start_sequence(State::ss3);
+  } else if (profile_->control_strings && (byte == 'P' || byte == ']')) {
+    state_ = State::control_string;
+  } else if (profile_->escape_pairs_swallowed) {
+    return;
+  } else if (byte == kEscape) {
+    out.add(KeyEvent{KeyEvent::Kind::escape, kEscape, 0, 0});
+    state_ = State::escape;
+  } else {
+    ground(byte, out);  // Alt with a key acts as the key
+  }
+}
+
+// Inside a control string only its terminators count: ESC and a backslash, or BEL. An escape
+// followed by anything else stays inside the string.
+void KeyDecoder::control_string(u8 byte) {
+  if (state_ == State::string_escape && byte == '\\') {
+    state_ = State::ground;
+  } else if (byte == kBell) {
+    state_ = State::ground;
+  } else {
+    state_ = byte == kEscape ? State::string_escape : State::control_string;
+  }
+}
+
+void KeyDecoder::end_of_read() {
+  if (state_ == State::control_string) state_ = State::ground;
+  if (state_ == State::string_escape) state_ = State::escape;
 }
 
 KeyDecoder::Events KeyDecoder::expire() {
@@ -71,14 +97,18 @@ void KeyDecoder::ground(u8 byte, Events& out) {
     utf8_need_ = size;
     state_ = State::utf8;
   } else {
-    out.add(character(kReplacement));
+    malformed(out);
   }
+}
+
+void KeyDecoder::malformed(Events& out) const {
+  if (!profile_->drop_malformed_utf8) out.add(character(kReplacement));
 }
 
 void KeyDecoder::utf8(u8 byte, Events& out) {
   if ((byte & 0xC0) != 0x80) {  // the character is cut: it is malformed, the byte starts anew
     state_ = State::ground;
-    out.add(character(kReplacement));
+    malformed(out);
     ground(byte, out);
     return;
   }
@@ -87,13 +117,18 @@ void KeyDecoder::utf8(u8 byte, Events& out) {
   state_ = State::ground;
   i32 cp = -1;
   unicode::fast_decode_utf8_char(utf8_, utf8_ + utf8_need_, cp);
-  out.add(character(cp < 0 ? kReplacement : cp));
+  if (cp < 0) {
+    malformed(out);
+  } else {
+    out.add(character(cp));
+  }
 }
 
 void KeyDecoder::start_sequence(State state) {
   state_ = state;
   parameter_count_ = 0;
   foreign_ = false;
+  mouse_ = false;
   for (i32& p : parameters_) p = 0;
 }
 
@@ -110,11 +145,17 @@ void KeyDecoder::csi(u8 byte, Events& out) {
     } else {
       foreign_ = true;  // more parameters than any key has
     }
+  } else if (byte == '<' && profile_->sgr_mouse && parameter_count_ == 0 && !mouse_) {
+    mouse_ = true;
   } else if (parameter_byte_q(byte) || intermediate_byte_q(byte)) {
     foreign_ = true;  // private markers (mouse reports, ...) and intermediates: not a key
   } else if (final_byte_q(byte)) {
     state_ = State::ground;
-    if (!foreign_) finish_csi(byte, out);
+    if (mouse_ && !foreign_) {
+      finish_mouse(byte, out);
+    } else if (!foreign_) {
+      finish_csi(byte, out);
+    }
   } else {
     state_ = State::ground;  // a control or non-ASCII byte breaks the sequence
     ground(byte, out);
@@ -133,7 +174,7 @@ void KeyDecoder::ss3(u8 byte, Events& out) {
     return;
   }
   const i32 code = find_final(profile_->ss3_finals, byte);
-  if (code == 0) return;
+  if (code == 0 || (profile_->plain_keys_only && parameter_count_ > 0)) return;
   const i32 modifier = parameter_count_ > 0 ? parameters_[0] : 1;
   out.add(KeyEvent{KeyEvent::Kind::key, code, 0, static_cast<u8>(modifier > 1 ? modifier - 1 : 0)});
 }
@@ -157,11 +198,17 @@ void KeyDecoder::finish_csi(u8 final, Events& out) const {
     for (const TildeKey& k : profile_->csi_tildes) {
       if (k.number == first) code = k.code;
     }
-  } else if (parameter_count_ == 0 || first <= 1) {
+  } else if (parameter_count_ == 0 || (first <= 1 && !profile_->plain_keys_only)) {
     code = find_final(profile_->csi_finals, final);
   }
   if (code == 0) return;
   out.add(KeyEvent{KeyEvent::Kind::key, code, 0, static_cast<u8>(second > 1 ? second - 1 : 0)});
+}
+
+void KeyDecoder::finish_mouse(u8 final, Events& out) const {
+  if ((final != 'M' && final != 'm') || parameter_count_ != 3) return;
+  const auto kind = final == 'M' ? KeyEvent::Kind::mouse_press : KeyEvent::Kind::mouse_release;
+  out.add(KeyEvent{kind, parameters_[0], parameters_[1], 0, parameters_[2]});
 }
 
 }  // namespace zel::platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/fault_signals.h"
 #include "platform/output_channel.h"
@@ -22,10 +23,37 @@ struct termios raw_modes {};
 std::atomic<bool> raw{false};
 std::atomic<bool> resized{false};
 std::atomic<bool> continued{false};
+std::atomic<u32> screen_modes{0};  // a bit per ScreenMode set
 int signal_pipe[2] = {-1, -1};
 
+constexpr ScreenModeBytes kScreenModeBytes[] = {
+    {"\x1B[?1000h\x1B[?1003h\x1B[?1015h\x1B[?1006h",
+     "\x1B[?1000l\x1B[?1003l\x1B[?1015l\x1B[?1006l"},
+    {"\x1B[?1049h\x1B[2J", "\x1B[?1049l"},
+    {"\x1B[?25l", "\x1B[?25h"},
+};
+constexpr ScreenMode kScreenModes[] = {ScreenMode::mouse_reporting, ScreenMode::alternate_screen,
+                                       ScreenMode::hidden_cursor};
+
+u32 bit(ScreenMode mode) { return u32{1} << static_cast<u32>(mode); }
+
+void write_bytes(const char* bytes) { write_all(output_fd(), bytes, std::strlen(bytes)); }
+
+// Writes the set or reset bytes of every screen mode noted: mouse, alternate screen, cursor.
+void write_screen_modes(bool on) {
+  const u32 modes = screen_modes.load();
+  for (const ScreenMode mode : kScreenModes) {
+    if ((modes & bit(mode)) == 0) continue;
+    const ScreenModeBytes& b = screen_mode_bytes(mode);
+    write_bytes(on ? b.set : b.reset);
+  }
+}
+
+// The one restore of every way out; the notes stay, so a continue can set the modes again.
 void restore_saved() {
-  if (raw.load()) tcsetattr(0, TCSANOW, &saved_modes);
+  if (!raw.load()) return;
+  write_screen_modes(false);
+  tcsetattr(0, TCSANOW, &saved_modes);
 }
 
 void wake() {
@@ -43,6 +71,7 @@ void on_resize(int) {
 void on_continue(int) {
   if (!raw.load()) return;
   tcsetattr(0, TCSANOW, &raw_modes);
+  write_screen_modes(true);
   continued = true;
   wake();
 }
@@ -99,10 +128,30 @@ bool enter_raw_mode() {
 
 void leave_raw_mode() {
   if (!raw.load()) return;
-  tcsetattr(0, TCSANOW, &saved_modes);
+  flush_output();
+  restore_saved();
+  screen_modes = 0;
   raw = false;
   set_terminal_restore(nullptr);
 }
+
+const ScreenModeBytes& screen_mode_bytes(ScreenMode mode) {
+  return kScreenModeBytes[static_cast<std::size_t>(mode)];
+}
+
+void set_screen_mode(ScreenMode mode, bool on) {
+  if (!raw.load()) return;
+  const ScreenModeBytes& b = screen_mode_bytes(mode);
+  flush_output();
+  write_bytes(on ? b.set : b.reset);
+  if (on) {
+    screen_modes.fetch_or(bit(mode));
+  } else {
+    screen_modes.fetch_and(~bit(mode));
+  }
+}
+
+bool screen_mode_q(ScreenMode mode) { return (screen_modes.load() & bit(mode)) != 0; }
 
 bool terminal_size(i32& columns, i32& rows) {
   struct winsize ws {};

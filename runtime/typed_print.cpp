@@ -45,21 +45,25 @@ void print_item(const PrintItem& item) {
   }
 }
 
-}  // namespace
-
-void print_typed(const PrintItem* items, std::size_t count) {
+// The items, and a line end when asked, all between the two notices: a text UI shown inline
+// asks where the cursor stands after the notice, so the line end must be out by then.
+void print_notified(const PrintItem* items, std::size_t count, bool line_end) {
   output::notify_before_print();
   for (std::size_t i = 0; i < count; ++i) print_item(items[i]);
+  if (line_end) print_char('\n');
   std::fflush(nullptr);
   output::notify_after_print();
 }
 
+}  // namespace
+
+void print_typed(const PrintItem* items, std::size_t count) {
+  print_notified(items, count, false);
+}
+
 void print(PrintItems items) { print_typed(items.begin(), items.size()); }
 
-void print_line(PrintItems items) {
-  print(items);
-  print_char('\n');
-}
+void print_line(PrintItems items) { print_notified(items.begin(), items.size(), true); }
 
 u8 print_char(u8 byte) {
   single_byte[0] = static_cast<char>(byte);

@@ -26,6 +26,7 @@ constexpr TableFn kTables[] = {
     &image_codecs_table,
     &zelbin_table,
     &view_table,
+    &terminal_backend_table,
     &thru_cache_table,
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -19,6 +20,10 @@
 #include "runtime/runtime_errors.h"
 #include "runtime/throw.h"
 #include "runtime/typed_print.h"
+#include "view/backends/terminal/colours.h"
+#include "view/backends/terminal/console_modes.h"
+#include "view/backends/terminal/inline_print.h"
+#include "view/backends/terminal/terminal_input.h"
 
 namespace {
 
@@ -101,6 +106,95 @@ void print_escapes(const char* text) {
   output::call_value_hooks({text, std::strlen(text), 1}, true);
 }
 
+// Prints each input event on a line of its own until the key q or the end of the input.
+class EchoSink : public gui::InputSink {
+ public:
+  bool done = false;
+  void send_key_event(i32 key, i32 special) override {
+    if (key == 'q') done = true;
+    line("key " + std::to_string(key) + " " + std::to_string(special));
+  }
+  void mouse_event(i32 type, float x, float y, u32) override {
+    line("button " + std::to_string(type) + " " + at(x, y));
+  }
+  void mouse_over(float x, float y, u32 flags) override {
+    line("over " + at(x, y) + ((flags & gui::kFlagDown) != 0 ? " down" : ""));
+  }
+  void mouse_wheel(i32 delta, float x, float y, u32) override {
+    line("wheel " + std::to_string(delta) + " " + at(x, y));
+  }
+  void resize(i32 columns, i32 rows) override {
+    line("resize " + std::to_string(columns) + "x" + std::to_string(rows));
+  }
+  void redraw_all() override { line("redraw"); }
+
+ private:
+  static std::string at(float x, float y) {
+    return std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
+  }
+  static void line(const std::string& text) {
+    const std::string bytes = text + "\n";
+    gui::write(bytes.data(), bytes.size());
+  }
+};
+
+// Text-UI mode with every screen mode set, ended as `ending` says once a key is typed: leave
+// (the end of the outermost loop), exit, error (the runtime-error report), fault; or wait (for
+// a signal), keys (echo input events until q); inline and print set no screen modes and do not
+// wait: the sequences of an inline display, a print while one is shown.
+void text_ui(std::string_view ending) {
+  EchoSink sink;
+  if (ending == "keys") gui::set_input_sink(&sink);
+  const bool full_screen = ending != "inline" && ending != "print";
+  gui::enter_raw_mode(full_screen);
+  if (ending == "print") {
+    gui::install_print_hooks();
+    runtime::print_line({PrintItem::text("printed")});
+  } else if (ending == "inline") {
+    gui::set_mode(2004);
+    gui::reset_mode(2004);
+    gui::cursor_down(3);
+    gui::cursor_down(0);
+    gui::hide_cursor();
+    gui::hide_cursor();
+    gui::show_cursor();
+    gui::show_cursor();
+  } else {
+    gui::mouse_on();
+    gui::set_alt_screen();
+    gui::hide_cursor();
+  }
+  const char kReady[] = "ready\n";  // the terminal keeps adding the carriage return
+  gui::write(kReady, sizeof kReady - 1);
+  if (ending == "keys") {
+    while (!sink.done && !gui::input_ended_q()) {
+      gui::wait_input(33);
+      gui::read_console_input(true);
+      gui::process_input();
+    }
+  } else if (ending == "wait") {
+    for (;;) pause();
+  } else if (full_screen) {
+    while (gui::text_ui_active_q() && gui::read_console_input(false) == 0 &&
+           !gui::input_ended_q()) {
+      gui::wait_input(100);
+    }
+  }
+  gui::set_input_sink(nullptr);
+  if (ending == "error") runtime::error(19, 0x12AB);
+  if (ending == "fault") fault("segv");
+  if (ending != "exit") gui::leave_raw_mode();
+}
+
+// Answers gui::rgb_to_256 for each line "r g b alpha" of standard input.
+void rgb_to_256() {
+  unsigned r = 0, g = 0, b = 0, a = 0;
+  while (std::scanf("%u %u %u %u", &r, &g, &b, &a) == 4) {
+    std::printf("%u\n", gui::rgb_to_256(r | g << 8 | b << 16 | a << 24));
+  }
+  std::fflush(stdout);
+}
+
 void run(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   const char* arg = argc > 2 ? argv[2] : "0";
@@ -116,6 +210,8 @@ void run(int argc, char** argv) {
   if (command == "typed") print_typed();
   if (command == "strings") print_strings();
   if (command == "escapes") print_escapes(arg);
+  if (command == "text-ui") text_ui(arg);
+  if (command == "rgb-to-256") rgb_to_256();
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_TESTS=ON -DCMAKE_C_C
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan
 
 echo "== tests with the collector forced at every allocation"
-ZEL_GC_STRESS=1 run_ctest release -E Large
-# the boot library's construction, which the runs above leave unstressed
+ZEL_GC_STRESS=1 run_ctest release -E "Large|^BootPayload\\."
+# the boot library's construction, which the run above leaves unstressed, with the tests of it
 ZEL_GC_STRESS=boot run_ctest release -R "^(BootLoad|BootPayload|Startup)\\."
 
 echo "== fuzz targets (libFuzzer, clang), each for a bounded time"

@@ -56,6 +56,8 @@ TEST(AnsiEncoder, CellSequences) {
       {"controls", {27, 0, 0, 0}, {0x9B, 0, 0, 0}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"DEL and blank", {127, 0, 0, 0}, {0, 0, 0, 0}, "\xEF\xBF\xBD "},
       {"wide character", {0x4E2D, 0, 0, 0}, {0, 0, 0, kAttrContinuation}, "\xE4\xB8\xAD"},
+      {"masked wide character", {0x4E2D, 0, 0, kAttrMasked}, {0, 0, 0, kAttrContinuation},
+       "**"},
   };
   for (const auto& c : cases) {
     AnsiEncoder e;

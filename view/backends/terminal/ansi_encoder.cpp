@@ -60,6 +60,25 @@ void switch_attr(std::string& out, bool on, const char* on_code, const char* off
 
 }  // namespace
 
+// Writes cells [from, to) of row r, `current` the terminal's attributes. The right half of a
+// wide character is not written, as the character covers it; a masked character is one
+// asterisk wide, so each of its further columns gets an asterisk of its own.
+void write_cells(const CellGrid& grid, i32 r, i32 from, i32 to, ScreenCell& current,
+                 std::string& out) {
+  bool lead_masked = false;
+  for (i32 c = from; c < to; ++c) {
+    const ScreenCell& cell = grid.at(c, r);
+    if (cell.attrs & kAttrContinuation) {
+      if (lead_masked) out.push_back('*');
+      continue;
+    }
+    lead_masked = (cell.attrs & kAttrMasked) != 0;
+    emit_attributes(out, current, cell);
+    current = cell;
+    put_char(out, cell);
+  }
+}
+
 void emit_color(std::string& out, u32 colour, bool foreground) {
   char code[24];
   const u32 value = colour & 0xFFFFFF;
@@ -138,13 +157,7 @@ void AnsiEncoder::full(const CellGrid& grid, bool full_screen, std::string& out)
   }
   ScreenCell current;
   for (i32 r = 0; r < grid.height; ++r) {
-    for (i32 c = 0; c < grid.width; ++c) {
-      const ScreenCell& cell = grid.at(c, r);
-      if (cell.attrs & kAttrContinuation) continue;
-      emit_attributes(out, current, cell);
-      current = cell;
-      put_char(out, cell);
-    }
+    write_cells(grid, r, 0, grid.width, current, out);
     if (r + 1 < grid.height) {
       current.bg = kDefaultColour;
       out.append("\x1b[49m\r\n");
@@ -188,13 +201,7 @@ void AnsiEncoder::diff(const CellGrid& grid, bool full_screen, std::string& out)
       // The run also covers the continuation cells of a wide character it ends on.
       while (end < grid.width && (grid.at(end, r).attrs & kAttrContinuation)) ++end;
       move_to(start, r, full_screen, out);
-      for (i32 k = start; k < end; ++k) {
-        const ScreenCell& cell = grid.at(k, r);
-        if (cell.attrs & kAttrContinuation) continue;
-        emit_attributes(out, current, cell);
-        current = cell;
-        put_char(out, cell);
-      }
+      write_cells(grid, r, start, end, current, out);
       wrote = true;
       c = end;
     }

@@ -26,6 +26,9 @@ struct CaretPlace {
 void emit_color(std::string& out, u32 colour, bool foreground);
 // Appends the sequences that change the terminal's attributes and colours from `from` to `to`.
 void emit_attributes(std::string& out, const ScreenCell& from, const ScreenCell& to);
+// Appends cells [from, to) of row r; `current` holds the terminal's attributes and colours.
+void write_cells(const CellGrid& grid, i32 r, i32 from, i32 to, ScreenCell& current,
+                 std::string& out);
 
 class AnsiEncoder {
  public:

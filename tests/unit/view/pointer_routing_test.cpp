@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "datatypes/event.h"
 #include "view/backends/terminal/pointer_routing.h"
 
 namespace zel::gui {
@@ -27,7 +28,7 @@ struct Recorder : PointerSink {
   }
   i32 wheel(u32 widget, float, float, float delta, u32) override {
     log += "wheel" + std::to_string(static_cast<int>(delta)) + ":" + names[widget] + " ";
-    return done.count({widget, kEventWheel}) ? 1 : 0;
+    return done.count({widget, event::kWheel}) ? 1 : 0;
   }
 };
 
@@ -104,7 +105,7 @@ TEST_F(PointerRoutingTest, OverAwayAndCapture) {
 }
 
 TEST_F(PointerRoutingTest, WheelGoesToFacesDeepestFirst) {
-  sink.done = {{panel, kEventWheel}};
+  sink.done = {{panel, event::kWheel}};
   EXPECT_EQ(router.mouse_wheel(1, window, 4, 2, 0), 1);
   EXPECT_EQ(sink.log, "wheel1:B wheel1:P ");
 }

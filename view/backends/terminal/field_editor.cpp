@@ -1,13 +1,11 @@
 // Field editing (field_editor.h).
 #include "view/backends/terminal/field_editor.h"
 
+#include "view/backends/terminal/event_types.h"
 #include "view/backends/terminal/text_measure.h"
 
 namespace zel::gui {
 namespace {
-
-constexpr i32 kClick = 9;
-constexpr i32 kKey = 13;
 
 i32 width_at(const FieldText& text, i32 i) {
   return char_width(static_cast<i32>(text.at(i)));
@@ -34,14 +32,14 @@ FieldState field_start(const FieldText& text, i32 width) { return measure(text, 
 
 FieldOutcome field_event(FieldState& state, FieldText& text, i32 type, i32 key, float x,
                          i32 width) {
-  if (type == kClick) {
+  if (type == kEventClick) {
     const FieldState at = measure(text, static_cast<i32>(x));
     state.caret_index = at.caret_index;
     state.caret_column = at.caret_column;
     return {true, false};
   }
-  const i32 k = type == kKey ? key : 0;
-  if (k == 0 || k == 9 || k == 13) return {};
+  const i32 k = type == kEventKey ? key : 0;
+  if (k == 0 || k == 9 || k == 13) return {};  // no key, Tab, Enter: the View engine's
   FieldOutcome out{true, false};
   if (k == 127 || k == 8) {
     if (state.caret_index > 0) {

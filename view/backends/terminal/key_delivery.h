@@ -2,12 +2,12 @@
 // actors, and to the widget's own handler only when no actor answered done. Back-tab arrives as
 // Shift+Tab; other special keys carry the special-key flag.
 #pragma once
+#include "view/backends/terminal/event_types.h"
 #include "view/backends/terminal/widget_tree.h"
 
 namespace zel::gui {
 
-inline constexpr i32 kEventKey = 13;
-inline constexpr i32 kEventKeyDown = 14;
+// The input profile's code of back-tab.
 inline constexpr i32 kSpecialBackTab = 10;
 
 class KeySink {

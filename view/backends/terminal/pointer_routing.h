@@ -6,17 +6,11 @@
 // Invariants: every send goes through `send`, which gives nothing to a disabled, dead or gone
 // widget; the walk stops at a widget that its own delivery freed.
 #pragma once
+#include "view/backends/terminal/event_types.h"
 #include "view/backends/terminal/terminal_input.h"
 #include "view/backends/terminal/widget_tree.h"
 
 namespace zel::gui {
-
-// Event type ids of the pointer beyond the input layer's (down 1) and the wheel (11).
-inline constexpr i32 kEventUp = 2;
-inline constexpr i32 kEventClick = 9;
-inline constexpr i32 kEventDblClick = 10;
-inline constexpr i32 kEventOver = 12;
-inline constexpr u32 kFlagAway = 0x04000000;
 
 class PointerSink {
  public:

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
+#include "view/backends/terminal/event_types.h"
+
 namespace zel::gui {
 namespace {
-
-constexpr i32 kFocusEvent = 17;
-constexpr i32 kUnfocusEvent = 18;
 
 void erase_id(std::vector<u32>& list, u32 id) {
   list.erase(std::remove(list.begin(), list.end(), id), list.end());
@@ -156,14 +155,14 @@ void WidgetTree::set_focus(u32 id, u32 window_widget) {
   const DeliveryScope scope(*this);
   if (Widget* old = find(focused_)) {
     old->flags &= ~kWidgetFocused;
-    if (events_ != nullptr) events_->focus_event(focused_, kUnfocusEvent);
+    if (events_ != nullptr) events_->focus_event(focused_, kEventUnfocus);
   }
   Widget* w = find(id);
   if (w == nullptr) return;
   if (WindowRecord* r = window_record(window_widget)) r->remembered_focus = id;
   focused_ = id;
   w->flags |= kWidgetFocused;
-  if (events_ != nullptr) events_->focus_event(id, kFocusEvent);
+  if (events_ != nullptr) events_->focus_event(id, kEventFocus);
 }
 
 void WidgetTree::reset() {

@@ -3,7 +3,30 @@
 
 #include <algorithm>
 
+#include "datatypes/float.h"
+#include "runtime/fire.h"
+
 namespace zel::gui {
+
+i32 rate_interval(const Cell& rate) {
+  switch (type_of(&rate)) {
+    case TYPE_NONE:
+      return -1;
+    case TYPE_INTEGER:
+      if (static_cast<i32>(rate.data2) > 0) return 1000 / static_cast<i32>(rate.data2);
+      break;
+    case TYPE_TIME: {
+      const double seconds = float_::get(&rate);
+      if (seconds > 0.0 && seconds * 1000.0 < 2147483647.0) {
+        return static_cast<i32>(seconds * 1000.0);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  fire(ErrorCategory::script, script_error::invalid_facet_type, &rate);
+}
 
 void WidgetTimers::add(u32 widget, i32 interval_ms) {
   timers_.push_back(Timer{widget, 0, interval_ms});

@@ -8,9 +8,14 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/arena.h"
+#include "runtime/cell.h"
 
 namespace zel::gui {
+
+// The interval in ms of a face's `rate`: 1000 / n for an integer n > 0, the milliseconds of a
+// time above zero (truncated), -1 for none (no timer). Any other value raises
+// `invalid-facet-type` with the value.
+i32 rate_interval(const Cell& rate);
 
 class WidgetTimers {
  public:

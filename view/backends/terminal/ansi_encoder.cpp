@@ -133,11 +133,12 @@ void AnsiEncoder::encode(const CellGrid& grid, bool full_screen, const CaretPlac
   if (grid.width < 1 || grid.height < 1) return;
   const bool same_size = last_.width == grid.width && last_.height == grid.height;
   if (last_valid_ && same_size) {
+    const std::size_t before = out.size();
     diff(grid, full_screen, out);
     const bool caret_moved = caret.shown != last_caret_.shown ||
                              (caret.shown && (caret.column != last_caret_.column ||
                                               caret.row != last_caret_.row));
-    if (out.empty() && !caret_moved) return;
+    if (out.size() == before && !caret_moved) return;
   } else {
     full(grid, full_screen, out);
   }

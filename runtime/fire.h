@@ -73,6 +73,7 @@ inline constexpr int invalid_spec_field = detail::script("invalid-spec-field");
 inline constexpr int invalid_obj_evt = detail::script("invalid-obj-evt");
 inline constexpr int cannot_use = detail::script("cannot-use");
 inline constexpr int not_event_type = detail::script("not-event-type");
+inline constexpr int invalid_facet_type = detail::script("invalid-facet-type");
 inline constexpr int not_same_type = detail::script("not-same-type");
 inline constexpr int past_end = detail::script("past-end");
 inline constexpr int missing_arg = detail::script("missing-arg");

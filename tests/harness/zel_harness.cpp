@@ -20,6 +20,7 @@
 #include "runtime/runtime_errors.h"
 #include "runtime/throw.h"
 #include "runtime/typed_print.h"
+#include "view/backends/terminal/ansi_encoder.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/console_modes.h"
 #include "view/backends/terminal/inline_print.h"
@@ -195,6 +196,70 @@ void rgb_to_256() {
   std::fflush(stdout);
 }
 
+// For the seed given, a random sequence of frames written by one encoder (the diff stream) and
+// the last frame written by a fresh one (a full rewrite), each as one line of hex, so that an
+// emulator can show both. Frames keep the painters' invariant: a wide character's right half
+// is a continuation cell, and no continuation cell stands alone.
+void diff_frames(const char* seed_text) {
+  u32 seed = static_cast<u32>(std::strtoul(seed_text, nullptr, 10)) * 2654435761u + 1;
+  auto next = [&seed](u32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const u32 codes[] = {'a', 'Z', ' ', 0, 0x4E2D, 0xE9, 27, 0x2588};
+  const u32 attrs[] = {0, gui::kAttrBold, gui::kAttrDim, gui::kAttrBold | gui::kAttrDim,
+                       gui::kAttrReverse, gui::kAttrUnderline | gui::kAttrItalic,
+                       gui::kAttrStrike, gui::kAttrMasked};
+  // The basic entries that escapes in texts give; the emulator takes the bright ones for bold.
+  const u32 basic[] = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+  auto colour = [&next, &basic]() -> u32 {
+    switch (next(4)) {
+      case 0: return gui::kDefaultColour;
+      case 1: return gui::kTableColour | basic[next(9)];
+      case 2: return gui::kPaletteColour | next(256);
+      default: return gui::kTrueColour | next(0x1000000);
+    }
+  };
+  const bool full_screen = next(2) == 0;
+  gui::CellGrid grid;
+  grid.resize(static_cast<i32>(4 + next(20)), static_cast<i32>(1 + next(6)));
+  gui::AnsiEncoder encoder;
+  std::string stream;
+  const u32 frames = 2 + next(6);
+  for (u32 f = 0; f < frames; ++f) {
+    const u32 changes = next(3) == 0 ? 0 : 1 + next(12);
+    for (u32 k = 0; k < changes; ++k) {
+      const i32 x = static_cast<i32>(next(static_cast<u32>(grid.width)));
+      const i32 y = static_cast<i32>(next(static_cast<u32>(grid.height)));
+      grid.at(x, y) = {codes[next(8)], colour(), colour(), attrs[next(8)]};
+    }
+    for (i32 y = 0; y < grid.height; ++y) {
+      for (i32 x = 0; x < grid.width; ++x) {
+        gui::ScreenCell& cell = grid.at(x, y);
+        const bool after_wide = x > 0 && grid.at(x - 1, y).code == 0x4E2D &&
+                                !(grid.at(x - 1, y).attrs & gui::kAttrContinuation);
+        if (after_wide) {
+          cell = {0, cell.bg, cell.fg, gui::kAttrContinuation};
+        } else if ((cell.attrs & gui::kAttrContinuation) ||
+                   (cell.code == 0x4E2D && x + 1 == grid.width)) {
+          cell = {};
+        }
+      }
+    }
+    const gui::CaretPlace caret{next(2) == 0, static_cast<i32>(next(static_cast<u32>(grid.width))),
+                                static_cast<i32>(next(static_cast<u32>(grid.height)))};
+    encoder.encode(grid, full_screen, caret, stream);
+  }
+  std::string full;
+  gui::AnsiEncoder fresh;
+  fresh.encode(grid, full_screen, {}, full);
+  for (const std::string* s : {&stream, &full}) {
+    for (unsigned char ch : *s) std::printf("%02x", ch);
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
 void run(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   const char* arg = argc > 2 ? argv[2] : "0";
@@ -212,6 +277,7 @@ void run(int argc, char** argv) {
   if (command == "escapes") print_escapes(arg);
   if (command == "text-ui") text_ui(arg);
   if (command == "rgb-to-256") rgb_to_256();
+  if (command == "diff-frames") diff_frames(arg);
 }
 
 }  // namespace

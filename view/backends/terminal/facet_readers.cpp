@@ -19,14 +19,6 @@ namespace {
 
 constexpr u32 kParaFacetBit = 0x40000;  // facet 19 of a face
 
-// The address of the object's field, or null; valid until the next allocation.
-Cell* field(const Cell& object, const char* name) {
-  if (type_of(&object) != TYPE_OBJECT) return nullptr;
-  const Cell word = names::word(name);
-  const i32 i = object::find_field(&object, &word);
-  return i < 0 ? nullptr : context::value_at(object.data1, i);
-}
-
 // Whether the field holds the word `lower_name` (any case).
 bool word_field_q(const Cell& object, const char* name, std::string_view lower_name) {
   const Cell* v = field(object, name);
@@ -34,6 +26,13 @@ bool word_field_q(const Cell& object, const char* name, std::string_view lower_n
 }
 
 }  // namespace
+
+Cell* field(const Cell& object, const char* name) {
+  if (type_of(&object) != TYPE_OBJECT) return nullptr;
+  const Cell word = names::word(name);
+  const i32 i = object::find_field(&object, &word);
+  return i < 0 ? nullptr : context::value_at(object.data1, i);
+}
 
 u32 get_para_flags(Cell para) {
   u32 flags = 0;

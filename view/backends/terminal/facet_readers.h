@@ -15,6 +15,10 @@ inline constexpr u32 kParaMiddle = 4;
 inline constexpr u32 kParaBottom = 8;
 inline constexpr u32 kParaWrap = 0x20;
 
+// The address of the object's field, or null (no object, no such field); valid until the next
+// allocation.
+Cell* field(const Cell& object, const char* name);
+
 u32 get_para_flags(Cell para);
 // The colour integer of the font's colour tuple, else 0.
 u32 get_font_color(Cell font);

@@ -64,7 +64,16 @@ void init() {
   interpreter::init();
 }
 
+void end() {
+  collector::state.active = false;
+  error::reset();
+  error_catalog::reset();
+  ownership::reset();
+  native_shape::reset();
+}
+
 void cleanup() {
+  end();
   memory::free_all_frames();
   free_all();
 }

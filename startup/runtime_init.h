@@ -12,6 +12,13 @@ namespace zel::runtime {
 // Once per process (tests: once per fresh runtime), after runtime::init_process.
 void init();
 
+// The first two stages of `init`, which tests that need only part of a runtime call in turn:
+// the memory stage (arena, memory manager, externals, references, cycle stack, the collector's
+// state, switched off), then the value stage (core datatypes, symbol table, global context, case
+// tables, datatype and well-known words, stacks).
+void init_memory();
+void init_values();
+
 // Ends the runtime so that another can be initialised in the same process (tests: the booted
 // fixture's teardown, before the next fixture's runtime): the collector is switched off and the
 // error catalog, the error prototype, the owners table and the recorded native shapes are

@@ -22,23 +22,15 @@
 #include "runtime/memory.h"
 #include "runtime/references.h"
 #include "runtime/symbols.h"
+#include "startup/runtime_init.h"
 
 namespace zel::test {
 
 class Values : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena::reserve();
-    memory::init();
-    externals::init();
-    references::init();
-    cycles::reset();
-    collector::init();
-    case_::init();
-    symbol_table::init();
-    stack::init(stack::intern_roles());
-    stack::set_pending(0);
-    datatypes::register_core_types();
+    runtime::init_memory();
+    runtime::init_values();
     collector::state.active = true;  // values live on the stack, so every collection is safe
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "runtime/code_units.h"
 #include "runtime/collector.h"
 #include "runtime/memory.h"
+#include "startup/runtime_init.h"
 
 namespace zel::testing_text {
 
@@ -19,9 +20,7 @@ using CodePoints = std::vector<u32>;
 class StringText : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena::reserve();
-    memory::init();
-    collector::init();
+    runtime::init_memory();
   }
 };
 

@@ -8,6 +8,7 @@
 #include "runtime/unicode_errors.h"
 #include "runtime/utf8_decoder.h"
 #include "runtime/utf8_encoder.h"
+#include "startup/runtime_init.h"
 
 namespace zel {
 namespace {
@@ -17,9 +18,7 @@ using Bytes = std::vector<u8>;
 class Utf8 : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena::reserve();
-    memory::init();
-    collector::init();
+    runtime::init_memory();
   }
 };
 

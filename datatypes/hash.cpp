@@ -2,7 +2,6 @@
 // insertions and removals, the hash! makers, mold, copy, sort and trim.
 #include "datatypes/hash.h"
 
-
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/float.h"

@@ -26,10 +26,10 @@ namespace zel::natives {
 
 namespace {
 
-Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF}; }
+Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
 Cell named(const char* name, i32 length) {
-  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), 0xFFFFFFFF};
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), kNoWordIndex};
 }
 
 i32 tail_index(const Cell* code) {

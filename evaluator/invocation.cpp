@@ -10,8 +10,8 @@
 #include "datatypes/logic.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/code_access.h"
+#include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
@@ -422,7 +422,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   return pos;
 }
 
-Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF}; }
+Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
 }  // namespace
 

@@ -13,6 +13,7 @@ namespace zel::detail {
 #if defined(NDEBUG) && !defined(ZEL_CHECKS)
 #define ZEL_ASSERT(condition) static_cast<void>(sizeof(condition))
 #else
-#define ZEL_ASSERT(condition) \
-  ((condition) ? static_cast<void>(0) : ::zel::detail::invariant_failed(#condition, __FILE__, __LINE__))
+#define ZEL_ASSERT(condition)         \
+  ((condition) ? static_cast<void>(0) \
+               : ::zel::detail::invariant_failed(#condition, __FILE__, __LINE__))
 #endif

@@ -51,7 +51,7 @@ inline Cell type_value(u32 t) { return Cell{TYPE_DATATYPE, t, 0, 0}; }
 inline Cell word(const char* name, u32 type = TYPE_WORD) {
   i32 length = 0;
   while (name[length]) ++length;
-  return Cell{type, 0, static_cast<u32>(symbol_table::make(name, length)), 0xFFFFFFFF};
+  return Cell{type, 0, static_cast<u32>(symbol_table::make(name, length)), kNoWordIndex};
 }
 inline Cell new_line(Cell c) {
   c.header |= kNewLineFlag;

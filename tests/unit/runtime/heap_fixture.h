@@ -20,9 +20,7 @@ namespace zel::test {
 // with the collector switched off; tests switch it on or run cycles themselves.
 class Heap : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime::init_memory();
-  }
+  void SetUp() override { runtime::init_memory(); }
   void TearDown() override { collector::state.active = false; }
 };
 

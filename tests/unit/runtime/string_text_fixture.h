@@ -19,9 +19,7 @@ using CodePoints = std::vector<u32>;
 
 class StringText : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime::init_memory();
-  }
+  void SetUp() override { runtime::init_memory(); }
 };
 
 // A buffer of the given unit holding cps, with room for `capacity` units (at least the cps).

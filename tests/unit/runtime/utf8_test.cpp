@@ -17,9 +17,7 @@ using Bytes = std::vector<u8>;
 
 class Utf8 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime::init_memory();
-  }
+  void SetUp() override { runtime::init_memory(); }
 };
 
 // The bytes of the `binary!` an `invalid-utf8` error carries.

@@ -78,6 +78,7 @@ void end() {
   error_catalog::reset();
   ownership::reset();
   native_shape::reset();
+  words::reset_globals();
 }
 
 void cleanup() {

@@ -22,8 +22,8 @@ void init_values();
 // Ends the runtime so that another can be initialised in the same process (tests: the booted
 // fixture's teardown, before the next fixture's runtime): the collector is switched off and the
 // error catalog, the error prototype, the owners table, the recorded native shapes and the
-// kept well-known words are forgotten, since the fixtures that build part of a runtime take their absence as the start.
-// The frames stay allocated.
+// kept well-known words are forgotten, since the fixtures that build part of a runtime take their
+// absence as the start. The frames stay allocated.
 void end();
 
 // Ends the runtime and gives back what it holds: every frame of the memory manager, then every

@@ -24,7 +24,7 @@ bool argument_word(u32 t) {
 }  // namespace
 
 Cell get_call_argument(i32 n) {
-  const Cell anon{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF};
+  const Cell anon{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex};
   const Cell call = stack::get_call();
   if (call.data1 == 0) return anon;
   const i32 i = context::find_word(call.data1, static_cast<i32>(call.data2), true);

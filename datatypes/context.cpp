@@ -213,7 +213,7 @@ Cell* bind(Cell* block, addr_t node, bool self) {
     if (bindable_word(t)) {
       if (self && t == TYPE_WORD && self_symbol(c->data2)) {
         c->data1 = node;
-        c->data3 = 0xFFFFFFFF;
+        c->data3 = kNoWordIndex;
       } else {
         bind_word(node, c);
       }

@@ -43,7 +43,7 @@ addr_t prototype_node = 0;
 void mark() { collector::mark_context(&prototype_node); }
 
 Cell name_word(const char* name) {
-  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol::make(name)), 0xFFFFFFFF};
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol::make(name)), kNoWordIndex};
 }
 
 [[noreturn]] void bad_field(const char* which) {

@@ -25,7 +25,7 @@ void mark() { collector::mark_context(&errors_node); }
 i32 symbol_of(std::string_view name) { return symbol::make(std::string(name).c_str()); }
 
 Cell unbound(std::string_view name, u32 type) {
-  return Cell{type, 0, static_cast<u32>(symbol_of(name)), 0xFFFFFFFF};
+  return Cell{type, 0, static_cast<u32>(symbol_of(name)), kNoWordIndex};
 }
 
 Cell* push_text(std::string_view text) {

@@ -2,6 +2,7 @@
 // registration (percent! and time! inherit most of these slots).
 #include "datatypes/float.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -26,17 +27,9 @@
 
 namespace zel::float_ {
 
-u64 bits_of(double value) {
-  u64 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+u64 bits_of(double value) { return std::bit_cast<u64>(value); }
 
-double from_bits(u64 bits) {
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
+double from_bits(u64 bits) { return std::bit_cast<double>(bits); }
 
 double get(const Cell* cell) {
   return from_bits((static_cast<u64>(cell->data3) << 32) | cell->data2);

@@ -44,7 +44,6 @@ u64 bits_of(double value);
 
 // Tests.
 bool nan_q(double value);
-bool nan32_q(float value);
 bool special_q(double value);
 bool almost_equal(double a, double b);
 bool almost_equal32(float a, float b);

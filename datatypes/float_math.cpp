@@ -71,8 +71,6 @@ bool nan_q(double value) {
   return (bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull && (bits & 0xFFFFFFFFFFFFFull);
 }
 
-bool nan32_q(float value) { return value != value; }
-
 bool special_q(double value) { return !std::isfinite(value); }
 
 bool almost_equal(double a, double b) {

@@ -73,7 +73,7 @@ void check_duplicates(const Cell* v, i32 n) {
 }
 
 Cell refinement_local() {
-  return Cell{TYPE_REFINEMENT, 0, static_cast<u32>(symbol_table::make("local", 5)), 0xFFFFFFFF};
+  return Cell{TYPE_REFINEMENT, 0, static_cast<u32>(symbol_table::make("local", 5)), kNoWordIndex};
 }
 
 Cell block_on(addr_t node) { return Cell{TYPE_BLOCK, 0, node, 0}; }

@@ -2,10 +2,9 @@
 // insertions and removals, the hash! makers, mold, copy, sort and trim.
 #include "datatypes/hash.h"
 
-#include <cstring>
-
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
+#include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/actions.h"
@@ -32,9 +31,7 @@ i32 head_of(Cell* block) { return static_cast<i32>(block::zs_head(block) - cell_
 
 i32 room_of(Cell* spec) {
   if (type_of(spec) == TYPE_INTEGER) return static_cast<i32>(spec->data2);
-  const u64 bits = (static_cast<u64>(spec->data3) << 32) | spec->data2;
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
+  const double d = float_::get(spec);
   if (!(d > -2147483649.0 && d < 2147483648.0)) {
     const Cell v = *spec;
     fire(ErrorCategory::script, script_error::out_of_range, &v);

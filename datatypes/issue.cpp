@@ -15,7 +15,7 @@ namespace zel::issue {
 namespace {
 
 Cell of_symbol(i32 symbol) {
-  return Cell{TYPE_ISSUE, context::global(), static_cast<u32>(symbol), 0xFFFFFFFF};
+  return Cell{TYPE_ISSUE, context::global(), static_cast<u32>(symbol), kNoWordIndex};
 }
 
 }  // namespace

@@ -29,12 +29,6 @@ void normalise_in_table(Cell* key) {
   if (word_q(type_of(key))) cell::set_type(key, TYPE_SET_WORD);
 }
 
-Cell* pairs_cell(const Cell* map) { return arena::as<Cell>(memory::series_of(map->data2)->offset); }
-i32 pair_cells(const Cell* map) {
-  const SeriesBuffer* s = memory::series_of(map->data2);
-  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
-}
-
 [[noreturn]] void invalid_arg(const Cell* value) {
   const Cell v = *value;
   fire(ErrorCategory::script, script_error::invalid_arg, &v);
@@ -147,8 +141,8 @@ Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path)
   pairs.data2 = map->data2;
   block::alloc_tail(&pairs)->header = TYPE_UNSET;
   const i32 at = pair_cells(map) - 2;
-  low_hashtable::put(map->data3, pairs_cell(map) + at);
-  copy_cell(&v, pairs_cell(map) + at + 1);
+  low_hashtable::put(map->data3, pairs_at(map, at));
+  copy_cell(&v, pairs_at(map, at + 1));
   return value;
 }
 
@@ -181,12 +175,12 @@ void check_foreach_words(Cell* words, i32 count) {
 bool next_pair(Cell* map, Cell* key, Cell* value) {
   const i32 n = pair_cells(map);
   i32 at = static_cast<i32>(map->data1);
-  while (at < n && (pairs_cell(map) + at + 1)->header == 0) at += 2;
+  while (at < n && pairs_at(map, at + 1)->header == 0) at += 2;
   map->data1 = static_cast<u32>(at < n ? at : n);
   const bool found = at < n;
-  *key = found ? pairs_cell(map)[at] : constants::none_value;
+  *key = found ? *pairs_at(map, at) : constants::none_value;
   if (type_of(key) == TYPE_SET_WORD) cell::set_type(key, TYPE_WORD);
-  *value = found ? pairs_cell(map)[at + 1] : constants::none_value;
+  *value = found ? *pairs_at(map, at + 1) : constants::none_value;
   return found;
 }
 

@@ -12,10 +12,21 @@
 //   table's live count, not the block's length.
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 
 namespace zel::map {
 
 Cell* make_at(Cell* cell, Cell* pairs, i32 size);
+// Cell i of the pairs block (counted from the block's start, not the map's head), and the
+// block's length in cells, removed pairs included. The pointer is raw: use it before anything
+// allocates.
+inline Cell* pairs_at(const Cell* map, i32 i) {
+  return arena::as<Cell>(memory::series_of(map->data2)->offset) + i;
+}
+inline i32 pair_cells(const Cell* map) {
+  const SeriesBuffer* s = memory::series_of(map->data2);
+  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
+}
 Cell* push(const Cell* map);
 i32 size(const Cell* map);
 bool valid_key_type_q(u32 type);

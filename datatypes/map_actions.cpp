@@ -5,6 +5,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/float.h"
 #include "datatypes/map.h"
 #include "datatypes/registry.h"
 #include "evaluator/action_entries.h"
@@ -20,13 +21,6 @@ namespace zel::map {
 
 namespace {
 
-Cell* pairs_at(const Cell* map, i32 i) {
-  return arena::as<Cell>(memory::series_of(map->data2)->offset) + i;
-}
-i32 pair_cells(const Cell* map) {
-  const SeriesBuffer* s = memory::series_of(map->data2);
-  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
-}
 bool live_q(const Cell* map, i32 i) { return pairs_at(map, i + 1)->header != 0; }
 
 [[noreturn]] void bad_to_arg(const Cell* spec) {
@@ -45,9 +39,7 @@ i32 size_of_number(Cell* spec) {
   if (type_of(spec) == TYPE_INTEGER) {
     n = static_cast<i32>(spec->data2);
   } else {
-    const u64 bits = (static_cast<u64>(spec->data3) << 32) | spec->data2;
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
+    const double d = float_::get(spec);
     if (!(d > -2147483649.0 && d < 2147483648.0)) {
       const Cell v = *spec;
       fire(ErrorCategory::script, script_error::out_of_range, &v);

@@ -13,14 +13,6 @@ namespace zel::map {
 
 namespace {
 
-Cell* pairs_at(const Cell* map, i32 i) {
-  return arena::as<Cell>(memory::series_of(map->data2)->offset) + i;
-}
-i32 pair_cells(const Cell* map) {
-  const SeriesBuffer* s = memory::series_of(map->data2);
-  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
-}
-
 struct BodyStyle {
   bool only, all, flat, indenting;
   Cell* part;

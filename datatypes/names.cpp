@@ -9,7 +9,7 @@ namespace zel::names {
 
 Cell word(const char* name, u32 type) {
   const i32 symbol = symbol_table::make(name, static_cast<i32>(std::strlen(name)));
-  return Cell{type, 0, static_cast<u32>(symbol), 0xFFFFFFFF};
+  return Cell{type, 0, static_cast<u32>(symbol), kNoWordIndex};
 }
 
 }  // namespace zel::names

@@ -115,7 +115,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
   budget = literal(out, "make op! ", budget);
   const bool func = wrapped_type(&v) == TYPE_FUNCTION;
   budget = literal(out, func ? "func " : "[", budget);
-  const Cell anon = Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF};
+  const Cell anon = Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex};
   stack::mark_native(&anon);
   budget = mold_spec(&v, out, only, all, flat, part, budget, indent);
   stack::unwind();

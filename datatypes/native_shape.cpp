@@ -118,6 +118,8 @@ const Cell* registered(u32 type, u32 index) {
 }
 
 void reset() {
+  native_shapes.fill(std::nullopt);
+  action_shapes.fill(std::nullopt);
   native_values.fill(Cell{});
   action_values.fill(Cell{});
 }

@@ -14,7 +14,8 @@ void record(const Cell* value);
 // The registered value of a natives-table (type native!) or actions-table (action!) entry, or
 // null when none was recorded in this runtime. Valid until the next allocation.
 const Cell* registered(u32 type, u32 index);
-// Forgets the registered values: a new runtime records its own (runtime initialisation).
+// Forgets the recorded shapes and registered values: a new runtime records its own (runtime
+// initialisation).
 void reset();
 // Whether the value (a native! or action!) fits the shape recorded for its entry; true when none
 // was recorded.

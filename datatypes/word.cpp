@@ -299,6 +299,6 @@ namespace zel::refinement {
 Cell* set() { return word::detail::stack_set(false); }
 Cell* get() { return word::detail::stack_get(); }
 Cell load(const char* name) {
-  return Cell{TYPE_REFINEMENT, 0, static_cast<u32>(symbol::make(name)), 0xFFFFFFFF};
+  return Cell{TYPE_REFINEMENT, 0, static_cast<u32>(symbol::make(name)), kNoWordIndex};
 }
 }  // namespace zel::refinement

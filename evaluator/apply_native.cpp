@@ -295,8 +295,7 @@ void resolve(Cell* func, Cell* fn, Cell* name, const Cell** path) {
   *path = nullptr;
   if (function_q(t)) {
     *fn = *func;
-    *name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("<applied>", 9)),
-                 0xFFFFFFFF};
+    *name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("<applied>", 9)), kNoWordIndex};
   } else {
     const Cell* w = func;
     if (t == TYPE_PATH) {

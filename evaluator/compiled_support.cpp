@@ -3,6 +3,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/logic.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/natives.h"
 #include "evaluator/stack.h"
@@ -58,9 +59,7 @@ void call_with_refinements(i32 index, bool native, i32 refinement_count,
   if (refinement_count > 16) fire(ErrorCategory::internal, internal_error::not_done);
   for (i32 i = 0; i < uses_count; ++i) {
     const RefinementUse& u = uses[i];
-    const u32 t = type_of(u.value);
-    const bool truthy = t != TYPE_NONE && !(t == TYPE_LOGIC && u.value->data1 == 0);
-    if (truthy) {
+    if (!logic::false_value_q(u.value)) {
       refinements[u.position - 1] = u.first;
     } else {
       for (i32 k = 0; k < u.count; ++k) *stack::argument(u.first + k) = constants::none_value;
@@ -103,10 +102,8 @@ Cell* switch_find(bool push, bool to_block) {
 namespace zel::function {
 
 void init_refinement(const Cell* value, i32 index, i32 n) {
-  const u32 t = type_of(value);
-  const bool truthy = t != TYPE_NONE && !(t == TYPE_LOGIC && value->data1 == 0);
   Cell* slot = stack::argument(index);
-  if (truthy) {
+  if (!logic::false_value_q(value)) {
     slot->data1 = 1;
     return;
   }

@@ -5,6 +5,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
+#include "datatypes/logic.h"
 #include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
@@ -25,15 +26,10 @@ namespace zel::natives {
 
 namespace {
 
-Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF}; }
+Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
 Cell named(const char* name, i32 length) {
-  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), 0xFFFFFFFF};
-}
-
-bool truthy(const Cell* c) {
-  const u32 t = type_of(c);
-  return t != TYPE_NONE && !(t == TYPE_LOGIC && c->data1 == 0);
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), kNoWordIndex};
 }
 
 i32 tail_index(const Cell* code) {
@@ -215,7 +211,7 @@ void case_star(bool, const i32* refinements) {
       fire(ErrorCategory::script, eval_error::need_value, &w);
     }
     if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
-    if (!truthy(&condition)) {
+    if (logic::false_value_q(&condition)) {
       ++pos;
       result = constants::none_value;
       continue;

@@ -15,7 +15,7 @@ namespace zel::natives {
 
 namespace {
 
-Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF}; }
+Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex}; }
 
 bool same_word_q(const Cell* a, const Cell* b) {
   return symbol_table::resolve(static_cast<i32>(a->data2)) ==
@@ -29,8 +29,8 @@ bool name_matches_q(const Cell* thrown, const Cell* wanted) {
     const Cell* tail = block::zs_tail(wanted);
     for (const Cell* w = block::zs_head(const_cast<Cell*>(wanted)); w < tail; ++w) {
       if (type_of(w) != TYPE_WORD) {
-        const Cell name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("name", 4)),
-                               0xFFFFFFFF};
+        const Cell name =
+            Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("name", 4)), kNoWordIndex};
         const Cell b = *wanted;
         fire(ErrorCategory::script, script_error::invalid_refine_arg, &name, &b);
       }

@@ -43,7 +43,7 @@ void has_star(bool, const i32*) {
   Cell* args = stack::arguments();
   Cell* spec = block::copy_cells(&args[0], false, false);
   const Cell local{TYPE_REFINEMENT, 0, static_cast<u32>(symbol_table::make("local", 5)),
-                   0xFFFFFFFF};
+                   kNoWordIndex};
   block::insert_value(spec, &local, false, true);
   make_function(spec, &args[1]);
 }

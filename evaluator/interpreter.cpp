@@ -27,7 +27,7 @@ State state{};
 
 namespace {
 
-Cell set_path_name{TYPE_WORD, 0, 0, 0xFFFFFFFF};
+Cell set_path_name{TYPE_WORD, 0, 0, kNoWordIndex};
 
 // Restores the current code in every outcome. The block it points at is the rooted code cell
 // of an enclosing evaluation, so nothing here needs a root of its own.
@@ -171,8 +171,8 @@ void set_near(const FiredError& e) {
 
 void init() {
   state = State{};
-  set_path_name = Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)),
-                       0xFFFFFFFF};
+  set_path_name =
+      Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)), kNoWordIndex};
   init_spec_symbols();
   trace::state = trace::State{};
   collector::unregister(&trace::mark_roots);

@@ -7,10 +7,11 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/function.h"
+#include "datatypes/logic.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/code_access.h"
+#include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
@@ -34,11 +35,6 @@ constexpr i32 kMaxRefinements = 16;
 void eval_body(const Cell* fn, const Cell* call);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
-
-bool truthy(const Cell* c) {
-  const u32 t = type_of(c);
-  return t != TYPE_NONE && !(t == TYPE_LOGIC && c->data1 == 0);
-}
 
 // What one call needs while its arguments are fetched.
 struct Call {
@@ -249,7 +245,7 @@ bool element_truth(const Cell* element) {
       const Cell e = *element;
       fire(ErrorCategory::script, script_error::no_value, &e);
     }
-    return truthy(v);
+    return !logic::false_value_q(v);
   }
   return true;
 }
@@ -426,7 +422,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   return pos;
 }
 
-Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, 0xFFFFFFFF}; }
+Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
 }  // namespace
 

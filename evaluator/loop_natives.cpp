@@ -54,7 +54,7 @@ void iterate(const Cell* body, Step step, After after) {
 Cell named(const char* text) {
   i32 length = 0;
   while (text[length]) ++length;
-  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(text, length)), 0xFFFFFFFF};
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(text, length)), kNoWordIndex};
 }
 
 bool series_at_end_q(const Cell* s) { return series::head_index(s) >= series::abs_length_q(s); }

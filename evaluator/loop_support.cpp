@@ -78,7 +78,7 @@ bool map_next(i32 n) {
 }  // namespace
 
 void open_frame() {
-  const Cell body{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF};
+  const Cell body{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex};
   stack::mark_loop(&body);
 }
 

@@ -2,8 +2,8 @@
 // coordinate by coordinate, with the general rule of the comparison action for everything
 // else: max answers the second value only when the first is lesser, min when the first is not
 // lesser (on a tie max keeps value1 and min takes value2).
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "datatypes/tuple.h"
 #include "evaluator/actions.h"
@@ -25,16 +25,8 @@ bool composite_q(u32 t) {
   return t == TYPE_PAIR || t == TYPE_POINT2D || t == TYPE_POINT3D || t == TYPE_TUPLE;
 }
 
-float f32(u32 bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-u32 bits32(float f) {
-  u32 b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
+float f32(u32 bits) { return std::bit_cast<float>(bits); }
+u32 bits32(float f) { return std::bit_cast<u32>(f); }
 u32* coordinates(Cell* c) { return &c->data1; }
 
 // Whether b replaces a: the greater (max) or the lesser (min).

@@ -55,7 +55,7 @@ i32 sign_of(const Cell* v) {
     }
     default: {
       const Cell name{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("number", 6)),
-                      0xFFFFFFFF};
+                      kNoWordIndex};
       const Cell type{TYPE_DATATYPE, type_of(v), 0, 0};
       const Cell call = stack::get_call();
       fire(ErrorCategory::script, script_error::expect_arg, &call, &type, &name);
@@ -150,7 +150,7 @@ void to_hex_star(bool, const i32* refinements) {
     if (n > 8) n = 8;
   }
   const i32 symbol = symbol_table::make(digits + 8 - n, n);
-  args[0] = Cell{TYPE_ISSUE, 0, static_cast<u32>(symbol), 0xFFFFFFFF};
+  args[0] = Cell{TYPE_ISSUE, 0, static_cast<u32>(symbol), kNoWordIndex};
   stack::keep();
 }
 

@@ -19,9 +19,7 @@
 
 namespace zel::parse {
 
-Cell keyword_word(i32 symbol) {
-  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol), 0xFFFFFFFF};
-}
+Cell keyword_word(i32 symbol) { return Cell{TYPE_WORD, 0, static_cast<u32>(symbol), kNoWordIndex}; }
 
 void raise(int id, const Cell* arg) {
   const Cell a = arg ? *arg : Cell{};

@@ -12,7 +12,7 @@ constexpr u32 kParseCallback = 2;
 }  // namespace
 
 Cell eval_block(const Cell* code) {
-  const Cell name = Cell{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF};
+  const Cell name = Cell{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex};
   return interpreter::eval_for_native(code, &name);
 }
 

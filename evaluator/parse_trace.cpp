@@ -55,7 +55,7 @@ bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, 
                 i32 rule_index, bool) {
   const HiddenInput hidden;
   Cell args[5] = {
-      Cell{TYPE_WORD, 0, static_cast<u32>(event), 0xFFFFFFFF},
+      Cell{TYPE_WORD, 0, static_cast<u32>(event), kNoWordIndex},
       match ? constants::true_value : constants::false_value,
       *rules,
       *input,

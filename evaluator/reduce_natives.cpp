@@ -59,7 +59,7 @@ Target open_target(Cell* out, const Cell* value) {
   return Target{fresh, false, 0};
 }
 
-Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, 0xFFFFFFFF}; }
+Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex}; }
 
 }  // namespace
 

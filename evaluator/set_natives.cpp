@@ -23,7 +23,7 @@ using set_operations::Operation;
 Cell named(const char* text) {
   i32 length = 0;
   while (text[length]) ++length;
-  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(text, length)), 0xFFFFFFFF};
+  return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(text, length)), kNoWordIndex};
 }
 
 [[noreturn]] void not_allowed(const Cell* value, const char* argument) {

@@ -324,9 +324,9 @@ Cell get_call() {
   }
   for (Frame* f = start; f > record.cbottom;) {
     --f;
-    if (!skipped_name(f->symbol)) return Cell{TYPE_WORD, f->name_context, f->symbol, 0xFFFFFFFF};
+    if (!skipped_name(f->symbol)) return Cell{TYPE_WORD, f->name_context, f->symbol, kNoWordIndex};
   }
-  return Cell{TYPE_WORD, 0, record.roles.not_found, 0xFFFFFFFF};
+  return Cell{TYPE_WORD, 0, record.roles.not_found, kNoWordIndex};
 }
 
 void clear_throw_frame() { record.throw_frame = nullptr; }

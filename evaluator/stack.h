@@ -30,9 +30,11 @@
 // named frames. An exit or error that leaves such an area early restores the base from the
 // frame it trims to, which is why every frame keeps its own base.
 //
-// Frames hold the full 32-bit symbol id of their naming word (28 bytes per frame).
+// Frames hold the full 32-bit symbol id of their naming word (28 bytes per frame). ZEL_ASSERT
+// (runtime/invariant.h) checks that a closed frame or area was open.
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/invariant.h"
 #include "runtime/process_record.h"
 
 namespace zel::stack {
@@ -177,10 +179,12 @@ inline Cell* open_area() {
   return saved;
 }
 inline void close_area(Cell* saved) {
+  ZEL_ASSERT(saved <= record.arguments);
   record.top = record.arguments + 1;
   record.arguments = saved;
 }
 inline void close_area_last(Cell* saved) {
+  ZEL_ASSERT(saved <= record.arguments);
   Cell* result = record.arguments;
   record.top = result + 1;
   record.arguments = saved;
@@ -188,12 +192,14 @@ inline void close_area_last(Cell* saved) {
 }
 // Closing frames.
 inline void unwind() {
+  ZEL_ASSERT(record.ctop > record.cbottom);
   const Frame* f = --record.ctop;
   record.top = record.arguments + 1;
   record.arguments = arena::as<Cell>(f->saved_base);
 }
 void unwind_func();
 inline void unwind_last() {
+  ZEL_ASSERT(record.ctop > record.cbottom);
   const Frame* f = --record.ctop;
   Cell* result = record.arguments;
   record.top = result + 1;

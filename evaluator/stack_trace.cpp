@@ -40,7 +40,7 @@ void trace_words(i32 level, Cell* block, i32 end) {
 
 i32 trace_text(i32 level, i32 end, Cell* out, i32 budget) {
   for (const u32 symbol : traced_symbols(level, end)) {
-    Cell name{TYPE_WORD, 0, symbol, 0xFFFFFFFF};
+    Cell name{TYPE_WORD, 0, symbol, kNoWordIndex};
     CellRoot keep(name);
     budget = word::form(&name, out, stack::arguments(), budget);
     string::append_char_to(out, ' ');

@@ -116,10 +116,10 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   Cell tracer = state.tracer;
   CellRoot tracer_root(tracer);
   const Cell name{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("<interp-callback>", 17)),
-                  0xFFFFFFFF};
+                  kNoWordIndex};
   stack::mark_func(&name, tracer.data1);
   if (event == ERROR && value == nullptr) value = ref;  // raisers may hand the error as ref
-  const Cell word{TYPE_WORD, 0, static_cast<u32>(event_symbol(event_index(event))), 0xFFFFFFFF};
+  const Cell word{TYPE_WORD, 0, static_cast<u32>(event_symbol(event_index(event))), kNoWordIndex};
   stack::push(&word);
   push_code(code, offset);
   push_or_none(value);

@@ -8,6 +8,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/function.h"
+#include "datatypes/logic.h"
 #include "datatypes/registry.h"
 #include "datatypes/system_fields.h"
 #include "datatypes/word.h"
@@ -75,10 +76,6 @@ Cell type_cell(i32 type) {
   return type < 0 ? kind_word(type) : constants::none_value;
 }
 
-bool truthy(const Cell& c) {
-  return type_of(&c) != TYPE_NONE && !(type_of(&c) == TYPE_LOGIC && c.data1 == 0);
-}
-
 bool deliver(void* data, lexer::EventArgs& a) {
   Handler& h = *static_cast<Handler*>(data);
   const u32 start = h.source.data1;
@@ -112,7 +109,7 @@ bool deliver(void* data, lexer::EventArgs& a) {
       input.data1 != start + at) {
     a.input = to_offset(h, input.data1 > start ? input.data1 - start : 0);
   }
-  return truthy(answer);
+  return !logic::false_value_q(&answer);
 }
 
 // The events the handler asks for: the words of a block that opens its body, else all.

@@ -42,7 +42,7 @@ void try_compiled(bool keep) {
 
 void try_star(bool, const i32* refinements) {
   Cell* const args = stack::arguments();
-  const Cell name{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("try", 3)), 0xFFFFFFFF};
+  const Cell name{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("try", 3)), kNoWordIndex};
   if (refinements[0] != -1) stack::mark_try_all(&name);
   else stack::mark_try(&name);
   try {

@@ -20,6 +20,9 @@ static_assert(sizeof(Cell) == 16);
 
 inline constexpr u32 kTypeMask = 0xFF;
 inline constexpr u32 kNewLineFlag = 0x40000000;
+// Payload 3 of a word cell (word types and issue!) that has no index in its context: unbound,
+// or bound but not yet looked up.
+inline constexpr u32 kNoWordIndex = 0xFFFFFFFF;
 
 inline u32 type_of(const Cell* c) { return c->header & kTypeMask; }
 

@@ -14,7 +14,8 @@
 //   the old slot keeps pointing at the buffer, whose `node` field names the new node, so
 //   `mark_node` rewrites any slot it visits. Old node frames are released at the end of the
 //   cycle, so every reference to a node must be visited by the marking of each cycle.
-// - Nothing may allocate a series while a cycle runs (markers, hooks and release callbacks).
+// - Nothing may allocate a series while a cycle runs (markers, hooks and release callbacks);
+//   the allocator checks it with ZEL_ASSERT (runtime/invariant.h).
 #pragma once
 #include "runtime/cell.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/arrays.h"
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/invariant.h"
 #include "runtime/pointer_table.h"
 #include "runtime/roots.h"
 #include "runtime/value_hash.h"
@@ -178,6 +179,7 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
   }
   const i32 place = deleted >= 0 ? deleted : i;
   if (flag(r, place) == kEmpty) r->occupied++;
+  ZEL_ASSERT(r->occupied < r->buckets);
   r->size++;
   set_flag(r, place, kOccupied);
   keys(r)[place] = h;
@@ -386,6 +388,7 @@ void resize(addr_t t, i32 n) {
       break;
     }
   }
+  ZEL_ASSERT(b >= 4 && (b & (b - 1)) == 0);
   r->flags = fresh;
   r->buckets = b;
   r->upper_bound = bound;

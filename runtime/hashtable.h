@@ -11,6 +11,7 @@
 // Invariants:
 // - `buckets` is a power of two, at least 4; `occupied` (live plus deleted buckets) stays below
 //   `buckets`, so every probe sequence meets an empty bucket.
+//   ZEL_ASSERT (runtime/invariant.h) checks both where buckets are sized and claimed.
 // - Buckets have two flag bits each: 2 empty, 1 deleted, 0 occupied.
 // - Probing starts at hash & (buckets - 1) and steps 1, 2, 3 ... further (triangular).
 // - A hash! key equal to an indexed one joins that bucket's chain (the bucket entry becomes -c

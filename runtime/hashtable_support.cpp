@@ -3,6 +3,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/invariant.h"
 #include "runtime/murmur.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/value_hash.h"
@@ -50,6 +51,7 @@ addr_t new_keys(i32 buckets) {
 }
 
 void size_arrays(addr_t table, i32 buckets, i32 upper_bound) {
+  ZEL_ASSERT(buckets >= 4 && (buckets & (buckets - 1)) == 0 && upper_bound < buckets);
   TableRoot keep(table);
   const addr_t flags = new_flags(buckets);
   rec(table)->flags = flags;

@@ -10,6 +10,7 @@
 #include "platform/virtual_memory.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
+#include "runtime/invariant.h"
 #include "runtime/roots.h"
 
 namespace zel::memory {
@@ -39,6 +40,7 @@ i32 rounded_size(i32 count, i32 unit) {
 
 // Writes a fresh buffer header for a data area of `size` bytes.
 void init_header(addr_t b, i32 size, i32 unit, i32 offset, u32 extra_flags) {
+  ZEL_ASSERT(size % 16 == 0 && data_start(b) % 16 == 0);
   SeriesBuffer* s = buffer(b);
   s->size = size;
   s->node = 0;
@@ -237,6 +239,7 @@ addr_t find_series_frame(u32 stride_bytes) {
 // ---- buffers ----
 
 addr_t alloc_series_buffer(i32 count, i32 unit, i32 offset) {
+  ZEL_ASSERT(!collector::state.collecting);
   if (collector::state.stress) collector::collect();
   const i32 size = rounded_size(count, unit);
   const u32 bytes = stride(size);

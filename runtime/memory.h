@@ -16,6 +16,7 @@
 // - `offset` and `tail` are absolute arena addresses and move with the buffer.
 // - Any call that allocates may run the collector: refetch raw buffer pointers through the node
 //   afterwards.
+// ZEL_ASSERT (runtime/invariant.h) checks the alignment and size of every new buffer.
 #pragma once
 #include "runtime/arena.h"
 

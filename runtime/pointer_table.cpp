@@ -7,6 +7,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/invariant.h"
 #include "runtime/murmur.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
@@ -89,6 +90,7 @@ i32 append_record(addr_t t, i32 b, u32 key) {
   keys(r)[b] = offset;
   set_flag(r, b, kOccupied);
   r->occupied++;
+  ZEL_ASSERT(r->occupied < r->buckets);
   r->size++;
   return offset;
 }

@@ -14,12 +14,12 @@ namespace {
 char number_buffer[64];
 char single_byte[2];
 
-std::size_t default_float_format(double value, int digits, char* out, std::size_t size) {
+// The text of `value` with `digits` significant digits (16 for 64-bit floats, 7 for 32-bit ones)
+// in out (capacity `size`, NUL-terminated); answers its length.
+std::size_t format_float(double value, int digits, char* out, std::size_t size) {
   const int n = std::snprintf(out, size, "%.*g", digits, value);
   return n < 0 ? 0 : static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
 }
-
-FloatFormatter float_formatter = default_float_format;
 
 void print_formatted(int length) {
   if (length < 0) return;
@@ -28,7 +28,7 @@ void print_formatted(int length) {
 }
 
 void print_float(double value, int digits) {
-  const std::size_t n = float_formatter(value, digits, number_buffer, sizeof number_buffer);
+  const std::size_t n = format_float(value, digits, number_buffer, sizeof number_buffer);
   platform::print_number_buffer(number_buffer, n);
 }
 
@@ -96,10 +96,6 @@ double print_float64(double value) {
 float print_float32(float value) {
   print_float(value, 7);
   return value;
-}
-
-void set_float_formatter(FloatFormatter formatter) {
-  float_formatter = formatter != nullptr ? formatter : default_float_format;
 }
 
 }  // namespace zel::runtime

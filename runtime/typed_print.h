@@ -73,10 +73,4 @@ std::uintptr_t print_address(std::uintptr_t value);
 double print_float64(double value);
 float print_float32(float value);
 
-// Float formatting hook: writes the text of `value` with `digits` significant digits (16 for
-// 64-bit floats, 7 for 32-bit ones) into out (capacity `size`, NUL-terminated) and answers its
-// length. Null restores the default.
-using FloatFormatter = std::size_t (*)(double value, int digits, char* out, std::size_t size);
-void set_float_formatter(FloatFormatter formatter);
-
 }  // namespace zel::runtime

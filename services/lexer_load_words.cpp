@@ -40,7 +40,7 @@ void load_word(LexerState& s, const Token&, const Scanned& v) {
     // alone): an unbound word.
     cell->header |= static_cast<u32>(v.kind);
     cell->data2 = static_cast<u32>(symbol);
-    cell->data3 = 0xFFFFFFFFu;
+    cell->data3 = kNoWordIndex;
     return;
   }
   word::make_at(symbol, cell);

@@ -46,10 +46,10 @@ void skip_header(Cell* script) {
 }
 
 void eval_top(Cell* block, std::string_view frame_name) {
-  const Cell name{TYPE_WORD, 0,
-                  static_cast<u32>(symbol_table::make(frame_name.data(),
-                                                      static_cast<i32>(frame_name.size()))),
-                  0xFFFFFFFF};
+  const Cell name{
+      TYPE_WORD, 0,
+      static_cast<u32>(symbol_table::make(frame_name.data(), static_cast<i32>(frame_name.size()))),
+      kNoWordIndex};
   Cell* const top = stack::record.top;
   stack::Frame* const ctop = stack::record.ctop;
   Cell* const arguments = stack::record.arguments;

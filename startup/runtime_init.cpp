@@ -32,11 +32,7 @@
 
 namespace zel::runtime {
 
-void init() {
-  output::init();
-  platform::init();
-  random::init();
-  hash::init_seed();
+void init_memory() {
   arena::reserve();
   memory::init();
   externals::init();
@@ -44,6 +40,9 @@ void init() {
   cycles::reset();
   collector::init();
   collector::state.active = false;
+}
+
+void init_values() {
   datatypes::register_core_types();
   symbol_table::init();
   context::init_global();
@@ -52,6 +51,15 @@ void init() {
   words::build();
   stack::init(stack::intern_roles());
   stack::set_pending(0);
+}
+
+void init() {
+  output::init();
+  platform::init();
+  random::init();
+  hash::init_seed();
+  init_memory();
+  init_values();
   words::build_globals();
   natives::init();
   native_shape::reset();
@@ -64,7 +72,17 @@ void init() {
   interpreter::init();
 }
 
+void end() {
+  collector::state.active = false;
+  error::reset();
+  error_catalog::reset();
+  ownership::reset();
+  native_shape::reset();
+  words::reset_globals();
+}
+
 void cleanup() {
+  end();
   memory::free_all_frames();
   free_all();
 }

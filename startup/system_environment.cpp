@@ -34,7 +34,7 @@ inline constexpr u32 kGlobalObjectClass = 0xFFFFFFFF;
 Cell symbol_word(const char* name) {
   return Cell{TYPE_WORD, 0,
               static_cast<u32>(symbol_table::make(name, static_cast<i32>(std::strlen(name)))),
-              0xFFFFFFFF};
+              kNoWordIndex};
 }
 
 // The field's slot in the object; a missing field or a value that is not an object is a fault

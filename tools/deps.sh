@@ -41,7 +41,7 @@ zel_fetch_test_data() {
 
 # What the build and the tests need.
 zel_install_deps() {
-  zel_install_packages cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev \
+  zel_install_packages cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-dev \
     libbenchmark-dev python3 zlib1g-dev libssl-dev libcurl4-openssl-dev gzip unicode-data \
     libpng-dev libjpeg-dev libgif-dev libtiff-dev python3-pil \
     tmux python3-pyte python3-pexpect \

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a release build, then an ASan+UBSan build, then the suites with
-# the collector forced at every allocation. Every run gets a fresh HOME and APPDATA.
+# Builds and runs every test: the format check of the lines a change adds, a release build, then
+# an ASan+UBSan build, then the suites with the collector forced at every allocation, then the
+# fuzz targets. Every run gets a fresh HOME and APPDATA. `--quick`: the release build and its
+# tests only, for the edit-test loop.
 set -euo pipefail
+quick=false
+[ "${1:-}" = "--quick" ] && quick=true
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/deps.sh"
 zel_install_deps
@@ -22,9 +26,18 @@ run_ctest() { # dir, extra ctest args...
   ctest --test-dir "$root/build/$dir" -j "$jobs" --output-on-failure "$@"
 }
 
+if ! $quick; then
+  echo "== format of the lines the change adds"
+  "$root/tools/format-check.sh"
+fi
+
 echo "== release build and tests"
 build release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=ON
 run_ctest release
+if $quick; then
+  echo "release stage passed (--quick: the other stages were not run)"
+  exit 0
+fi
 
 echo "== sanitizer build (ASan, UBSan) and tests"
 build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_TESTS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -37,7 +37,7 @@ void set_logic(bool v) { stack::set_last(v ? &constants::true_value : &constants
 // The word naming the running routine, for the argument errors it raises itself.
 Cell call_name() {
   const stack::Frame* f = stack::current();
-  return Cell{TYPE_WORD, f->name_context, f->symbol, 0xFFFFFFFF};
+  return Cell{TYPE_WORD, f->name_context, f->symbol, kNoWordIndex};
 }
 
 // The argument check's error: the routine, the type it refuses and the argument's name.
@@ -95,7 +95,7 @@ void last_lf_q() { set_logic(natives::last_lf_q != 0); }
 // Adds a field to the object in the routine's result slot; the value is at the stack top.
 void add_field(const char* name) {
   const i32 symbol = symbol_table::make(name, static_cast<i32>(std::strlen(name)));
-  const Cell w{TYPE_WORD, 0, static_cast<u32>(symbol), 0xFFFFFFFF};
+  const Cell w{TYPE_WORD, 0, static_cast<u32>(symbol), kNoWordIndex};
   context::set_by_word(arg(0)->data1, &w, stack::get_top());
   stack::pop(1);
 }

@@ -15,6 +15,7 @@
 #include "runtime/collector.h"
 #include "runtime/process_record.h"
 #include "startup/boot_load.h"
+#include "startup/runtime_init.h"
 #include "startup/start.h"
 
 namespace zel::test {
@@ -42,8 +43,10 @@ class Booted : public ::testing::Test {
     runtime::get_cmdline_args(static_cast<int>(args.size()), argv.data());
     startup::boot();
   }
+  // Undoes the boot, so that the fixtures that follow in the same process start from nothing
+  // the boot recorded.
   void TearDown() override {
-    collector::state.active = false;
+    runtime::end();
     if (had_appdata_) {
       setenv("APPDATA", old_appdata_.c_str(), 1);
     } else {

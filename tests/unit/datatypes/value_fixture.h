@@ -22,23 +22,15 @@
 #include "runtime/memory.h"
 #include "runtime/references.h"
 #include "runtime/symbols.h"
+#include "startup/runtime_init.h"
 
 namespace zel::test {
 
 class Values : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena::reserve();
-    memory::init();
-    externals::init();
-    references::init();
-    cycles::reset();
-    collector::init();
-    case_::init();
-    symbol_table::init();
-    stack::init(stack::intern_roles());
-    stack::set_pending(0);
-    datatypes::register_core_types();
+    runtime::init_memory();
+    runtime::init_values();
     collector::state.active = true;  // values live on the stack, so every collection is safe
   }
   void TearDown() override {
@@ -59,7 +51,7 @@ inline Cell type_value(u32 t) { return Cell{TYPE_DATATYPE, t, 0, 0}; }
 inline Cell word(const char* name, u32 type = TYPE_WORD) {
   i32 length = 0;
   while (name[length]) ++length;
-  return Cell{type, 0, static_cast<u32>(symbol_table::make(name, length)), 0xFFFFFFFF};
+  return Cell{type, 0, static_cast<u32>(symbol_table::make(name, length)), kNoWordIndex};
 }
 inline Cell new_line(Cell c) {
   c.header |= kNewLineFlag;

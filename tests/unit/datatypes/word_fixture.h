@@ -15,8 +15,6 @@ class Words : public Values {
  protected:
   void SetUp() override {
     Values::SetUp();
-    words::build();
-    context::init_global();
     error_catalog::build();
     error::init_prototype();
   }

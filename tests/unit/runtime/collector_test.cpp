@@ -341,7 +341,9 @@ TEST_F(Collector, HashtablePayloadsGoThroughTheInstalledMarker) {
   EXPECT_TRUE(marked(map.data3));
 }
 
-// Resident memory stays bounded while gigabytes are allocated a little at a time.
+// Resident memory stays bounded while gigabytes are allocated a little at a time. The bound is on
+// what the churn adds: run in one process with the other tests, the frames earlier fixtures
+// abandoned are resident already.
 i64 resident_kb() {
   std::ifstream status("/proc/self/status");
   std::string key;
@@ -356,6 +358,7 @@ i64 resident_kb() {
 }
 
 TEST_F(Collector, LargeChurnKeepsResidentMemoryBounded) {
+  const i64 before = resident_kb();
   collector::state.active = true;
   Cell window = make_block(64);
   const CellRoot keep(window);
@@ -379,7 +382,7 @@ TEST_F(Collector, LargeChurnKeepsResidentMemoryBounded) {
     EXPECT_EQ(arena::at(s->offset)[0], static_cast<u8>(c.data3));
     EXPECT_EQ(arena::at(s->tail)[-1], static_cast<u8>(c.data3));
   }
-  const i64 resident = resident_kb();
+  const i64 resident = resident_kb() - before;
   RecordProperty("resident_kb", std::to_string(resident));
   EXPECT_LT(resident, 512 * 1024);
 }

@@ -13,6 +13,7 @@
 #include "runtime/murmur.h"
 #include "runtime/series.h"
 #include "runtime/symbols.h"
+#include "startup/runtime_init.h"
 
 namespace zel::testing_hash {
 
@@ -62,9 +63,7 @@ inline void normalise(Cell* key) {
 class Hashing : public ::testing::Test {
  protected:
   void SetUp() override {
-    arena::reserve();
-    memory::init();
-    collector::init();
+    runtime::init_memory();
     case_::init();
     hash::set_seed(0x9747B28C);
     symbol_table::init();

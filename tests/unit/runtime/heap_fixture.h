@@ -12,6 +12,7 @@
 #include "runtime/references.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "startup/runtime_init.h"
 
 namespace zel::test {
 
@@ -19,14 +20,7 @@ namespace zel::test {
 // with the collector switched off; tests switch it on or run cycles themselves.
 class Heap : public ::testing::Test {
  protected:
-  void SetUp() override {
-    arena::reserve();
-    memory::init();
-    externals::init();
-    references::init();
-    cycles::reset();
-    collector::init();
-  }
+  void SetUp() override { runtime::init_memory(); }
   void TearDown() override { collector::state.active = false; }
 };
 

@@ -10,6 +10,7 @@
 #include "runtime/code_units.h"
 #include "runtime/collector.h"
 #include "runtime/memory.h"
+#include "startup/runtime_init.h"
 
 namespace zel::testing_text {
 
@@ -18,11 +19,7 @@ using CodePoints = std::vector<u32>;
 
 class StringText : public ::testing::Test {
  protected:
-  void SetUp() override {
-    arena::reserve();
-    memory::init();
-    collector::init();
-  }
+  void SetUp() override { runtime::init_memory(); }
 };
 
 // A buffer of the given unit holding cps, with room for `capacity` units (at least the cps).

@@ -8,6 +8,7 @@
 #include "runtime/unicode_errors.h"
 #include "runtime/utf8_decoder.h"
 #include "runtime/utf8_encoder.h"
+#include "startup/runtime_init.h"
 
 namespace zel {
 namespace {
@@ -16,11 +17,7 @@ using Bytes = std::vector<u8>;
 
 class Utf8 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    arena::reserve();
-    memory::init();
-    collector::init();
-  }
+  void SetUp() override { runtime::init_memory(); }
 };
 
 // The bytes of the `binary!` an `invalid-utf8` error carries.

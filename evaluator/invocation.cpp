@@ -2,6 +2,7 @@
 // arguments, refinements named by a path), the entry call of natives and actions, and the
 // run of function bodies.
 #include <algorithm>
+#include <cstddef>
 
 #include "boot/routines/routine_registry.h"
 #include "datatypes/block.h"
@@ -41,7 +42,8 @@ bool truthy(const Cell* c) {
   return t != TYPE_NONE && !(t == TYPE_LOGIC && c->data1 == 0);
 }
 
-// What one call needs while its arguments are fetched.
+// What one call needs while its arguments are fetched. The four cells come first, adjacent,
+// so that one guard roots them all.
 struct Call {
   Cell fn;          // the function (an op! already retyped to what it wraps)
   Cell name;        // the word naming the call, for errors
@@ -52,6 +54,8 @@ struct Call {
   bool infix;
   i32 refinements[kMaxRefinements];
 };
+constexpr u32 kCallCells = 4;
+static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * sizeof(Cell));
 
 [[noreturn]] void expect_arg(const Call& call, const Cell* value, i32 slot) {
   const Cell type = datatype::value(type_of(value));
@@ -446,13 +450,11 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
                    const Cell* path, i32 path_from, const Cell* name, bool infix) {
   Call call;
   call.fn = *fn;
-  CellRoot fn_root(call.fn);
   call.name = name && type_of(name) == TYPE_WORD ? *name : anon_word();
-  CellRoot name_root(call.name);
   call.ref = path ? *path : name && type_of(name) == TYPE_WORD ? *name : call.fn;
-  CellRoot ref_root(call.ref);
+  call.layout = constants::none_value;
+  CellsRoot call_root(&call.fn, kCallCells);
   call.layout = *spec_layout(&call.fn);
-  CellRoot layout_root(call.layout);
   call.code = code;
   call.end = end;
   call.infix = infix;
@@ -489,9 +491,10 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 void finish_infix_action(const Cell* fn, const Cell* name) {
   Call call;
   call.fn = *fn;
-  CellRoot fn_root(call.fn);
   call.name = *name;
-  CellRoot name_root(call.name);
+  call.ref = constants::none_value;
+  call.layout = constants::none_value;
+  CellsRoot call_root(&call.fn, kCallCells);
   call.layout = *spec_layout(&call.fn);
   call.code = nullptr;
   call.end = 0;

@@ -2,6 +2,7 @@
 // arguments, refinements named by a path), the entry call of natives and actions, and the
 // run of function bodies.
 #include <algorithm>
+#include <cstddef>
 
 #include "boot/routines/routine_registry.h"
 #include "datatypes/block.h"
@@ -15,6 +16,7 @@
 #include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/native_entries.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/stack.h"
@@ -36,7 +38,8 @@ void eval_body(const Cell* fn, const Cell* call);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
-// What one call needs while its arguments are fetched.
+// What one call needs while its arguments are fetched. The four cells come first, adjacent,
+// so that one guard roots them all.
 struct Call {
   Cell fn;          // the function (an op! already retyped to what it wraps)
   Cell name;        // the word naming the call, for errors
@@ -47,6 +50,8 @@ struct Call {
   bool infix;
   i32 refinements[kMaxRefinements];
 };
+constexpr u32 kCallCells = 4;
+static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * sizeof(Cell));
 
 [[noreturn]] void expect_arg(const Call& call, const Cell* value, i32 slot) {
   const Cell type = datatype::value(type_of(value));
@@ -346,48 +351,59 @@ void run_catching_exits(Body&& body) {
   }
 }
 
-// The number of branch blocks of if, unless and either (0 for any other function).
-i32 conditional_branches(const Call& call) {
+// The number of trailing block arguments a native takes directly when they are literal blocks:
+// the branches of if, unless and either, the condition and body of while, the bodies of the
+// other loops, the block of any, all, case and switch; 0 for any other function.
+i32 direct_block_args(const Call& call) {
   if (type_of(&call.fn) != TYPE_NATIVE) return 0;
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
   if (e == &natives::either_star) return 2;
-  return e == &natives::if_star || e == &natives::unless_star ? 1 : 0;
+  if (e == &natives::if_star) return 1;
+  if (e == &natives::while_star) return 2;
+  static constexpr natives::Entry kOneBlock[] = {
+      &natives::unless_star,  &natives::until_star, &natives::loop_star, &natives::repeat_star,
+      &natives::forever_star, &natives::foreach_star, &natives::any_star, &natives::all_star,
+      &natives::case_star,    &natives::switch_star};
+  return std::find(std::begin(kOneBlock), std::end(kOneBlock), e) != std::end(kOneBlock) ? 1 : 0;
 }
 
 // The cells from `pos` on are `count` literal blocks, none followed by an operator that would
 // take it as its left operand.
-bool literal_branches_q(const Call& call, i32 pos, i32 count) {
+bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
   const i32 end = std::min(call.end, tail_index(call.code));
   if (pos + count > end) return false;
-  for (i32 i = pos; i < pos + count; ++i) {
-    if (type_of(cell_at(call.code, i)) != TYPE_BLOCK) return false;
-    if (i + 1 < end && infix_op(call.code, i + 1) != nullptr) return false;
+  for (i32 i = 0; i < count; ++i) {
+    if (type_of(cell_at(call.code, pos + i)) != TYPE_BLOCK) return false;
+    if (pos + i + 1 < end && infix_op(call.code, pos + i + 1) != nullptr) return false;
   }
   return true;
 }
 
-// if, unless and either with literal branch blocks: after the condition, the blocks are pushed
-// as the argument fetch would push them (a block always passes their type checks) and the
-// native runs without the generic entry. Answers the position after the branches, or -1 when
-// they are not literal blocks (the fetch then goes on from the first branch).
-i32 call_conditional(const Call& call, i32 branches, i32 pos) {
-  if (!literal_branches_q(call, pos, branches)) return -1;
-  for (i32 i = 0; i < branches; ++i) stack::push(cell_at(call.code, pos + i));
+// A native whose last arguments are literal blocks: after the arguments before them, the blocks
+// are pushed as the argument fetch would push them (the natives' specs take block! there) and
+// the native runs without the generic entry; its own frame, and the loop frame a loop opens,
+// are the same.
+// Answers the position after the blocks, or -1 when they are not literal blocks (the fetch then
+// goes on from the first of them).
+i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
+  if (!literal_blocks_q(call, pos, blocks)) return -1;
+  for (i32 i = 0; i < blocks; ++i) stack::push(cell_at(call.code, pos + i));
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
   run_catching_exits([&] { e(false, call.refinements); });
-  return pos + branches;
+  return pos + blocks;
 }
 
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
   const bool planned = path == nullptr && plan_direct_q(call.layout.data3);
-  const i32 branches = planned && !call.infix && !trace::tracing_q() ? conditional_branches(call) : 0;
-  if (branches > 0) {
-    pos = fetch_planned(call, 1, pos);  // the condition
+  const i32 blocks = planned && !call.infix && !trace::tracing_q() ? direct_block_args(call) : 0;
+  if (blocks > 0) {
+    const i32 arity = plan_arity(call.layout.data3);
+    pos = fetch_planned(call, arity - blocks, pos);  // the arguments before the blocks
     if (exiting()) return pos;
-    const i32 after = call_conditional(call, branches, pos);
+    const i32 after = call_with_blocks(call, blocks, pos);
     if (after >= 0) return after;
-    pos = fetch_planned(call, plan_arity(call.layout.data3), pos, 1);
+    pos = fetch_planned(call, arity, pos, arity - blocks);
   } else {
     pos = planned ? fetch_planned(call, plan_arity(call.layout.data3), pos)
                   : fetch_required(call, pos);
@@ -430,13 +446,11 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
                    const Cell* path, i32 path_from, const Cell* name, bool infix) {
   Call call;
   call.fn = *fn;
-  CellRoot fn_root(call.fn);
   call.name = name && type_of(name) == TYPE_WORD ? *name : anon_word();
-  CellRoot name_root(call.name);
   call.ref = path ? *path : name && type_of(name) == TYPE_WORD ? *name : call.fn;
-  CellRoot ref_root(call.ref);
+  call.layout = constants::none_value;
+  CellsRoot call_root(&call.fn, kCallCells);
   call.layout = *spec_layout(&call.fn);
-  CellRoot layout_root(call.layout);
   call.code = code;
   call.end = end;
   call.infix = infix;
@@ -473,9 +487,10 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 void finish_infix_action(const Cell* fn, const Cell* name) {
   Call call;
   call.fn = *fn;
-  CellRoot fn_root(call.fn);
   call.name = *name;
-  CellRoot name_root(call.name);
+  call.ref = constants::none_value;
+  call.layout = constants::none_value;
+  CellsRoot call_root(&call.fn, kCallCells);
   call.layout = *spec_layout(&call.fn);
   call.code = nullptr;
   call.end = 0;

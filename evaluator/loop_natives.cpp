@@ -40,7 +40,7 @@ bool series_type_q(u32 t) {
 
 // Runs the body of foreach and remove-each until the values run out; `step` sets the words.
 template <class Step, class After>
-void iterate(const Cell* body, Step step, After after) {
+void iterate(Cell* body, Step step, After after) {
   while (step()) {
     bool continued = false;
     const Outcome o = loop::run_body(body, &continued);

@@ -82,9 +82,11 @@ void open_frame() {
   stack::mark_loop(&body);
 }
 
-Outcome run_body(const Cell* body, bool* continued) {
+Outcome run_body(Cell* body, bool* continued) {
   stack::reset();
-  interpreter::eval_block(body, true);
+  const u32 index = body->data1;  // the run may clamp it to the tail; the next one starts afresh
+  interpreter::eval_block_rooted(*body, true);
+  body->data1 = index;
   const u32 code = stack::pending();
   if (continued) *continued = code == stack::kContinue;
   if (code == 0) return NEXT;

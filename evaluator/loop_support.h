@@ -19,9 +19,10 @@ enum Outcome {
 
 // Opens the loop frame named `<body>`.
 void open_frame();
-// Evaluates the body (a stack cell) with its value in the loop frame's arguments[0] and
-// consumes a pending break or continue; `continued` is told whether continue ended it.
-Outcome run_body(const Cell* body, bool* continued = nullptr);
+// Evaluates the body (an argument cell of the loop native) with its value in the loop frame's
+// arguments[0] and consumes a pending break or continue; `continued` is told whether continue
+// ended it. The value stack roots the cell, so the body runs from it without a copy of its own.
+Outcome run_body(Cell* body, bool* continued = nullptr);
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).
 void coerce_counter(Cell* cell);

@@ -34,11 +34,11 @@ void set_collecting(bool on) {
 }
 
 // C++ locals registered by root guards, innermost first. A node guard's variable is rewritten
-// when its node moved; a cell guard's cell is marked by type, which forwards its node slots.
+// when its node moved; a cell guard's cells are marked by type, which forwards their node slots.
 void mark_guards() {
   for (const RootGuard* g = RootGuard::top(); g; g = g->below()) {
     if (g->kind() == RootGuard::Kind::node) mark_series(g->node_slot());
-    else mark_block(g->cell(), g->cell() + 1);
+    else mark_block(g->cell(), g->cell() + g->count());
   }
 }
 

@@ -20,19 +20,22 @@ class RootGuard {
   Kind kind() const { return kind_; }
   u32* node_slot() const { return node_; }
   Cell* cell() const { return cell_; }
+  u32 count() const { return count_; }
   const RootGuard* below() const { return below_; }
 
   // The innermost guard, or null.
   static const RootGuard* top() { return top_; }
 
  protected:
-  RootGuard(Kind kind, u32* node, Cell* cell) : kind_(kind), node_(node), cell_(cell), below_(top_) {
+  RootGuard(Kind kind, u32* node, Cell* cell, u32 count = 1)
+      : kind_(kind), count_(count), node_(node), cell_(cell), below_(top_) {
     top_ = this;
   }
   ~RootGuard() { top_ = below_; }
 
  private:
   Kind kind_;
+  u32 count_;  // the cells held from cell_ on
   u32* node_;
   Cell* cell_;
   RootGuard* below_;
@@ -50,6 +53,13 @@ class NodeRoot : public RootGuard {
 class CellRoot : public RootGuard {
  public:
   explicit CellRoot(Cell& cell) : RootGuard(Kind::cell, nullptr, &cell) {}
+};
+
+// The same for `count` adjacent cells (an array, or consecutive Cell members of one struct),
+// with one guard instead of one per cell on hot paths.
+class CellsRoot : public RootGuard {
+ public:
+  CellsRoot(Cell* first, u32 count) : RootGuard(Kind::cell, nullptr, first, count) {}
 };
 
 }  // namespace zel

@@ -107,6 +107,11 @@ class WidgetTree {
   void set_events(WidgetEvents* events) { events_ = events; }
   // Forgets every widget and window (end of the outermost loop).
   void reset();
+  // Every widget record, dead ones included (the collector marks their faces).
+  template <typename F>
+  void for_each_widget(F f) {
+    widgets_.for_each(f);
+  }
 
   // Deliveries in progress; records are reclaimed when the outermost one ends.
   i32 delivery_depth = 0;

@@ -1,0 +1,29 @@
+// The process-wide text-UI backend and its collector marker.
+#include "view/backends/terminal/backend_state.h"
+
+#include "runtime/collector.h"
+#include "view/backends/terminal/console_modes.h"
+
+namespace zel::gui {
+
+namespace {
+
+void mark_widget_faces() {
+  backend().tree.for_each_widget(
+      [](Widget& w) { collector::mark_block(&w.face, &w.face + 1); });
+}
+
+}  // namespace
+
+Backend::Backend()
+    : screen(tree, [](std::string_view bytes) { write(bytes.data(), bytes.size()); }) {
+  tree.on_free = [this](u32 id) { timers.kill_all(id); };
+  collector::register_(&mark_widget_faces);
+}
+
+Backend& backend() {
+  static Backend state;
+  return state;
+}
+
+}  // namespace zel::gui

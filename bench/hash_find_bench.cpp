@@ -6,7 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/block_find.h"
 #include "datatypes/hash.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "tests/harness/eval_setup.h"
 
 namespace zel {

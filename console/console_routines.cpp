@@ -22,11 +22,11 @@
 #include "datatypes/constants.h"
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/stack.h"
 #include "platform/input_reader.h"
 #include "platform/output_channel.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

@@ -9,8 +9,8 @@
 #include "datatypes/string_search.h"
 #include "datatypes/system_fields.h"
 #include "evaluator/callbacks.h"
-#include "evaluator/stack.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::terminal {
 

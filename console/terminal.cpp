@@ -11,9 +11,9 @@
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
 #include "datatypes/system_fields.h"
-#include "evaluator/stack.h"
 #include "platform/terminal_mode.h"
 #include "runtime/references.h"
+#include "runtime/stack.h"
 
 namespace zel::terminal {
 

@@ -5,8 +5,8 @@
 #include "datatypes/context.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::error {
 

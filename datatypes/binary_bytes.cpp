@@ -10,9 +10,9 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/utf8_encoder.h"
 
 namespace zel::binary {

@@ -9,9 +9,9 @@
 #include "datatypes/image.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::binary {

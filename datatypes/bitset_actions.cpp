@@ -14,9 +14,9 @@
 #include "datatypes/registry.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::bitset {

@@ -7,10 +7,10 @@
 #include "datatypes/hash.h"
 #include "datatypes/registry.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::block {

@@ -12,11 +12,11 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 
 namespace zel::block_edit {
 

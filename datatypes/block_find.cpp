@@ -13,7 +13,7 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/typeset.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::block_find {
 

@@ -9,10 +9,10 @@
 #include "datatypes/series_sort.h"
 #include "datatypes/sort_callback.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 #include "runtime/sort.h"
+#include "runtime/stack.h"
 
 namespace zel::block_sort {
 

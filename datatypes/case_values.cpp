@@ -4,8 +4,8 @@
 #include "datatypes/series.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/string_search.h"
-#include "evaluator/stack.h"
 #include "runtime/case_folding.h"
+#include "runtime/stack.h"
 
 namespace zel::case_values {
 

@@ -9,8 +9,8 @@
 #include "datatypes/string.h"
 #include "datatypes/string_mold.h"
 #include "datatypes/vector.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "runtime/utf8_decoder.h"
 
 namespace zel::char_ {

@@ -5,7 +5,6 @@
 #include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
@@ -13,6 +12,7 @@
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 

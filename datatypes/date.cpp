@@ -9,9 +9,9 @@
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/time.h"
-#include "evaluator/stack.h"
 #include "platform/clock.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/random.h"
 
 namespace zel::date {

@@ -5,8 +5,8 @@
 #include "datatypes/string.h"
 #include "datatypes/string_make.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::email {

@@ -20,7 +20,6 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
 #include "evaluator/stack_trace.h"
 #include "evaluator/trace_events.h"
 #include "runtime/collector.h"
@@ -28,6 +27,7 @@
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::error {
 

@@ -10,9 +10,9 @@
 #include "datatypes/object.h"
 #include "datatypes/string.h"
 #include "datatypes/symbol.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::error_catalog {
 

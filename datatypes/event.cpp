@@ -11,11 +11,11 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "evaluator/word_access.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/generational_table.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::event {

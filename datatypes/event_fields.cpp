@@ -12,8 +12,8 @@
 #include "datatypes/pair.h"
 #include "datatypes/point_float.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 

@@ -4,9 +4,9 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/stack.h"
 #include "platform/current_dir.h"
 #include "platform/os_names.h"
+#include "runtime/stack.h"
 #include "runtime/tracked_heap.h"
 
 namespace zel::file {

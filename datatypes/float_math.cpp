@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "datatypes/float.h"
-#include "datatypes/money_math.h"
 #include "datatypes/money.h"
+#include "datatypes/money_math.h"
 #include "datatypes/names.h"
 #include "datatypes/pair_swapped.h"
 #include "datatypes/registry.h"
 #include "datatypes/tuple.h"
 #include "datatypes/vector.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::float_ {
 

@@ -5,8 +5,8 @@
 
 #include "datatypes/float.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::float_ {
 

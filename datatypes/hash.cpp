@@ -8,11 +8,11 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::hash {
 

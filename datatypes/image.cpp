@@ -11,11 +11,11 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/tuple.h"
-#include "evaluator/stack.h"
 #include "platform/imaging/image_codecs.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::image {
 

@@ -15,10 +15,10 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/tuple.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "platform/imaging/image_codecs.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::image {

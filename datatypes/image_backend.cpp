@@ -5,15 +5,15 @@
 #include <cstring>
 #include <new>
 
-#include "datatypes/file.h"
 #include "datatypes/binary.h"
+#include "datatypes/file.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/tuple.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/externals.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "services/file_read.h"
 
 namespace zel::image {

@@ -8,8 +8,8 @@
 #include "datatypes/image.h"
 #include "datatypes/image_backend.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "platform/imaging/image_codecs.h"
+#include "runtime/stack.h"
 
 namespace zel::image {
 

@@ -7,8 +7,8 @@
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::io_values {
 

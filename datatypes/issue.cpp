@@ -7,8 +7,8 @@
 #include "datatypes/string.h"
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 
 namespace zel::issue {
 

@@ -5,8 +5,8 @@
 #include "datatypes/constants.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/random.h"
 
 namespace zel {

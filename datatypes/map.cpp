@@ -6,11 +6,11 @@
 #include "datatypes/constants.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::map {
 

@@ -9,12 +9,12 @@
 #include "datatypes/map.h"
 #include "datatypes/registry.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::map {

@@ -4,10 +4,10 @@
 #include "datatypes/map.h"
 #include "datatypes/string.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::map {
 

@@ -8,9 +8,9 @@
 #include "datatypes/money_currencies.h"
 #include "datatypes/point_float.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::money {
 

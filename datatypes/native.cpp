@@ -12,10 +12,10 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 

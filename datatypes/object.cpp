@@ -14,11 +14,11 @@
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/callbacks.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 

@@ -17,10 +17,10 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 

@@ -9,9 +9,9 @@
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::object {

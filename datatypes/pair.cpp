@@ -14,8 +14,8 @@
 #include "datatypes/point_cells.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/lexer_entry.h"
 #include "services/random.h"
 

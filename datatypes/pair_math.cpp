@@ -10,8 +10,8 @@
 #include "datatypes/point_float.h"
 #include "datatypes/registry.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::pair {
 

@@ -7,7 +7,7 @@
 #include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "services/lexer_state.h"
 #include "services/lexer_tables.h"
 

@@ -7,8 +7,8 @@
 
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/random.h"
 
 namespace zel::point_float {

@@ -7,8 +7,8 @@
 #include "datatypes/point.h"
 #include "datatypes/point_cells.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::point {
 

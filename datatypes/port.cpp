@@ -16,9 +16,9 @@
 #include "datatypes/system_fields.h"
 #include "evaluator/actions.h"
 #include "evaluator/callbacks.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::port {
 

@@ -8,7 +8,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/typed_print.h"
 
 namespace zel::datatype {

@@ -9,9 +9,9 @@
 #include "datatypes/object_mold.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 
 namespace zel::routine {
 

@@ -6,10 +6,10 @@
 #include "datatypes/block.h"
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
-#include "datatypes/integer.h"
-#include "datatypes/logic.h"
 #include "datatypes/hash.h"
 #include "datatypes/image.h"
+#include "datatypes/integer.h"
+#include "datatypes/logic.h"
 #include "datatypes/names.h"
 #include "datatypes/ownership.h"
 #include "datatypes/pair.h"
@@ -17,11 +17,11 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/vector.h"
-#include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 
 namespace zel::series {
 

@@ -15,12 +15,12 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/murmur.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "services/random.h"
 
 namespace zel::series_edit {

@@ -3,8 +3,8 @@
 
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::series_sort {
 

@@ -13,9 +13,9 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "evaluator/actions.h"
-#include "evaluator/stack.h"
 #include "runtime/case_folding.h"
 #include "runtime/murmur.h"
+#include "runtime/stack.h"
 #include "runtime/value_hash.h"
 
 namespace zel::set_operations {

@@ -8,10 +8,10 @@
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
 #include "evaluator/callbacks.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/sort.h"
+#include "runtime/stack.h"
 
 namespace zel::sort_callback {
 

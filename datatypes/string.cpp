@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "datatypes/block.h"
-#include "evaluator/stack.h"
 #include "runtime/case_folding.h"
 #include "runtime/code_units.h"
 #include "runtime/float_text.h"
@@ -14,6 +13,7 @@
 #include "runtime/roots.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "runtime/string_loading.h"
 #include "runtime/string_widening.h"
 #include "runtime/typed_print.h"

@@ -17,9 +17,9 @@
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/string_widening.h"
 
 namespace zel::string_edit {

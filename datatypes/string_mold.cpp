@@ -2,8 +2,8 @@
 #include "datatypes/string_mold.h"
 
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::string {
 

@@ -15,8 +15,8 @@
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/case_folding.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::string {

@@ -10,12 +10,12 @@
 #include "datatypes/string_edit.h"
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
-#include "evaluator/stack.h"
 #include "runtime/case_folding.h"
 #include "runtime/code_units.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 #include "runtime/sort.h"
+#include "runtime/stack.h"
 
 namespace zel::string_edit {
 

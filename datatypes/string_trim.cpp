@@ -6,9 +6,9 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/string.h"
 #include "datatypes/string_edit.h"
-#include "evaluator/stack.h"
 #include "runtime/code_units.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::string_edit {
 

@@ -3,7 +3,7 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::tag {
 

@@ -13,8 +13,8 @@
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/lexer_state.h"
 #include "services/lexer_tables.h"
 

@@ -8,8 +8,8 @@
 #include "datatypes/registry.h"
 #include "datatypes/tuple.h"
 #include "datatypes/tuple_actions.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::tuple {
 

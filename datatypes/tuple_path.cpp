@@ -5,8 +5,8 @@
 #include "datatypes/tuple.h"
 #include "datatypes/tuple_actions.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::tuple::action {
 

@@ -15,9 +15,9 @@
 #include "datatypes/url_io.h"
 #include "datatypes/url_port.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::url {
 

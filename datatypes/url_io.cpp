@@ -21,9 +21,9 @@
 #include "datatypes/url_port.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "services/file_read.h"
 #include "services/io_status.h"
 

@@ -9,9 +9,9 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/callbacks.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::url_port {
 

@@ -6,9 +6,9 @@
 #include "datatypes/block.h"
 #include "datatypes/registry.h"
 #include "datatypes/vector_elements.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::vector {

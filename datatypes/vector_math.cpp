@@ -8,9 +8,9 @@
 #include "datatypes/series.h"
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::vector {
 

@@ -10,8 +10,8 @@
 #include "datatypes/string_mold.h"
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
-#include "evaluator/stack.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::vector {
 

@@ -8,10 +8,10 @@
 #include "datatypes/string_mold.h"
 #include "datatypes/symbol.h"
 #include "datatypes/word_loaders.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 #include "runtime/well_known_words.h"
 
 namespace zel::word {

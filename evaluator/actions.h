@@ -6,7 +6,7 @@
 // name, the `datatype!` of the type) and nothing is called.
 #pragma once
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::actions {
 

@@ -17,11 +17,11 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"
-#include "evaluator/stack.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

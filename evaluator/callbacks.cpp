@@ -7,8 +7,8 @@
 #include "evaluator/code_access.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/spec_layout.h"
-#include "evaluator/stack.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::callbacks {
 

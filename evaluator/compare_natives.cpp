@@ -6,8 +6,8 @@
 #include "datatypes/tuple.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

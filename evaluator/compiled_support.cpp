@@ -6,8 +6,8 @@
 #include "datatypes/logic.h"
 #include "evaluator/action_entries.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::actions {
 

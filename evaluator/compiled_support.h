@@ -4,10 +4,10 @@
 //
 // The checked word accessors are inline: the interpreter reads and assigns words through them.
 #pragma once
-#include "evaluator/stack.h"
 #include "evaluator/word_access.h"
 #include "runtime/cell.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::word {
 

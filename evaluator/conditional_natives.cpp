@@ -3,9 +3,9 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

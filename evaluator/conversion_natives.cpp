@@ -7,9 +7,9 @@
 #include "datatypes/money_currencies.h"
 #include "evaluator/native_errors.h"
 #include "evaluator/number_args.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/case_folding.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

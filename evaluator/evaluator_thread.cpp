@@ -6,10 +6,10 @@
 #include <exception>
 
 #include "evaluator/native_depth.h"
-#include "evaluator/stack.h"
 #include "platform/fault_signals.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::interpreter {
 

@@ -5,9 +5,9 @@
 #include "datatypes/constants.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
-#include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/throw.h"
 

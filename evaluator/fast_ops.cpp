@@ -6,8 +6,8 @@
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/stack.h"
 
 namespace zel::actions {
 

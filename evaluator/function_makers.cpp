@@ -3,7 +3,7 @@
 #include "datatypes/block.h"
 #include "datatypes/function.h"
 #include "evaluator/native_entries.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "evaluator/stack.h"
 #include "runtime/cell.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/bytes.h"
 
 namespace zel::host_natives {

@@ -19,12 +19,12 @@
 #include "evaluator/native_entries.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"
-#include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/throw.h"
 

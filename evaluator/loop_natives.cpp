@@ -10,10 +10,10 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/loop_support.h"
 #include "evaluator/native_errors.h"
-#include "evaluator/stack.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

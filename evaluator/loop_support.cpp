@@ -13,9 +13,9 @@
 #include "evaluator/action_entries.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
+#include "runtime/stack.h"
 
 namespace zel::natives::loop {
 

@@ -8,8 +8,8 @@
 #include "datatypes/tuple.h"
 #include "evaluator/actions.h"
 #include "evaluator/number_args.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

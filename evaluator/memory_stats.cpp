@@ -5,9 +5,9 @@
 
 #include "datatypes/block.h"
 #include "evaluator/number_args.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/tracked_heap.h"
 
 namespace zel::memory_stats {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::natives::numbers {
 

@@ -8,10 +8,10 @@
 #include "datatypes/money_math.h"
 #include "datatypes/tuple.h"
 #include "evaluator/number_args.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/fire.h"
 #include "runtime/runtime_math.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

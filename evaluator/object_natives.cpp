@@ -3,8 +3,8 @@
 #include "datatypes/map.h"
 #include "datatypes/object.h"
 #include "evaluator/native_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

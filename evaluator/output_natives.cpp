@@ -8,10 +8,10 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/print_buffer.h"
 #include "evaluator/reducing.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/collector.h"
 #include "runtime/print_hooks.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

@@ -5,8 +5,8 @@
 #include "datatypes/integer.h"
 #include "evaluator/actions.h"
 #include "evaluator/parse_match.h"
-#include "evaluator/stack.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
 
 namespace zel::parse::edit {
 

@@ -3,7 +3,7 @@
 
 #include "evaluator/callbacks.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::parse::interpreter_calls {
 

@@ -7,8 +7,8 @@
 #include "evaluator/parse.h"
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_match.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

@@ -16,10 +16,10 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::interpreter {
 

@@ -5,9 +5,9 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/native_errors.h"
 #include "evaluator/reducing.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

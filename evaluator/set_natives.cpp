@@ -6,12 +6,12 @@
 // `expect-arg`.
 #include "datatypes/bitset.h"
 #include "datatypes/date.h"
-#include "datatypes/typeset.h"
 #include "datatypes/set_operations.h"
+#include "datatypes/typeset.h"
 #include "evaluator/native_errors.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

@@ -2,8 +2,8 @@
 // open for reading or cannot be measured. Nothing is raised.
 #include "datatypes/constants.h"
 #include "datatypes/file.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
+#include "runtime/stack.h"
 #include "services/directories.h"
 
 namespace zel::natives {

@@ -5,9 +5,9 @@
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
 #include "evaluator/eval_errors.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
 

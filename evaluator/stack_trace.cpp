@@ -3,8 +3,8 @@
 
 #include "datatypes/string.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::stack {

@@ -8,10 +8,10 @@
 #include "evaluator/callbacks.h"
 #include "evaluator/memory_stats.h"
 #include "evaluator/number_args.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

@@ -9,9 +9,9 @@
 #include "evaluator/boot_code.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/spec_layout.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::interpreter::trace {

@@ -7,8 +7,8 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::natives {

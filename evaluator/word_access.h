@@ -4,8 +4,8 @@
 // are not running.
 #pragma once
 #include "datatypes/context.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::interpreter {
 

@@ -10,9 +10,9 @@
 #include "datatypes/word.h"
 #include "evaluator/host_native_support.h"
 #include "evaluator/native_errors.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/stack.h"
 
 namespace zel::natives {
 

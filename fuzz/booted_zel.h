@@ -13,9 +13,9 @@
 #include "datatypes/word.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
 #include "runtime/process_record.h"
+#include "runtime/stack.h"
 #include "startup/boot_load.h"
 #include "startup/start.h"
 

@@ -8,10 +8,10 @@
 
 #include "datatypes/binary.h"
 #include "datatypes/image.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "startup/runtime_init.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "datatypes/binary.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "services/lexer_entry.h"
 #include "services/number_text.h"
 #include "startup/runtime_init.h"

@@ -10,10 +10,10 @@
 
 #include "datatypes/block.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/process_record.h"
+#include "runtime/stack.h"
 #include "services/zelbin.h"
 #include "startup/start.h"
 

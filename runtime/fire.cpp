@@ -8,10 +8,10 @@
 
 #include "datatypes/error.h"
 #include "datatypes/error_catalog_objects.h"
-#include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
 #include "runtime/references.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel {
 

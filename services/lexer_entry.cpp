@@ -9,10 +9,10 @@
 #include "datatypes/constants.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/utf8_encoder.h"
 
 namespace zel::lexer {

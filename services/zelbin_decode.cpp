@@ -8,10 +8,10 @@
 
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "services/crush.h"
 #include "services/zelbin.h"
 #include "services/zelbin_format.h"

@@ -1,8 +1,8 @@
 // Choosing and loading the boot payload.
 #include "startup/boot_payload.h"
 
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "services/zelbin_boot.h"
 
 namespace zel::boot_payload {

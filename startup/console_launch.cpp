@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "startup/boot_load.h"
 #include "startup/start.h"
 

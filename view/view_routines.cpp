@@ -5,7 +5,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/handle.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::routines {

@@ -2,8 +2,8 @@
 // `recycle/on` flip) and its counts of completed cycles and of cycles that moved nodes.
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
-#include "evaluator/stack.h"
 #include "runtime/collector.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

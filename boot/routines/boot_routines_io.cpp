@@ -22,12 +22,12 @@
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "platform/clipboard.h"
 #include "platform/current_dir.h"
 #include "platform/os_names.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/tracked_heap.h"
 #include "services/file_write.h"
 

@@ -18,12 +18,12 @@
 #include "datatypes/string.h"
 #include "datatypes/tuple.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "evaluator/value_natives.h"
 #include "platform/fault_signals.h"
 #include "platform/os_info.h"
 #include "platform/output_channel.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::routines {

@@ -10,8 +10,8 @@
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "evaluator/boot_code.h"
-#include "evaluator/stack.h"
 #include "evaluator/trace_events.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

@@ -6,9 +6,9 @@
 #include "boot/routines/routine_tables.h"
 #include "datatypes/series.h"
 #include "datatypes/tuple.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/utf8_decoder.h"
 
 namespace zel::routines {

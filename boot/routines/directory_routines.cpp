@@ -8,10 +8,10 @@
 #include "datatypes/constants.h"
 #include "datatypes/file.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/stack.h"
 #include "platform/current_dir.h"
 #include "platform/file_io.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

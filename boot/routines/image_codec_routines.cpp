@@ -3,8 +3,8 @@
 // decoder for all of them (a binary! is decoded from memory, anything else read as a file).
 #include "boot/routines/routine_tables.h"
 #include "datatypes/image.h"
-#include "evaluator/stack.h"
 #include "platform/imaging/image_codecs.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

@@ -7,9 +7,9 @@
 #include "boot/routines/routine_tables.h"
 #include "datatypes/hex_digits.h"
 #include "datatypes/string.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

@@ -10,7 +10,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/series.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

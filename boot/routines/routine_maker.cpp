@@ -8,9 +8,9 @@
 #include "datatypes/context.h"
 #include "datatypes/routine.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "startup/boot_load.h"
 

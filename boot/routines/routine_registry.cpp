@@ -3,7 +3,7 @@
 
 #include "boot/routines/routine_tables.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

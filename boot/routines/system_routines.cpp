@@ -5,7 +5,7 @@
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
 #include "datatypes/float.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

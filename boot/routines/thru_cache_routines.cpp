@@ -7,9 +7,9 @@
 #include "datatypes/constants.h"
 #include "datatypes/file.h"
 #include "datatypes/io_values.h"
-#include "evaluator/stack.h"
 #include "platform/private_files.h"
 #include "runtime/fire.h"
+#include "runtime/stack.h"
 
 namespace zel::routines {
 

@@ -16,8 +16,8 @@
 #include "datatypes/context.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "evaluator/word_access.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 
 namespace zel::routines {

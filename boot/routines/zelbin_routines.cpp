@@ -5,7 +5,7 @@
 #include "datatypes/binary.h"
 #include "datatypes/file.h"
 #include "datatypes/url_io.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "services/zelbin.h"
 
 namespace zel::routines {

@@ -7,7 +7,7 @@
 #include "datatypes/handle.h"
 #include "datatypes/port_actors.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "tests/unit/booted_fixture.h"
 
 namespace zel::test {

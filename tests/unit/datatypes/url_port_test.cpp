@@ -3,7 +3,7 @@
 #include <string>
 
 #include "datatypes/url_port.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "tests/unit/booted_fixture.h"
 
 namespace zel::test {

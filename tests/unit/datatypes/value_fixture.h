@@ -12,7 +12,6 @@
 #include "datatypes/core_types.h"
 #include "datatypes/string.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/stack.h"
 #include "runtime/case_folding.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
@@ -21,6 +20,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/references.h"
+#include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "startup/runtime_init.h"
 

@@ -5,10 +5,10 @@
 
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
-#include "evaluator/eval_errors.h"
+#include "runtime/stack.h"
 #include "runtime/throw.h"
 #include "tests/harness/eval_setup.h"
 #include "tests/unit/datatypes/word_fixture.h"

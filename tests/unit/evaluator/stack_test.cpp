@@ -1,6 +1,6 @@
 // The evaluation stack: values, frames, overflow, and the walks of break, continue, return,
 // exit and throw.
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 #include "runtime/throw.h"
 #include "../datatypes/value_fixture.h"

@@ -6,7 +6,7 @@
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
 #include "datatypes/pair.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/console_modes.h"
 #include "view/backends/terminal/inline_print.h"

@@ -52,7 +52,13 @@ inline constexpr u32 kThrow = 0x7FFFFFFA;
 
 // Frame types (header bits 24-27) and flags.
 enum FrameType : u32 {
-  FUNCTION = 1, NATIVE = 2, TRY = 4, TRY_ALL = 5, CATCH = 6, EVAL = 7, LOOP = 8
+  FUNCTION = 1,
+  NATIVE = 2,
+  TRY = 4,
+  TRY_ALL = 5,
+  CATCH = 6,
+  EVAL = 7,
+  LOOP = 8
 };
 inline constexpr u32 kTypeShift = 24;
 inline constexpr u32 kInFunction = 0x10000000;  // the frame is a function body
@@ -109,8 +115,13 @@ void init(const RoleSymbols& roles);
 [[noreturn]] void frame_overflow();
 inline void mark(const Cell* word, u32 flags) {
   if (record.ctop >= record.cend) frame_overflow();
-  *record.ctop = Frame{flags, word ? word->data2 : 0, arena::address_of(record.arguments),
-                       arena::address_of(record.top), word ? word->data1 : 0, 0, 0};
+  *record.ctop = Frame{flags,
+                       word ? word->data2 : 0,
+                       arena::address_of(record.arguments),
+                       arena::address_of(record.top),
+                       word ? word->data1 : 0,
+                       0,
+                       0};
   ++record.ctop;
   record.arguments = record.top;
 }
@@ -121,9 +132,7 @@ void mark_try_all(const Cell* word);
 void mark_catch(const Cell* word);
 inline void mark_eval(const Cell* word) { mark(word, kInterp | (EVAL << kTypeShift)); }
 void mark_loop(const Cell* word);
-inline void mark_interp_native(const Cell* word) {
-  mark(word, kInterp | (NATIVE << kTypeShift));
-}
+inline void mark_interp_native(const Cell* word) { mark(word, kInterp | (NATIVE << kTypeShift)); }
 inline void mark_interp_func(const Cell* word) { mark(word, kInterp | (FUNCTION << kTypeShift)); }
 void mark_func_body(const Cell* word, u32 function_context);
 inline void set_in_func(bool on) {

@@ -1,6 +1,6 @@
 // The evaluation stack: frames, values, closing operations, the walks of the non-local exits
 // and the collector roots of the stack.
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
@@ -139,9 +139,7 @@ void value_overflow() {
   overflow();
 }
 
-
 u32 top_type() { return type_of(get_top()); }
-
 
 namespace {
 
@@ -314,7 +312,6 @@ bool eval_q(Frame* frame, bool one_level) {
   }
   return false;
 }
-
 
 Cell get_call() {
   Frame* start = record.ctop;

@@ -49,4 +49,4 @@ add_custom_command(
           "${CMAKE_CURRENT_SOURCE_DIR}/boot/embed_boot_sources.cmake" ${ZEL_GIT_LOG}
   COMMENT "Embedding the boot sources"
   VERBATIM)
-target_sources(zelcore PRIVATE "${ZEL_BOOT_GENERATED}")
+target_sources(zel_startup PRIVATE "${ZEL_BOOT_GENERATED}")

@@ -5,11 +5,11 @@
 // buffer, so a refused value leaves the binary unchanged.
 #include <string>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/constants.h"
 #include "datatypes/hash.h"
 #include "datatypes/registry.h"
-#include "evaluator/action_entries.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"

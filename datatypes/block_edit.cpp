@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/hash.h"
@@ -11,7 +12,6 @@
 #include "datatypes/series_edit.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
-#include "evaluator/action_entries.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/hash.h"
@@ -12,7 +13,6 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/typeset.h"
-#include "evaluator/actions.h"
 #include "runtime/stack.h"
 
 namespace zel::block_find {

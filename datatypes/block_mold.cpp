@@ -1,6 +1,8 @@
 // block! mold, form, make, to, compare, path access and registration.
 #include "datatypes/block_mold.h"
 
+#include "datatypes/action_entries.h"
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/block_edit.h"
 #include "datatypes/block_find.h"
@@ -14,8 +16,6 @@
 #include "datatypes/typeset.h"
 #include "datatypes/vector.h"
 #include "datatypes/word.h"
-#include "evaluator/action_entries.h"
-#include "evaluator/actions.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"

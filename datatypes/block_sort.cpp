@@ -1,6 +1,7 @@
 // sort of block!: the record comparison and the action.
 #include "datatypes/block_sort.h"
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -8,7 +9,6 @@
 #include "datatypes/series_owner.h"
 #include "datatypes/series_sort.h"
 #include "datatypes/sort_callback.h"
-#include "evaluator/actions.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
 #include "runtime/sort.h"

@@ -1,6 +1,7 @@
 // The registration order of the core datatypes.
 #include "datatypes/core_types.h"
 
+#include "datatypes/actions.h"
 #include "datatypes/binary.h"
 #include "datatypes/bitset.h"
 #include "datatypes/block_mold.h"
@@ -14,8 +15,8 @@
 #include "datatypes/float.h"
 #include "datatypes/function.h"
 #include "datatypes/handle.h"
-#include "datatypes/image.h"
 #include "datatypes/hash.h"
+#include "datatypes/image.h"
 #include "datatypes/integer.h"
 #include "datatypes/issue.h"
 #include "datatypes/logic.h"
@@ -42,7 +43,6 @@
 #include "datatypes/url.h"
 #include "datatypes/vector.h"
 #include "datatypes/word.h"
-#include "evaluator/actions.h"
 
 namespace zel::datatypes {
 

@@ -1,10 +1,10 @@
 // email! literal output, the user and host path selectors, and registration.
 #include "datatypes/email.h"
 
+#include "datatypes/action_entries.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/string_make.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"

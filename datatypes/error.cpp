@@ -6,25 +6,25 @@
 #include <memory>
 #include <string>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/object.h"
 #include "datatypes/object_mold.h"
 #include "datatypes/registry.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/string.h"
 #include "datatypes/symbol.h"
 #include "datatypes/system_fields.h"
 #include "datatypes/word.h"
-#include "evaluator/actions.h"
-#include "evaluator/interpreter.h"
-#include "evaluator/stack_trace.h"
-#include "evaluator/trace_events.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
+#include "runtime/fire_hooks.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
@@ -94,7 +94,7 @@ void make_from_fields(Cell* e, Cell* spec) {
   CellRoot keep(s);
   context::bind(&s, e->data1, true);
   const Cell name = word::load("make");
-  interpreter::eval_for_native(&s, &name);
+  evaluator_calls::eval_for_native(&s, &name);
   const Cell type = *field(e, TYPE);
   const i32 category = type_of(&type) == TYPE_WORD
                            ? context::find_word(error_catalog::errors(),
@@ -137,7 +137,7 @@ void make_from_block(Cell* e, Cell* spec) {
 
 // The code under evaluation when the error was made.
 void set_near(Cell* e) {
-  const Cell code = interpreter::current_code();
+  const Cell code = evaluator_calls::current_code();
   if (block::any_block_q(type_of(&code))) *field(e, NEAR) = code;
 }
 
@@ -222,6 +222,17 @@ Cell* push_message(Cell* e, addr_t* category) {
   return stack::push(&constants::none_value);
 }
 
+// The error! value `fire` carries (runtime/fire_hooks.h); none before the catalog exists.
+Cell* make_raised(ErrorCategory category, int id, const Cell* arg1, const Cell* arg2,
+                  const Cell* arg3) {
+  if (!error_catalog::ready()) return nullptr;
+  Cell* value = create_at(category, id, arg1, arg2, arg3);
+  const Cell where = stack::get_call();
+  set_where(value, &where);
+  *field(value, STACK) = Cell{TYPE_INTEGER, 0, static_cast<u32>(stack::depth()), 0};
+  return value;
+}
+
 }  // namespace
 
 void init_prototype() {
@@ -238,6 +249,7 @@ void init_prototype() {
   prototype_node = node;
   stack::pop(1);
   collector::register_(&mark);
+  fire_hooks::hooks.make_value = &make_raised;
 }
 
 void reset() {
@@ -434,7 +446,7 @@ void raise(const Cell* value) {
   e.error = std::make_shared<RootedError>(value);
   const Cell where = stack::get_call();
   set_where(e.value(), &where);
-  if (interpreter::trace::tracing_q()) interpreter::trace::fire_error(e.value());
+  evaluator_calls::error_raised(e.value());
   throw e;
 }
 

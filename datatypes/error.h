@@ -2,8 +2,8 @@
 // arguments and where it happened. Its cell is an object cell of type 34 and class id 1; its
 // fields, in order: code, type, id, arg1, arg2, arg3, near, where, stack, files.
 #pragma once
-#include "datatypes/error_catalog.h"
 #include "runtime/cell.h"
+#include "runtime/error_catalog.h"
 
 namespace zel::error {
 

@@ -1,8 +1,8 @@
 // The catalog objects: the `errors` object (one field per category, in order) and the category
 // objects (code, type, then the ids in order), built once at start-up from the catalog table.
 #pragma once
-#include "datatypes/error_catalog.h"
 #include "runtime/cell.h"
+#include "runtime/error_catalog.h"
 
 namespace zel::error_catalog {
 

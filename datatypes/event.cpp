@@ -6,12 +6,12 @@
 
 #include <cstring>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/context.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/actions.h"
-#include "evaluator/word_access.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/generational_table.h"
@@ -46,7 +46,7 @@ bool named_q(const Cell* word, const char* name) {
 // The value a spec entry stands for: a word or get-word bound to a context gives its value.
 const Cell* spec_value(const Cell* v) {
   const u32 t = type_of(v);
-  if ((t == TYPE_WORD || t == TYPE_GET_WORD) && v->data1 != 0) return interpreter::word_value(v);
+  if ((t == TYPE_WORD || t == TYPE_GET_WORD) && v->data1 != 0) return context::get_address(v);
   return v;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/date.h"
@@ -19,7 +20,6 @@
 #include "datatypes/string.h"
 #include "datatypes/string_search.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"

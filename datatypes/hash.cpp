@@ -2,12 +2,12 @@
 // insertions and removals, the hash! makers, mold, copy, sort and trim.
 #include "datatypes/hash.h"
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/actions.h"
 #include "runtime/fire.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"

@@ -2,6 +2,7 @@
 // copy, and the registration of the type.
 #include <cstring>
 
+#include "datatypes/actions.h"
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
@@ -14,7 +15,6 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/tuple.h"
-#include "evaluator/actions.h"
 #include "platform/imaging/image_codecs.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"

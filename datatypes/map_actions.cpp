@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/float.h"
 #include "datatypes/map.h"
 #include "datatypes/registry.h"
-#include "evaluator/action_entries.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/hashtable.h"

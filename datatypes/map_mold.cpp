@@ -1,9 +1,9 @@
 // map! literal output: "#[" and the live pairs, one per line at the next indentation level (on
 // one line with /flat), "]"; form writes the pairs alone.
+#include "datatypes/action_entries.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/map.h"
 #include "datatypes/string.h"
-#include "evaluator/action_entries.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"

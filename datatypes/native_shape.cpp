@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "datatypes/context.h"
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/native.h"
+#include "datatypes/natives.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
-#include "evaluator/natives.h"
-#include "evaluator/spec_layout.h"
 #include "runtime/collector.h"
 #include "runtime/memory.h"
 #include "runtime/series.h"
@@ -57,14 +57,14 @@ std::optional<Shape>* slot(const Cell* value) {
 
 // The steps of the value's layout; the `return:` type is left out, since fetching skips it.
 Shape shape_of(const Cell* value) {
-  const Cell* layout = interpreter::spec_layout(value);
+  const Cell* layout = evaluator_calls::spec_layout(value);
   const SeriesBuffer* s = memory::series_of(layout->data2);
   Shape shape;
   for (const Cell* c = arena::as<Cell>(s->offset) + layout->data1;
        c < arena::as<Cell>(s->tail); ++c) {
     switch (type_of(c)) {
       case TYPE_TYPESET:
-        if (interpreter::arg_kind(c) != interpreter::ARG_RETURN) {
+        if (!evaluator_calls::return_entry_q(c)) {
           shape.push_back({Kind::argument, c->data1, c->data2, c->data3});
         }
         break;

@@ -7,13 +7,13 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
 #include "datatypes/ownership.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/callbacks.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
@@ -384,7 +384,7 @@ void fire_on_set(const Cell* owner, const Cell* word, const Cell* old, const Cel
   }
   table_cell(o.data3, ON_CHANGE)->data2 = static_cast<u32>(slots_of(&handler));
   if (w.data1 != o.data1) context::bind_word(o.data1, &w);
-  callbacks::call(&handler, "on-change*", {&w, &before, &after}, 8);
+  evaluator_calls::call(&handler, "on-change*", {&w, &before, &after}, 8);
 }
 
 void fire_on_set_top(const Cell* owner, const Cell* word) {
@@ -411,7 +411,7 @@ void fire_on_deep(const Cell* owner, const Cell* word, const Cell* target, const
   CellRoot k1(o), k2(w), k3(t), k4(a), k5(v);
   const Cell i{TYPE_INTEGER, 0, static_cast<u32>(index), 0};
   const Cell p{TYPE_INTEGER, 0, static_cast<u32>(part), 0};
-  callbacks::call(&handler, "on-deep-change*", {&o, &w, &t, &a, &v, &i, &p}, 16);
+  evaluator_calls::call(&handler, "on-deep-change*", {&o, &w, &t, &a, &v, &i, &p}, 16);
 }
 
 }  // namespace zel::object

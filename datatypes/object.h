@@ -11,7 +11,7 @@
 // field), payload 2 its local slot count. The count is taken from the handler's spec each time
 // the handler is called, so a handler replaced by another function is always seen as it is.
 //
-// Calling a handler needs the interpreter (`interpreter::call_function`).
+// Handlers are called through the evaluator (datatypes/evaluator_calls.h).
 #pragma once
 #include "runtime/cell.h"
 

@@ -2,10 +2,12 @@
 // and modify; and the registration of object!.
 #include <string_view>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/field_cache.h"
 #include "datatypes/names.h"
 #include "datatypes/native.h"
@@ -15,8 +17,6 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/word.h"
-#include "evaluator/actions.h"
-#include "evaluator/interpreter.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
@@ -71,7 +71,7 @@ Cell* make(Cell* prototype, Cell* spec, i32) {
     if (from_object) transfer(proto.data1, node, false);
     *context::owner(node) = *result;
     const Cell name = word::load("make");
-    interpreter::eval_for_native(&s, &name);
+    evaluator_calls::eval_for_native(&s, &name);
     clear_read_marks(node);
     clear_new_lines(context::cell(node)->data2);
     result->data2 = grew || !from_object ? get_new_id() : proto.data2;

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "datatypes/actions.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/context.h"
 #include "datatypes/string.h"
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/actions.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"

@@ -2,6 +2,7 @@
 // integer! rounding of each coordinate.
 #include <cmath>
 
+#include "datatypes/actions.h"
 #include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/pair.h"
@@ -9,7 +10,6 @@
 #include "datatypes/point.h"
 #include "datatypes/point_float.h"
 #include "datatypes/registry.h"
-#include "evaluator/actions.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 

@@ -2,12 +2,12 @@
 #include "datatypes/float.h"
 #include "datatypes/paths.h"
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
-#include "evaluator/action_entries.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 

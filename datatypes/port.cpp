@@ -3,10 +3,12 @@
 
 #include <initializer_list>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/names.h"
 #include "datatypes/object.h"
 #include "datatypes/object_mold.h"
@@ -14,8 +16,6 @@
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "datatypes/system_fields.h"
-#include "evaluator/actions.h"
-#include "evaluator/callbacks.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
@@ -105,8 +105,8 @@ Cell Arguments::call(const char* action) const {
   Cell fn = *object::get_field(&actor, &name);
   if (type_of(&fn) != TYPE_FUNCTION) fire(ErrorCategory::access, kNoPortAction, &name);
   CellRoot keep(fn);
-  return callbacks::call_cells(&fn, action, base_, static_cast<i32>(stack::record.top - base_),
-                               0);
+  return evaluator_calls::call_cells(&fn, action, base_,
+                                     static_cast<i32>(stack::record.top - base_), 0);
 }
 
 Cell* result(const Cell& value) { return stack::set_last(&value); }

@@ -1,8 +1,8 @@
 // The generic comparison of the series searches and sorts.
 #include "datatypes/series_compare.h"
 
+#include "datatypes/actions.h"
 #include "datatypes/registry.h"
-#include "evaluator/actions.h"
 
 namespace zel::series_compare {
 

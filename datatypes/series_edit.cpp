@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/hash.h"
@@ -14,7 +15,6 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/series_owner.h"
 #include "datatypes/string.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/murmur.h"

@@ -7,12 +7,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/series.h"
 #include "datatypes/series_compare.h"
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
-#include "evaluator/actions.h"
 #include "runtime/case_folding.h"
 #include "runtime/murmur.h"
 #include "runtime/stack.h"

@@ -5,9 +5,9 @@
 #include <numeric>
 #include <vector>
 
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/series.h"
 #include "datatypes/series_errors.h"
-#include "evaluator/callbacks.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/sort.h"
@@ -19,7 +19,7 @@ namespace {
 
 // The language's own call of a comparator function: the answer is left on the stack.
 Cell* call_comparator(Cell* function, Cell* first, Cell* second) {
-  const Cell result = callbacks::call(function, "compare", {first, second}, 4);
+  const Cell result = evaluator_calls::call(function, "compare", {first, second}, 4);
   return stack::push(&result);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
@@ -16,7 +17,6 @@
 #include "datatypes/string_search.h"
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
-#include "evaluator/action_entries.h"
 #include "runtime/code_units.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"

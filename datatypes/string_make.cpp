@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
@@ -13,7 +14,6 @@
 #include "datatypes/string_edit.h"
 #include "datatypes/string_mold.h"
 #include "datatypes/string_search.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/string_loading.h"

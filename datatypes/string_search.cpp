@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/bitset.h"
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
@@ -14,7 +15,6 @@
 #include "datatypes/string.h"
 #include "datatypes/vector.h"
 #include "datatypes/vector_elements.h"
-#include "evaluator/action_entries.h"
 #include "runtime/case_folding.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"

@@ -1,10 +1,10 @@
 // tuple!: byte access by path and the reversal of its leading bytes.
+#include "datatypes/action_entries.h"
 #include "datatypes/integer.h"
 #include "datatypes/names.h"
 #include "datatypes/registry.h"
 #include "datatypes/tuple.h"
 #include "datatypes/tuple_actions.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 

@@ -9,12 +9,12 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 
+#include "datatypes/action_entries.h"
 #include "datatypes/string.h"
 #include "datatypes/string_make.h"
 #include "datatypes/string_utf8.h"
 #include "datatypes/url_io.h"
 #include "datatypes/url_port.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/io_values.h"
 #include "datatypes/map.h"
@@ -20,7 +21,6 @@
 #include "datatypes/string_utf8.h"
 #include "datatypes/url_port.h"
 #include "datatypes/word.h"
-#include "evaluator/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"

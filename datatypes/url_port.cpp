@@ -1,14 +1,14 @@
 // Ports made for URLs through the URL parser and the scheme registry (see url_port.h).
 #include "datatypes/url_port.h"
 
+#include "datatypes/actions.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/evaluator_calls.h"
 #include "datatypes/names.h"
 #include "datatypes/object.h"
 #include "datatypes/port.h"
 #include "datatypes/word.h"
-#include "evaluator/actions.h"
-#include "evaluator/callbacks.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
@@ -38,7 +38,7 @@ Cell* open_port(Cell* url, bool new_, bool read, bool write, bool seek, Cell* al
   CellRoot keep_url(u);
   Cell fn = parse_url_function();
   CellRoot keep_fn(fn);
-  Cell spec = callbacks::call(&fn, "parse-url", {&u}, 0);
+  Cell spec = evaluator_calls::call(&fn, "parse-url", {&u}, 0);
   if (type_of(&spec) != TYPE_OBJECT) fire(ErrorCategory::script, script_error::invalid_arg, &u);
   CellRoot keep_spec(spec);
   Cell* port = port::make(nullptr, &spec, TYPE_PORT);

@@ -1,11 +1,11 @@
 // The comparison natives (one comparison operator each), same? with its identity rules, not
 // and type?.
+#include "datatypes/action_entries.h"
 #include "datatypes/logic.h"
 #include "datatypes/money.h"
 #include "datatypes/registry.h"
 #include "datatypes/tuple.h"
 #include "datatypes/word.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/value_natives.h"
 #include "runtime/stack.h"
 

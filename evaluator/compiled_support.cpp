@@ -1,11 +1,11 @@
 // Run-time refinement dispatch, refinement initialisation and the switch lookup.
 #include "evaluator/compiled_support.h"
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/logic.h"
-#include "evaluator/action_entries.h"
-#include "evaluator/natives.h"
+#include "datatypes/natives.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 

@@ -1,6 +1,7 @@
 // The natives that choose what to evaluate (switch, case), do, and the word natives get, set
 // and value?. do of a file! or url! hands the script to the boot library's do-file.
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
@@ -8,7 +9,6 @@
 #include "datatypes/logic.h"
 #include "datatypes/object.h"
 #include "datatypes/word.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"

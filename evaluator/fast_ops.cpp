@@ -3,9 +3,9 @@
 #include "datatypes/float.h"
 #include "evaluator/fast_ops.h"
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
-#include "evaluator/action_entries.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/stack.h"
 

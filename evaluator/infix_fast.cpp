@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "evaluator/actions.h"
+#include "datatypes/actions.h"
 #include "evaluator/fast_ops.h"
 #include "evaluator/word_access.h"
 

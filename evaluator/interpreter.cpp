@@ -10,6 +10,7 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
+#include "evaluator/layer_calls.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
@@ -177,6 +178,7 @@ void init() {
   trace::state = trace::State{};
   collector::unregister(&trace::mark_roots);
   collector::register_(&trace::mark_roots);
+  fill_layer_calls();
 }
 
 namespace {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "boot/routines/routine_registry.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/function.h"
 #include "datatypes/logic.h"
+#include "datatypes/natives.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
@@ -17,7 +17,7 @@
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
-#include "evaluator/natives.h"
+#include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/value_natives.h"

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
 #include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"

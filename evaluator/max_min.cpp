@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include "datatypes/actions.h"
 #include "datatypes/tuple.h"
-#include "evaluator/actions.h"
 #include "evaluator/number_args.h"
 #include "evaluator/value_natives.h"
 #include "runtime/stack.h"

@@ -1,16 +1,13 @@
-// The natives table: its order, its registration and the entry of an empty slot.
-#include "evaluator/natives.h"
+// The natives: their order in the table, what each takes, and their registration at start-up.
+#include "datatypes/natives.h"
 
 #include "evaluator/encoding_natives.h"
 #include "evaluator/host_natives.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/parse.h"
 #include "evaluator/value_natives.h"
-#include "runtime/fire.h"
 
 namespace zel::natives {
-
-Table table{};
 
 const Info kInfo[kCount] = {
     {"if", 2, 0}, {"unless", 2, 0}, {"either", 3, 0}, {"any", 1, 0}, {"all", 1, 0},
@@ -39,23 +36,6 @@ const Info kInfo[kCount] = {
     {"size?", 1, 0}, {"browse", 1, 0}, {"compress", 2, 0}, {"decompress", 2, 1},
     {"recycle", 0, 2}, {"transcode", 1, 7}, {"apply", 2, 2},
 };
-
-void unavailable(bool, const i32*) {
-  fire(ErrorCategory::internal, internal_error::not_done);
-}
-
-void register_(i32 count, const Entry* entries) {
-  for (i32 i = 0; i < count && table.next_free <= kTableSize; ++i) {
-    table.entries[table.next_free - 1] = entries[i];
-    ++table.next_free;
-  }
-}
-
-Entry entry(i32 index) {
-  if (index < 1 || index > kTableSize) return unavailable;
-  const Entry e = table.entries[index - 1];
-  return e ? e : unavailable;
-}
 
 void init() {
   table = Table{};

@@ -1,10 +1,10 @@
 // print and prin: a block is reduced into the print buffer, the value is formed, and the text
 // goes to the value printers of the print hooks. The buffer is left as it was found whether
 // the reduction ends normally, with an exit or with an error.
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/series.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/print_buffer.h"
 #include "evaluator/reducing.h"

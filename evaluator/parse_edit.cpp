@@ -1,9 +1,9 @@
 // PARSE's series changes through the action rows of the series' type.
 #include "evaluator/parse_edit.h"
 
+#include "datatypes/actions.h"
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
-#include "evaluator/actions.h"
 #include "evaluator/parse_match.h"
 #include "runtime/series.h"
 #include "runtime/stack.h"

@@ -3,11 +3,11 @@
 
 #include <vector>
 
+#include "datatypes/actions.h"
 #include "datatypes/binary.h"
 #include "datatypes/bitset.h"
 #include "datatypes/block.h"
 #include "datatypes/typeset.h"
-#include "evaluator/actions.h"
 #include "runtime/case_folding.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"

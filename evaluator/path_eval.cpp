@@ -7,11 +7,11 @@
 // The walk works on copies, so a set-path that changes a value held wholly in its cell (a pair,
 // point, tuple, time or date) writes the changed value back into the word, object field or
 // block slot it was read from, and on outwards while the holders are such values too.
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
 #include "datatypes/object.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"

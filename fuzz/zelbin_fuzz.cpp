@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
-#include "evaluator/action_entries.h"
 #include "runtime/collector.h"
 #include "runtime/fire.h"
 #include "runtime/process_record.h"

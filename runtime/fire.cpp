@@ -1,19 +1,20 @@
 // `fire`: raises a language error. Once the catalog exists the exception carries an error!
 // value made from the category, id and arguments, with the current call's word as `where` and
-// the frame depth as `stack`; missing arguments are none. An active trace handler hears the
-// `error` event before the error unwinds. Before that, and while an error value
+// the frame depth as `stack`; missing arguments are none. The value is made, and an active trace
+// handler hears the `error` event before the error unwinds, through the hooks the layers above
+// set (fire_hooks.h). Before that, and while an error value
 // is being made (an error raised by the making itself), it carries the category, id and
 // arguments alone (missing ones are empty cells, all words 0).
 #include "runtime/fire.h"
 
-#include "datatypes/error.h"
-#include "datatypes/error_catalog_objects.h"
-#include "evaluator/trace_events.h"
+#include "runtime/fire_hooks.h"
 #include "runtime/references.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 
 namespace zel {
+
+fire_hooks::Hooks fire_hooks::hooks;
 
 namespace {
 
@@ -33,11 +34,8 @@ std::shared_ptr<RootedError> make_value(FiredError& e, const bool given[3]) {
   Cell* const top = stack::record.top;
   const Cell* a[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < 3; ++i) a[i] = given[i] ? &e.args[i] : nullptr;
-  Cell* value = error::create_at(e.category, e.id, a[0], a[1], a[2]);
-  const Cell where = stack::get_call();
-  error::set_where(value, &where);
-  *error::field(value, error::STACK) = Cell{TYPE_INTEGER, 0, static_cast<u32>(stack::depth()), 0};
-  auto rooted = std::make_shared<RootedError>(value);
+  Cell* value = fire_hooks::hooks.make_value(e.category, e.id, a[0], a[1], a[2]);
+  auto rooted = value ? std::make_shared<RootedError>(value) : nullptr;
   stack::record.top = top;
   return rooted;
 }
@@ -58,10 +56,10 @@ void fire(ErrorCategory category, int id, const Cell* arg1, const Cell* arg2, co
       given[i] = true;
     }
   }
-  if (error_catalog::ready() && !making) {
+  if (fire_hooks::hooks.make_value && !making) {
     error.error = make_value(error, given);
-    // heard once the value is made, so that errors raised and caught by the handler are whole
-    if (interpreter::trace::tracing_q()) interpreter::trace::fire_error(error.error->value());
+    // heard once the value is made, so that errors raised and caught by the listener are whole
+    if (error.error && fire_hooks::hooks.heard) fire_hooks::hooks.heard(error.error->value());
   }
   throw error;
 }

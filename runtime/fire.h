@@ -12,8 +12,8 @@
 #pragma once
 #include <memory>
 
-#include "datatypes/error_catalog.h"
 #include "runtime/cell.h"
+#include "runtime/error_catalog.h"
 
 namespace zel {
 

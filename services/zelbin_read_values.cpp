@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "datatypes/actions.h"
 #include "datatypes/block.h"
 #include "datatypes/calendar.h"
 #include "datatypes/context.h"
@@ -18,12 +19,11 @@
 #include "datatypes/money_currencies.h"
 #include "datatypes/native.h"
 #include "datatypes/native_shape.h"
+#include "datatypes/natives.h"
 #include "datatypes/ownership.h"
 #include "datatypes/tuple.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
-#include "evaluator/actions.h"
-#include "evaluator/natives.h"
 #include "platform/imaging/image_codecs.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"

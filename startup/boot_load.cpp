@@ -6,10 +6,10 @@
 #include <string>
 
 #include "boot/routines/routine_maker.h"
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/boot_code.h"
 #include "evaluator/interpreter.h"
 #include "platform/output_channel.h"

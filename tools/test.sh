@@ -16,9 +16,9 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" APPDATA="$home"
 
-build() { # dir, extra cmake args...
+build() { # dir, extra cmake args... (warnings are errors in every build of the run)
   local dir=$1; shift
-  cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$root/build/$dir" -G Ninja -DZEL_WERROR=ON "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
 }
 run_ctest() { # dir, extra ctest args...

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boot/routines/routine_tables.h"
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/file.h"
@@ -21,7 +22,6 @@
 #include "datatypes/series_errors.h"
 #include "datatypes/string.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/action_entries.h"
 #include "platform/clipboard.h"
 #include "platform/current_dir.h"
 #include "platform/os_names.h"

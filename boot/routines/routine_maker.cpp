@@ -5,6 +5,7 @@
 
 #include "boot/routines/routine_registry.h"
 #include "datatypes/block.h"
+#include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/routine.h"
 #include "datatypes/word.h"
@@ -12,7 +13,7 @@
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
-#include "startup/boot_load.h"
+#include "services/lexer.h"
 
 namespace zel::routines {
 
@@ -54,8 +55,9 @@ std::span<const Entry> maker_table() { return kMaker; }
 
 void install_maker() {
   booting = true;
-  Cell* spec = boot_load::push_text(reinterpret_cast<const unsigned char*>(kMakerSpec.data()),
-                                    static_cast<unsigned>(kMakerSpec.size()));
+  Cell* spec = stack::push(&constants::unset_value);
+  lexer::scan(spec, reinterpret_cast<const u8*>(kMakerSpec.data()),
+              static_cast<u32>(kMakerSpec.size()), lexer::ScanOptions{}, nullptr);
   *spec = *block::zs_head(spec);  // the text loads as a block holding the spec block
   Cell* maker = routine::push(spec, nullptr, find(kMaker[0].name), -1, false);
   Cell word = word::load("routine");

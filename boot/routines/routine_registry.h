@@ -11,11 +11,10 @@
 #include <span>
 #include <string_view>
 
+#include "evaluator/routine_code.h"
 #include "runtime/cell.h"
 
 namespace zel::routines {
-
-using Code = void (*)();
 
 struct Entry {
   const char* name;
@@ -24,8 +23,6 @@ struct Entry {
 
 // The 1-based index of the routine named `name`, or 0 when no unit supplies it.
 i32 find(std::string_view name);
-// The code at a 1-based index (the index a routine! value keeps).
-Code code(i32 index);
 const Entry& entry(i32 index);
 
 // Runs the routine named `name` (a literal) on the arguments in a native frame of its own and

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/string_utf8.h"
-#include "evaluator/action_entries.h"
 #include "evaluator/interpreter.h"
 #include "runtime/collector.h"
 #include "runtime/process_record.h"

@@ -12,7 +12,7 @@
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
-#include "evaluator/natives.h"
+#include "datatypes/natives.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "services/zelbin_writer.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/bitset.h"
-#include "evaluator/action_entries.h"
 #include "value_fixture.h"
 
 namespace zel::test {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/binary.h"
 #include "datatypes/constants.h"
-#include "evaluator/action_entries.h"
 #include "value_fixture.h"
 
 namespace zel::test {

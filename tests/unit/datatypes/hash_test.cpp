@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "evaluator/action_entries.h"
+#include "datatypes/action_entries.h"
 #include "value_fixture.h"
 
 namespace zel::test {

@@ -1,13 +1,13 @@
 // Objects: making them by evaluating a spec, molding, copying, class ids, construct, change
 // handlers called through the interpreter, and series ownership with its collector behaviour.
+#include "datatypes/object.h"
 #include "datatypes/error.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
-#include "datatypes/object.h"
+#include "datatypes/natives.h"
 #include "datatypes/ownership.h"
 #include "datatypes/symbol.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/natives.h"
 #include "word_fixture.h"
 
 namespace zel::test {

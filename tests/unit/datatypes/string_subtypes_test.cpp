@@ -1,7 +1,7 @@
 // tag!, email!, ref! and handle!: literal forms, the email path selectors and handle
 // comparison.
+#include "datatypes/action_entries.h"
 #include "datatypes/handle.h"
-#include "evaluator/action_entries.h"
 #include "value_fixture.h"
 
 namespace zel::test {

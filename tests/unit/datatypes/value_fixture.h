@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/core_types.h"
 #include "datatypes/string.h"
-#include "evaluator/action_entries.h"
 #include "runtime/case_folding.h"
 #include "runtime/collector.h"
 #include "runtime/cycle_stack.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluator/action_entries.h"
+#include "datatypes/action_entries.h"
 #include "value_fixture.h"
 
 namespace zel::test {

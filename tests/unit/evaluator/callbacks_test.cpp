@@ -1,6 +1,6 @@
 // Functions of the language called back from C++: sort comparators and object change handlers.
-#include "evaluator/action_entries.h"
 #include "evaluator/callbacks.h"
+#include "datatypes/action_entries.h"
 #include "eval_fixture.h"
 
 namespace zel::test {

@@ -1,5 +1,5 @@
 // The natives table: its order and size, and an empty slot answering with a clean error.
-#include "evaluator/natives.h"
+#include "datatypes/natives.h"
 
 #include <cstring>
 

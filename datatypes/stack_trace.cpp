@@ -1,5 +1,5 @@
 // Back-traces of errors (stack_trace.h).
-#include "evaluator/stack_trace.h"
+#include "datatypes/stack_trace.h"
 
 #include "datatypes/string.h"
 #include "datatypes/word.h"

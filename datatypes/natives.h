@@ -10,6 +10,11 @@
 //
 // The table has 120 slots; 107 are registered at start-up. A slot without an entry, or a
 // native another module has not supplied yet, answers with the internal error `not-done`.
+//
+// The table belongs to the datatypes layer (a native! value names its entry by index, and the
+// datatypes and Zelbin check that an index is filled); the natives themselves are the
+// evaluator's, which fills the table at start-up: `kInfo` and `init` are defined in
+// evaluator/natives.cpp.
 #pragma once
 #include "runtime/cell.h"
 

@@ -5,7 +5,7 @@
 //   `action!` values: they read the current call frame, normalise refinements and leave the
 //   result in arguments[0], which they return.
 #pragma once
-#include "evaluator/actions.h"
+#include "datatypes/actions.h"
 
 namespace zel::actions {
 

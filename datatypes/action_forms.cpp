@@ -1,6 +1,6 @@
 // Direct forms of the actions: the datatype function of the first argument's type, called with
 // the arguments unchanged.
-#include "evaluator/action_entries.h"
+#include "datatypes/action_entries.h"
 
 namespace zel::actions {
 

@@ -1,6 +1,6 @@
 // Stack entries of the actions: refinement normalisation and the result in arguments[0].
 #include "datatypes/float.h"
-#include "evaluator/action_entries.h"
+#include "datatypes/action_entries.h"
 
 #include <climits>
 

@@ -1,9 +1,9 @@
 // The actions table, the dispatch errors and the generic comparison.
-#include "evaluator/actions.h"
+#include "datatypes/actions.h"
 
 #include "datatypes/argument_checks.h"
 #include "datatypes/block.h"
-#include "evaluator/action_entries.h"
+#include "datatypes/action_entries.h"
 #include "runtime/fire.h"
 #include "runtime/runtime_errors.h"
 

@@ -8,6 +8,7 @@
 #include "tests/unit/booted_fixture.h"
 #include "view/backends/terminal/backend_state.h"
 #include "view/backends/terminal/event_types.h"
+#include "view/backends/terminal/sender_sinks.h"
 #include "view/backends/terminal/text_list_input.h"
 #include "view/backends/terminal/widget_handles.h"
 #include "view/backends/terminal/widget_kinds.h"
@@ -230,6 +231,23 @@ TEST_F(WidgetKinds, BaseCaretOptionPlacesTheCursorOfItsTarget) {
   EXPECT_NE(record("c").flags & kWidgetCaretMarker, 0u);
   EXPECT_EQ(backend().screen.caret.column, 7);
   EXPECT_EQ(backend().screen.caret.row, 3);
+}
+
+TEST_F(WidgetKinds, ShowingWindowsActivatesThemAndClosingOneGoesBack) {
+  SenderSinks sinks;
+  backend().tree.set_events(&sinks);
+  eval("log: copy []");
+  show(R"(a: field "a" on-focus [append log 'a])");
+  eval("log: copy [] show w");
+  EXPECT_EQ(eval_mold("log"), "[]") << "showing the active window again moves no focus";
+  eval(R"(first-window: w log: copy [] show layout [b: field "b" on-focus [append log 'b]])");
+  EXPECT_EQ(backend().tree.active_window_widget(), widget("b/parent"));
+  EXPECT_EQ(eval_mold("last log"), "b");
+  eval("unview");
+  EXPECT_EQ(backend().tree.active_window_widget(), widget("first-window"));
+  EXPECT_EQ(backend().tree.focused(), widget("a")) << "the remembered focus comes back";
+  EXPECT_EQ(eval_mold("reduce [b/state length? system/view/screens/1/pane]"), "[none 1]");
+  backend().tree.set_events(nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ void mark_widget_faces() {
 Backend::Backend()
     : screen(tree, [](std::string_view bytes) { write(bytes.data(), bytes.size()); }) {
   tree.on_free = [this](u32 id) { timers.kill_all(id); };
+  tree.set_events(&sinks);
   collector::register_(&mark_widget_faces);
 }
 

@@ -14,5 +14,7 @@ inline constexpr i32 kEventKeyDown = 14;
 inline constexpr i32 kEventFocus = 17;
 inline constexpr i32 kEventUnfocus = 18;
 inline constexpr u32 kFlagAway = 0x04000000;
+inline constexpr i32 kEventResize = 30;
+inline constexpr i32 kEventTime = 33;
 
 }  // namespace zel::gui

@@ -27,6 +27,7 @@ constexpr TableFn kTables[] = {
     &zelbin_table,
     &view_table,
     &terminal_backend_table,
+    &platform_operations_table,
     &thru_cache_table,
 };
 

@@ -19,11 +19,14 @@ namespace {
 
 using gui::backend;
 
+struct TextUiLoop;
+TextUiLoop& text_ui_loop();
 void do_pending_events();
 
 struct TextUiLoop {
   TextUiLoop() {
     natives::set_wait_hook(&do_pending_events);
+    backend().post_quit = [] { text_ui_loop().loop.post_quit(); };
     gui::set_screen_print_hooks(gui::ScreenPrintHooks{
         [] { backend().screen.erase_inline(); }, [] { backend().screen.after_print(); }});
   }

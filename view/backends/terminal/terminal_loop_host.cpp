@@ -3,15 +3,13 @@
 
 #include <vector>
 
-#include "datatypes/constants.h"
 #include "datatypes/logic.h"
-#include "datatypes/object.h"
 #include "datatypes/system_fields.h"
 #include "platform/terminal_mode.h"
 #include "view/backends/terminal/console_modes.h"
 #include "view/backends/terminal/event_senders.h"
 #include "view/backends/terminal/event_types.h"
-#include "view/backends/terminal/facet_readers.h"
+#include "view/backends/terminal/face_views.h"
 #include "view/backends/terminal/frame_clock.h"
 #include "view/backends/terminal/key_delivery.h"
 #include "view/backends/terminal/ui_barrier.h"
@@ -25,15 +23,6 @@ namespace {
 bool mouse_requested() {
   const Cell* v = system_fields::find({"view", "platform", "mouse-event?"});
   return v != nullptr && type_of(v) == TYPE_LOGIC && logic::get(v) == 1;
-}
-
-// The faces of the widget and of every widget below it, in tree order.
-void collect_faces(WidgetTree& tree, u32 widget, std::vector<Cell>& faces) {
-  const Widget* w = tree.find(widget);
-  if (w == nullptr) return;
-  if (w->face.header != 0) faces.push_back(w->face);
-  const std::vector<u32> children = w->children;
-  for (u32 child : children) collect_faces(tree, child, faces);
 }
 
 }  // namespace
@@ -121,17 +110,11 @@ void TerminalLoopHost::leave_outermost() {
 
 void TerminalLoopHost::reset_screen() {
   WidgetTree& tree = backend_.tree;
-  std::vector<Cell> faces;
   for (const WindowRecord& record : std::vector<WindowRecord>(tree.windows())) {
-    collect_faces(tree, record.widget, faces);
+    const Widget* w = tree.find(record.widget);
+    if (w != nullptr && w->face.header != 0) destroy_face_view(w->face);
   }
-  for (const Cell& face : faces) {
-    Cell* state = field(face, "state");
-    if (state != nullptr) *state = constants::none_value;
-  }
-  tree.reset();
-  backend_.timers.clear();
-  pointer_.reset();
+  backend_.reset();
   backend_.screen.reset();
 }
 

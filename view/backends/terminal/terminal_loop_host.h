@@ -38,8 +38,9 @@ class TerminalLoopHost final : public LoopHost, public InputSink {
   void resize(i32 columns, i32 rows) override;
   void redraw_all() override;
 
-  // The end of the outermost loop's UI state: the open windows' faces lose their views, and
-  // widgets, timers, focus, hover, capture, clicks and the screen are cleared.
+  // The end of the outermost loop's UI state: the open windows' faces lose their views (each
+  // face's state becomes none), and widgets, timers, focus, hover, capture, clicks and the
+  // screen are cleared.
   void reset_screen();
 
  private:

@@ -28,6 +28,7 @@ constexpr TableFn kTables[] = {
     &view_table,
     &terminal_backend_table,
     &platform_operations_table,
+    &terminal_loop_table,
     &thru_cache_table,
 };
 

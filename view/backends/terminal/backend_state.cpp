@@ -22,6 +22,7 @@ Backend::Backend()
     timers.kill_all(id);
     kinds.erase(id);
   };
+  tree.set_events(&sinks);
   collector::register_(&mark_widget_faces);
 }
 
@@ -34,6 +35,7 @@ void Backend::reset() {
   tree.reset();
   timers.clear();
   kinds.clear();
+  pointer.reset();
 }
 
 Backend& backend() {

@@ -5,12 +5,14 @@
 //
 // Invariants: the collector marks the face of every widget record and every kind's `ui-text`
 // through this state, so they stay valid while their widget exists; freeing a widget drops its
-// timers and its kind data.
+// timers and its kind data; focus changes of the tree go to the senders.
 #pragma once
 #include <unordered_map>
 
 #include "view/backends/terminal/kind_data.h"
+#include "view/backends/terminal/pointer_routing.h"
 #include "view/backends/terminal/screen_state.h"
+#include "view/backends/terminal/sender_sinks.h"
 #include "view/backends/terminal/widget_timers.h"
 #include "view/backends/terminal/widget_tree.h"
 
@@ -24,6 +26,9 @@ struct Backend {
   WidgetTree tree;
   WidgetTimers timers;
   ScreenState screen;
+  // The senders as the tree's focus changes, keys and pointer reports reach them.
+  SenderSinks sinks;
+  PointerRouter pointer{tree, sinks};
   std::unordered_map<u32, KindData> kinds;
   // Ends the innermost running event loop (a waited-on window was destroyed); set by the loop.
   void (*post_quit)() = nullptr;

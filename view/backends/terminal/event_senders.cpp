@@ -7,14 +7,12 @@
 
 #include "datatypes/event.h"
 #include "datatypes/system_fields.h"
-#include "datatypes/word.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/trace_events.h"
-#include "runtime/fire.h"
 #include "runtime/roots.h"
-#include "runtime/stack.h"
 #include "view/backends/terminal/backend_state.h"
 #include "view/backends/terminal/keyword_names.h"
+#include "view/backends/terminal/ui_barrier.h"
 #include "view/backends/terminal/widget_kinds.h"
 
 namespace zel::gui {
@@ -50,28 +48,13 @@ class DeliveryRecord {
   u32 id_;
 };
 
-// Calls awake with the event inside a try/all frame; answers its result, or none when
-// something stopped at the frame.
+// Calls awake with the event behind the barrier; none when something stopped there.
 Cell call_awake(const Cell& awake, const Cell& event) {
   Cell fn = awake;
-  Cell ev = event;
+  const Cell ev = event;
   const CellRoot keep_fn(fn);
-  Cell* const top = stack::record.top;
-  Cell* const arguments = stack::record.arguments;
-  stack::Frame* const ctop = stack::record.ctop;
-  const Cell name = word::load("awake");
-  stack::mark_try_all(&name);
   Cell result{TYPE_NONE, 0, 0, 0};
-  try {
-    result = callbacks::call(&fn, "awake", {&ev}, 0);
-    stack::set_pending(0);
-  } catch (const FiredError&) {
-    stack::unwind_error();
-    stack::set_pending(0);
-  }
-  stack::record.ctop = ctop;
-  stack::record.arguments = arguments;
-  stack::record.top = top;
+  behind_barrier([&] { result = callbacks::call(&fn, "awake", {&ev}, 0); });
   return result;
 }
 

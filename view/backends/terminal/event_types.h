@@ -16,5 +16,7 @@ inline constexpr i32 kEventUnfocus = 18;
 inline constexpr i32 kEventSelect = 25;
 inline constexpr i32 kEventChange = 26;
 inline constexpr u32 kFlagAway = 0x04000000;
+inline constexpr i32 kEventResize = 30;
+inline constexpr i32 kEventTime = 33;
 
 }  // namespace zel::gui

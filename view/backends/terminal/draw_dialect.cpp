@@ -15,10 +15,12 @@
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/roots.h"
+#include "view/backends/terminal/backend_state.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/draw_words.h"
 #include "view/backends/terminal/facet_readers.h"
 #include "view/backends/terminal/text_box.h"
+#include "view/backends/terminal/widget_handles.h"
 
 namespace zel::gui {
 namespace {
@@ -449,12 +451,23 @@ void Interpreter::text(Walk& w) {
     return;
   }
   if (type_of(&what) != TYPE_OBJECT) w.invalid(k + 1);
-  std::vector<ScreenCell> cells;
-  if (!rich_text_cells(what, cells)) return;
+  // A realised face paints its widget's list; one without a widget the list it would have.
+  std::vector<ScreenCell> made;
+  std::span<const ScreenCell> cells;
+  if (const u32 id = face_widget(backend().tree, what)) {
+    const Widget* widget = backend().tree.find(id);
+    const KindData* kind = backend().kind_data(id);
+    if (widget->kind != WidgetKind::rich_text || kind == nullptr || !kind->styled) return;
+    cells = kind->styled_cells;
+  } else if (rich_text_cells(what, made)) {
+    cells = made;
+  } else {
+    return;
+  }
   const Cell* para = field(what, "para");
   const u32 flags = para != nullptr && type_of(para) == TYPE_OBJECT ? get_para_flags(*para)
                                                                       : kParaWrap;
-  if (!cells.empty()) draw_text(ctx_, at, TextSource{nullptr, {}, cells}, flags);
+  draw_text(ctx_, at, TextSource{nullptr, {}, cells}, flags);
 }
 
 void Interpreter::image(Walk& w) {

@@ -51,7 +51,7 @@ void print_error(const FiredError& error) {
 
 }  // namespace
 
-void draw_face_block(DrawContext& ctx, const Cell& cmds) {
+void draw_face_block(DrawContext& ctx, Cell cmds) {
   if (type_of(&cmds) != TYPE_BLOCK || block::zs_length_q(&cmds) == 0) return;
   draw_begin(ctx);
   Cell* const top = stack::record.top;
@@ -69,7 +69,7 @@ void draw_face_block(DrawContext& ctx, const Cell& cmds) {
   }
 }
 
-void draw_on_image(const Cell& cmds) {
+void draw_on_image(Cell cmds) {
   if (type_of(&cmds) != TYPE_BLOCK || block::zs_length_q(&cmds) == 0) return;
   DrawContext ctx;
   draw_begin(ctx);

@@ -13,8 +13,8 @@
 namespace zel::gui {
 
 // Runs the block with the context the painter filled (grid, widget, origin, clip, flags).
-void draw_face_block(DrawContext& ctx, const Cell& cmds);
+void draw_face_block(DrawContext& ctx, Cell cmds);
 // Checks the block as drawn on an image; raises its errors.
-void draw_on_image(const Cell& cmds);
+void draw_on_image(Cell cmds);
 
 }  // namespace zel::gui

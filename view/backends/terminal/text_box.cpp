@@ -192,20 +192,22 @@ bool rich_text_cells(const Cell& face, std::vector<ScreenCell>& cells) {
     return false;
   }
   const Cell* text_field = field(face, "text");
-  if (text_field == nullptr || type_of(text_field) != TYPE_STRING) return false;
+  const Cell* data = field(face, "data");
+  if (text_field == nullptr || type_of(text_field) != TYPE_STRING || data == nullptr ||
+      type_of(data) != TYPE_BLOCK) {
+    return false;
+  }
   const Cell text = *text_field;
+  const Cell styles = *data;
+  const Chars chars{text};
+  if (chars.size() <= 0) return false;
   const Cell* colour = field(face, "color");
   const u32 bg = colour != nullptr && tuple_q(*colour) ? rgb_to_256(get_tuple_color(colour)) : 0;
-  const Chars chars{text};
-  cells.resize(static_cast<std::size_t>(std::max(chars.size(), 0)));
+  cells.resize(static_cast<std::size_t>(chars.size()));
   for (std::size_t i = 0; i < cells.size(); ++i) {
     cells[i] = ScreenCell{chars.at(static_cast<i32>(i)), bg, kDefaultColour, 0};
   }
-  const Cell* data = field(face, "data");
-  if (data != nullptr && type_of(data) == TYPE_BLOCK) {
-    const Cell styles = *data;
-    apply_styles(cells, styles);
-  }
+  apply_styles(cells, styles);
   return true;
 }
 

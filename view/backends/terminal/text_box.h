@@ -16,8 +16,9 @@ namespace zel::gui {
 // Applies the style block (from its position) to the cells; a value outside the style
 // vocabulary raises `draw-invalid` at it.
 void apply_styles(std::vector<ScreenCell>& cells, const Cell& styles);
-// The styled cells of a rich-text face whose text is a string; false (and no cells) for any
-// other face. Errors of the style block are raised.
+// The styled cells of a rich-text face: one per character of its text, on its background,
+// then its `data` styles. False (and no cells) when the face has no list: it is of another
+// type, its text is empty or no string, or its data is no block. Style errors are raised.
 bool rich_text_cells(const Cell& face, std::vector<ScreenCell>& cells);
 
 // The metric of kind `type` of a rich-text face whose text is a string, written to `out`:

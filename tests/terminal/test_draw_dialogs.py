@@ -1,9 +1,9 @@
 """Draw blocks, rich text and the file dialogs at the console, in tmux at 80x24: a base face's box
 in box-drawing characters at its place; a rich-text face's bold and coloured cells; a malformed
 draw block reported once while its window goes on; the file dialog listing a folder's
-sub-folders and files (control characters shown as U+FFFD), Cancel, and a typed name opened; the
-folder dialog walking into a sub-folder. After each, the prompt follows and the terminal's
-modes are as they were."""
+sub-folders and files (control characters shown as U+FFFD) under the caller's title, Cancel,
+and a typed name opened; the folder dialog walking into a sub-folder. After each, the prompt
+follows and the terminal's modes are as they were."""
 import os
 import subprocess
 import sys
@@ -91,9 +91,10 @@ class DrawAndDialogs(unittest.TestCase):
         screen = "\n".join(self.t.rows())
         self.assertEqual(screen.count("DRAW - invalid input at: [1x1]"), 1, self.t.screen())
 
-    def file_dialog(self):
-        self.enter("change-dir %fx/ probe request-file")
+    def file_dialog(self, call="request-file", title="Please choose a file:"):
+        self.enter("change-dir %fx/ probe " + call)
         self.row_of("x.txt")
+        self.row_of(" " + title)
         y = self.row_of(" Folders ")
         rows = self.t.rows()
         self.assertIn(" Files ", rows[y])
@@ -103,7 +104,7 @@ class DrawAndDialogs(unittest.TestCase):
         self.assertEqual(files, ["o\ufffdd\ufffd]d", "x.txt"])
 
     def test_the_file_dialog_cancelled(self):
-        self.file_dialog()
+        self.file_dialog('request-file/title "Pick one:"', "Pick one:")
         for _ in range(4):  # folders, files, the name, Open, then Cancel
             self.t.keys("Tab")
         self.t.keys("Enter")

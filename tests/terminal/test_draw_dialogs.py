@@ -5,19 +5,18 @@ sub-folders and files (control characters shown as U+FFFD) under the caller's ti
 and a typed name opened; the folder dialog walking into a sub-folder. After each, the prompt
 follows and the terminal's modes are as they were."""
 import os
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_view_windows as windows  # noqa: E402
 from terminal import Tmux, until  # noqa: E402
 
-FLAGS = "#{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{alternate_on}"
-RESTORED = "1 0 0 0"
 ODD_NAME = "o\x07d\x1b]d"  # BEL, and an ESC not followed by "["
 
 
 class DrawAndDialogs(unittest.TestCase):
+    stty = windows.ViewWindows.stty
     def setUp(self):
         self.t = Tmux()
         self.addCleanup(self.t.close)
@@ -28,11 +27,6 @@ class DrawAndDialogs(unittest.TestCase):
             open(os.path.join(folder, name), "w").close()
         self.t.wait_cursor(3, 3)
         self.modes_at_prompt = self.stty()
-
-    def stty(self):
-        tty = self.t.tmux("display", "-p", "#{pane_tty}").strip()
-        return subprocess.run(["stty", "-F", tty, "-g"], stdout=subprocess.PIPE,
-                              text=True, check=True).stdout.strip()
 
     def enter(self, line):
         self.t.type(line)
@@ -48,7 +42,7 @@ class DrawAndDialogs(unittest.TestCase):
             rows = [r for r in self.t.rows() if r]
             return rows[-1] if rows else ""
         until(lambda: last_row() == ">> ", "the prompt", self.t.screen)
-        until(lambda: self.t.tmux("display", "-p", FLAGS).strip() == RESTORED,
+        until(lambda: self.t.tmux("display", "-p", windows.FLAGS).strip() == windows.RESTORED,
               "the modes restored", self.t.screen)
         self.assertEqual(self.stty(), self.modes_at_prompt)
 

@@ -145,21 +145,25 @@ TEST_F(DrawDialect, RichTextStyles) {
     const char* styles;
     std::vector<u32> attrs;  // per cell
   } cases[] = {
-      {"bold 1x5, italic 3x2", "abcdef", "[1x5 bold 3x2 italic]",
-       {0x2, 0x2, 0x102, 0x102, 0x2, 0}},
+      {"bold 1x5, italic 3x2", "abcdef", "[1x5 bold 3x2 italic]", {0x2, 0x2, 0x102, 0x102, 0x2, 0}},
       {"a style before any range", "abc", "[bold]", {0, 0, 0}},
       {"a range past the end is cut", "abcdef", "[5x9 bold]", {0, 0, 0, 0, 0x2, 0x2}},
-      {"the part before the first cell is ignored", "abcd", "[0x3 underline 0.0.255 'dash]",
+      {"the part before the first cell is ignored",
+       "abcd",
+       "[0x3 underline 0.0.255 'dash]",
        {0x10, 0x10, 0, 0}},
-      {"a character above U+FFFF is one cell", "a\U0001F600bcd", "[3x1 strike]",
+      {"a character above U+FFFF is one cell",
+       "a\U0001F600bcd",
+       "[3x1 strike]",
        {0, 0, 0x40, 0, 0}},
-      {"font names, sizes and borders change nothing", "ab", "[1x2 \"Mono\" 12 1.5 border]",
+      {"font names, sizes and borders change nothing",
+       "ab",
+       "[1x2 \"Mono\" 12 1.5 border]",
        {0, 0}},
   };
   for (const auto& c : cases) {
-    const std::string source =
-        std::string("make face! [type: 'rich-text text: \"") + c.text + "\" data: " + c.styles +
-        "]";
+    const std::string source = std::string("make face! [type: 'rich-text text: \"") + c.text +
+                               "\" data: " + c.styles + "]";
     std::vector<ScreenCell> cells;
     ASSERT_TRUE(rich_text_cells(eval(source.c_str()), cells)) << c.what;
     std::vector<u32> attrs;

@@ -57,16 +57,30 @@ TEST(DrawPrimitives, FiguresPaintTheirCells) {
     std::function<void(DrawContext&)> draw;
     std::string expected;
   } cases[] = {
-      {"box 0x0 4x2 at cell 10,3", 10, 3, [](DrawContext& c) { draw_box(c, {0, 0}, {4, 2}); },
+      {"box 0x0 4x2 at cell 10,3", 10, 3,
+       [](DrawContext& c) {
+         draw_box(c, {0, 0}, {4, 2});
+       },
        "10,3:┌ 11,3:─ 12,3:─ 13,3:─ 14,3:┐ 10,4:│ 14,4:│ 10,5:└ 11,5:─ 12,5:─ 13,5:─ 14,5:┘"},
-      {"box 4x2 0x0: corners ordered", 10, 3, [](DrawContext& c) { draw_box(c, {4, 2}, {0, 0}); },
+      {"box 4x2 0x0: corners ordered", 10, 3,
+       [](DrawContext& c) {
+         draw_box(c, {4, 2}, {0, 0});
+       },
        "10,3:┌ 11,3:─ 12,3:─ 13,3:─ 14,3:┐ 10,4:│ 14,4:│ 10,5:└ 11,5:─ 12,5:─ 13,5:─ 14,5:┘"},
-      {"box 0x0 3x0 paints nothing", 2, 2, [](DrawContext& c) { draw_box(c, {0, 0}, {3, 0}); },
+      {"box 0x0 3x0 paints nothing", 2, 2,
+       [](DrawContext& c) {
+         draw_box(c, {0, 0}, {3, 0});
+       },
        ""},
-      {"box 1x1 3x1 is one row", 0, 0, [](DrawContext& c) { draw_box(c, {1, 1}, {3, 1}); },
+      {"box 1x1 3x1 is one row", 0, 0,
+       [](DrawContext& c) {
+         draw_box(c, {1, 1}, {3, 1});
+       },
        "1,1:┌ 2,1:─ 3,1:┐"},
       {"a box past the grid's corner keeps its border on the last cells", 16, 9,
-       [](DrawContext& c) { draw_box(c, {0, 0}, {9, 9}); },
+       [](DrawContext& c) {
+         draw_box(c, {0, 0}, {9, 9});
+       },
        "16,9:┌ 17,9:─ 18,9:─ 19,9:┐ 16,10:│ 19,10:│ 16,11:└ 17,11:─ 18,11:─ 19,11:┘"},
       {"line 0x0 3x1 in grid cells, whatever the widget", 10, 3,
        [](DrawContext& c) {
@@ -85,14 +99,26 @@ TEST(DrawPrimitives, FiguresPaintTheirCells) {
        [](DrawContext& c) { plot_line(c, 18, 0, 25, 0); }, "18,0:# 19,0:#"},
       {"a segment starting outside paints nothing", 0, 0,
        [](DrawContext& c) { plot_line(c, -1, 0, 3, 0); }, ""},
-      {"circle 10x5 1: radii 2 and 1", 0, 0, [](DrawContext& c) { draw_circle(c, {10, 5}, 1); },
+      {"circle 10x5 1: radii 2 and 1", 0, 0,
+       [](DrawContext& c) {
+         draw_circle(c, {10, 5}, 1);
+       },
        "9,4:# 10,4:# 11,4:# 8,5:# 12,5:# 9,6:# 10,6:# 11,6:#"},
-      {"circle of radius 0", 0, 0, [](DrawContext& c) { draw_circle(c, {10, 5}, 0); }, ""},
+      {"circle of radius 0", 0, 0,
+       [](DrawContext& c) {
+         draw_circle(c, {10, 5}, 0);
+       },
+       ""},
       {"ellipse 6x0 1x10: a column", 0, 0,
-       [](DrawContext& c) { draw_ellipse_in_box(c, {6, 0}, {1, 10}); },
+       [](DrawContext& c) {
+         draw_ellipse_in_box(c, {6, 0}, {1, 10});
+       },
        "6,1:# 6,2:# 6,3:# 6,4:# 6,5:# 6,6:# 6,7:# 6,8:# 6,9:#"},
       {"ellipse box without height", 0, 0,
-       [](DrawContext& c) { draw_ellipse_in_box(c, {6, 0}, {4, 0}); }, ""},
+       [](DrawContext& c) {
+         draw_ellipse_in_box(c, {6, 0}, {4, 0});
+       },
+       ""},
       {"fill without pen: the circle's inside only", 0, 0,
        [](DrawContext& c) {
          c.pen = false;
@@ -141,8 +167,8 @@ TEST(DrawPrimitives, BoxColoursAndInnerCells) {
   set_fill_color(canvas.ctx, 0xFF0000, false);
   draw_box(canvas.ctx, {0, 0}, {4, 2});
   EXPECT_EQ(canvas.grid.at(12, 4), (ScreenCell{' ', rgb_to_256(0xFF0000), 0, 0}));
-  EXPECT_EQ(canvas.grid.at(10, 3), (ScreenCell{0x250C, rgb_to_256(0xFF0000),
-                                               rgb_to_256(0x0000FF), 0}));
+  EXPECT_EQ(canvas.grid.at(10, 3),
+            (ScreenCell{0x250C, rgb_to_256(0xFF0000), rgb_to_256(0x0000FF), 0}));
 }
 
 TEST(DrawPrimitives, TextTakesTheFontColourOverThePen) {

@@ -64,7 +64,8 @@ CellPoint cell_point(const Cell& v) {
 // the current value.
 class Walk {
  public:
-  explicit Walk(const Cell& block) : block_(block), keep_(block_), i(static_cast<i32>(block.data1)) {}
+  explicit Walk(const Cell& block)
+      : block_(block), keep_(block_), i(static_cast<i32>(block.data1)) {}
 
   const Cell& block() const { return block_; }
   i32 tail() const { return static_cast<i32>(block_.data1) + block::zs_length_q(&block_); }
@@ -163,6 +164,15 @@ class Interpreter {
     return k;
   }
 
+  // A set-word takes the block positioned at the value after it.
+  void set_here(const Walk& w, Cell word) const {
+    Cell here = w.block();
+    here.data1 = static_cast<u32>(w.i + 1);
+    const CellRoot keep(here);
+    if (quiet_sets_) low_context::set_in(&word, &here, word.data1, false);
+    else context::set(&word, &here);
+  }
+
   void command(Walk& w, W which);
   void pen(Walk& w, bool fill);
   i32 gradient(Walk& w, i32 k, W kind);
@@ -208,19 +218,9 @@ void Interpreter::run(const Cell& cmds) {
         command(w, which);
         break;
       }
-      case TYPE_SET_WORD: {
-        Cell here = w.block();
-        here.data1 = static_cast<u32>(w.i + 1);
-        const CellRoot keep(here);
-        if (quiet_sets_) low_context::set_in(&v, &here, v.data1, false);
-        else context::set(&v, &here);
-        break;
-      }
-      case TYPE_BLOCK:
-        run(v);
-        break;
-      default:
-        w.invalid(w.i);
+      case TYPE_SET_WORD: set_here(w, v); break;
+      case TYPE_BLOCK: run(v); break;
+      default: w.invalid(w.i);
     }
   }
 }
@@ -235,17 +235,13 @@ void Interpreter::command(Walk& w, W which) {
     case W::circle:
     case W::ellipse: return figure(w, which);
     case W::line: return line(w);
-    case W::line_width:
-      w.i = need_number(w, k) - 1;
-      return;
+    case W::line_width: w.i = need_number(w, k) - 1; return;
     case W::line_join:
     case W::line_cap:
       if (!word_q(w.at(k))) w.invalid(k);
       w.i = k;
       return;
-    case W::line_pattern:
-      w.i = take_while(w, k, integer_q) - 1;
-      return;
+    case W::line_pattern: w.i = take_while(w, k, integer_q) - 1; return;
     case W::polygon: {
       const i32 end = take_points(w, k);
       if (end - k < 3) w.invalid(end == k ? w.i : end - 1);
@@ -465,8 +461,8 @@ void Interpreter::text(Walk& w) {
     return;
   }
   const Cell* para = field(what, "para");
-  const u32 flags = para != nullptr && type_of(para) == TYPE_OBJECT ? get_para_flags(*para)
-                                                                      : kParaWrap;
+  const u32 flags =
+      para != nullptr && type_of(para) == TYPE_OBJECT ? get_para_flags(*para) : kParaWrap;
   draw_text(ctx_, at, TextSource{nullptr, {}, cells}, flags);
 }
 
@@ -559,19 +555,9 @@ void Interpreter::shape(const Cell& cmds) {
         w.i = shape_command(w, draw_words::of(&v));
         break;
       }
-      case TYPE_SET_WORD: {
-        Cell here = w.block();
-        here.data1 = static_cast<u32>(w.i + 1);
-        const CellRoot keep(here);
-        if (quiet_sets_) low_context::set_in(&v, &here, v.data1, false);
-        else context::set(&v, &here);
-        break;
-      }
-      case TYPE_BLOCK:
-        shape(v);
-        break;
-      default:
-        w.invalid(w.i);
+      case TYPE_SET_WORD: set_here(w, v); break;
+      case TYPE_BLOCK: shape(v); break;
+      default: w.invalid(w.i);
     }
   }
 }

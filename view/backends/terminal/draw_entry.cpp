@@ -27,7 +27,8 @@ std::vector<Reported> reported;
 
 // True the first time for a widget and block; forgets the entries of widgets that are gone.
 bool first_report(u32 widget, u32 series) {
-  std::erase_if(reported, [](const Reported& r) { return backend().tree.find(r.widget) == nullptr; });
+  std::erase_if(reported,
+                [](const Reported& r) { return backend().tree.find(r.widget) == nullptr; });
   for (const Reported& r : reported) {
     if (r.widget == widget && r.series == series) return false;
   }
@@ -75,8 +76,7 @@ void draw_on_image(Cell cmds) {
   draw_begin(ctx);
   try {
     parse_draw(ctx, cmds, false);
-  } catch (const DrawSilenced&) {
-  }
+  } catch (const DrawSilenced&) {}
 }
 
 }  // namespace zel::gui

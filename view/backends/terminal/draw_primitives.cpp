@@ -151,9 +151,9 @@ void draw_triangle(DrawContext& ctx, const CellPoint corners[3]) {
       const double alpha = static_cast<double>(i) / static_cast<double>(total);
       const double beta = static_cast<double>(i - (second ? upper : 0)) / static_cast<double>(seg);
       const i64 a = p[0].x + static_cast<i64>(alpha * static_cast<double>(i64{p[2].x} - p[0].x));
-      const i64 b = second
-                        ? p[1].x + static_cast<i64>(beta * static_cast<double>(i64{p[2].x} - p[1].x))
-                        : p[0].x + static_cast<i64>(beta * static_cast<double>(i64{p[1].x} - p[0].x));
+      const i64 b =
+          second ? p[1].x + static_cast<i64>(beta * static_cast<double>(i64{p[2].x} - p[1].x))
+                 : p[0].x + static_cast<i64>(beta * static_cast<double>(i64{p[1].x} - p[0].x));
       const i64 row = p[0].y + i;
       if (row < 0 || row >= ctx.grid->height) continue;
       const i64 from = std::max<i64>(std::min(a, b), 0);

@@ -63,7 +63,8 @@ void text_box_metrics() {
   }
   const Cell* text = gui::field(face, "text");
   Cell result = constants::none_value;
-  if (text != nullptr && type_of(text) == TYPE_STRING) gui::text_box_metric(face, arg, type, &result);
+  if (text != nullptr && type_of(text) == TYPE_STRING)
+    gui::text_box_metric(face, arg, type, &result);
   stack::set_last(&result);
 }
 

@@ -9,15 +9,17 @@ namespace zel::gui::draw_words {
 namespace {
 
 constexpr const char* kNames[count] = {
-    "line", "line-width", "box", "triangle", "pen", "fill-pen", "polygon", "circle",
-    "anti-alias", "font", "text", "ellipse", "arc", "curve", "spline", "line-join", "line-cap",
-    "line-pattern", "matrix", "append", "prepend", "invert-matrix", "reset-matrix", "push",
-    "clip", "crop", "replace", "intersect", "union", "xor", "exclude", "complement", "rotate",
-    "scale", "translate", "skew", "transform", "shape", "curv", "hline", "vline", "move",
-    "qcurv", "qcurve", "sweep", "large", "close", "off", "closed", "miter", "miter-bevel",
-    "round", "bevel", "square", "flat", "border", "repeat", "reflect", "linear", "radial",
-    "diamond", "pattern", "bitmap", "pad", "tile", "flip-x", "flip-y", "flip-xy", "clamp",
-    "shadow", "inset", "image"};
+    "line",          "line-width",   "box",      "triangle",     "pen",     "fill-pen", "polygon",
+    "circle",        "anti-alias",   "font",     "text",         "ellipse", "arc",      "curve",
+    "spline",        "line-join",    "line-cap", "line-pattern", "matrix",  "append",   "prepend",
+    "invert-matrix", "reset-matrix", "push",     "clip",         "crop",    "replace",  "intersect",
+    "union",         "xor",          "exclude",  "complement",   "rotate",  "scale",    "translate",
+    "skew",          "transform",    "shape",    "curv",         "hline",   "vline",    "move",
+    "qcurv",         "qcurve",       "sweep",    "large",        "close",   "off",      "closed",
+    "miter",         "miter-bevel",  "round",    "bevel",        "square",  "flat",     "border",
+    "repeat",        "reflect",      "linear",   "radial",       "diamond", "pattern",  "bitmap",
+    "pad",           "tile",         "flip-x",   "flip-y",       "flip-xy", "clamp",    "shadow",
+    "inset",         "image"};
 
 i32 ids[count] = {};
 

@@ -8,6 +8,7 @@
 
 namespace zel::gui::draw_words {
 
+// clang-format off
 enum Word : u8 {
   line, line_width, box, triangle, pen, fill_pen, polygon, circle, anti_alias, font, text,
   ellipse, arc, curve, spline, line_join, line_cap, line_pattern, matrix, append, prepend,
@@ -18,6 +19,7 @@ enum Word : u8 {
   flip_xy, clamp, shadow, inset, image,
   count
 };
+// clang-format on
 
 void build();
 i32 id(Word w);

@@ -154,8 +154,7 @@ void apply_styles(std::vector<ScreenCell>& cells, const Cell& block) {
       }
       case TYPE_STRING:
       case TYPE_INTEGER:
-      case TYPE_FLOAT:
-        break;  // font name and size: nothing to do in cells
+      case TYPE_FLOAT: break;  // font name and size: nothing to do in cells
       case TYPE_WORD: {
         u32 bit = 0;
         if (word_named_q(&v, "bold")) bit = kAttrBold;
@@ -179,8 +178,7 @@ void apply_styles(std::vector<ScreenCell>& cells, const Cell& block) {
         }
         break;
       }
-      default:
-        raise_draw_invalid(block, k);
+      default: raise_draw_invalid(block, k);
     }
   }
 }
@@ -224,10 +222,10 @@ void text_box_metric(const Cell& face, const Cell& arg, i32 type, Cell* out) {
     }
     case 1:
     case 5:
-      *out = Cell{TYPE_INTEGER, 0,
-                  static_cast<u32>(index_at(chars, w, coordinate(arg, 0), coordinate(arg, 1),
-                                            type == 5)),
-                  0};
+      *out = Cell{
+          TYPE_INTEGER, 0,
+          static_cast<u32>(index_at(chars, w, coordinate(arg, 0), coordinate(arg, 1), type == 5)),
+          0};
       return;
     case 2:
       *out = Cell{TYPE_FLOAT, 0, 0, 0};
@@ -244,8 +242,7 @@ void text_box_metric(const Cell& face, const Cell& arg, i32 type, Cell* out) {
       }
       return;
     }
-    default:
-      *out = constants::none_value;
+    default: *out = constants::none_value;
   }
 }
 

@@ -142,6 +142,15 @@ class ViewWindows(unittest.TestCase):
         self.prompt_after(y)
         self.quit_and_check_modes()
 
+    def test_wait_in_an_actor_runs_a_frame_each_time(self):
+        # A timer of 1 ms fires once per frame: five waits, five frames.
+        self.enter('n: 0 view layout [text "w" rate 1000 on-time [n: n + 1] '
+                   'button "Go" [n: 0 loop 5 [wait 0.01] print ["ticks" n] unview]]')
+        self.row_of(" Go")
+        self.t.keys("Enter")
+        y = self.row_of("ticks 5")
+        self.prompt_after(y)
+
     def test_no_wait_then_view(self):
         self.enter('w: view/no-wait layout [text "First"] view layout [button "Second" [unview]]')
         y = self.row_of("Second")

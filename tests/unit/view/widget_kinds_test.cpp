@@ -248,6 +248,14 @@ TEST_F(WidgetKinds, BaseCaretOptionPlacesTheCursorOfItsTarget) {
   EXPECT_EQ(backend().screen.caret.row, 3);
 }
 
+TEST_F(WidgetKinds, ChildrenFollowThePaneOrder) {
+  show_faces(R"(a: make face! [type: 'base size: 2x1] b: make face! [type: 'base size: 2x1])");
+  eval("c: make face! [type: 'base size: 2x1] insert w/pane c show w");
+  EXPECT_EQ(record("w").children, (std::vector<u32>{widget("c"), widget("a"), widget("b")}));
+  eval("move find w/pane b w/pane show w");
+  EXPECT_EQ(record("w").children, (std::vector<u32>{widget("b"), widget("c"), widget("a")}));
+}
+
 TEST_F(WidgetKinds, ShowingWindowsActivatesThemAndClosingOneGoesBack) {
   SenderSinks sinks;
   backend().tree.set_events(&sinks);

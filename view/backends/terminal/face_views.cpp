@@ -173,7 +173,8 @@ class AutoSyncOff {
 // head, which is left at its tail. Answers whether the list is left empty.
 bool unlink_from(const Cell& face, const char* facet) {
   const Cell* style = field(face, facet);
-  Cell* list = style != nullptr && type_of(style) == TYPE_OBJECT ? field(*style, "parent") : nullptr;
+  Cell* list =
+      style != nullptr && type_of(style) == TYPE_OBJECT ? field(*style, "parent") : nullptr;
   if (list == nullptr || type_of(list) != TYPE_BLOCK) return false;
   list->data1 = 0;
   const i32 n = block::zs_length_q(list);
@@ -228,8 +229,10 @@ void update_face_view(Cell face) {
   if (state == nullptr || type_of(state) != TYPE_BLOCK) return;
   const u32 id = face_widget(b.tree, face);
   if (id == 0) return;
-  const Cell* mask_cell = block::zs_length_q(state) > 1 ? block::zs_head(const_cast<Cell*>(state)) + 1 : nullptr;
-  const u32 mask = mask_cell != nullptr && type_of(mask_cell) == TYPE_INTEGER ? mask_cell->data2 : 0;
+  const Cell* mask_cell =
+      block::zs_length_q(state) > 1 ? block::zs_head(const_cast<Cell*>(state)) + 1 : nullptr;
+  const u32 mask =
+      mask_cell != nullptr && type_of(mask_cell) == TYPE_INTEGER ? mask_cell->data2 : 0;
   apply_mask(id, mask);
   order_children(id);
   {

@@ -18,9 +18,20 @@ RESTORED = "1 0 0 0"
 HELLO = 'view layout [text "Hello" button "OK" [unview]]'
 
 
+class LastingTmux(Tmux):
+    """The pane outlives zel, so that its flags stay the terminal's (a dead pane's are
+    tmux's own)."""
+
+    def wrapper(self):
+        path = super().wrapper()
+        with open(path, "a") as f:
+            f.write("exec sleep 600\n")
+        return path
+
+
 class ViewWindows(unittest.TestCase):
     def setUp(self):
-        self.t = Tmux()
+        self.t = LastingTmux()
         self.addCleanup(self.t.close)
         self.t.wait_cursor(3, 3)
         self.modes_at_prompt = self.stty()
@@ -37,11 +48,12 @@ class ViewWindows(unittest.TestCase):
         self.t.type(line)
         self.t.keys("Enter")
 
-    def row_of(self, text):
-        """The row showing text, waited for."""
-        until(lambda: any(text in r for r in self.t.rows()), "%r on screen" % text,
-              self.t.screen)
-        return next(i for i, r in enumerate(self.t.rows()) if text in r)
+    def row_of(self, text, below=-1):
+        """The first row under row `below` showing text, waited for."""
+        def row():
+            return next((i for i, r in enumerate(self.t.rows()) if i > below and text in r),
+                        None)
+        return until(row, "%r on screen below row %d" % (text, below), self.t.screen)
 
     def attributes(self, y):
         return self.t.tmux("capture-pane", "-p", "-e", "-S", str(y), "-E", str(y))
@@ -118,17 +130,26 @@ class ViewWindows(unittest.TestCase):
     def test_a_dialog_over_a_window(self):
         self.enter('view layout [button "Ask" [view/flags layout [text "Sure?" button "Yes" '
                    '[unview]] [modal] print "back"] button "Quit" [unview]]')
-        self.row_of("Ask")
+        self.row_of(" Ask   Quit")
         self.t.keys("Enter")
-        self.row_of("Sure?")
+        self.row_of(" Sure?      Yes")
         self.t.keys("Tab")  # from the text to the button
         self.t.keys("Enter")
-        self.row_of("back")
-        y = self.row_of("Quit")
+        y = self.row_of(" Ask   Quit", self.row_of("back"))
+        self.assertNotIn("Sure?", "".join(self.t.rows()[5:]))
         self.t.keys("Tab")
         self.t.keys("Enter")
         self.prompt_after(y)
         self.quit_and_check_modes()
+
+    def test_wait_in_an_actor_runs_a_frame_each_time(self):
+        # A timer of 1 ms fires once per frame: five waits, five frames.
+        self.enter('n: 0 view layout [text "w" rate 1000 on-time [n: n + 1] '
+                   'button "Go" [n: 0 loop 5 [wait 0.01] print ["ticks" n] unview]]')
+        self.row_of(" Go")
+        self.t.keys("Enter")
+        y = self.row_of("ticks 5")
+        self.prompt_after(y)
 
     def test_no_wait_then_view(self):
         self.enter('w: view/no-wait layout [text "First"] view layout [button "Second" [unview]]')

@@ -83,6 +83,21 @@ TEST_F(WidgetKinds, FieldCaretEditingAndChange) {
   EXPECT_EQ(eval_mold("f/text"), "\"z\"") << "a field without a string gets one";
 }
 
+TEST_F(WidgetKinds, TextFaceBackgroundAlignmentAndClippingByItsPanel) {
+  show_faces(R"(
+    t: make face! [type: 'text size: 9x1 text: "abc" color: 255.0.0
+      para: make para! [align: 'center]]
+    p: make face! [type: 'panel offset: 0x2 size: 4x1 pane: reduce [
+      q: make face! [type: 'text offset: 2x0 size: 6x1 text: "wxyz"]]])");
+  paint(12, 4);
+  EXPECT_EQ(row(0, 0, 9), U"   abc   ") << "centred in 9 columns";
+  EXPECT_NE(at(0, 0).bg, kDefaultColour) << "the face's colour fills its box";
+  EXPECT_EQ(at(9, 0).bg, kDefaultColour);
+  EXPECT_EQ(row(2, 0, 8), U"  wx    ") << "a child paints only inside its panel";
+  send("t", kEventKey, 0, 0, 'a');
+  EXPECT_EQ(eval_mold("t/text"), "\"abc\"") << "a text face handles no event";
+}
+
 TEST_F(WidgetKinds, FieldPaintsOneRowAndPasswordMasksWithoutEscapes) {
   show_faces(R"(
     f: make face! [type: 'field size: 6x3 text: "a^[[1mb"]
@@ -231,6 +246,14 @@ TEST_F(WidgetKinds, BaseCaretOptionPlacesTheCursorOfItsTarget) {
   EXPECT_NE(record("c").flags & kWidgetCaretMarker, 0u);
   EXPECT_EQ(backend().screen.caret.column, 7);
   EXPECT_EQ(backend().screen.caret.row, 3);
+}
+
+TEST_F(WidgetKinds, ChildrenFollowThePaneOrder) {
+  show_faces(R"(a: make face! [type: 'base size: 2x1] b: make face! [type: 'base size: 2x1])");
+  eval("c: make face! [type: 'base size: 2x1] insert w/pane c show w");
+  EXPECT_EQ(record("w").children, (std::vector<u32>{widget("c"), widget("a"), widget("b")}));
+  eval("move find w/pane b w/pane show w");
+  EXPECT_EQ(record("w").children, (std::vector<u32>{widget("b"), widget("c"), widget("a")}));
 }
 
 TEST_F(WidgetKinds, ShowingWindowsActivatesThemAndClosingOneGoesBack) {

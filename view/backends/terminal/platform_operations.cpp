@@ -119,7 +119,8 @@ void on_change_facet() {
   const i32 index = integer::get(&args[5]);
   const i32 part = integer::get(&args[6]);
   if (face_type_q(owner, "text-list")) {
-    if (type_of(&args[2]) == TYPE_BLOCK && action_q(&args[3], {"remove", "take", "clear", "move"})) {
+    if (type_of(&args[2]) == TYPE_BLOCK &&
+        action_q(&args[3], {"remove", "take", "clear", "move"})) {
       fit_text_list(widget, args[2], index, part);
     }
   } else if ((face_type_q(owner, "drop-list") || face_type_q(owner, "drop-down")) && part == 0) {

@@ -3,6 +3,7 @@
 // triangles either way up, fill without pen, and text in the pen or font colour.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -148,6 +149,16 @@ TEST(DrawPrimitives, FiguresPaintTheirCells) {
          draw_triangle(c, p);
        },
        ""},
+      {"a radius past a million cells paints nothing", 0, 0,
+       [](DrawContext& c) { draw_circle(c, {10, 5}, 2000000); }, ""},
+      {"a triangle of the whole 32-bit height fills only the grid's rows", 0, 0,
+       [](DrawContext& c) {
+         c.pen = false;
+         c.fill = true;
+         const CellPoint p[] = {{1, INT32_MIN}, {1, INT32_MAX}, {1, 0}};
+         draw_triangle(c, p);
+       },
+       "1,0:_ 1,1:_ 1,2:_ 1,3:_ 1,4:_ 1,5:_ 1,6:_ 1,7:_ 1,8:_ 1,9:_ 1,10:_ 1,11:_"},
   };
   for (const auto& c : cases) {
     Canvas canvas(c.x, c.y);

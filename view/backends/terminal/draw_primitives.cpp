@@ -15,6 +15,7 @@ constexpr u32 kBoxBottomLeft = 0x2514;
 constexpr u32 kBoxBottomRight = 0x2518;
 constexpr u32 kBoxVertical = 0x2502;
 constexpr u32 kBoxHorizontal = 0x2500;
+constexpr i32 kMaxRadius = 1 << 20;
 
 // An outline cell: its character and the pen colour; background and attributes stay.
 void pen_cell(CellGrid& grid, i32 x, i32 y, u32 code, u32 colour) {
@@ -145,7 +146,10 @@ void draw_triangle(DrawContext& ctx, const CellPoint corners[3]) {
   if (ctx.fill) {
     const i64 total = i64{p[2].y} - p[0].y;
     const i64 upper = i64{p[1].y} - p[0].y;
-    for (i64 i = 0; i < total; ++i) {
+    // Only the rows inside the grid are walked: a tall triangle costs no more than a short one.
+    const i64 first = std::max<i64>(0, -i64{p[0].y});
+    const i64 last = std::min<i64>(total, i64{ctx.grid->height} - p[0].y);
+    for (i64 i = first; i < last; ++i) {
       const bool second = i > upper || p[1].y == p[0].y;
       const i64 seg = second ? i64{p[2].y} - p[1].y : upper;
       const double alpha = static_cast<double>(i) / static_cast<double>(total);
@@ -155,7 +159,6 @@ void draw_triangle(DrawContext& ctx, const CellPoint corners[3]) {
           second ? p[1].x + static_cast<i64>(beta * static_cast<double>(i64{p[2].x} - p[1].x))
                  : p[0].x + static_cast<i64>(beta * static_cast<double>(i64{p[1].x} - p[0].x));
       const i64 row = p[0].y + i;
-      if (row < 0 || row >= ctx.grid->height) continue;
       const i64 from = std::max<i64>(std::min(a, b), 0);
       const i64 to = std::min<i64>(std::max(a, b), ctx.grid->width - 1);
       for (i64 c = from; c <= to; ++c) {
@@ -170,10 +173,11 @@ void draw_triangle(DrawContext& ctx, const CellPoint corners[3]) {
   }
 }
 
-// The integer ellipse walk over one quadrant, mirrored, in 64 bits so that large radii cannot
-// overflow; then the tips of a flat ellipse.
+// The integer ellipse walk over one quadrant, mirrored, in 64 bits; then the tips of a flat
+// ellipse. Radii past kMaxRadius paint nothing: their error terms would pass 64 bits and the
+// walk would take millions of steps.
 void draw_ellipse(DrawContext& ctx, i32 xm, i32 ym, i32 a, i32 b) {
-  if (ctx.grid == nullptr) return;
+  if (ctx.grid == nullptr || a < 0 || b < 0 || a > kMaxRadius || b > kMaxRadius) return;
   const i64 aa = i64{a} * a, bb = i64{b} * b;
   i64 x = -i64{a}, y = 0;
   i64 dx = (1 - 2 * i64{a}) * bb, dy = aa;
@@ -202,7 +206,7 @@ void draw_ellipse(DrawContext& ctx, i32 xm, i32 ym, i32 a, i32 b) {
 }
 
 void draw_circle(DrawContext& ctx, CellPoint centre, i32 r) {
-  if (r > 0 && r <= 0x3FFFFFFF) draw_ellipse(ctx, centre.x, centre.y, 2 * r, r);
+  if (r > 0 && r <= kMaxRadius) draw_ellipse(ctx, centre.x, centre.y, 2 * r, r);
 }
 
 void draw_ellipse_in_box(DrawContext& ctx, CellPoint top_left, CellPoint size) {

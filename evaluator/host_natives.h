@@ -19,4 +19,8 @@ void compress_star(bool check, const i32* refinements);
 void decompress_star(bool check, const i32* refinements);
 void recycle_star(bool check, const i32* refinements);
 
+// What `wait` runs after it slept: the text UI's pending events (null: nothing). A layer above
+// the evaluator installs it.
+void set_wait_hook(void (*hook)());
+
 }  // namespace zel::natives

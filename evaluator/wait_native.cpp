@@ -1,6 +1,7 @@
 // wait: sleeps for a number of seconds (an integer!, a float! or a time!, which already counts
 // seconds) and answers none. Other values the spec lets through (a block! of events, none!)
-// have no meaning without an event loop: they raise invalid-arg. /all changes nothing.
+// have no meaning without an event loop: they raise invalid-arg. /all changes nothing. After
+// the sleep the text UI, when one is shown, serves its pending events (the wait hook).
 #include <array>
 
 #include "datatypes/float.h"
@@ -13,6 +14,14 @@ namespace zel::natives {
 
 using namespace host_natives;
 
+namespace {
+
+void (*wait_hook)() = nullptr;
+
+}  // namespace
+
+void set_wait_hook(void (*hook)()) { wait_hook = hook; }
+
 void wait_star(bool, const i32*) {
   const Cell* value = stack::argument(0);
   double seconds = 0.0;
@@ -22,6 +31,7 @@ void wait_star(bool, const i32*) {
     default: invalid_arg(value);
   }
   platform::wait(seconds);
+  if (wait_hook != nullptr) wait_hook();
   result_none();
 }
 

@@ -27,6 +27,9 @@ constexpr TableFn kTables[] = {
     &zelbin_table,
     &view_table,
     &terminal_backend_table,
+    &platform_operations_table,
+    &terminal_loop_table,
+    &draw_table,
     &thru_cache_table,
 };
 

@@ -13,6 +13,10 @@ inline constexpr i32 kEventKey = 13;
 inline constexpr i32 kEventKeyDown = 14;
 inline constexpr i32 kEventFocus = 17;
 inline constexpr i32 kEventUnfocus = 18;
+inline constexpr i32 kEventSelect = 25;
+inline constexpr i32 kEventChange = 26;
 inline constexpr u32 kFlagAway = 0x04000000;
+inline constexpr i32 kEventResize = 30;
+inline constexpr i32 kEventTime = 33;
 
 }  // namespace zel::gui

@@ -1,12 +1,13 @@
 // The terminal backend's routines of the platform object that need no widget: the list of OS
 // screens (a terminal has none), the console size as a pair, and the backend start-up run by
-// the platform's `init` (colour depth from the probe, an empty input queue, the print notices
-// of an inline display). The console is
+// the platform's `init` (no widget, window or timer left, colour depth from the probe, an empty
+// input queue, the print notices of an inline display). The console is
 // not touched: its modes change only while an event loop runs.
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
 #include "datatypes/pair.h"
 #include "runtime/stack.h"
+#include "view/backends/terminal/backend_state.h"
 #include "view/backends/terminal/colours.h"
 #include "view/backends/terminal/console_modes.h"
 #include "view/backends/terminal/inline_print.h"
@@ -30,6 +31,7 @@ void get_screen_size() {
 
 // Argument: the colour depth answered by the colour probe.
 void gui_init() {
+  gui::backend().reset();
   gui::set_colour_depth(static_cast<i32>(stack::arguments()->data2));
   gui::reset_input_queue();
   gui::install_print_hooks();

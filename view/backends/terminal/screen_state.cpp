@@ -93,4 +93,12 @@ void ScreenState::leave_inline() {
   window_shown = false;
 }
 
+void ScreenState::reset() {
+  grid.resize(0, 0);
+  caret = CaretPlace{};
+  origin_row = 0;
+  dirty = false;
+  encoder_.reset();
+}
+
 }  // namespace zel::gui

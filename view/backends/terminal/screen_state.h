@@ -31,6 +31,9 @@ class ScreenState {
   void erase_inline();   // before console output
   void after_print();    // after it: repaint in full below the output
   void leave_inline();   // end of the outermost loop
+  // The end of the outermost loop: no grid, caret or origin, nothing due; the next repaint
+  // is a full rewrite. Full-screen requested and window shown stay.
+  void reset();
   // The terminal's picture was lost (resize, activation, alternate screen, return from
   // suspension): the next repaint rewrites everything.
   void invalidate() {

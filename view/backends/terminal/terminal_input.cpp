@@ -166,4 +166,6 @@ bool input_ended_q() { return platform::input_ended_q(); }
 
 i32 inline_origin_row() { return input.inline_origin_row; }
 
+void set_inline_origin_row(i32 row) { input.inline_origin_row = row; }
+
 }  // namespace zel::gui

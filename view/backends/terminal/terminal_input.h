@@ -59,5 +59,7 @@ void on_resize();
 bool input_ended_q();
 // 0-based row of the inline display's top line, from the last cursor position reply.
 i32 inline_origin_row();
+// Sets it where the screen placed the display (the terminal scrolled to make room for it).
+void set_inline_origin_row(i32 row);
 
 }  // namespace zel::gui

@@ -21,8 +21,9 @@ void grow(Box& into, const Box& box) {
 
 }  // namespace
 
-u32 WidgetTree::make(u32 parent, WidgetKind kind, u32 flags, Box box) {
+u32 WidgetTree::make(u32 parent, WidgetKind kind, u32 flags, Box box, const Cell& face) {
   Widget record;
+  record.face = face;
   record.kind = kind;
   record.flags = flags;
   record.box = box;

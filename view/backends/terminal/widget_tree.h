@@ -66,8 +66,8 @@ class WidgetEvents {
 
 class WidgetTree {
  public:
-  // Ids are never 0.
-  u32 make(u32 parent, WidgetKind kind, u32 flags, Box box);
+  // Ids are never 0. The face is the widget's before the first focus reaches it.
+  u32 make(u32 parent, WidgetKind kind, u32 flags, Box box, const Cell& face = Cell{});
   // The live widget of the id, else null (stale, copied after free, dead or never issued).
   Widget* find(u32 id);
   // Frees the widget: unlinks it from its parent, the window list, focus and remembered focus,

@@ -27,7 +27,7 @@ std::span<const Entry> zelbin_table();           // zelbin_routines.cpp
 std::span<const Entry> view_table();             // view/view_routines.cpp
 std::span<const Entry> terminal_backend_table();  // view/backends/terminal/platform_routines.cpp
 std::span<const Entry> platform_operations_table();  // view/.../platform_operations.cpp
-std::span<const Entry> terminal_loop_table();     // view/backends/terminal/loop_routines.cpp
+std::span<const Entry> terminal_loop_table();        // view/backends/terminal/loop_routines.cpp
 std::span<const Entry> thru_cache_table();       // thru_cache_routines.cpp
 
 }  // namespace zel::routines

@@ -78,8 +78,16 @@ void order_children(u32 widget) {
   Widget* w = tree.find(widget);
   Cell* pane = w != nullptr ? field(w->face, "pane") : nullptr;
   if (pane == nullptr || type_of(pane) != TYPE_BLOCK || w->children.size() < 2) return;
-  std::unordered_map<u32, i32> place;
   const i32 n = block::zs_length_q(pane);
+  // The usual case: faces realised one by one in pane order, the last made at its place.
+  const auto last = static_cast<i32>(w->children.size()) - 1;
+  const Widget* newest = tree.find(w->children.back());
+  const Cell* at_place = last < n ? block::zs_head(pane) + last : nullptr;
+  if (newest != nullptr && at_place != nullptr && type_of(at_place) == TYPE_OBJECT &&
+      at_place->data1 == newest->face.data1) {
+    return;
+  }
+  std::unordered_map<u32, i32> place;
   for (i32 i = 0; i < n; ++i) {
     const Cell* face = block::zs_head(pane) + i;
     if (type_of(face) == TYPE_OBJECT) place.emplace(face->data1, i);
@@ -165,7 +173,8 @@ class AutoSyncOff {
 // head, which is left at its tail. Answers whether the list is left empty.
 bool unlink_from(const Cell& face, const char* facet) {
   const Cell* style = field(face, facet);
-  Cell* list = style != nullptr && type_of(style) == TYPE_OBJECT ? field(*style, "parent") : nullptr;
+  Cell* list =
+      style != nullptr && type_of(style) == TYPE_OBJECT ? field(*style, "parent") : nullptr;
   if (list == nullptr || type_of(list) != TYPE_BLOCK) return false;
   list->data1 = 0;
   const i32 n = block::zs_length_q(list);
@@ -201,11 +210,12 @@ u32 make_face_view(Cell face, u32 parent) {
   const auto [x, y] = xy_of(field(face, "offset"));
   const u32 id =
       b.tree.make(parent, kind, bits | kind_flags(kind), Box{x, y, x + width, y + height}, face);
-  if (id == 0) return 0;
-  order_children(b.tree.find(id)->parent);
-  setup_kind(id);
+  // The first focus may have run actors: the widget may be gone already.
   const Widget* w = b.tree.find(id);
   if (w == nullptr) return id;
+  order_children(w->parent);
+  setup_kind(id);
+  if ((w = b.tree.find(id)) == nullptr) return id;
   const Cell* image = field(face, "image");
   if (w->parent != 0 && image != nullptr && type_of(image) == TYPE_IMAGE) make_image_cells(id);
   start_timer(id, face);
@@ -219,8 +229,10 @@ void update_face_view(Cell face) {
   if (state == nullptr || type_of(state) != TYPE_BLOCK) return;
   const u32 id = face_widget(b.tree, face);
   if (id == 0) return;
-  const Cell* mask_cell = block::zs_length_q(state) > 1 ? block::zs_head(const_cast<Cell*>(state)) + 1 : nullptr;
-  const u32 mask = mask_cell != nullptr && type_of(mask_cell) == TYPE_INTEGER ? mask_cell->data2 : 0;
+  const Cell* mask_cell =
+      block::zs_length_q(state) > 1 ? block::zs_head(const_cast<Cell*>(state)) + 1 : nullptr;
+  const u32 mask =
+      mask_cell != nullptr && type_of(mask_cell) == TYPE_INTEGER ? mask_cell->data2 : 0;
   apply_mask(id, mask);
   order_children(id);
   {

@@ -93,8 +93,10 @@ void edit_field(u32 widget, i32 type, const EventRecord& record) {
   i32 w = 0, h = 0;
   b.tree.size(widget, w, h);
   FaceText text(widget);
-  const FieldOutcome outcome =
-      field_event(data->field, text, type, record.value, record.x, w);
+  // Script code may have replaced the text since the last edit: a caret past its end starts
+  // again after what fits, so that no edit reaches beyond the string.
+  if (data->field.caret_index > text.size()) data->field = field_start(text, w);
+  const FieldOutcome outcome = field_event(data->field, text, type, record.value, record.x, w);
   if (outcome.dirty) b.screen.mark_dirty(widget);
   if (outcome.changed) send_face_event(kEventChange, widget, 0);
 }

@@ -15,7 +15,8 @@ namespace {
 BorderStyle border_style(const Cell* options) {
   BorderStyle style;
   const Cell* corners = option_value(options, "border-corners");
-  style.rounded = corners != nullptr && type_of(corners) == TYPE_WORD && word_named_q(corners, "round");
+  style.rounded =
+      corners != nullptr && type_of(corners) == TYPE_WORD && word_named_q(corners, "round");
   const Cell* colour = option_value(options, "border-color");
   if (colour != nullptr && type_of(colour) == TYPE_TUPLE) {
     style.coloured = true;

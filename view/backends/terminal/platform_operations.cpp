@@ -119,7 +119,8 @@ void on_change_facet() {
   const i32 index = integer::get(&args[5]);
   const i32 part = integer::get(&args[6]);
   if (face_type_q(owner, "text-list")) {
-    if (type_of(&args[2]) == TYPE_BLOCK && action_q(&args[3], {"remove", "take", "clear", "move"})) {
+    if (type_of(&args[2]) == TYPE_BLOCK &&
+        action_q(&args[3], {"remove", "take", "clear", "move"})) {
       fit_text_list(widget, args[2], index, part);
     }
   } else if ((face_type_q(owner, "drop-list") || face_type_q(owner, "drop-down")) && part == 0) {
@@ -129,14 +130,18 @@ void on_change_facet() {
   answer_none();
 }
 
-// Arguments: the face, whether a blocking event loop waits on it.
+// Arguments: the face, whether a blocking event loop waits on it. When the active window goes,
+// the last one left is activated and repainted whole.
 void destroy_view() {
   const Cell face = stack::arguments()[0];
   const bool waited_on = stack::arguments()[1].data1 != 0;
-  gui::destroy_face_view(face);
   gui::Backend& b = backend();
+  const u32 active = b.tree.active_window_widget();
+  gui::destroy_face_view(face);
   if (waited_on && b.post_quit != nullptr) b.post_quit();
-  if (!b.tree.windows().empty()) b.screen.mark_dirty(0);
+  if (b.tree.windows().empty()) return answer_none();
+  if (b.tree.active_window_widget() != active) b.screen.invalidate();
+  b.screen.mark_dirty(0);
   answer_none();
 }
 
@@ -168,14 +173,19 @@ void refresh_window() {
   answer_none();
 }
 
-// Activation repaints the whole window: the terminal shows another window's picture.
+// A window that is not the active one becomes it and is repainted whole: the terminal shows
+// another window's picture. Showing the active window again only repaints it, so that a `show`
+// of a window does not move its focus back and forth.
 void show_window() {
   gui::Backend& b = backend();
   const u32 widget = handle_widget(stack::arguments());
   const gui::Widget* w = b.tree.find(widget);
   if (w != nullptr && w->kind == gui::WidgetKind::window) {
-    b.tree.activate(widget);
-    b.screen.invalidate();
+    if (b.tree.active_window_widget() != widget) {
+      b.tree.activate(widget);
+      b.screen.invalidate();
+    }
+    b.screen.mark_dirty(widget);
   }
   answer_none();
 }

@@ -19,13 +19,10 @@ i32 item_count(const Cell& face) {
   Cell* data = field(face, "data");
   if (data == nullptr) return 0;
   switch (type_of(data)) {
-    case TYPE_MAP:
-      return map::size(data);
+    case TYPE_MAP: return map::size(data);
     case TYPE_BLOCK:
-    case TYPE_HASH:
-      return block::zs_length_q(data);
-    default:
-      return 0;
+    case TYPE_HASH: return block::zs_length_q(data);
+    default: return 0;
   }
 }
 

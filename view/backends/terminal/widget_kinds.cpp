@@ -95,21 +95,14 @@ void setup_kind(u32 widget) {
     case WidgetKind::window:
       if ((w->flags & kWidgetFullscreen) != 0) b.screen.full_screen_requested = true;
       break;
-    case WidgetKind::base:
-      setup_base(widget);
-      break;
-    case WidgetKind::field:
-      setup_field(widget);
-      break;
+    case WidgetKind::base: setup_base(widget); break;
+    case WidgetKind::field: setup_field(widget); break;
     case WidgetKind::progress:
     case WidgetKind::text_list:
     case WidgetKind::rich_text:
     case WidgetKind::check:
-    case WidgetKind::radio:
-      update_kind(widget);
-      break;
-    default:
-      break;
+    case WidgetKind::radio: update_kind(widget); break;
+    default: break;
   }
 }
 
@@ -117,23 +110,12 @@ void update_kind(u32 widget) {
   const Widget* w = backend().tree.find(widget);
   if (w == nullptr) return;
   switch (w->kind) {
-    case WidgetKind::progress:
-      call_tui_helper("make-progress-ui", widget);
-      break;
-    case WidgetKind::text_list:
-      call_tui_helper("make-text-list-ui", widget);
-      break;
-    case WidgetKind::rich_text:
-      update_rich_text(widget);
-      break;
-    case WidgetKind::check:
-      update_mark(widget, "make-checkbox-ui");
-      break;
-    case WidgetKind::radio:
-      update_mark(widget, "make-radio-ui");
-      break;
-    default:
-      break;
+    case WidgetKind::progress: call_tui_helper("make-progress-ui", widget); break;
+    case WidgetKind::text_list: call_tui_helper("make-text-list-ui", widget); break;
+    case WidgetKind::rich_text: update_rich_text(widget); break;
+    case WidgetKind::check: update_mark(widget, "make-checkbox-ui"); break;
+    case WidgetKind::radio: update_mark(widget, "make-radio-ui"); break;
+    default: break;
   }
 }
 
@@ -141,23 +123,12 @@ i32 kind_event(u32 widget, i32 type, const EventRecord& record) {
   const Widget* w = backend().tree.find(widget);
   if (w == nullptr) return 0;
   switch (w->kind) {
-    case WidgetKind::field:
-      edit_field(widget, type, record);
-      break;
-    case WidgetKind::button:
-      button_event(widget, type, record);
-      break;
-    case WidgetKind::text_list:
-      text_list_event(widget, type, record);
-      break;
-    case WidgetKind::check:
-      check_event(widget, type, record);
-      break;
-    case WidgetKind::radio:
-      radio_event(widget, type, record);
-      break;
-    default:
-      break;
+    case WidgetKind::field: edit_field(widget, type, record); break;
+    case WidgetKind::button: button_event(widget, type, record); break;
+    case WidgetKind::text_list: text_list_event(widget, type, record); break;
+    case WidgetKind::check: check_event(widget, type, record); break;
+    case WidgetKind::radio: radio_event(widget, type, record); break;
+    default: break;
   }
   return 0;
 }
@@ -166,8 +137,7 @@ void render_widget(u32 widget, i32 x, i32 y) {
   const Widget* w = backend().tree.find(widget);
   if (w == nullptr) return;
   switch (w->kind) {
-    case WidgetKind::window:
-      break;
+    case WidgetKind::window: break;
     case WidgetKind::base:
       if ((w->flags & kWidgetCaretMarker) != 0) {
         caret_scan(widget, x, y);
@@ -175,26 +145,16 @@ void render_widget(u32 widget, i32 x, i32 y) {
         render_text(x, y, widget, kStyleEscapes);
       }
       break;
-    case WidgetKind::field:
-      render_field(widget, x, y);
-      break;
-    case WidgetKind::button:
-      render_text(x, y, widget, kStyleEscapes | focus_reverse(*w));
-      break;
+    case WidgetKind::field: render_field(widget, x, y); break;
+    case WidgetKind::button: render_text(x, y, widget, kStyleEscapes | focus_reverse(*w)); break;
     case WidgetKind::progress:
-    case WidgetKind::rich_text:
-      render_text(x, y, widget, 0);
-      break;
-    case WidgetKind::group_box:
-      render_group_box(widget, x, y);
-      break;
+    case WidgetKind::rich_text: render_text(x, y, widget, 0); break;
+    case WidgetKind::group_box: render_group_box(widget, x, y); break;
     case WidgetKind::check:
     case WidgetKind::radio:
       render_text(x, y, widget, kStyleEscapes | kStyleNoFaceText | focus_reverse(*w));
       break;
-    default:
-      render_text(x, y, widget, kStyleEscapes);
-      break;
+    default: render_text(x, y, widget, kStyleEscapes); break;
   }
 }
 

@@ -194,5 +194,29 @@ class ViewWindows(unittest.TestCase):
         self.prompt_after(y)
 
 
+class StopAndContinue(unittest.TestCase):
+    """zel under an interactive shell: stopped with its window shown, then brought back."""
+
+    def test_stop_and_continue_draw_the_window_again(self):
+        t = Tmux(env={"PS1": "$ "}, command="sh -i")
+        self.addCleanup(t.close)
+        t.wait_text("$ ")
+        t.type("'%s'" % t.zel)
+        t.keys("Enter")
+        t.wait_text(">> ")
+        t.type(HELLO)
+        t.keys("Enter")
+        t.wait_text(" Hello      OK")
+        os.kill(t.zel_pid(t.shell_pid()), signal.SIGTSTP)
+        until(lambda: "$ " in t.rows(), "the shell's prompt", t.screen)
+        stopped = next(i for i, r in enumerate(t.rows()) if r == "$ ")
+        t.type("fg")
+        t.keys("Enter")
+        until(lambda: any(r.startswith(" Hello      OK") for r in t.rows()[stopped + 1:]),
+              "the window drawn again below the shell's lines", t.screen)
+        t.keys("Enter")
+        until(lambda: ">> " in t.rows()[stopped + 1:], "the prompt", t.screen)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -45,7 +45,7 @@ void TerminalLoopHost::advance(i32 frame_ms) {
   guarded([&] {
     backend_.timers.tick(frame_ms, [](u32 widget) { send_event(kEventTime, widget, 0); });
   });
-  pointer_.frame();
+  pointer_.frame(frame_ms);
 }
 
 void TerminalLoopHost::refresh() {

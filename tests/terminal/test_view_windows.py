@@ -99,6 +99,20 @@ class ViewWindows(unittest.TestCase):
         self.prompt_after(y)
         self.quit_and_check_modes()
 
+    def test_the_cursor_shows_only_at_a_fields_caret(self):
+        def cursor():
+            return self.t.tmux("display", "-p", "#{cursor_flag} #{cursor_x},#{cursor_y}").strip()
+        self.enter('view layout [field "abc" button "OK" [unview]]')
+        y = self.row_of(" abc")
+        until(lambda: cursor() == "1 4,%d" % y, "the cursor after abc", cursor)
+        self.t.keys("Tab")
+        until(lambda: cursor().startswith("0 "), "the cursor hidden on the button", cursor)
+        self.t.keys("BTab", "Left")
+        until(lambda: cursor() == "1 3,%d" % y, "the cursor before c", cursor)
+        self.t.keys("Tab")
+        self.t.keys("Enter")
+        self.prompt_after(y)
+
     def test_escape_closes_two_windows(self):
         self.enter('view/no-wait layout [text "One"] view layout [text "Two"]')
         y = self.row_of(" Two")

@@ -99,9 +99,23 @@ class ViewWindows(unittest.TestCase):
         self.prompt_after(y)
         self.quit_and_check_modes()
 
+    def test_the_cursor_shows_only_at_a_fields_caret(self):
+        def cursor():
+            return self.t.tmux("display", "-p", "#{cursor_flag} #{cursor_x},#{cursor_y}").strip()
+        self.enter('view layout [field "abc" button "OK" [unview]]')
+        y = self.row_of(" abc")
+        until(lambda: cursor() == "1 4,%d" % y, "the cursor after abc", cursor)
+        self.t.keys("Tab")
+        until(lambda: cursor().startswith("0 "), "the cursor hidden on the button", cursor)
+        self.t.keys("BTab", "Left")
+        until(lambda: cursor() == "1 3,%d" % y, "the cursor before c", cursor)
+        self.t.keys("Tab")
+        self.t.keys("Enter")
+        self.prompt_after(y)
+
     def test_escape_closes_two_windows(self):
         self.enter('view/no-wait layout [text "One"] view layout [text "Two"]')
-        y = self.row_of("Two")
+        y = self.row_of(" Two")
         self.t.keys("Escape")
         self.prompt_after(y)
         self.enter("length? system/view/screens/1/pane")
@@ -109,7 +123,7 @@ class ViewWindows(unittest.TestCase):
 
     def test_a_rate_window_closes_itself(self):
         self.enter('n: 0 view layout [text "tick" rate 20 on-time [n: n + 1 if n = 3 [unview]]]')
-        y = self.row_of("tick")
+        y = self.row_of(" tick")
         self.prompt_after(y)
         self.enter("n")
         self.row_of("== 3")
@@ -118,10 +132,10 @@ class ViewWindows(unittest.TestCase):
         self.enter('view layout [button "P" [print "printed"] button "Q" [unview]]')
         self.row_of(" P ")
         self.t.keys("Enter")
-        printed = self.row_of("printed")
-        window = self.row_of(" P ")
-        self.assertGreater(window, printed)
-        self.assertEqual(sum("printed" in r for r in self.t.rows()), 1)
+        printed = self.row_of("printed", 3)  # below the command, which shows it too
+        self.assertEqual(self.t.row(printed).rstrip(), "printed")
+        window = self.row_of(" P ", printed)
+        self.assertEqual([r.rstrip() for r in self.t.rows()].count("printed"), 1)
         self.assertEqual(sum(" P " in r for r in self.t.rows()), 1)
         self.t.keys("Tab")
         self.t.keys("Enter")
@@ -153,29 +167,32 @@ class ViewWindows(unittest.TestCase):
 
     def test_no_wait_then_view(self):
         self.enter('w: view/no-wait layout [text "First"] view layout [button "Second" [unview]]')
-        y = self.row_of("Second")
+        y = self.row_of(" Second")
         self.t.keys("Enter")
         self.prompt_after(y)
         self.enter("w/state")
         self.row_of("== none")
 
     def test_resize_redraws_the_window(self):
+        # Narrower than the window, it is drawn cut at the console's width; wide again, whole.
         self.enter(HELLO)
-        y = self.hello_window()
-        self.t.resize(60, 20)
-        until(lambda: self.t.tmux("display", "-p", "#{window_width}").strip() == "60",
-              "the resize")
+        self.hello_window()
+        self.t.resize(12, 20)
+        def cut():
+            rows = [r.rstrip() for r in self.t.rows()]
+            return " Hello" in rows and "OK" not in "".join(rows[rows.index(" Hello"):])
+        until(cut, "the window cut at 12 columns", self.t.screen)
         self.t.resize(80, 24)
-        self.row_of(" Hello      OK")
+        y = self.row_of(" Hello      OK")
         self.t.keys("Enter")
-        self.prompt_after(self.row_of(" Hello      OK"))
+        self.prompt_after(y)
         self.assertEqual(sum(" Hello" in r for r in self.t.rows()), 1)
         self.quit_and_check_modes()
 
     def test_sigterm_on_a_full_screen_window(self):
         self.enter('system/view/platform/mouse-event?: true '
                    'view/flags layout [text "Full"] [fullscreen]')
-        self.row_of("Full")
+        self.row_of(" Full")
         until(lambda: self.flags() == "0 1 1 1", "full screen with the mouse", self.flags)
         os.kill(self.t.zel_pid(self.t.shell_pid()), signal.SIGTERM)
         self.assertNotEqual(self.t.status(), 0)
@@ -189,6 +206,30 @@ class ViewWindows(unittest.TestCase):
         self.assertEqual(self.t.row(y).rstrip(), " a\ufffdb\ufffdc      OK")
         self.t.keys("Enter")
         self.prompt_after(y)
+
+
+class StopAndContinue(unittest.TestCase):
+    """zel under an interactive shell: stopped with its window shown, then brought back."""
+
+    def test_stop_and_continue_draw_the_window_again(self):
+        t = Tmux(env={"PS1": "$ "}, command="sh -i")
+        self.addCleanup(t.close)
+        t.wait_text("$ ")
+        t.type("'%s'" % t.zel)
+        t.keys("Enter")
+        t.wait_text(">> ")
+        t.type(HELLO)
+        t.keys("Enter")
+        t.wait_text(" Hello      OK")
+        os.kill(t.zel_pid(t.shell_pid()), signal.SIGTSTP)
+        until(lambda: "$ " in t.rows(), "the shell's prompt", t.screen)
+        stopped = next(i for i, r in enumerate(t.rows()) if r == "$ ")
+        t.type("fg")
+        t.keys("Enter")
+        until(lambda: any(r.startswith(" Hello      OK") for r in t.rows()[stopped + 1:]),
+              "the window drawn again below the shell's lines", t.screen)
+        t.keys("Enter")
+        until(lambda: ">> " in t.rows()[stopped + 1:], "the prompt", t.screen)
 
 
 if __name__ == "__main__":

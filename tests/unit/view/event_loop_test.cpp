@@ -122,5 +122,23 @@ TEST(EventLoop, ANestedLoopKeepsTheModesAndAFailedFrameEndsOneLevel) {
   EXPECT_EQ(loop.level(), 0);
 }
 
+TEST(EventLoop, AStopWithNoLoopRunningChangesNothing) {
+  FakeHost host;
+  EventLoop loop(host);
+  loop.post_quit();
+  EXPECT_EQ(loop.level(), 0);
+  int n = 0;
+  host.on_deliver = [&] {
+    if (++n == 1) {
+      loop.run(false);  // still nested: it keeps the modes
+      return true;
+    }
+    loop.post_quit();
+    return true;
+  };
+  loop.run(false);
+  EXPECT_EQ(host.log, "<rdxrdxrd>");
+}
+
 }  // namespace
 }  // namespace zel::gui

@@ -72,8 +72,8 @@ TEST_F(EventSenders, WhateverEscapesAwakeIsDroppedAndTheStackIsAsBefore) {
 }
 
 TEST_F(EventSenders, TracingIsOffDuringADelivery) {
-  const Cell tracer = eval(
-      "traced: 0 func [event code offset value ref frame] [traced: traced + 1 true]");
+  const Cell tracer =
+      eval("traced: 0 func [event code offset value ref frame] [traced: traced + 1 true]");
   interpreter::trace::start(&tracer);
   send_event(kEventClick, widget_, 0);
   EXPECT_TRUE(interpreter::trace::state.tracing) << "restored after the delivery";

@@ -68,16 +68,19 @@ TEST_F(PointerRoutingTest, ButtonWalkGoesUpUntilDone) {
 TEST_F(PointerRoutingTest, DoubleClickWithinTheClickTimer) {
   sink.done = {{button, kEventClick}, {button, kEventDblClick}};
   click(4, 2);
-  for (int frame = 0; frame < 5; ++frame) router.frame();
+  for (int frame = 0; frame < 5; ++frame) router.frame(33);
   EXPECT_EQ(router.click_timer, 165);
   EXPECT_NE(click(4, 2).find("9:B@1,0 10:B@1,0"), std::string::npos);
   EXPECT_EQ(router.last_click_kind, 0);
   EXPECT_EQ(click(4, 2).find("10:"), std::string::npos) << "the third click is plain";
-  for (int frame = 0; frame < 16; ++frame) router.frame();
+  for (int frame = 0; frame < 16; ++frame) router.frame(33);
   EXPECT_EQ(router.click_timer, 528);
   EXPECT_EQ(click(4, 2).find("10:"), std::string::npos) << "too late for a pair";
-  for (int frame = 0; frame < 40; ++frame) router.frame();
+  for (int frame = 0; frame < 40; ++frame) router.frame(33);
   EXPECT_EQ(router.click_timer, 825) << "the timer stops counting past 800";
+  click(4, 2);
+  router.frame(600);
+  EXPECT_EQ(click(4, 2).find("10:"), std::string::npos) << "one long frame is too late too";
 }
 
 TEST_F(PointerRoutingTest, AClickFocusesAFocusableWidget) {

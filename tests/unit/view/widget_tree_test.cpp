@@ -165,5 +165,20 @@ TEST(WidgetTimers, KillRemovesTheLatestAndAFreedTargetNeverFires) {
   EXPECT_EQ(timers.size(), 1u);
 }
 
+TEST(WidgetTimers, ATickLeftByARaisingCallbackStillEnds) {
+  WidgetTimers timers;
+  timers.add(1, 0);
+  timers.add(2, 0);
+  EXPECT_THROW(timers.tick(33,
+                           [&](u32 w) {
+                             timers.kill_all(w);
+                             throw w;
+                           }),
+               u32);
+  EXPECT_EQ(timers.size(), 1u) << "the killed timer is dropped once the tick is left";
+  timers.kill(2);
+  EXPECT_EQ(timers.size(), 0u) << "and kills drop at once again";
+}
+
 }  // namespace
 }  // namespace zel::gui

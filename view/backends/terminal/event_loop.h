@@ -43,8 +43,11 @@ class EventLoop {
   // One frame for `wait` inside a delivery: ticks, repaints and delivers even without input,
   // and discards none.
   void pending_frame();
-  // Ends the innermost running loop.
-  void post_quit() { --level_; }
+  // Ends the innermost running loop; nothing when no loop runs (a stray stop at the top level
+  // would otherwise make the next loop's own nested loops take themselves for the outermost).
+  void post_quit() {
+    if (level_ > 0) --level_;
+  }
   i32 level() const { return level_; }
 
  private:

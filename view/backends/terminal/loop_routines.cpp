@@ -27,8 +27,8 @@ struct TextUiLoop {
   TextUiLoop() {
     natives::set_wait_hook(&do_pending_events);
     backend().post_quit = [] { text_ui_loop().loop.post_quit(); };
-    gui::set_screen_print_hooks(gui::ScreenPrintHooks{
-        [] { backend().screen.erase_inline(); }, [] { backend().screen.after_print(); }});
+    gui::set_screen_print_hooks(gui::ScreenPrintHooks{[] { backend().screen.erase_inline(); },
+                                                      [] { backend().screen.after_print(); }});
   }
   gui::TerminalLoopHost host{backend()};
   gui::EventLoop loop{host};

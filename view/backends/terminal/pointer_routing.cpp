@@ -130,8 +130,8 @@ i32 PointerRouter::mouse_wheel(i32 delta, u32 widget, float x, float y, u32 flag
   return handled;
 }
 
-void PointerRouter::frame() {
-  if (last_click_kind == 2 && click_timer < 800) click_timer += 33;
+void PointerRouter::frame(i32 ms) {
+  if (last_click_kind == 2 && click_timer < 800) click_timer += ms;
 }
 
 void PointerRouter::reset() {

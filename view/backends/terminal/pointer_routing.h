@@ -28,8 +28,9 @@ class PointerRouter {
   void mouse_event(i32 type, u32 root, float x, float y, u32 flags);
   i32 mouse_over(i32 type, u32 widget, float x, float y, u32 flags, bool top);
   i32 mouse_wheel(i32 delta, u32 widget, float x, float y, u32 flags);
-  // One frame of the click timer (33 ms while a click waits for its pair, up to 800).
-  void frame();
+  // One frame of the click timer: while a click waits for its pair, the frame's measured
+  // length is added (the timer stops counting past 800).
+  void frame(i32 ms);
   void reset();
 
   i32 last_click_kind = 0;

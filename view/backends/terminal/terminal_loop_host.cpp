@@ -45,7 +45,7 @@ void TerminalLoopHost::advance(i32 frame_ms) {
   guarded([&] {
     backend_.timers.tick(frame_ms, [](u32 widget) { send_event(kEventTime, widget, 0); });
   });
-  pointer_.frame();
+  pointer_.frame(frame_ms);
 }
 
 void TerminalLoopHost::refresh() {
@@ -92,16 +92,18 @@ void TerminalLoopHost::enter_outermost() {
   screen.invalidate();
 }
 
+// The cursor is shown again before the inline display is left, so that the line after it
+// starts clean for whatever the console writes next.
 void TerminalLoopHost::leave_outermost() {
   ScreenState& screen = backend_.screen;
-  if (!screen.full_screen_requested) screen.leave_inline();
   if (mouse_on_) {
     mouse_on_ = false;
     pointer_.reset();
     mouse_off();
   }
-  reset_alt_screen();
+  if (platform::screen_mode_q(platform::ScreenMode::alternate_screen)) reset_alt_screen();
   show_cursor();
+  if (!screen.full_screen_requested) screen.leave_inline();
   discard_input();
   leave_raw_mode();
   screen.raw_mode = false;

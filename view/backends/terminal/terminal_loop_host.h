@@ -51,9 +51,9 @@ class TerminalLoopHost final : public LoopHost, public InputSink {
 
   Backend& backend_;
   PointerRouter& pointer_;
-  bool failed_ = false;       // a failure escaped this frame's work
-  bool mouse_on_ = false;     // the terminal reports the mouse
-  i32 input_origin_ = -1;     // the input layer's origin row last copied to the screen
+  bool failed_ = false;    // a failure escaped this frame's work
+  bool mouse_on_ = false;  // the terminal reports the mouse
+  i32 input_origin_ = -1;  // the input layer's origin row last copied to the screen
 };
 
 }  // namespace zel::gui

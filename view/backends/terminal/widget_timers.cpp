@@ -50,7 +50,16 @@ void WidgetTimers::kill_all(u32 widget) {
 }
 
 void WidgetTimers::tick(i32 ms, const std::function<void(u32 widget)>& fire) {
-  const bool outer = !ticking_;
+  // The outermost tick ends the ticking state however it is left (a callback may raise).
+  struct Ticking {
+    WidgetTimers& timers;
+    bool outer;
+    ~Ticking() {
+      if (!outer) return;
+      timers.ticking_ = false;
+      timers.drop_removed();
+    }
+  } ticking{*this, !ticking_};
   ticking_ = true;
   const std::size_t count = timers_.size();
   for (std::size_t i = 0; i < count && i < timers_.size(); ++i) {
@@ -60,10 +69,6 @@ void WidgetTimers::tick(i32 ms, const std::function<void(u32 widget)>& fire) {
     if (t.elapsed < t.interval) continue;
     t.elapsed = 0;
     fire(t.widget);
-  }
-  if (outer) {
-    ticking_ = false;
-    drop_removed();
   }
 }
 

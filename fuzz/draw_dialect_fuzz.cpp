@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gui::draw_begin(ctx);
     gui::parse_draw(ctx, *cmds, true);
   } catch (const FiredError&) {
-  } catch (const gui::DrawSilenced&) {
-  }
+  } catch (const gui::DrawSilenced&) {}
   stack::record.top = top;
   stack::record.ctop = ctop;
   stack::record.arguments = arguments;

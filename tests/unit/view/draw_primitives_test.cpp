@@ -150,7 +150,10 @@ TEST(DrawPrimitives, FiguresPaintTheirCells) {
        },
        ""},
       {"a radius past a million cells paints nothing", 0, 0,
-       [](DrawContext& c) { draw_circle(c, {10, 5}, 2000000); }, ""},
+       [](DrawContext& c) {
+         draw_circle(c, {10, 5}, 2000000);
+       },
+       ""},
       {"a triangle of the whole 32-bit height fills only the grid's rows", 0, 0,
        [](DrawContext& c) {
          c.pen = false;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/string_utf8.h"
-#include "datatypes/action_entries.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/fire.h"
 #include "runtime/print_hooks.h"

@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
+#include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
@@ -174,6 +175,7 @@ void init() {
   set_path_name =
       Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)), kNoWordIndex};
   init_spec_symbols();
+  plan::init();
   trace::state = trace::State{};
   collector::unregister(&trace::mark_roots);
   collector::register_(&trace::mark_roots);
@@ -187,7 +189,9 @@ namespace {
 // to the action. Taken only for an integer left operand, which every such action accepts, so
 // the general call's check of the left operand before the right one is evaluated cannot fail.
 // Answers the position after the right operand, or -1 when the general call must run.
-i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start) {
+// With a plan (of `code`), the right operand runs through it.
+i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
+                    plan::Plan* plan) {
   const Cell* left = push ? start : stack::arguments();
   if (pos + 1 >= end || type_of(left) != TYPE_INTEGER || !integer_action_q(&fn)) return -1;
   CellRoot fn_root(fn);
@@ -197,7 +201,8 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
   stack::record.top = start;
   stack::mark_interp_native(&name);
   stack::record.top = stack::arguments() + 1;
-  pos = eval_expression(code, pos + 1, end, true, true, false);
+  pos = plan ? plan::run_expression(*plan, code, pos + 1, end, true, true)
+             : eval_expression(code, pos + 1, end, true, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
@@ -209,7 +214,7 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
 // The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else
 // in arguments[0]): chains the operators that follow, strictly left to right.
 [[gnu::always_inline]] inline i32 eval_infix(const Cell* code, i32 pos, i32 end, bool push,
-                                             Cell* start) {
+                                             Cell* start, plan::Plan* plan) {
   const i32 live = tail_index(code);
   if (end > live) end = live;
   while (pos < end) {
@@ -225,7 +230,7 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
     Cell fn = *op;
     fn.header = (fn.header >> 16) & kTypeMask;
     if (!trace::tracing_q()) {
-      const i32 after = infix_evaluated(fn, code, pos, end, push, start);
+      const i32 after = infix_evaluated(fn, code, pos, end, push, start, plan);
       if (after >= 0) {
         pos = after;
         if (exiting()) return pos;
@@ -251,7 +256,11 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
 }  // namespace
 
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
-  return eval_infix(code, pos, end, true, stack::record.top - 1);
+  return eval_infix(code, pos, end, true, stack::record.top - 1, nullptr);
+}
+
+i32 eval_infix_after(const Cell* code, i32 pos, i32 end, bool push, Cell* start, plan::Plan* plan) {
+  return eval_infix(code, pos, end, push, start, plan);
 }
 
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
@@ -263,7 +272,7 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
   if (!no_infix) {
-    pos = eval_infix(code, pos, end, push, start);
+    pos = eval_infix(code, pos, end, push, start, nullptr);
     if (exiting()) return pos;
   }
   if (!push) {
@@ -285,7 +294,9 @@ void eval_single(const Cell* value) {
   eval_expression(&one, 0, 1, false, false, true);
 }
 
-void eval_block_rooted(Cell& code, bool chain) {
+namespace {
+
+void run_block(Cell& code, bool chain, plan::Plan* plan, bool find_plan) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
@@ -298,10 +309,14 @@ void eval_block_rooted(Cell& code, bool chain) {
     stack::set_last_keep(&constants::unset_value);
   } else {
     state.block = &code;
+    if (trace::state.trace) plan = nullptr;
+    else if (find_plan) plan = plan::find(&code);
+    const plan::Running running;
     try {
       for (i32 pos = head;;) {
         state.index = pos;
-        pos = eval_expression(&code, pos, end, false, false, false);
+        pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
+                   : eval_expression(&code, pos, end, false, false, false);
         if (exiting()) return;
         const i32 live = tail_index(&code);
         if (end > live) end = live;
@@ -322,6 +337,14 @@ void eval_block_rooted(Cell& code, bool chain) {
   if (trace::tracing_q()) send(trace::EXIT, &code, end, stack::arguments());
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
+}
+
+}  // namespace
+
+void eval_block_rooted(Cell& code, bool chain) { run_block(code, chain, nullptr, true); }
+
+void eval_block_planned(Cell& code, bool chain, plan::Plan* plan) {
+  run_block(code, chain, plan, false);
 }
 
 void throw_pending() {

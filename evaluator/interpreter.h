@@ -18,6 +18,10 @@
 
 namespace zel::interpreter {
 
+namespace plan {
+struct Plan;
+}
+
 // The block being evaluated is the rooted code cell of the innermost block evaluation, read
 // through a pointer (null outside any) with the index of the expression under evaluation.
 struct State {
@@ -60,6 +64,8 @@ void init();
 // becomes the caller's last value. The block cell handed to eval_block_rooted is a local of the
 // caller's that is already rooted; its index may be clamped to the tail.
 void eval_block_rooted(Cell& code, bool chain);
+// eval_block_rooted through the given plan of the block (null: the walker alone).
+void eval_block_planned(Cell& code, bool chain, plan::Plan* plan);
 inline void eval_block(const Cell* block, bool chain) {
   Cell code = *block;
   CellRoot code_root(code);
@@ -78,6 +84,10 @@ void eval_single(const Cell* value);
 // The infix look-ahead of an expression whose first value was just pushed (the left operand,
 // on top of the stack), from `pos` on; answers the index after the expression.
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
+// The same after a value delivered as eval_expression delivers it: with push? the left operand
+// is at `start` (the top before it was pushed), else in arguments[0]. An evaluated right operand
+// runs through the plan of `code` when one is given.
+i32 eval_infix_after(const Cell* code, i32 pos, i32 end, bool push, Cell* start, plan::Plan* plan);
 
 // One expression on a value area of its own in the current frame; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
@@ -98,6 +108,11 @@ inline i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool pu
   return eval_call_from(fn, code, pos, end, push, path,
                         path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
 }
+
+// The number of trailing block arguments the native `fn` takes directly when they are literal
+// blocks (the branches of if, unless and either, the condition and body of while, the bodies of
+// the other loops, the block of any, all, case and switch); 0 for any other function.
+i32 literal_block_args(const Cell* fn);
 
 // Finishes an infix call of the action `fn` (named by the operator word `name`) whose frame is
 // open with both operands fetched: type-checks the right operand and runs the action.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "datatypes/context.h"
+#include "datatypes/field_cache.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
 #include "evaluator/infix_fast.h"
@@ -35,7 +36,10 @@ Table& table() {
 }
 
 void drop(Slot& s) {
-  if (s.plan) table().dropped.push_back(std::move(s.plan));
+  if (s.plan) {
+    table().dropped.push_back(std::move(s.plan));
+    running.dropped = true;
+  }
   s.node = 0;
   s.seen = 0;
 }
@@ -103,6 +107,24 @@ bool self_evaluating_q(u32 type) {
   }
 }
 
+}  // namespace
+
+const Cell* field_of(const Cell* path) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* word = cell_at(path, head);
+  const Cell* element = word + 1;
+  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return nullptr;
+  const Cell* object = direct_value(word);
+  if (object == nullptr || type_of(object) != TYPE_OBJECT) return nullptr;
+  const i32 i = field_cache::find(object->data1, static_cast<i32>(element->data2));
+  if (i < 0) return nullptr;
+  const Cell* field = context::value_at(object->data1, i);
+  return type_of(field) == TYPE_INTEGER ? field : nullptr;
+}
+
+namespace {
+
 // Decodes a pure integer expression (see block_plan.h) from cells[i] on, before `end`, at the
 // given level; answers the index after it, or -1 when the cells do not form one.
 class PureDecoder {
@@ -136,6 +158,12 @@ class PureDecoder {
         add(PURE_WORD, *c, Cell{}, level, i);
         return i + 1;
       }
+      case TYPE_PATH: {
+        if (field_of(c) == nullptr) return -1;
+        const Cell* path = cell_at(c, static_cast<i32>(c->data1));
+        e_.steps.push_back(PureStep{*c, path[0], path[1], PURE_FIELD, level, static_cast<u16>(i)});
+        return i + 1;
+      }
       case TYPE_PAREN: {
         if (e_.parens.size() >= static_cast<std::size_t>(kMaxPureParens)) return -1;
         const i32 head = static_cast<i32>(c->data1);
@@ -150,7 +178,7 @@ class PureDecoder {
   }
 
   void add(PureKind kind, const Cell& source, const Cell& value, u8 level, i32 i) {
-    e_.steps.push_back(PureStep{source, value, kind, level, static_cast<u16>(i)});
+    e_.steps.push_back(PureStep{source, value, Cell{}, kind, level, static_cast<u16>(i)});
   }
 
   PureExpr& e_;
@@ -187,6 +215,8 @@ std::unique_ptr<Plan> build(const Cell* code) {
       op.kind = CONST;
     } else if (t == TYPE_SET_WORD) {
       op.kind = SET_WORD;
+    } else if (t == TYPE_SET_PATH) {
+      op.kind = SET_PATH;
     } else if (t == TYPE_GET_WORD) {
       op.kind = GET_WORD;
     } else if (t == TYPE_PAREN) {
@@ -205,6 +235,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
 }  // namespace
 
 Slots* slots = &table().slots;
+RunningCount running;
 const u32* collector_cycles = &collector::state.stats.cycles;
 
 void report_mismatch(const char* what, const Cell* live) {
@@ -246,11 +277,9 @@ Plan* paren_plan(Plan& p, Op& op) {
 }
 
 void free_dropped() {
-  if (Running::depth_ == 0) table().dropped.clear();
-}
-
-Running::~Running() {
-  if (--depth_ == 0 && !table().dropped.empty()) free_dropped();
+  if (running.depth != 0) return;
+  table().dropped.clear();
+  running.dropped = false;
 }
 
 void init() {

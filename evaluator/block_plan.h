@@ -28,23 +28,26 @@
 namespace zel::interpreter::plan {
 
 // What the walker did with the cell when the plan was made: a value that evaluates to itself, a
-// word holding a plain value, a get-word, a word calling a function, a set-word, a paren (run
-// with a plan of its own); WALK for everything else.
+// word holding a plain value, a get-word, a word calling a function, a set-word or set-path
+// (whose value runs through the plan), a paren (run with a plan of its own); WALK for
+// everything else.
 // PURE: an integer expression (below) starting at the cell.
-enum Kind : u8 { WALK = 0, CONST, VALUE_WORD, GET_WORD, CALL, SET_WORD, PAREN, PURE };
+enum Kind : u8 { WALK = 0, CONST, VALUE_WORD, GET_WORD, CALL, SET_WORD, SET_PATH, PAREN, PURE };
 
-// An expression of integer literals, words holding integers and parens holding one such
-// expression, joined by the operators the in-place infix step does (+ - * % and comparisons):
-// nothing in it can allocate, raise or be seen before it ends, so it is run as a flat postfix
-// program on a few local cells, and when any check or step fails the walker evaluates the
+// An expression of integer literals, words holding integers, two-element paths reading an
+// integer field of an object (`point/x`, its index found through the field cache) and parens
+// holding one such expression, joined by the operators the in-place infix step does (+ - * % and
+// comparisons): nothing in it can allocate, raise or be seen before it ends, so it is run as a flat
+// postfix program on a few local cells, and when any check or step fails the walker evaluates the
 // whole expression afresh. Cells are found by level (0: the block, from the expression's
 // start; n: the n-th paren, from its index) and index.
 inline constexpr i32 kMaxPureSteps = 32;
 inline constexpr i32 kMaxPureParens = 8;
-enum PureKind : u8 { PURE_INTEGER, PURE_WORD, PURE_OP };
+enum PureKind : u8 { PURE_INTEGER, PURE_WORD, PURE_FIELD, PURE_OP };
 struct PureStep {
-  Cell source;  // the cell
-  Cell value;   // PURE_OP: the op! the word held
+  Cell source;   // the cell
+  Cell value;    // PURE_OP: the op! the word held; PURE_FIELD: the path's head word
+  Cell element;  // PURE_FIELD: the path's field word
   PureKind kind;
   u8 level;
   u16 index;
@@ -118,6 +121,10 @@ inline Plan* find(const Cell* code) {
   return find_slow(code);
 }
 
+// The integer field a two-element path `word/field` reads from an object, or null (another
+// shape or holder, a missing field, another type). Reads only; never raises.
+const Cell* field_of(const Cell* path);
+
 // The plan of a paren's cells, owned by the plan holding `op`.
 Plan* paren_plan(Plan& p, Op& op);
 
@@ -135,16 +142,20 @@ inline bool same_cell(const Cell* a, const Cell* b) {
 extern bool check_mode;
 
 // Held while a plan runs: plans dropped meanwhile are freed when the last running one ends.
+struct RunningCount {
+  i32 depth = 0;
+  bool dropped = false;  // plans wait to be freed
+};
+extern RunningCount running;
+void free_dropped();
 class Running {
  public:
-  Running() { ++depth_; }
-  ~Running();
+  Running() { ++running.depth; }
+  ~Running() {
+    if (--running.depth == 0 && running.dropped) free_dropped();
+  }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
-
- private:
-  static inline i32 depth_ = 0;
-  friend void free_dropped();
 };
 
 // Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does

@@ -53,12 +53,15 @@ void deliver(const Cell* value, bool push) {
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
 }
 
-// set-word: assigns the value of the next expression to the word.
-i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
+}  // namespace
+
+i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push,
+                  plan::Plan* plan) {
   stack::mark_interp_native(&word);
   stack::push(&word);
   if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &word);
-  pos = eval_expression(code, pos, end, false, true, false);
+  pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
+             : eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
@@ -69,12 +72,13 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
   return pos;
 }
 
-// set-path: the value of the next expression is assigned through the path.
-i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push) {
+i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push,
+                  plan::Plan* plan) {
   stack::mark_interp_native(&set_path_name);
   stack::push(&path);
   if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &path);
-  pos = eval_expression(code, pos, end, false, true, false);
+  pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
+             : eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   std::swap(args[0], args[1]);  // the value in arguments[0], the path kept after it
@@ -84,6 +88,8 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
   else stack::unwind_last();
   return pos;
 }
+
+namespace {
 
 i32 eval_paren(const Cell& paren, i32 pos, bool push) {
   Cell* const saved = stack::open_area();
@@ -124,8 +130,8 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
 i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push, bool fav) {
   switch (type_of(&value)) {
     case TYPE_PAREN: return eval_paren(value, pos, push);
-    case TYPE_SET_WORD: return eval_set_word(code, pos, end, value, push);
-    case TYPE_SET_PATH: return eval_set_path(code, pos, end, value, push);
+    case TYPE_SET_WORD: return eval_set_word(code, pos, end, value, push, nullptr);
+    case TYPE_SET_PATH: return eval_set_path(code, pos, end, value, push, nullptr);
     case TYPE_GET_WORD: deliver(word_value(&value), push); return pos;
     case TYPE_LIT_WORD: {
       const Cell w{TYPE_WORD, value.data1, value.data2, value.data3};
@@ -311,7 +317,7 @@ void run_block(Cell& code, bool chain, plan::Plan* plan, bool find_plan) {
     state.block = &code;
     if (trace::state.trace) plan = nullptr;
     else if (find_plan) plan = plan::find(&code);
-    const plan::Running running;
+    const plan::Running in_use;
     try {
       for (i32 pos = head;;) {
         state.index = pos;

@@ -77,6 +77,13 @@ inline void eval_block(const Cell* block, bool chain) {
 // that one value.
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
                     bool functions_as_values);
+// A set-word or set-path at `pos - 1`: its frame opened, the next expression evaluated (through
+// the plan of `code` when one is given) and assigned; answers the index after it.
+i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push,
+                  plan::Plan* plan);
+i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push,
+                  plan::Plan* plan);
+
 // Evaluates one value as the only expression of a block of its own (`do` and `reduce` of a
 // single word, paren or path), leaving the result as eval_expression does with push off.
 void eval_single(const Cell* value);

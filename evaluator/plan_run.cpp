@@ -23,21 +23,6 @@ void deliver(const Cell* value, bool push) {
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
 }
 
-// set-word: as the walker, a frame named by the word holds it while the value is evaluated.
-i32 run_set_word(Plan& p, const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
-  stack::mark_interp_native(&word);
-  stack::push(&word);
-  pos = run_expression(p, code, pos, end, false, true);
-  if (exiting()) return pos;
-  Cell* args = stack::arguments();
-  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
-  word::set_checked(&args[0]);  // the value is the top, args[1]
-  stack::set_last(&args[1]);
-  if (push) stack::unwind();
-  else stack::unwind_last();
-  return pos;
-}
-
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   Plan* sub = paren_plan(p, op);
   Cell* const saved = stack::open_area();
@@ -48,6 +33,15 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   if (push) stack::close_area(saved);
   else stack::close_area_last(saved);
   return pos;
+}
+
+// The field a PURE_FIELD step reads, when the path still holds the words it held.
+const Cell* field_at(const PureStep& step, const Cell* path) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* words = cell_at(path, head);
+  if (!same_cell(&words[0], &step.value) || !same_cell(&words[1], &step.element)) return nullptr;
+  return field_of(path);
 }
 
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
@@ -70,7 +64,12 @@ bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* resul
   for (const PureStep& step : e.steps) {
     const Cell* live = bases[step.level] + step.index;
     if (!same_cell(live, &step.source)) return false;
-    const Cell* v = step.kind == PURE_INTEGER ? live : direct_value(live);
+    const Cell* v;
+    switch (step.kind) {
+      case PURE_INTEGER: v = live; break;
+      case PURE_FIELD: v = field_at(step, live); break;
+      default: v = direct_value(live);
+    }
     if (v == nullptr) return false;
     if (step.kind != PURE_OP) {
       if (type_of(v) != TYPE_INTEGER) return false;
@@ -121,7 +120,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       if (check_mode) check_call(p, op, &live);
       return run_call(p, op, code, pos + 1, end, push, &live);
     }
-    case SET_WORD: return run_set_word(p, code, pos + 1, end, live, push);
+    case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
     case PURE: {
       Cell result;
       if (run_pure(p.pures[op.pure], code, pos, end, &result)) {
@@ -142,7 +142,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   Op* op = op_at(p, pos);
   const Cell* at = cell_at(code, pos);
   if (op == nullptr || op->kind == WALK || trace::state.trace || !same_cell(at, &op->source) ||
-      (op->kind == SET_WORD && pos + 1 >= end)) {  // the walker raises need-value
+      ((op->kind == SET_WORD || op->kind == SET_PATH) && pos + 1 >= end)) {  // need-value
     return eval_expression(code, pos, end, no_infix, push, false);
   }
   check_native_depth();

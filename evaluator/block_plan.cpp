@@ -189,9 +189,11 @@ void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   PureExpr e;
   const i32 span = PureDecoder(e).expression(cell_at(code, pos), 0, 0, end - pos);
-  const bool operated = std::any_of(e.steps.begin(), e.steps.end(),
-                                    [](const PureStep& s) { return s.kind == PURE_OP; });
-  if (span <= 0 || !operated) return;
+  // without a paren or a field the walker's in-place operators do as well
+  const bool worth =
+      !e.parens.empty() || std::any_of(e.steps.begin(), e.steps.end(),
+                                       [](const PureStep& s) { return s.kind == PURE_FIELD; });
+  if (span <= 0 || !worth) return;
   e.span = span;
   op.alt = op.kind;
   op.kind = PURE;

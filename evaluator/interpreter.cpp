@@ -259,14 +259,27 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
   return pos;
 }
 
+// The end of an expression whose first value was delivered: the infix look-ahead unless
+// no_infix?, then, when the result replaces arguments[0], the frame keeps that one value.
+[[gnu::always_inline]] inline i32 finish(const Cell* code, i32 pos, i32 end, bool no_infix,
+                                         bool push, Cell* start, plan::Plan* plan) {
+  if (!no_infix) {
+    pos = eval_infix(code, pos, end, push, start, plan);
+    if (exiting()) return pos;
+  }
+  if (!push) keep_result();
+  return pos;
+}
+
 }  // namespace
+
+void keep_result() {
+  stack::keep();
+  if (trace::tracing_q()) trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
+}
 
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
   return eval_infix(code, pos, end, true, stack::record.top - 1, nullptr);
-}
-
-i32 eval_infix_after(const Cell* code, i32 pos, i32 end, bool push, Cell* start, plan::Plan* plan) {
-  return eval_infix(code, pos, end, push, start, plan);
 }
 
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
@@ -277,17 +290,12 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   const Cell value = *cell_at(code, pos);
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
-  if (!no_infix) {
-    pos = eval_infix(code, pos, end, push, start, nullptr);
-    if (exiting()) return pos;
-  }
-  if (!push) {
-    stack::keep();
-    if (trace::tracing_q()) {
-      trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
-    }
-  }
-  return pos;
+  return finish(code, pos, end, no_infix, push, start, nullptr);
+}
+
+i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
+                      plan::Plan* plan) {
+  return finish(code, pos, end, no_infix, push, start, plan);
 }
 
 // The block is held by a root, not by a stack slot: the result is kept below such a slot, and

@@ -91,10 +91,14 @@ void eval_single(const Cell* value);
 // The infix look-ahead of an expression whose first value was just pushed (the left operand,
 // on top of the stack), from `pos` on; answers the index after the expression.
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
-// The same after a value delivered as eval_expression delivers it: with push? the left operand
-// is at `start` (the top before it was pushed), else in arguments[0]. An evaluated right operand
-// runs through the plan of `code` when one is given.
-i32 eval_infix_after(const Cell* code, i32 pos, i32 end, bool push, Cell* start, plan::Plan* plan);
+// The rest of an expression after its first value was delivered as eval_expression delivers
+// it (with push? the left operand is at `start`, the top before it was pushed, else in
+// arguments[0]): the infix look-ahead unless no_infix?, an evaluated right operand running
+// through the plan of `code` when one is given; answers the index after the expression.
+i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
+                      plan::Plan* plan);
+// The end of an expression whose result replaced arguments[0]: the frame keeps that one value.
+void keep_result();
 
 // One expression on a value area of its own in the current frame; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);

@@ -153,17 +153,10 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   pos = after;
   if (exiting()) return pos;
   // only a word can be an operator; past the tail the look-ahead finds nothing either
-  if (!no_infix && pos < end && pos < tail_index(code) &&
-      type_of(cell_at(code, pos)) == TYPE_WORD) {
-    pos = eval_infix_after(code, pos, end, push, start, &p);
-    if (exiting()) return pos;
-  }
-  if (!push) {
-    stack::keep();
-    if (trace::tracing_q()) {
-      trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
-    }
-  }
+  const bool word_follows =
+      pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
+  if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
+  if (!push) keep_result();
   return pos;
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The benchmark suite in one command: Zel against Python 3 and Lua 5.4 on the same programs.
+# The benchmark suite in one command: Zel against Python 3 (/usr/bin/python3, the distribution's
+# optimised build, as the anchor) and Lua 5.4 on the same programs.
 # Builds the release zel (or takes $ZEL), installs what the suite needs from Debian when it is
 # missing (through sudo -n when not root), then runs bench/runner.py, which prints the table.
 # Arguments go to the runner (bench/run.sh --help lists them). A Zel that does not build or

@@ -53,7 +53,9 @@ def parse_arguments():
     parser.add_argument("--timeout", type=float, default=600,
                         help="seconds allowed to one run of a program")
     parser.add_argument("--zel", default="", help="the zel executable (absent: Zel is n/a)")
-    parser.add_argument("--python", default="python3", help="the Python 3 interpreter")
+    # the anchor is the distribution's optimised build, not whichever python3 comes first on PATH
+    parser.add_argument("--python", default="/usr/bin/python3",
+                        help="the Python 3 interpreter (default: /usr/bin/python3)")
     parser.add_argument("--lua", default="lua5.4", help="the Lua 5.4 interpreter")
     parser.add_argument("--only", default="", help="comma-separated program names")
     parser.add_argument("--keep", action="store_true",

@@ -54,6 +54,8 @@ const Cell* integer_operand(const Cell* c) {
 
 }  // namespace
 
+bool infix_fast_op_q(const Cell* op) { return step_of(op).kind != Kind::none; }
+
 bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
   const Step step = step_of(op);
   if (step.kind == Kind::none) return false;

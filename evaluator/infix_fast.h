@@ -20,6 +20,9 @@ inline const Cell* infix_op(const Cell* code, i32 pos) {
 
 bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right);
 
+// True for the operators infix_fast_integer can do in place.
+bool infix_fast_op_q(const Cell* op);
+
 // Writes the result over `left` and answers true when the step applies; else changes nothing.
 inline bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
   return type_of(left) == TYPE_INTEGER && infix_fast_integer(op, left, right);

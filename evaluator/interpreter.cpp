@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
+#include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
@@ -53,12 +54,15 @@ void deliver(const Cell* value, bool push) {
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
 }
 
-// set-word: assigns the value of the next expression to the word.
-i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
+}  // namespace
+
+i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push,
+                  plan::Plan* plan) {
   stack::mark_interp_native(&word);
   stack::push(&word);
   if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &word);
-  pos = eval_expression(code, pos, end, false, true, false);
+  pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
+             : eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
@@ -69,12 +73,13 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
   return pos;
 }
 
-// set-path: the value of the next expression is assigned through the path.
-i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push) {
+i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push,
+                  plan::Plan* plan) {
   stack::mark_interp_native(&set_path_name);
   stack::push(&path);
   if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &path);
-  pos = eval_expression(code, pos, end, false, true, false);
+  pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
+             : eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   std::swap(args[0], args[1]);  // the value in arguments[0], the path kept after it
@@ -84,6 +89,8 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
   else stack::unwind_last();
   return pos;
 }
+
+namespace {
 
 i32 eval_paren(const Cell& paren, i32 pos, bool push) {
   Cell* const saved = stack::open_area();
@@ -124,8 +131,8 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
 i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push, bool fav) {
   switch (type_of(&value)) {
     case TYPE_PAREN: return eval_paren(value, pos, push);
-    case TYPE_SET_WORD: return eval_set_word(code, pos, end, value, push);
-    case TYPE_SET_PATH: return eval_set_path(code, pos, end, value, push);
+    case TYPE_SET_WORD: return eval_set_word(code, pos, end, value, push, nullptr);
+    case TYPE_SET_PATH: return eval_set_path(code, pos, end, value, push, nullptr);
     case TYPE_GET_WORD: deliver(word_value(&value), push); return pos;
     case TYPE_LIT_WORD: {
       const Cell w{TYPE_WORD, value.data1, value.data2, value.data3};
@@ -175,6 +182,7 @@ void init() {
   set_path_name =
       Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("set-path", 8)), kNoWordIndex};
   init_spec_symbols();
+  plan::init();
   trace::state = trace::State{};
   collector::unregister(&trace::mark_roots);
   collector::register_(&trace::mark_roots);
@@ -189,7 +197,9 @@ namespace {
 // to the action. Taken only for an integer left operand, which every such action accepts, so
 // the general call's check of the left operand before the right one is evaluated cannot fail.
 // Answers the position after the right operand, or -1 when the general call must run.
-i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start) {
+// With a plan (of `code`), the right operand runs through it.
+i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
+                    plan::Plan* plan) {
   const Cell* left = push ? start : stack::arguments();
   if (pos + 1 >= end || type_of(left) != TYPE_INTEGER || !integer_action_q(&fn)) return -1;
   CellRoot fn_root(fn);
@@ -199,7 +209,8 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
   stack::record.top = start;
   stack::mark_interp_native(&name);
   stack::record.top = stack::arguments() + 1;
-  pos = eval_expression(code, pos + 1, end, true, true, false);
+  pos = plan ? plan::run_expression(*plan, code, pos + 1, end, true, true)
+             : eval_expression(code, pos + 1, end, true, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
@@ -211,7 +222,7 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
 // The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else
 // in arguments[0]): chains the operators that follow, strictly left to right.
 [[gnu::always_inline]] inline i32 eval_infix(const Cell* code, i32 pos, i32 end, bool push,
-                                             Cell* start) {
+                                             Cell* start, plan::Plan* plan) {
   const i32 live = tail_index(code);
   if (end > live) end = live;
   while (pos < end) {
@@ -227,7 +238,7 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
     Cell fn = *op;
     fn.header = (fn.header >> 16) & kTypeMask;
     if (!trace::tracing_q()) {
-      const i32 after = infix_evaluated(fn, code, pos, end, push, start);
+      const i32 after = infix_evaluated(fn, code, pos, end, push, start, plan);
       if (after >= 0) {
         pos = after;
         if (exiting()) return pos;
@@ -250,10 +261,27 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
   return pos;
 }
 
+// The end of an expression whose first value was delivered: the infix look-ahead unless
+// no_infix?, then, when the result replaces arguments[0], the frame keeps that one value.
+[[gnu::always_inline]] inline i32 finish(const Cell* code, i32 pos, i32 end, bool no_infix,
+                                         bool push, Cell* start, plan::Plan* plan) {
+  if (!no_infix) {
+    pos = eval_infix(code, pos, end, push, start, plan);
+    if (exiting()) return pos;
+  }
+  if (!push) keep_result();
+  return pos;
+}
+
 }  // namespace
 
+void keep_result() {
+  stack::keep();
+  if (trace::tracing_q()) trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
+}
+
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
-  return eval_infix(code, pos, end, true, stack::record.top - 1);
+  return eval_infix(code, pos, end, true, stack::record.top - 1, nullptr);
 }
 
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, bool fav) {
@@ -264,17 +292,12 @@ i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push
   const Cell value = *cell_at(code, pos);
   pos = eval_value(code, pos + 1, end, value, push, fav);
   if (exiting()) return pos;
-  if (!no_infix) {
-    pos = eval_infix(code, pos, end, push, start);
-    if (exiting()) return pos;
-  }
-  if (!push) {
-    stack::keep();
-    if (trace::tracing_q()) {
-      trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
-    }
-  }
-  return pos;
+  return finish(code, pos, end, no_infix, push, start, nullptr);
+}
+
+i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
+                      plan::Plan* plan) {
+  return finish(code, pos, end, no_infix, push, start, plan);
 }
 
 // The block is held by a root, not by a stack slot: the result is kept below such a slot, and
@@ -287,7 +310,9 @@ void eval_single(const Cell* value) {
   eval_expression(&one, 0, 1, false, false, true);
 }
 
-void eval_block_rooted(Cell& code, bool chain) {
+namespace {
+
+void run_block(Cell& code, bool chain, plan::Plan* plan, bool find_plan) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
@@ -300,10 +325,14 @@ void eval_block_rooted(Cell& code, bool chain) {
     stack::set_last_keep(&constants::unset_value);
   } else {
     state.block = &code;
+    if (trace::state.trace) plan = nullptr;
+    else if (find_plan) plan = plan::find(&code);
+    const plan::Running in_use;
     try {
       for (i32 pos = head;;) {
         state.index = pos;
-        pos = eval_expression(&code, pos, end, false, false, false);
+        pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
+                   : eval_expression(&code, pos, end, false, false, false);
         if (exiting()) return;
         const i32 live = tail_index(&code);
         if (end > live) end = live;
@@ -324,6 +353,14 @@ void eval_block_rooted(Cell& code, bool chain) {
   if (trace::tracing_q()) send(trace::EXIT, &code, end, stack::arguments());
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
+}
+
+}  // namespace
+
+void eval_block_rooted(Cell& code, bool chain) { run_block(code, chain, nullptr, true); }
+
+void eval_block_planned(Cell& code, bool chain, plan::Plan* plan) {
+  run_block(code, chain, plan, false);
 }
 
 void throw_pending() {

@@ -18,6 +18,10 @@
 
 namespace zel::interpreter {
 
+namespace plan {
+struct Plan;
+}
+
 // The block being evaluated is the rooted code cell of the innermost block evaluation, read
 // through a pointer (null outside any) with the index of the expression under evaluation.
 struct State {
@@ -60,6 +64,8 @@ void init();
 // becomes the caller's last value. The block cell handed to eval_block_rooted is a local of the
 // caller's that is already rooted; its index may be clamped to the tail.
 void eval_block_rooted(Cell& code, bool chain);
+// eval_block_rooted through the given plan of the block (null: the walker alone).
+void eval_block_planned(Cell& code, bool chain, plan::Plan* plan);
 inline void eval_block(const Cell* block, bool chain) {
   Cell code = *block;
   CellRoot code_root(code);
@@ -71,6 +77,13 @@ inline void eval_block(const Cell* block, bool chain) {
 // that one value.
 i32 eval_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push,
                     bool functions_as_values);
+// A set-word or set-path at `pos - 1`: its frame opened, the next expression evaluated (through
+// the plan of `code` when one is given) and assigned; answers the index after it.
+i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push,
+                  plan::Plan* plan);
+i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push,
+                  plan::Plan* plan);
+
 // Evaluates one value as the only expression of a block of its own (`do` and `reduce` of a
 // single word, paren or path), leaving the result as eval_expression does with push off.
 void eval_single(const Cell* value);
@@ -78,6 +91,14 @@ void eval_single(const Cell* value);
 // The infix look-ahead of an expression whose first value was just pushed (the left operand,
 // on top of the stack), from `pos` on; answers the index after the expression.
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
+// The rest of an expression after its first value was delivered as eval_expression delivers
+// it (with push? the left operand is at `start`, the top before it was pushed, else in
+// arguments[0]): the infix look-ahead unless no_infix?, an evaluated right operand running
+// through the plan of `code` when one is given; answers the index after the expression.
+i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
+                      plan::Plan* plan);
+// The end of an expression whose result replaced arguments[0]: the frame keeps that one value.
+void keep_result();
 
 // One expression on a value area of its own in the current frame; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
@@ -98,6 +119,11 @@ inline i32 eval_call(const Cell* fn, const Cell* code, i32 pos, i32 end, bool pu
   return eval_call_from(fn, code, pos, end, push, path,
                         path ? static_cast<i32>(path->data1) + 1 : 0, name, infix);
 }
+
+// The number of trailing block arguments the native `fn` takes directly when they are literal
+// blocks (the branches of if, unless and either, the condition and body of while, the bodies of
+// the other loops, the block of any, all, case and switch); 0 for any other function.
+i32 literal_block_args(const Cell* fn);
 
 // Finishes an infix call of the action `fn` (named by the operator word `name`) whose frame is
 // open with both operands fetched: type-checks the right operand and runs the action.

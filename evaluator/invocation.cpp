@@ -11,6 +11,7 @@
 #include "datatypes/natives.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
+#include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/eval_errors.h"
@@ -82,31 +83,6 @@ bool inert_q(u32 type) {
   }
 }
 
-// What a word delivers without a call: its value unless that is a function, an op or unset!
-// (those take the full evaluation, which calls them or raises). A value the direct lookup does
-// not reach is left to the full evaluation too.
-[[gnu::always_inline]] inline const Cell* plain_word_value(const Cell* word) {
-  const i32 index = static_cast<i32>(word->data3);
-  if (index < 0 || word->data1 == 0) return nullptr;
-  const Cell* context = context_cell(word->data1);
-  if (context->data2 == 0) return nullptr;
-  const Cell* v;
-  if (context->header & context::kOnStack) {
-    v = stack::record.bottom + (context->data2 - 1) + index;
-  } else {
-    const SeriesBuffer* values = memory::series_of(context->data2);
-    v = arena::as<Cell>(values->offset) + index;
-    if (arena::address_of(v) >= values->tail) return nullptr;
-  }
-  switch (type_of(v)) {
-    case TYPE_UNSET: case TYPE_FUNCTION: case TYPE_ROUTINE: case TYPE_NATIVE: case TYPE_ACTION:
-    case TYPE_OP:
-      return nullptr;
-    default:
-      return v;
-  }
-}
-
 // The value of the argument at `pos` when it starts with a literal that evaluates to itself or
 // a word holding a plain value, else null; never while tracing, whose events the full
 // evaluation sends.
@@ -114,7 +90,7 @@ bool inert_q(u32 type) {
   if (trace::tracing_q()) return nullptr;
   const Cell* v = cell_at(call.code, pos);
   const u32 t = type_of(v);
-  if (t == TYPE_WORD) return plain_word_value(v);
+  if (t == TYPE_WORD) return plain_value(v);
   return inert_q(t) ? v : nullptr;
 }
 
@@ -315,12 +291,16 @@ i32 fetch_refinements(Call& call, const Cell* path, i32 from, i32 pos) {
   return pos;
 }
 
+// A function's local cells: the /local flag, then none for each local word.
+void push_plan_locals(i32 locals) {
+  if (locals == 0) return;
+  stack::push(&constants::false_value);
+  for (i32 i = 1; i < locals; ++i) stack::push(&constants::none_value);
+}
+
 void push_locals(const Call& call, bool planned) {
   if (planned) {
-    const i32 locals = plan_locals(call.layout.data3);
-    if (locals == 0) return;
-    stack::push(&constants::false_value);
-    for (i32 i = 1; i < locals; ++i) stack::push(&constants::none_value);
+    push_plan_locals(plan_locals(call.layout.data3));
     return;
   }
   const i32 n = layout_length(call);
@@ -351,21 +331,7 @@ void run_catching_exits(Body&& body) {
   }
 }
 
-// The number of trailing block arguments a native takes directly when they are literal blocks:
-// the branches of if, unless and either, the condition and body of while, the bodies of the
-// other loops, the block of any, all, case and switch; 0 for any other function.
-i32 direct_block_args(const Call& call) {
-  if (type_of(&call.fn) != TYPE_NATIVE) return 0;
-  const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
-  if (e == &natives::either_star) return 2;
-  if (e == &natives::if_star) return 1;
-  if (e == &natives::while_star) return 2;
-  static constexpr natives::Entry kOneBlock[] = {
-      &natives::unless_star,  &natives::until_star, &natives::loop_star, &natives::repeat_star,
-      &natives::forever_star, &natives::foreach_star, &natives::any_star, &natives::all_star,
-      &natives::case_star,    &natives::switch_star};
-  return std::find(std::begin(kOneBlock), std::end(kOneBlock), e) != std::end(kOneBlock) ? 1 : 0;
-}
+i32 direct_block_args(const Call& call) { return literal_block_args(&call.fn); }
 
 // The cells from `pos` on are `count` literal blocks, none followed by an operator that would
 // take it as its left operand.
@@ -438,9 +404,64 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   return pos;
 }
 
+// The arguments from `from` to `to` of a planned call, fetched as fetch_planned fetches them
+// with the typesets the plan copied; an expression argument runs through the plan.
+i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
+                    i32 pos) {
+  for (i32 slot = from; slot < to; ++slot) {
+    const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
+    if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
+      if (const Cell* value = simple_arg(call, pos)) {
+        pos = push_simple_arg(call, value, pos);
+      } else {
+        pos = plan::run_expression(p, call.code, pos, call.end, false, true);
+      }
+    } else {
+      pos = fetch_arg(call, &ts, slot, pos);
+    }
+    if (exiting()) return pos;
+    if (op.checked & (1u << slot)) check(call, &ts, slot);
+  }
+  return pos;
+}
+
+// The planned call's arguments and run; as fetch_and_call for a call by a plain word.
+i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
+  const i32 before = op.arity - op.blocks;
+  pos = fetch_from_plan(p, op, call, 0, before, pos);
+  if (exiting()) return pos;
+  if (op.blocks > 0 && !trace::tracing_q()) {
+    const i32 after = call_with_blocks(call, op.blocks, pos);
+    if (after >= 0) return after;
+  }
+  pos = fetch_from_plan(p, op, call, before, op.arity, pos);
+  if (exiting()) return pos;
+  if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
+  if (type_of(&call.fn) == TYPE_FUNCTION) {
+    push_plan_locals(op.locals);
+    eval_body(&call.fn, &call.ref);  // call.fn is rooted
+  } else {
+    run_catching_exits([&] { call_entry(call); });
+  }
+  return pos;
+}
+
 Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
 }  // namespace
+
+i32 literal_block_args(const Cell* fn) {
+  if (type_of(fn) != TYPE_NATIVE) return 0;
+  const natives::Entry e = natives::entry(static_cast<i32>(fn->data1));
+  if (e == &natives::either_star) return 2;
+  if (e == &natives::if_star) return 1;
+  if (e == &natives::while_star) return 2;
+  static constexpr natives::Entry kOneBlock[] = {
+      &natives::unless_star,  &natives::until_star,   &natives::loop_star, &natives::repeat_star,
+      &natives::forever_star, &natives::foreach_star, &natives::any_star,  &natives::all_star,
+      &natives::case_star,    &natives::switch_star};
+  return std::find(std::begin(kOneBlock), std::end(kOneBlock), e) != std::end(kOneBlock) ? 1 : 0;
+}
 
 i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push,
                    const Cell* path, i32 path_from, const Cell* name, bool infix) {
@@ -481,6 +502,38 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
     }
     stack::pop(1);
   }
+  return pos;
+}
+
+i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
+                   const Cell* name) {
+  Call call;
+  call.fn = op.callee;
+  call.name = *name;
+  call.ref = *name;
+  call.layout = constants::none_value;
+  CellsRoot call_root(&call.fn, kCallCells);
+  call.code = code;
+  call.end = end;
+  call.infix = false;
+  const bool function = type_of(&call.fn) == TYPE_FUNCTION;
+  if (!function) std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  stack::push(&call.fn);
+  if (function) stack::mark_interp_func(&call.name);
+  else stack::mark_interp_native(&call.name);
+  pos = run_planned(p, op, call, pos);
+  if (exiting()) return pos;
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  if (trace::tracing_q()) {
+    trace::fire_event(trace::RETURN, nullptr, -1, &call.ref,
+                      push ? stack::get_top() : stack::arguments());
+  }
+  if (push) {
+    Cell* result = stack::get_top();
+    result[-1] = *result;
+  }
+  stack::pop(1);
   return pos;
 }
 

@@ -36,6 +36,38 @@ inline Cell* word_value(const Cell* word) {
   return context::get_address(word);
 }
 
+// The word's value cell when one indexed access reaches it (a bound word of a context that has
+// values, its index in range), else null; never raises. A temporary address.
+inline const Cell* direct_value(const Cell* word) {
+  const i32 index = static_cast<i32>(word->data3);
+  if (index < 0 || word->data1 == 0) return nullptr;
+  const Cell* context = context_cell(word->data1);
+  if (context->data2 == 0) return nullptr;
+  if (context->header & context::kOnStack) {
+    return stack::record.bottom + (context->data2 - 1) + index;
+  }
+  const SeriesBuffer* values = memory::series_of(context->data2);
+  const Cell* v = arena::as<Cell>(values->offset) + index;
+  return arena::address_of(v) < values->tail ? v : nullptr;
+}
+
+// What a word delivers without a call: its value unless that is a function, an op or unset!
+// (those take the full evaluation, which calls them or raises), or null; a value the direct
+// lookup does not reach is left to the full evaluation too.
+[[gnu::always_inline]] inline const Cell* plain_value(const Cell* word) {
+  const Cell* v = direct_value(word);
+  if (v == nullptr) return nullptr;
+  switch (type_of(v)) {
+    case TYPE_UNSET:
+    case TYPE_FUNCTION:
+    case TYPE_ROUTINE:
+    case TYPE_NATIVE:
+    case TYPE_ACTION:
+    case TYPE_OP: return nullptr;
+    default: return v;
+  }
+}
+
 // True when the word is bound in a context that currently has values.
 inline bool has_values_q(const Cell* word) {
   return word->data1 != 0 && static_cast<i32>(word->data3) >= 0 &&

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the format check of the lines a change adds, a release build, then
-# an ASan+UBSan build, then the suites with the collector forced at every allocation, then the
+# Builds and runs every test: the format check of the lines a change adds, a release build, the
+# script tests again with the interpreter's block plans checked (ZEL_PLAN_CHECK=1), then an
+# ASan+UBSan build, then the suites with the collector forced at every allocation, then the
 # fuzz targets. Every run gets a fresh HOME and APPDATA. `--quick`: the release build and its
 # tests only, for the edit-test loop.
 set -euo pipefail
@@ -38,6 +39,9 @@ if $quick; then
   echo "release stage passed (--quick: the other stages were not run)"
   exit 0
 fi
+
+echo "== script tests with every block plan checked against the tree walker"
+ZEL_PLAN_CHECK=1 run_ctest release -R "^zel_scripts_"
 
 echo "== sanitizer build (ASan, UBSan) and tests"
 build asan -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_TESTS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

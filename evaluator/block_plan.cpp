@@ -1,0 +1,312 @@
+// The plan table (keyed by the block's node and index, emptied at each collection), the
+// decoding of a block into its plan and the check mode's comparison.
+#include "evaluator/block_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "datatypes/context.h"
+#include "datatypes/field_cache.h"
+#include "datatypes/typeset.h"
+#include "evaluator/code_access.h"
+#include "evaluator/infix_fast.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/spec_layout.h"
+#include "evaluator/word_access.h"
+#include "runtime/collector.h"
+
+namespace zel::interpreter::plan {
+
+bool check_mode = false;
+
+namespace {
+
+// The slots, the plans dropped while one was running, and which slots hold a key.
+struct Table {
+  Slots slots;
+  std::vector<u32> used;
+  std::vector<std::unique_ptr<Plan>> dropped;
+};
+
+Table& table() {
+  static Table* t = new Table();  // lives as long as the process, like the arena
+  return *t;
+}
+
+void drop(Slot& s) {
+  if (s.plan) {
+    table().dropped.push_back(std::move(s.plan));
+    running.dropped = true;
+  }
+  s.node = 0;
+  s.seen = 0;
+}
+
+void drop_all() {
+  Table& t = table();
+  for (const u32 i : t.used) drop(t.slots.slot[i]);
+  t.used.clear();
+}
+
+// The function a word holds when the plan may call it directly (its layout already built, its
+// arguments the leading layout entries), else null. Reads without raising.
+const Cell* plannable_callee(const Cell* word) {
+  const Cell* v = direct_value(word);
+  if (v == nullptr) return nullptr;
+  const u32 t = type_of(v);
+  if (t != TYPE_FUNCTION && !native_like_q(t)) return nullptr;
+  const Cell* layout = more_cell(v, 1);
+  if (type_of(layout) != TYPE_BLOCK || !plan_direct_q(layout->data3)) return nullptr;
+  if (plan_arity(layout->data3) > kMaxArgs) return nullptr;
+  return v;
+}
+
+bool accepts_all_q(const Cell* typeset) {
+  for (u32 t = TYPE_DATATYPE; t < TYPE_COUNT; ++t) {
+    if (!typeset::has_q(typeset, t)) return false;
+  }
+  return true;
+}
+
+void decode_call(Plan& p, Op& op, const Cell* fn) {
+  const Cell* layout = more_cell(fn, 1);
+  const i32 arity = plan_arity(layout->data3);
+  op.kind = CALL;
+  op.callee = *fn;
+  op.arity = static_cast<u8>(arity);
+  op.blocks = static_cast<u8>(literal_block_args(fn));
+  op.locals = static_cast<u8>(plan_locals(layout->data3));
+  op.typesets = static_cast<u32>(p.typesets.size());
+  const Cell* ts = cells_of(layout);  // the typesets lead the layout
+  for (i32 i = 0; i < arity; ++i) {
+    p.typesets.push_back(ts[i]);
+    if (!accepts_all_q(&ts[i])) op.checked |= static_cast<u8>(1u << i);
+  }
+}
+
+bool self_evaluating_q(u32 type) {
+  switch (type) {
+    case TYPE_PAREN:
+    case TYPE_SET_WORD:
+    case TYPE_SET_PATH:
+    case TYPE_GET_WORD:
+    case TYPE_LIT_WORD:
+    case TYPE_WORD:
+    case TYPE_PATH:
+    case TYPE_GET_PATH:
+    case TYPE_LIT_PATH:
+    case TYPE_OP:
+    case TYPE_FUNCTION:
+    case TYPE_ROUTINE:
+    case TYPE_NATIVE:
+    case TYPE_ACTION:
+    case TYPE_ISSUE: return false;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+const Cell* field_of(const Cell* path) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* word = cell_at(path, head);
+  const Cell* element = word + 1;
+  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return nullptr;
+  const Cell* object = direct_value(word);
+  if (object == nullptr || type_of(object) != TYPE_OBJECT) return nullptr;
+  const i32 i = field_cache::find(object->data1, static_cast<i32>(element->data2));
+  if (i < 0) return nullptr;
+  const Cell* field = context::value_at(object->data1, i);
+  return type_of(field) == TYPE_INTEGER ? field : nullptr;
+}
+
+namespace {
+
+// Decodes a pure integer expression (see block_plan.h) from cells[i] on, before `end`, at the
+// given level; answers the index after it, or -1 when the cells do not form one.
+class PureDecoder {
+ public:
+  explicit PureDecoder(PureExpr& e) : e_(e) {}
+
+  i32 expression(const Cell* cells, u8 level, i32 i, i32 end) {
+    i = term(cells, level, i, end);
+    while (i >= 0 && i < end) {
+      const Cell* word = cells + i;
+      const Cell* op = type_of(word) == TYPE_WORD ? direct_value(word) : nullptr;
+      if (op == nullptr || type_of(op) != TYPE_OP) break;
+      if (!infix_fast_op_q(op)) return -1;
+      const i32 next = term(cells, level, i + 1, end);
+      if (next < 0) return -1;
+      add(PURE_OP, *word, *op, level, i);
+      i = next;
+    }
+    return i;
+  }
+
+ private:
+  i32 term(const Cell* cells, u8 level, i32 i, i32 end) {
+    if (i >= end || e_.steps.size() >= static_cast<std::size_t>(kMaxPureSteps)) return -1;
+    const Cell* c = cells + i;
+    switch (type_of(c)) {
+      case TYPE_INTEGER: add(PURE_INTEGER, *c, Cell{}, level, i); return i + 1;
+      case TYPE_WORD: {
+        const Cell* v = direct_value(c);
+        if (v == nullptr || type_of(v) != TYPE_INTEGER) return -1;
+        add(PURE_WORD, *c, Cell{}, level, i);
+        return i + 1;
+      }
+      case TYPE_PATH: {
+        if (field_of(c) == nullptr) return -1;
+        const Cell* path = cell_at(c, static_cast<i32>(c->data1));
+        e_.steps.push_back(PureStep{*c, path[0], path[1], PURE_FIELD, level, static_cast<u16>(i)});
+        return i + 1;
+      }
+      case TYPE_PAREN: {
+        if (e_.parens.size() >= static_cast<std::size_t>(kMaxPureParens)) return -1;
+        const i32 head = static_cast<i32>(c->data1);
+        const i32 length = tail_index(c) - head;
+        if (length <= 0) return -1;
+        e_.parens.push_back(PureParen{*c, level, static_cast<u16>(i), length});
+        const auto inner = static_cast<u8>(e_.parens.size());
+        return expression(cells_of(c) + head, inner, 0, length) == length ? i + 1 : -1;
+      }
+      default: return -1;
+    }
+  }
+
+  void add(PureKind kind, const Cell& source, const Cell& value, u8 level, i32 i) {
+    e_.steps.push_back(PureStep{source, value, Cell{}, kind, level, static_cast<u16>(i)});
+  }
+
+  PureExpr& e_;
+};
+
+// The pure expression starting at `pos`, kept when it has at least one operator.
+void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
+  if (end - pos > 0xFFFF) end = pos + 0xFFFF;
+  PureExpr e;
+  const i32 span = PureDecoder(e).expression(cell_at(code, pos), 0, 0, end - pos);
+  // without a paren or a field the walker's in-place operators do as well
+  const bool worth =
+      !e.parens.empty() || std::any_of(e.steps.begin(), e.steps.end(),
+                                       [](const PureStep& s) { return s.kind == PURE_FIELD; });
+  if (span <= 0 || !worth) return;
+  e.span = span;
+  op.alt = op.kind;
+  op.kind = PURE;
+  op.pure = static_cast<u32>(p.pures.size());
+  p.pures.push_back(std::move(e));
+}
+
+// Decodes every cell from the block's index. Nothing here allocates in the arena.
+std::unique_ptr<Plan> build(const Cell* code) {
+  auto p = std::make_unique<Plan>();
+  const i32 head = static_cast<i32>(code->data1);
+  p->head = head;
+  const i32 end = tail_index(code);
+  p->ops.resize(static_cast<std::size_t>(end - head));
+  for (i32 i = head; i < end; ++i) {
+    Op& op = p->ops[static_cast<std::size_t>(i - head)];
+    op = Op{};
+    op.source = *cell_at(code, i);
+    const u32 t = type_of(&op.source);
+    if (self_evaluating_q(t)) {
+      op.kind = CONST;
+    } else if (t == TYPE_SET_WORD) {
+      op.kind = SET_WORD;
+    } else if (t == TYPE_SET_PATH) {
+      op.kind = SET_PATH;
+    } else if (t == TYPE_GET_WORD) {
+      op.kind = GET_WORD;
+    } else if (t == TYPE_PAREN) {
+      op.kind = PAREN;
+    } else if (t == TYPE_WORD) {
+      if (const Cell* fn = plannable_callee(&op.source)) decode_call(*p, op, fn);
+      else op.kind = VALUE_WORD;
+    }
+    if (op.kind == CONST || op.kind == VALUE_WORD || op.kind == PAREN) {
+      decode_pure(*p, op, code, i, end);
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+Slots* slots = &table().slots;
+RunningCount running;
+const u32* collector_cycles = &collector::state.stats.cycles;
+
+void report_mismatch(const char* what, const Cell* live) {
+  std::fprintf(stderr, "plan check: %s (cell %08x %08x %08x %08x)\n", what, live->header,
+               live->data1, live->data2, live->data3);
+  std::abort();
+}
+
+Plan* find_slow(const Cell* code) {
+  Table& t = table();
+  if (t.slots.cycles != collector::state.stats.cycles) {
+    drop_all();
+    t.slots.cycles = collector::state.stats.cycles;
+  }
+  const i32 head = static_cast<i32>(code->data1);
+  Slot& s = t.slots.slot[slot_of(code->data2, head)];
+  if (s.node == code->data2 && s.head == head) {
+    if (s.plan) return s.plan.get();
+    if (++s.seen < 2) return nullptr;
+    s.plan = build(code);
+    return s.plan.get();
+  }
+  if (s.node == 0) t.used.push_back(static_cast<u32>(&s - t.slots.slot));
+  drop(s);
+  s.node = code->data2;
+  s.head = head;
+  s.seen = 1;
+  if (!check_mode) return nullptr;
+  s.plan = build(code);
+  return s.plan.get();
+}
+
+Plan* paren_plan(Plan& p, Op& op) {
+  if (op.sub == nullptr) {
+    p.subs.push_back(build(&op.source));
+    op.sub = p.subs.back().get();
+  }
+  return op.sub;
+}
+
+void free_dropped() {
+  if (running.depth != 0) return;
+  table().dropped.clear();
+  running.dropped = false;
+}
+
+void init() {
+  const char* v = std::getenv("ZEL_PLAN_CHECK");
+  check_mode = v != nullptr && v[0] == '1';
+  drop_all();
+  free_dropped();
+}
+
+void check_call(const Plan& p, const Op& op, const Cell* live) {
+  const Cell* v = word_value(live);
+  if (!same_cell(v, &op.callee)) report_mismatch("the callee is not the word's value", live);
+  const Cell* layout = spec_layout(v);
+  const u32 bits = layout->data3;
+  if (!plan_direct_q(bits)) report_mismatch("the walker would not take the planned call", live);
+  if (plan_arity(bits) != op.arity) report_mismatch("the arity differs", live);
+  if (plan_locals(bits) != op.locals) report_mismatch("the locals differ", live);
+  if (literal_block_args(v) != op.blocks)
+    report_mismatch("the literal-block arguments differ", live);
+  const Cell* ts = cells_of(layout);  // the typesets lead the layout
+  for (i32 i = 0; i < op.arity; ++i) {
+    if (!same_cell(&p.typesets[op.typesets + static_cast<u32>(i)], &ts[i])) {
+      report_mismatch("an argument typeset differs", live);
+    }
+  }
+}
+
+}  // namespace zel::interpreter::plan

@@ -1,0 +1,180 @@
+// Pre-decoded block plans: what the tree walker decides afresh at every cell of a block it runs
+// often (is this word a call, of which function, taking how many arguments of which kinds), kept
+// in a compact op array beside the block so later runs skip the lookups and the generic call
+// set-up.
+//
+// A block gets its plan on its second evaluation (its first with ZEL_PLAN_CHECK=1). The plan
+// holds one op per cell from the block's index: a copy of the source cell and, for a word that
+// held a function, that function and the argument facts of its spec layout. Plans are trusted
+// for nothing: every op compares its live cell with its copy and every call the word's current
+// value with its callee before use; any difference, a cell past the plan's end, tracing, or a
+// form the plan does not cover sends that expression to the tree walker, which stays the
+// reference evaluator. Planned code opens the same frames and values the walker opens, so
+// errors (Where, Near, Stack), exits and the collector see the same thing.
+//
+// Plans live outside the arena (they hold copies, never arena addresses, so a stale plan can
+// only miss its checks) and are all dropped at each collection, since a collection may move the
+// node a plan is keyed by. A plan in use when that happens is freed once no plan is running.
+//
+// ZEL_PLAN_CHECK=1 plans every block at its first evaluation and, at each planned op, decodes the
+// live cell the way the walker does and compares with the plan; a planned decision the walker
+// would not take aborts the process with a report on stderr.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "runtime/cell.h"
+
+namespace zel::interpreter::plan {
+
+// What the walker did with the cell when the plan was made: a value that evaluates to itself, a
+// word holding a plain value, a get-word, a word calling a function, a set-word or set-path
+// (whose value runs through the plan), a paren (run with a plan of its own); WALK for
+// everything else.
+// PURE: an integer expression (below) starting at the cell.
+enum Kind : u8 { WALK = 0, CONST, VALUE_WORD, GET_WORD, CALL, SET_WORD, SET_PATH, PAREN, PURE };
+
+// An expression of integer literals, words holding integers, two-element paths reading an
+// integer field of an object (`point/x`, its index found through the field cache) and parens
+// holding one such expression, joined by the operators the in-place infix step does (+ - * % and
+// comparisons): nothing in it can allocate, raise or be seen before it ends, so it is run as a flat
+// postfix program on a few local cells, and when any check or step fails the walker evaluates the
+// whole expression afresh. Cells are found by level (0: the block, from the expression's
+// start; n: the n-th paren, from its index) and index.
+inline constexpr i32 kMaxPureSteps = 32;
+inline constexpr i32 kMaxPureParens = 8;
+enum PureKind : u8 { PURE_INTEGER, PURE_WORD, PURE_FIELD, PURE_OP };
+struct PureStep {
+  Cell source;   // the cell
+  Cell value;    // PURE_OP: the op! the word held; PURE_FIELD: the path's head word
+  Cell element;  // PURE_FIELD: the path's field word
+  PureKind kind;
+  u8 level;
+  u16 index;
+};
+struct PureParen {
+  Cell source;  // the paren cell
+  u8 level;     // where the paren cell is
+  u16 index;
+  i32 length;  // its cells from its index: exactly the expression
+};
+struct PureExpr {
+  std::vector<PureStep> steps;
+  std::vector<PureParen> parens;  // each after the one holding it
+  i32 span = 0;                   // the block's cells the expression covers
+};
+
+inline constexpr i32 kMaxArgs = 8;
+
+struct Op {
+  Cell source;  // the cell at this position when the plan was made
+  Cell callee;  // CALL: the function value the word held
+  u8 kind;
+  u8 arity;      // CALL: required arguments
+  u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
+  u8 checked;    // CALL: bit i set when argument i's typeset does not accept every type
+  u8 locals;     // CALL of a function: its local cells
+  u32 typesets;  // CALL: index in Plan::typesets of its `arity` argument typesets
+  struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
+  u8 alt = WALK;               // PURE: the kind the cell has alone, taken once PURE fails
+  u32 pure = 0;                // PURE: index in Plan::pures
+};
+
+struct Plan {
+  i32 head = 0;         // the block's index the plan starts at
+  std::vector<Op> ops;  // one per cell from there on
+  std::vector<Cell> typesets;
+  std::vector<std::unique_ptr<Plan>> subs;  // owns the plans of its parens
+  std::vector<PureExpr> pures;
+};
+
+// The table's slots: a direct-mapped cache keyed by the block's node and index. `cycles` is the
+// collector's cycle count the slots belong to.
+inline constexpr u32 kSlotBits = 12;
+struct Slot {
+  u32 node = 0;
+  i32 head = 0;
+  i32 seen = 0;
+  std::unique_ptr<Plan> plan;
+};
+struct Slots {
+  Slot slot[1u << kSlotBits];
+  u32 cycles = 0;
+};
+extern Slots* slots;
+extern const u32* collector_cycles;
+
+inline u32 slot_of(u32 node, i32 head) {
+  return ((node ^ static_cast<u32>(head) * 0x9E3779B1u) * 0x9E3779B1u) >> (32 - kSlotBits);
+}
+
+Plan* find_slow(const Cell* code);
+
+// The plan of the block `code` (a block cell whose index is where evaluation starts), or null
+// when it has none yet.
+inline Plan* find(const Cell* code) {
+  const i32 head = static_cast<i32>(code->data1);
+  const Slot& s = slots->slot[slot_of(code->data2, head)];
+  if (s.node == code->data2 && s.head == head && s.plan && slots->cycles == *collector_cycles) {
+    return s.plan.get();
+  }
+  return find_slow(code);
+}
+
+// The integer field a two-element path `word/field` reads from an object, or null (another
+// shape or holder, a missing field, another type). Reads only; never raises.
+const Cell* field_of(const Cell* path);
+
+// The plan of a paren's cells, owned by the plan holding `op`.
+Plan* paren_plan(Plan& p, Op& op);
+
+// The op for absolute position `pos`, or null.
+inline Op* op_at(Plan& p, i32 pos) {
+  const auto i = static_cast<std::size_t>(pos - p.head);
+  return i < p.ops.size() ? &p.ops[i] : nullptr;
+}
+
+inline bool same_cell(const Cell* a, const Cell* b) {
+  return a->header == b->header && a->data1 == b->data1 && a->data2 == b->data2 &&
+         a->data3 == b->data3;
+}
+
+extern bool check_mode;
+
+// Held while a plan runs: plans dropped meanwhile are freed when the last running one ends.
+struct RunningCount {
+  i32 depth = 0;
+  bool dropped = false;  // plans wait to be freed
+};
+extern RunningCount running;
+void free_dropped();
+class Running {
+ public:
+  Running() { ++running.depth; }
+  ~Running() {
+    if (--running.depth == 0 && running.dropped) free_dropped();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+};
+
+// Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does
+// with functions not taken as values, through the plan's op for `pos` when its checks hold.
+i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push);
+
+// A call decoded by the plan, the word at `pos - 1` (copied to `name`) checked to still hold
+// op.callee: pushes and calls it as the walker does, its arguments run through the plan too.
+i32 run_call(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
+             const Cell* name);
+
+// Reads ZEL_PLAN_CHECK; drops every plan.
+void init();
+
+// The check mode's report of a planned decision or value the walker does not share: aborts.
+[[noreturn]] void report_mismatch(const char* what, const Cell* live);
+
+// The check mode's comparison of a CALL op with what the walker decides for the live word:
+// aborts when they differ.
+void check_call(const Plan& p, const Op& op, const Cell* live);
+
+}  // namespace zel::interpreter::plan

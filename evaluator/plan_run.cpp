@@ -1,0 +1,163 @@
+// Running one expression through a block plan: the first value of the expression done as the
+// walker does it without its decoding (a self-evaluating value, a word's value, a call whose
+// word still holds the planned function, a set-word, a paren with its own plan), then the
+// walker's infix look-ahead. Anything else, or any failed check, is the walker's.
+#include "evaluator/block_plan.h"
+#include "evaluator/code_access.h"
+#include "evaluator/compiled_support.h"
+#include "evaluator/infix_fast.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/native_depth.h"
+#include "evaluator/trace_events.h"
+#include "evaluator/word_access.h"
+#include "runtime/roots.h"
+#include "runtime/stack.h"
+
+namespace zel::interpreter::plan {
+
+namespace {
+
+void deliver(const Cell* value, bool push) {
+  if (push) stack::push(value);
+  else stack::set_last_keep(value);
+  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
+}
+
+i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
+  Plan* sub = paren_plan(p, op);
+  Cell* const saved = stack::open_area();
+  Cell paren = live;
+  const CellRoot paren_root(paren);
+  eval_block_planned(paren, true, sub);
+  if (exiting()) return pos;
+  if (push) stack::close_area(saved);
+  else stack::close_area_last(saved);
+  return pos;
+}
+
+// The field a PURE_FIELD step reads, when the path still holds the words it held.
+const Cell* field_at(const PureStep& step, const Cell* path) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* words = cell_at(path, head);
+  if (!same_cell(&words[0], &step.value) || !same_cell(&words[1], &step.element)) return nullptr;
+  return field_of(path);
+}
+
+// Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
+// nothing, when a cell is not its copy, a word no longer holds an integer or its operator, or a
+// step does not apply (a result leaving 32 bits, a zero divisor, a non-integer left operand).
+// Nothing here allocates, so the cell addresses hold throughout.
+bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result) {
+  if (pos + e.span > end || pos + e.span > tail_index(code)) return false;
+  const Cell* bases[kMaxPureParens + 1];
+  bases[0] = cell_at(code, pos);
+  for (std::size_t k = 0; k < e.parens.size(); ++k) {
+    const PureParen& paren = e.parens[k];
+    const Cell* c = bases[paren.level] + paren.index;
+    if (!same_cell(c, &paren.source)) return false;
+    if (tail_index(c) - static_cast<i32>(c->data1) != paren.length) return false;
+    bases[k + 1] = cell_at(c, static_cast<i32>(c->data1));
+  }
+  Cell values[kMaxPureSteps];
+  i32 n = 0;
+  for (const PureStep& step : e.steps) {
+    const Cell* live = bases[step.level] + step.index;
+    if (!same_cell(live, &step.source)) return false;
+    const Cell* v;
+    switch (step.kind) {
+      case PURE_INTEGER: v = live; break;
+      case PURE_FIELD: v = field_at(step, live); break;
+      default: v = direct_value(live);
+    }
+    if (v == nullptr) return false;
+    if (step.kind != PURE_OP) {
+      if (type_of(v) != TYPE_INTEGER) return false;
+      values[n++] = *v;
+      continue;
+    }
+    --n;
+    if (!same_cell(v, &step.value) || !infix_fast(&step.value, &values[n - 1], &values[n])) {
+      return false;
+    }
+  }
+  *result = values[0];
+  return true;
+}
+
+// The check mode's lock step for what has no effect but its value (a self-evaluating value, a
+// word's value, a pure expression): the walker evaluates the same `span` cells too and must
+// answer the same value.
+void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
+  const i32 after = eval_expression(code, pos, pos + span, span == 1, true, false);
+  const Cell walked = *stack::get_top();
+  stack::pop(1);
+  if (after != pos + span || !same_cell(&walked, planned)) {
+    report_mismatch("the walker answers another value", cell_at(code, pos));
+  }
+}
+
+// The first value of the expression; -1 when the walker must evaluate the whole expression.
+i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push) {
+  switch (op.kind) {
+    case CONST:
+      if (check_mode) check_value(code, pos, 1, &live);
+      deliver(&live, push);
+      return pos + 1;
+    case VALUE_WORD: {
+      const Cell* v = plain_value(&live);
+      if (v == nullptr) return -1;
+      if (check_mode) {
+        const Cell value = *v;
+        check_value(code, pos, 1, &value);
+      }
+      deliver(v, push);
+      return pos + 1;
+    }
+    case GET_WORD: deliver(word_value(&live), push); return pos + 1;
+    case CALL: {
+      if (!has_values_q(&live) || !same_cell(word_value(&live), &op.callee)) return -1;
+      if (check_mode) check_call(p, op, &live);
+      return run_call(p, op, code, pos + 1, end, push, &live);
+    }
+    case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
+    case PURE: {
+      Cell result;
+      if (run_pure(p.pures[op.pure], code, pos, end, &result)) {
+        if (check_mode) check_value(code, pos, p.pures[op.pure].span, &result);
+        deliver(&result, push);
+        return pos + p.pures[op.pure].span;
+      }
+      op.kind = op.alt;  // it failed once; the cell is taken alone from now on
+      return -1;
+    }
+    default: return run_paren(p, op, live, pos + 1, push);
+  }
+}
+
+}  // namespace
+
+i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push) {
+  Op* op = op_at(p, pos);
+  const Cell* at = cell_at(code, pos);
+  if (op == nullptr || op->kind == WALK || trace::state.trace || !same_cell(at, &op->source) ||
+      ((op->kind == SET_WORD || op->kind == SET_PATH) && pos + 1 >= end)) {  // need-value
+    return eval_expression(code, pos, end, no_infix, push, false);
+  }
+  check_native_depth();
+  Cell* const start = stack::record.top;
+  const Cell live = *at;
+  const i32 after = run_first(p, *op, live, code, pos, end, push);
+  if (after < 0) return eval_expression(code, pos, end, no_infix, push, false);
+  pos = after;
+  if (exiting()) return pos;
+  // only a word can be an operator; past the tail the look-ahead finds nothing either
+  const bool word_follows =
+      pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
+  if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
+  if (!push) keep_result();
+  return pos;
+}
+
+}  // namespace zel::interpreter::plan

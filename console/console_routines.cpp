@@ -32,7 +32,6 @@ namespace zel::routines {
 
 namespace {
 
-inline constexpr int kNoCreate = detail::id(ErrorCategory::access, "no-create");
 inline constexpr i32 kStdinLineCapacity = 256;
 
 void set_buffer_history() {
@@ -97,7 +96,8 @@ void write_cfg_file() {
   const addr_t head = binary::zs_head(args + 1);
   const std::string_view bytes(reinterpret_cast<const char*>(arena::at(head)),
                                static_cast<std::size_t>(binary::zs_length_q(args + 1)));
-  if (!terminal::replace_private_file(path, bytes)) fire(ErrorCategory::access, kNoCreate, args);
+  if (!terminal::replace_private_file(path, bytes))
+    fire(ErrorCategory::access, access_error::no_create, args);
   stack::set_last(&constants::unset_value);
 }
 

@@ -227,7 +227,7 @@ Cell* copy(Cell* series, Cell* result, Cell* part, bool deep, Cell* types) {
   if (deep) {
     if (cycles::find_q(series->data2)) {
       cycles::reset();
-      fire(ErrorCategory::internal, series_errors::no_cycle);
+      fire(ErrorCategory::internal, internal_error::no_cycle);
     }
     cycles::push(series->data2);
   }

@@ -297,7 +297,7 @@ Cell* make(Cell*, Cell* spec, i32) {
       const Cell user = *context::get_word_at(error_catalog::errors(),
                                               static_cast<i32>(ErrorCategory::user));
       const Cell message = *context::get_word_at(
-          error_catalog::category(static_cast<i32>(ErrorCategory::user)), 2);
+          error_catalog::category(static_cast<i32>(ErrorCategory::user)), user_error::message);
       return create(&user, &message, spec, nullptr, nullptr);
     }
     default: {

@@ -31,11 +31,9 @@ namespace zel::file {
 
 namespace {
 
-constexpr int kCannotOpen = 2;  // access `cannot-open`
-
 [[noreturn]] void cannot_open(const Cell* path) {
   const Cell p = *path;
-  fire(ErrorCategory::access, kCannotOpen, &p);
+  fire(ErrorCategory::access, access_error::cannot_open, &p);
 }
 
 std::string os_path_or_fail(Cell* path) {

@@ -22,8 +22,6 @@ namespace imaging = platform::imaging;
 
 namespace {
 
-inline constexpr int kBadMedia = detail::id(ErrorCategory::access, "bad-media");
-
 int image_class = 0;
 
 // Pixels live outside the arena, so arena allocations alone would seldom start a collection
@@ -55,7 +53,7 @@ Pixels blank(i32 width, i32 height, u32 fill) {
 
 }  // namespace
 
-void bad_media() { fire(ErrorCategory::access, kBadMedia); }
+void bad_media() { fire(ErrorCategory::access, access_error::bad_media); }
 
 void init_backend() {
   image_class = externals::register_type("image", &release_record);

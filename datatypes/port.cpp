@@ -27,12 +27,6 @@ namespace {
 inline constexpr u32 kPortClass = 2;
 enum Field : i32 { SPEC = 0, SCHEME = 1, ACTOR = 2 };
 
-inline constexpr int kNoScheme = detail::id(ErrorCategory::access, "no-scheme");
-inline constexpr int kUnknownScheme = detail::id(ErrorCategory::access, "unknown-scheme");
-inline constexpr int kInvalidPort = detail::id(ErrorCategory::access, "invalid-port");
-inline constexpr int kInvalidActor = detail::id(ErrorCategory::access, "invalid-actor");
-inline constexpr int kNoPortAction = detail::id(ErrorCategory::access, "no-port-action");
-
 // The value of a field of an object reached from `system` by field names, or none.
 Cell system_value(std::initializer_list<const char*> fields) {
   const Cell* v = system_fields::find(fields);
@@ -100,10 +94,11 @@ class Arguments {
 
 Cell Arguments::call(const char* action) const {
   Cell actor = *field(base_, ACTOR);
-  if (type_of(&actor) != TYPE_OBJECT) fire(ErrorCategory::access, kInvalidPort);
+  if (type_of(&actor) != TYPE_OBJECT) fire(ErrorCategory::access, access_error::invalid_port);
   const Cell name = names::word(action);
   Cell fn = *object::get_field(&actor, &name);
-  if (type_of(&fn) != TYPE_FUNCTION) fire(ErrorCategory::access, kNoPortAction, &name);
+  if (type_of(&fn) != TYPE_FUNCTION)
+    fire(ErrorCategory::access, access_error::no_port_action, &name);
   CellRoot keep(fn);
   return callbacks::call_cells(&fn, action, base_, static_cast<i32>(stack::record.top - base_),
                                0);
@@ -117,14 +112,14 @@ const ActionRow* native_table(const Cell* port) {
   const Cell* actor = field(port, ACTOR);
   if (type_of(actor) != TYPE_HANDLE) return nullptr;
   const ActionRow* table = port_actors::table(static_cast<i32>(actor->data2));
-  if (!table) fire(ErrorCategory::access, kInvalidActor, actor);
+  if (!table) fire(ErrorCategory::access, access_error::invalid_actor, actor);
   return table;
 }
 
 // The native table's function for an action; an empty entry is refused.
 template <class Fn>
 Fn native(Fn fn) {
-  if (!fn) fire(ErrorCategory::access, kNoPortAction);
+  if (!fn) fire(ErrorCategory::access, access_error::no_port_action);
   return fn;
 }
 
@@ -357,7 +352,7 @@ Cell* make(Cell*, Cell* spec, i32) {
   Cell s = spec_object(spec);
   CellRoot keep_spec(s);
   Cell scheme = *field(&s, 0);
-  if (type_of(&scheme) != TYPE_WORD) fire(ErrorCategory::access, kNoScheme, spec);
+  if (type_of(&scheme) != TYPE_WORD) fire(ErrorCategory::access, access_error::no_scheme, spec);
   CellRoot keep_scheme(scheme);
   Cell proto = system_value({"standard", "port"});
   CellRoot keep_proto(proto);
@@ -369,12 +364,13 @@ Cell* make(Cell*, Cell* spec, i32) {
   *field(port, SPEC) = s;
   *field(port, SCHEME) = scheme;
   Cell registered = find_scheme(&scheme);
-  if (type_of(&registered) != TYPE_OBJECT) fire(ErrorCategory::access, kUnknownScheme, spec);
+  if (type_of(&registered) != TYPE_OBJECT)
+    fire(ErrorCategory::access, access_error::unknown_scheme, spec);
   const Cell actor = *field(&registered, 3);
   const bool native_actor = type_of(&actor) == TYPE_HANDLE &&
                             port_actors::table(static_cast<i32>(actor.data2)) != nullptr;
   if (type_of(&actor) != TYPE_OBJECT && !native_actor) {
-    fire(ErrorCategory::access, kInvalidActor, spec);
+    fire(ErrorCategory::access, access_error::invalid_actor, spec);
   }
   *field(port, ACTOR) = actor;
   return port;

@@ -61,7 +61,7 @@ bool movable_target_q(u32 t) {
 [[noreturn]] void move_bad(const Cell* origin, const Cell* target) {
   const Cell a = datatype::value(type_of(origin));
   const Cell b = datatype::value(type_of(target));
-  fire(ErrorCategory::script, series_errors::move_bad, &a, &b);
+  fire(ErrorCategory::script, script_error::move_bad, &a, &b);
 }
 
 // Removes `count` units at `index` (cut at the tail), the rest moving down.

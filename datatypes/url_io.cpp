@@ -31,8 +31,6 @@ namespace zel::url_io {
 
 namespace {
 
-inline constexpr int kNoConnect = detail::id(ErrorCategory::access, "no-connect");
-
 // Sent when a request has no header block of its own.
 constexpr struct {
   const char* name;
@@ -46,7 +44,7 @@ constexpr struct {
 [[noreturn]] void no_connect(const Cell* url, const std::string& reason) {
   const Cell u = *url;
   Cell* why = io_values::push_text(reason);
-  fire(ErrorCategory::access, kNoConnect, &u, why);
+  fire(ErrorCategory::access, access_error::no_connect, &u, why);
 }
 
 bool http_q(Cell* url) {

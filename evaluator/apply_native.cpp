@@ -13,13 +13,13 @@
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -84,7 +84,7 @@ bool next_value(Apply& a, const Cell* fill, i32 r) {
   if (!a.more_q()) {
     if (!a.all) {
       const Cell w = argument_word(a, r);
-      fire(ErrorCategory::script, eval_error::no_arg, a.name, &w);
+      fire(ErrorCategory::script, script_error::no_arg, a.name, &w);
     }
     stack::push(fill);
     return true;
@@ -196,7 +196,7 @@ i32 find_refinement(const Apply& a, const Cell* element) {
       return i;
     }
   }
-  fire(ErrorCategory::script, eval_error::no_refine, a.name, element);
+  fire(ErrorCategory::script, script_error::no_refine, a.name, element);
 }
 
 // /all: every refinement in spec order with its truth from the block.
@@ -217,7 +217,7 @@ bool fetch_all(Apply& a, i32 first) {
 bool element_truth(const Apply& a, const Cell* element) {
   const u32 t = type_of(element);
   if (t == TYPE_WORD || t == TYPE_REFINEMENT) return true;
-  if (t != TYPE_GET_WORD) fire(ErrorCategory::script, eval_error::bad_refine, element);
+  if (t != TYPE_GET_WORD) fire(ErrorCategory::script, script_error::bad_refine, element);
   Cell word = *element;
   word.header = TYPE_WORD;
   const Cell* v = interpreter::word_value(&word);
@@ -229,7 +229,7 @@ bool element_truth(const Apply& a, const Cell* element) {
 // Uses the refinement `element` names; a second use raises dup-refine.
 bool use_refinement(Apply& a, const Cell* element, bool active, char* used, const Cell* where) {
   const i32 r = find_refinement(a, element);
-  if (used[r]) fire(ErrorCategory::script, eval_error::dup_refine, where);
+  if (used[r]) fire(ErrorCategory::script, script_error::dup_refine, where);
   used[r] = 1;
   return fetch_refinement(a, r, active);
 }
@@ -260,7 +260,7 @@ bool fetch_named(Apply& a, const Cell* path) {
   while (a.more_q()) {
     const Cell value = *block::zs_abs_at(a.code, a.pos);
     if (type_of(&value) != TYPE_REFINEMENT) {
-      fire(ErrorCategory::script, eval_error::bad_refine, &value);
+      fire(ErrorCategory::script, script_error::bad_refine, &value);
     }
     ++a.pos;
     if (!use_refinement(a, &value, true, used.data(), &value)) return false;

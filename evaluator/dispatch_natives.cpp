@@ -11,11 +11,11 @@
 #include "evaluator/action_entries.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -51,7 +51,7 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
     const Cell* v = spread ? (i < available ? block::zs_head(values) + i : nullptr) : values;
     if (v && type_of(v) == TYPE_UNSET && !any) {
       const Cell bad = *w;
-      fire(ErrorCategory::script, eval_error::need_value, &bad);
+      fire(ErrorCategory::script, script_error::need_value, &bad);
     }
   }
   for (i32 i = 0; i < n; ++i) {
@@ -208,7 +208,7 @@ void case_star(bool, const i32* refinements) {
     const Cell condition = *stack::arguments();
     if (pos >= end) {
       const Cell w = named("case", 4);
-      fire(ErrorCategory::script, eval_error::need_value, &w);
+      fire(ErrorCategory::script, script_error::need_value, &w);
     }
     if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
     if (logic::false_value_q(&condition)) {
@@ -256,7 +256,7 @@ void set_star(bool, const i32* refinements) {
   const bool any = refinements[0] != -1;
   if (type_of(&args[1]) == TYPE_UNSET && !any) {
     const Cell w = args[0];
-    fire(ErrorCategory::script, eval_error::need_value, &w);
+    fire(ErrorCategory::script, script_error::need_value, &w);
   }
   switch (type_of(args)) {
     case TYPE_PATH: case TYPE_GET_PATH: case TYPE_SET_PATH: case TYPE_LIT_PATH: {

@@ -77,7 +77,7 @@ void enbase_star(bool, const i32* refinements) {
   const binary::Base base = chosen_base(refinements);
   const Bytes input = bytes_of(stack::argument(0));
   if (!binary::encoded_capacity(base, input.size())) {
-    fire(ErrorCategory::script, kTooLong);
+    fire(ErrorCategory::script, script_error::too_long);
   }
   const std::string text = binary::encode(base, input);
   result_string(text);

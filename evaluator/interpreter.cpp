@@ -8,13 +8,13 @@
 #include "datatypes/error.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/collector.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -56,7 +56,7 @@ void deliver(const Cell* value, bool push) {
 i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
   stack::mark_interp_native(&word);
   stack::push(&word);
-  if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &word);
+  if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &word);
   pos = eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
@@ -72,7 +72,7 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
 i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool push) {
   stack::mark_interp_native(&set_path_name);
   stack::push(&path);
-  if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &path);
+  if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &path);
   pos = eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
@@ -106,7 +106,7 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
       const Cell fn = *v;
       return eval_call(&fn, code, pos, end, push, nullptr, &word, false);
     }
-    case TYPE_OP: fire(ErrorCategory::script, eval_error::no_op_arg, &word);
+    case TYPE_OP: fire(ErrorCategory::script, script_error::no_op_arg, &word);
     default:
       if (push) {
         stack::push(v);
@@ -149,7 +149,7 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
     case TYPE_ISSUE:
       if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
           system_issue_q(&value)) {
-        fire(ErrorCategory::internal, eval_error::zel_system);
+        fire(ErrorCategory::internal, internal_error::zel_system);
       }
       deliver(&value, push);
       return pos;

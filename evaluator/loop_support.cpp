@@ -11,10 +11,10 @@
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/action_entries.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 
 namespace zel::natives::loop {
@@ -154,7 +154,7 @@ void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, 
       fire(ErrorCategory::script, script_error::invalid_arg, &w);
     }
     if (type_of(value_of(i)) == TYPE_UNSET && !any) {
-      fire(ErrorCategory::script, eval_error::need_value, &w);
+      fire(ErrorCategory::script, script_error::need_value, &w);
     }
   }
   for (i32 i = 0; i < n; ++i) {

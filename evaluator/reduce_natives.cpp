@@ -3,9 +3,9 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/reducing.h"
 #include "evaluator/value_natives.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 
@@ -140,7 +140,7 @@ void compose_block(const Cell* value, bool deep, bool only, Cell* out) {
   if (type_of(value) != TYPE_BLOCK) {
     const Cell expected{TYPE_DATATYPE, TYPE_BLOCK, 0, 0};
     const Cell got{TYPE_DATATYPE, type_of(value), 0, 0};
-    fire(ErrorCategory::script, native_error::expect_val, &expected, &got);
+    fire(ErrorCategory::script, script_error::expect_val, &expected, &got);
   }
   const Cell* r = compose_level(value, deep, only, out);
   if (r == nullptr) return;

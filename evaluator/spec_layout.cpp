@@ -4,7 +4,7 @@
 #include "datatypes/block.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
-#include "evaluator/eval_errors.h"
+#include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
@@ -74,7 +74,7 @@ void build(Cell* fn, Cell* layout) {
         break;
       case TYPE_SET_WORD:
         if (!is_q(&c, spec_symbols.return_)) {
-          fire(ErrorCategory::script, eval_error::bad_func_def, &c);
+          fire(ErrorCategory::script, script_error::bad_func_def, &c);
         }
         add_argument(layout, &spec, i, n, ARG_RETURN);
         break;

@@ -9,9 +9,9 @@
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/host_native_support.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 
 namespace zel::natives {
@@ -154,7 +154,7 @@ void as_star(bool, const i32*) {
         (any_string_q(target) && any_string_q(from)))) {
     const Cell a{TYPE_DATATYPE, from, 0, 0};
     const Cell b{TYPE_DATATYPE, target, 0, 0};
-    fire(ErrorCategory::script, native_error::not_same_class, &a, &b);
+    fire(ErrorCategory::script, script_error::not_same_class, &a, &b);
   }
   Cell r = args[1];
   cell::set_type(&r, target);

@@ -152,11 +152,11 @@ void raise(const SyntaxError& error) {
   Cell near = text_value(error.near);
   const CellRoot keep_near(near);
   switch (error.id) {
-    case syntax_id::invalid: {
+    case syntax_error::invalid: {
       const Cell type = datatype::value(error.datatype);
       fire(ErrorCategory::syntax, error.id, &line, &type, &near);
     }
-    case syntax_id::missing: {
+    case syntax_error::missing: {
       const Cell expected{TYPE_CHAR, 0, static_cast<u8>(error.expected), 0};
       fire(ErrorCategory::syntax, error.id, &line, &expected, &near);
     }

@@ -119,8 +119,6 @@ void write_clipboard() {
   }
 }
 
-inline constexpr int kCannotOpen = detail::id(ErrorCategory::access, "cannot-open");
-
 std::string formed(Cell* value) {
   Cell* out = stack::alloc_slot();
   string::zs_make_at(out, 16);
@@ -139,7 +137,7 @@ void write_stdout() {
     default: bytes = formed(data); break;
   }
   if (simple_io::write_file(simple_io::WriteTarget{}, bytes, false) != simple_io::IoStatus::ok) {
-    fire(ErrorCategory::access, kCannotOpen, &constants::none_value);
+    fire(ErrorCategory::access, access_error::cannot_open, &constants::none_value);
   }
   stack::set_last(&constants::unset_value);
 }

@@ -24,8 +24,6 @@ constexpr std::string_view kMakerSpec =
     "[\"Makes a routine from native code (only while the system starts)\" "
     "spec [block!] body [block!]]";
 
-inline constexpr int kRoutines = detail::internal("routines");
-
 // The registry index named by a body block of one word; an unknown name is a boot fault.
 i32 code_index(Cell* body) {
   const Cell* head = block::zs_head(body);
@@ -40,7 +38,7 @@ i32 code_index(Cell* body) {
 }
 
 void make_routine() {
-  if (!booting) fire(ErrorCategory::internal, kRoutines);
+  if (!booting) fire(ErrorCategory::internal, internal_error::routines);
   Cell* args = stack::arguments();
   const i32 index = code_index(args + 1);
   stack::set_last(routine::push(args, args + 1, index, -1, false));

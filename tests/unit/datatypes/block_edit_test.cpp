@@ -161,7 +161,7 @@ TEST_F(BlockEditTest, SwapTrimAndCopy) {
   Cell* self = build("1");
   block::append_cell(self, self);
   EXPECT_TRUE(raises([&] { run({*self}, [] { actions::copy_star(kNo, 1, kNo); }); },
-                     ErrorCategory::internal, 9));
+                     ErrorCategory::internal, internal_error::no_cycle));
 }
 
 TEST_F(BlockEditTest, RemoveReverseAndMove) {
@@ -203,8 +203,11 @@ TEST_F(BlockEditTest, RemoveReverseAndMove) {
   run({*from, *to, integer(2)}, [] { actions::move_star(2); });
   EXPECT_EQ(mold(*from), "[3]");
   EXPECT_EQ(mold(*to), "[1 2 9]");
-  EXPECT_TRUE(raises([&] { run({*from, *str("x"), integer(2)}, [] { actions::move_star(2); }); },
-                     ErrorCategory::script, 60));
+  EXPECT_TRUE(raises(
+      [&] {
+        run({*from, *str("x"), integer(2)}, [] { actions::move_star(2); });
+      },
+      ErrorCategory::script, script_error::move_bad));
 }
 
 TEST_F(BlockEditTest, RandomShufflesPicksAndSeeds) {

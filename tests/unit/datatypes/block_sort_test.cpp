@@ -101,7 +101,8 @@ TEST_F(BlockSortTest, RefinementErrors) {
                      script_error::invalid_refine_arg));
   SortCall all{""};
   all.all = true;
-  EXPECT_TRUE(raises([&] { sort_block(build("1 2"), all); }, ErrorCategory::script, 27));
+  EXPECT_TRUE(raises([&] { sort_block(build("1 2"), all); }, ErrorCategory::script,
+                     script_error::bad_refines));
   SortCall offset{""};
   offset.skip = 1;
   offset.compare = integer(2);
@@ -109,7 +110,8 @@ TEST_F(BlockSortTest, RefinementErrors) {
                      script_error::out_of_range));
   SortCall no_skip{""};
   no_skip.compare = integer(1);
-  EXPECT_TRUE(raises([&] { sort_block(s, no_skip); }, ErrorCategory::script, 27));
+  EXPECT_TRUE(
+      raises([&] { sort_block(s, no_skip); }, ErrorCategory::script, script_error::bad_refines));
   SortCall bad{""};
   bad.compare = *str("x");
   EXPECT_TRUE(raises([&] { sort_block(s, bad); }, ErrorCategory::script,

@@ -50,7 +50,7 @@ TEST_F(Image, DeletedPixelsAreBadMedia) {
       ADD_FAILURE() << source << " read deleted pixels";
     } catch (const FiredError& e) {
       EXPECT_EQ(e.category, ErrorCategory::access) << source;
-      EXPECT_EQ(e.id, detail::id(ErrorCategory::access, "bad-media")) << source;
+      EXPECT_EQ(e.id, access_error::bad_media) << source;
     }
   }
 }

@@ -5,9 +5,9 @@
 
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/natives.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/throw.h"
 #include "tests/harness/eval_setup.h"

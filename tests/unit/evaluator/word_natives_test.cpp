@@ -4,9 +4,9 @@
 
 #include "datatypes/bitset.h"
 #include "datatypes/block.h"
-#include "tests/unit/datatypes/number_values.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
+#include "tests/unit/datatypes/number_values.h"
 
 namespace zel::test {
 namespace {
@@ -31,8 +31,11 @@ TEST_F(WordNatives, SetOperationsDispatchOnTheirFirstArgument) {
       {code({pth({w("unique"), w("skip")}), blkv({i(1), i(2), i(1), i(3)}), i(2)}), "[1 2]"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.code), c.result);
-  EXPECT_TRUE(raises([] { eval(code({w("union"), blkv({i(1)}), *str("a")})); },
-                     ErrorCategory::script, native_error::expect_val));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("union"), blkv({i(1)}), *str("a")}));
+      },
+      ErrorCategory::script, script_error::expect_val));
   EXPECT_TRUE(raises([] { eval(code({w("union"), i(1), i(2)})); }, ErrorCategory::script,
                      script_error::expect_arg));
   EXPECT_TRUE(raises([] { eval(code({w("complement?"), i(1)})); }, ErrorCategory::script,
@@ -152,9 +155,11 @@ TEST_F(WordNatives, AsRetypesWithinTheClass) {
   EXPECT_EQ(r.data2, s->data2);
   const Cell p = eval(code({w("as"), blkv({}), *code({w("a"), w("b")}, TYPE_LIT_PATH)}));
   EXPECT_EQ(type_of(&p), TYPE_BLOCK);
-  EXPECT_TRUE(raises([] { eval(code({w("as"), Cell{TYPE_DATATYPE, TYPE_BLOCK, 0, 0},
-                                     *str("x")})); },
-                     ErrorCategory::script, native_error::not_same_class));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("as"), Cell{TYPE_DATATYPE, TYPE_BLOCK, 0, 0}, *str("x")}));
+      },
+      ErrorCategory::script, script_error::not_same_class));
 }
 
 TEST_F(WordNatives, StatsCountsWhatIsInUse) {

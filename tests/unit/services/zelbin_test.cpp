@@ -15,9 +15,6 @@
 namespace zel {
 namespace {
 
-constexpr int kInvalidRecord = detail::script("zb-invalid-record");
-constexpr int kNoCodec = detail::id(ErrorCategory::access, "no-codec");
-
 Bytes bytes(std::initializer_list<int> list) {
   Bytes out;
   for (int b : list) out.push_back(static_cast<u8>(b));
@@ -83,7 +80,7 @@ class Zelbin : public test::Booted {
 
   static std::string invalid() {
     return "error " + std::to_string(static_cast<int>(ErrorCategory::script)) + " " +
-           std::to_string(kInvalidRecord);
+           std::to_string(script_error::zb_invalid_record);
   }
 };
 
@@ -207,7 +204,7 @@ TEST_F(Zelbin, ValuesWithoutSerialFormAreNamed) {
       ADD_FAILURE() << "encoded type " << type_of(&refused);
     } catch (const FiredError& e) {
       EXPECT_EQ(e.category, ErrorCategory::access);
-      EXPECT_EQ(e.id, kNoCodec);
+      EXPECT_EQ(e.id, access_error::no_codec);
       EXPECT_EQ(type_of(&e.args[0]), type_of(&refused));
     }
     stack::pop(1);
@@ -312,7 +309,7 @@ TEST_F(Zelbin, MalformedRecordsAreRefused) {
   EXPECT_EQ(decode(bytes({'Z', 'E', 'L', 'B', 'I', 'X', 2, 1, 1, 1, 0x80})), "container");
   EXPECT_EQ(decode(bytes({'Z', 'E', 'L', 'B', 'I', 'N', 2, 3, 1, 2, 3, 4})), "container");
   const std::string no_codec = "error " + std::to_string(static_cast<int>(ErrorCategory::access)) +
-                               " " + std::to_string(kNoCodec);
+                               " " + std::to_string(access_error::no_codec);
   EXPECT_EQ(decode(compact(bytes({0x2E}))), no_codec) << "a handle! record";
 }
 

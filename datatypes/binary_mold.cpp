@@ -125,8 +125,6 @@ Cell* to(Cell* cell, Cell* spec, i32) {
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
   datatype::register_(TYPE_BINARY, TYPE_STRING, "binary!",
                       datatype::entries({{Slot::to, &to},
                                          {Slot::form, &form},
@@ -139,35 +137,8 @@ void init() {
                                          {Slot::append, &append},
                                          {Slot::insert, &append},
                                          {Slot::change, &change},
-                                         {Slot::trim, &trim},
-                                         {Slot::make, inherit},
-                                         {Slot::random, inherit},
-                                         {Slot::reflect, inherit},
-                                         {Slot::eval_path, inherit},
-                                         {Slot::at, inherit},
-                                         {Slot::back, inherit},
-                                         {Slot::clear, inherit},
-                                         {Slot::copy, inherit},
-                                         {Slot::find, inherit},
-                                         {Slot::head, inherit},
-                                         {Slot::head_q, inherit},
-                                         {Slot::index_q, inherit},
-                                         {Slot::length_q, inherit},
-                                         {Slot::move, inherit},
-                                         {Slot::next, inherit},
-                                         {Slot::pick, inherit},
-                                         {Slot::poke, inherit},
-                                         {Slot::remove, inherit},
-                                         {Slot::reverse, inherit},
-                                         {Slot::select, inherit},
-                                         {Slot::sort, inherit},
-                                         {Slot::skip, inherit},
-                                         {Slot::swap, inherit},
-                                         {Slot::tail, inherit},
-                                         {Slot::tail_q, inherit},
-                                         {Slot::take, inherit},
-                                         {Slot::modify, inherit}},
-                                        absent));
+                                         {Slot::trim, &trim}},
+                                        datatype::kUnitSeriesSlots));
 }
 
 }  // namespace zel::binary

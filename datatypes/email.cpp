@@ -78,23 +78,9 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* gran
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
-  datatype::register_(
-      TYPE_EMAIL, TYPE_STRING, "email!",
-      datatype::entries(
-          {{Slot::mold, &mold},       {Slot::eval_path, &eval_path}, {Slot::make, inherit},
-           {Slot::reflect, inherit},  {Slot::to, inherit},           {Slot::form, inherit},
-           {Slot::compare, inherit},  {Slot::append, inherit},       {Slot::at, inherit},
-           {Slot::back, inherit},     {Slot::change, inherit},       {Slot::clear, inherit},
-           {Slot::copy, inherit},     {Slot::find, inherit},         {Slot::head, inherit},
-           {Slot::head_q, inherit},   {Slot::index_q, inherit},      {Slot::insert, inherit},
-           {Slot::length_q, inherit}, {Slot::move, inherit},         {Slot::next, inherit},
-           {Slot::pick, inherit},     {Slot::poke, inherit},         {Slot::put, inherit},
-           {Slot::remove, inherit},   {Slot::reverse, inherit},      {Slot::select, inherit},
-           {Slot::skip, inherit},     {Slot::swap, inherit},         {Slot::tail, inherit},
-           {Slot::tail_q, inherit},   {Slot::take, inherit},         {Slot::modify, inherit}},
-          absent));
+  datatype::register_(TYPE_EMAIL, TYPE_STRING, "email!",
+                      datatype::entries({{Slot::mold, &mold}, {Slot::eval_path, &eval_path}},
+                                        datatype::kSeriesSubtypeSlots));
 }
 
 }  // namespace zel::email

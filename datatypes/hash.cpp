@@ -197,24 +197,14 @@ Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
-  datatype::register_(
-      TYPE_HASH, TYPE_BLOCK, "hash!",
-      datatype::entries(
-          {{Slot::make, &make},      {Slot::to, &to},         {Slot::mold, &mold},
-           {Slot::copy, &copy},      {Slot::sort, &sort},     {Slot::trim, &trim},
-           {Slot::reflect, inherit}, {Slot::form, inherit},   {Slot::eval_path, inherit},
-           {Slot::compare, inherit}, {Slot::append, inherit}, {Slot::at, inherit},
-           {Slot::back, inherit},    {Slot::change, inherit}, {Slot::clear, inherit},
-           {Slot::find, inherit},    {Slot::head, inherit},   {Slot::head_q, inherit},
-           {Slot::index_q, inherit}, {Slot::insert, inherit}, {Slot::length_q, inherit},
-           {Slot::move, inherit},    {Slot::next, inherit},   {Slot::pick, inherit},
-           {Slot::poke, inherit},    {Slot::put, inherit},    {Slot::remove, inherit},
-           {Slot::reverse, inherit}, {Slot::select, inherit}, {Slot::skip, inherit},
-           {Slot::swap, inherit},    {Slot::tail, inherit},   {Slot::tail_q, inherit},
-           {Slot::take, inherit},    {Slot::modify, inherit}},
-          absent));
+  datatype::register_(TYPE_HASH, TYPE_BLOCK, "hash!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &to},
+                                         {Slot::mold, &mold},
+                                         {Slot::copy, &copy},
+                                         {Slot::sort, &sort},
+                                         {Slot::trim, &trim}},
+                                        datatype::kSeriesSubtypeSlots));
 }
 
 }  // namespace zel::hash

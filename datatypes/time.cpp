@@ -234,17 +234,23 @@ bool odd_q(Cell* value) { return (whole_seconds(value) & 1) != 0; }
 }  // namespace
 
 void init() {
-  using datatype::inherit;
-  datatype::register_(
-      TYPE_TIME, TYPE_FLOAT, "time!",
-      datatype::entries(
-          {{Slot::make, &make}, {Slot::random, inherit}, {Slot::to, &make},
-           {Slot::form, &form}, {Slot::mold, &mold}, {Slot::eval_path, &eval_path},
-           {Slot::compare, inherit}, {Slot::absolute, inherit}, {Slot::add, &add},
-           {Slot::divide, &divide}, {Slot::multiply, &multiply}, {Slot::negate, inherit},
-           {Slot::remainder, inherit}, {Slot::round, &round}, {Slot::subtract, &subtract},
-           {Slot::even_q, &even_q}, {Slot::odd_q, &odd_q}, {Slot::pick, &pick}},
-          datatype::absent));
+  // A time! has no power.
+  datatype::register_(TYPE_TIME, TYPE_FLOAT, "time!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &make},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &eval_path},
+                                         {Slot::add, &add},
+                                         {Slot::divide, &divide},
+                                         {Slot::multiply, &multiply},
+                                         {Slot::round, &round},
+                                         {Slot::subtract, &subtract},
+                                         {Slot::even_q, &even_q},
+                                         {Slot::odd_q, &odd_q},
+                                         {Slot::pick, &pick},
+                                         {Slot::power, datatype::absent}},
+                                        datatype::kNumberSubtypeSlots));
   lexer::set_loader(lexer::T_TIME, load_time);
 }
 

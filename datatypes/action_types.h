@@ -11,6 +11,26 @@
 #pragma once
 #include "runtime/cell.h"
 
+namespace zel {
+
+// The refinements of find and select, read once by the actions' stack entries. A cell of an
+// absent refinement is null or a cell below the arguments base; select has no /tail or /match.
+struct FindArgs {
+  Cell* part = nullptr;
+  Cell* with = nullptr;
+  Cell* skip = nullptr;
+  bool only = false;
+  bool case_ = false;
+  bool same = false;
+  bool any = false;
+  bool last = false;
+  bool reverse = false;
+  bool tail = false;
+  bool match = false;
+};
+
+}  // namespace zel
+
 namespace zel::action_fn {
 
 using Make = Cell* (*)(Cell* prototype, Cell* spec, i32 type);
@@ -30,11 +50,7 @@ using Round = Cell* (*)(Cell* value, Cell* scale, bool even, bool down, bool hal
 using Insert = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
 using Change = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 using Copy = Cell* (*)(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
-using Find = Cell* (*)(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same,
-                       bool any, Cell* with, Cell* skip, bool last, bool reverse, bool tail,
-                       bool match);
-using Select = Cell* (*)(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same,
-                         bool any, Cell* with, Cell* skip, bool last, bool reverse);
+using Find = Cell* (*)(Cell* series, Cell* value, const FindArgs& args);  // find, select
 using Length = i32 (*)(Cell* series);
 using ThreeCells = Cell* (*)(Cell* first, Cell* second, Cell* third);  // move, reverse
 using Pick = Cell* (*)(Cell* series, i32 index, Cell* index_cell);
@@ -57,6 +73,7 @@ using Empty = void (*)();
 }  // namespace zel::action_fn
 
 // X(slot, member name, function type): the 62 slots in table order (action id = slot + 1).
+// clang-format off
 #define ZEL_ACTION_SLOTS(X)                                                                 \
   X(0, make, Make) X(1, random, Random) X(2, reflect, Reflect) X(3, to, Make)               \
   X(4, form, Form) X(5, mold, Mold) X(6, eval_path, EvalPath) X(7, empty, Empty)            \
@@ -69,11 +86,12 @@ using Empty = void (*)();
   X(31, head, Frame) X(32, head_q, Frame) X(33, index_q, Frame) X(34, insert, Insert)       \
   X(35, length_q, Length) X(36, move, ThreeCells) X(37, next, Frame) X(38, pick, Pick)      \
   X(39, poke, Poke) X(40, put, Put) X(41, remove, ThreeCells) X(42, reverse, ThreeCells)    \
-  X(43, select, Select) X(44, sort, Sort) X(45, skip, Frame) X(46, swap, TwoCells)          \
+  X(43, select, Find) X(44, sort, Sort)   X(45, skip, Frame) X(46, swap, TwoCells)          \
   X(47, tail, Frame) X(48, tail_q, Frame) X(49, take, Take) X(50, trim, Trim)               \
   X(51, create, Unary) X(52, close, Unary) X(53, delete_, Unary) X(54, modify, Put)         \
   X(55, open, Open) X(56, open_q, Unary) X(57, query, Unary) X(58, read, Read)              \
   X(59, rename, TwoCells) X(60, update, Unary) X(61, write, Write)
+// clang-format on
 
 namespace zel {
 

@@ -299,8 +299,7 @@ Cell* copy(Cell* value, Cell* result, Cell*, bool, Cell*) {
   return result;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool,
-           bool) {
+Cell* find(Cell* series, Cell* value, const FindArgs&) {
   const bool all = process(value, series, Operation::test, false, Caller::other) == 1;
   return all ? &constants::true_value : &constants::none_value;
 }

@@ -143,9 +143,7 @@ Cell* typeset_words(const Cell* typeset) {
 // The path step that sets a value after a key: found as find finds it (no /only), the cell
 // after it is poked.
 Cell* set_after_key(Cell* parent, Cell* element, Cell* value, Cell* path, bool case_) {
-  block_find::Options options;
-  options.case_ = case_;
-  const block_find::Match m = block_find::search(parent, element, options);
+  const block_find::Match m = block_find::search(parent, element, FindArgs{.case_ = case_});
   if (m.index < 0) {
     const Cell p = path ? *path : constants::none_value;
     script(script_error::bad_path_set, &p, element);
@@ -255,8 +253,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     return select_word(parent, element, case_);
   }
   if (value != nullptr) return set_after_key(parent, element, value, path, case_);
-  return block_find::select(parent, element, nullptr, true, case_, false, false, nullptr,
-                            nullptr, false, false);
+  return block_find::select(parent, element, FindArgs{.only = true, .case_ = case_});
 }
 
 void init() {

@@ -134,15 +134,13 @@ Cell* put(Cell* target, Cell* key, Cell* value, bool case_) {
   return set_value(target, key, value, case_, nullptr);
 }
 
-Cell* select(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*,
-             bool, bool) {
-  Cell* found = find_value(series, value, lookup_op(case_, same));
+Cell* select(Cell* series, Cell* value, const FindArgs& args) {
+  Cell* found = find_value(series, value, lookup_op(args.case_, args.same));
   return found ? found : &constants::none_value;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*, bool,
-           bool, bool, bool) {
-  Cell* stored = find_key(series, value, lookup_op(case_, same));
+Cell* find(Cell* series, Cell* value, const FindArgs& args) {
+  Cell* stored = find_key(series, value, lookup_op(args.case_, args.same));
   if (stored == nullptr) return &constants::none_value;
   Cell* result = stack::push(stored);
   if (type_of(result) == TYPE_SET_WORD) cell::set_type(result, TYPE_WORD);

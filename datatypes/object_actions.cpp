@@ -247,7 +247,7 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   return result;
 }
 
-Cell* select(Cell* object, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool) {
+Cell* select(Cell* object, Cell* value, const FindArgs&) {
   if (!field_word(type_of(value))) {
     const Cell d = datatype::value(type_of(value));
     fire(ErrorCategory::script, script_error::invalid_type, &d);

@@ -175,34 +175,37 @@ Cell* copy(Cell* port, Cell* out, Cell* part, bool deep, Cell* types) {
   return out;
 }
 
-Cell* find(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->find)(port, value, part, only, case_, same, any, with, skip, last, reverse,
-                           tail, match);
-  }
+Cell* find(Cell* port, Cell* value, const FindArgs& a) {
+  if (const ActionRow* t = native_table(port)) return native(t->find)(port, value, a);
   return result(Arguments(port)
                     .add(*value)
-                    .option(part)
-                    .flag(only).flag(case_).flag(same).flag(any)
-                    .option(with)
-                    .option(skip)
-                    .flag(last).flag(reverse).flag(tail).flag(match)
+                    .option(a.part)
+                    .flag(a.only)
+                    .flag(a.case_)
+                    .flag(a.same)
+                    .flag(a.any)
+                    .option(a.with)
+                    .option(a.skip)
+                    .flag(a.last)
+                    .flag(a.reverse)
+                    .flag(a.tail)
+                    .flag(a.match)
                     .call("find"));
 }
 
-Cell* select(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->select)(port, value, part, only, case_, same, any, with, skip, last, reverse);
-  }
+Cell* select(Cell* port, Cell* value, const FindArgs& a) {
+  if (const ActionRow* t = native_table(port)) return native(t->select)(port, value, a);
   return result(Arguments(port)
                     .add(*value)
-                    .option(part)
-                    .flag(only).flag(case_).flag(same).flag(any)
-                    .option(with)
-                    .option(skip)
-                    .flag(last).flag(reverse)
+                    .option(a.part)
+                    .flag(a.only)
+                    .flag(a.case_)
+                    .flag(a.same)
+                    .flag(a.any)
+                    .option(a.with)
+                    .option(a.skip)
+                    .flag(a.last)
+                    .flag(a.reverse)
                     .call("select"));
 }
 

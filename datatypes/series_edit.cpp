@@ -117,9 +117,7 @@ Cell* remove(Cell* s, Cell* part, Cell* key) {
   i32 count = part == nullptr ? 1 : series::part_count(s, part);
   if (count < 1) return s;
   if (stack::present_q(key)) {
-    Cell* found = actions::find(s, key, stack::arguments() - 1, false, true, false, false,
-                                stack::arguments() - 1, stack::arguments() - 1, false, false,
-                                false, false);
+    Cell* found = actions::find(s, key, FindArgs{.case_ = true});
     if (type_of(found) == TYPE_NONE) {
       stack::pop(1);
       cell::set_type(s, TYPE_NONE);

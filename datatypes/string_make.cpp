@@ -128,11 +128,9 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     script(script_error::invalid_path, &p, element);
   }
   if (value == nullptr) {
-    return select(parent, element, nullptr, false, false, false, false, nullptr, nullptr, false,
-                  false);
+    return select(parent, element, FindArgs{});
   }
-  Cell* found = find(parent, element, nullptr, false, false, false, false, nullptr, nullptr,
-                     false, false, false, false);
+  Cell* found = find(parent, element, FindArgs{});
   if (type_of(found) == TYPE_NONE) {
     const Cell p = path ? *path : Cell{TYPE_NONE, 0, 0, 0};
     script(script_error::bad_path_set, &p, element);

@@ -89,8 +89,7 @@ Cell* complement(Cell* value) {
   return made;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool,
-           bool) {
+Cell* find(Cell* series, Cell* value, const FindArgs&) {
   if (type_of(value) != TYPE_DATATYPE) invalid_arg(value);
   return has_q(series, value->data1) ? &constants::true_value : &constants::false_value;
 }

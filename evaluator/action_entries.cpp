@@ -265,9 +265,18 @@ Cell* copy_star(i32 part, i32 deep, i32 types) {
 
 Cell* find_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip, i32 last,
                 i32 reverse, i32 tail, i32 match) {
-  return stack::set_last(find(arg(0), arg(1), refinement_cell(part), flag(only), flag(case_),
-                              flag(same), flag(any), refinement_cell(with), refinement_cell(skip),
-                              flag(last), flag(reverse), flag(tail), flag(match)));
+  return stack::set_last(find(arg(0), arg(1),
+                              FindArgs{.part = refinement_cell(part),
+                                       .with = refinement_cell(with),
+                                       .skip = refinement_cell(skip),
+                                       .only = flag(only),
+                                       .case_ = flag(case_),
+                                       .same = flag(same),
+                                       .any = flag(any),
+                                       .last = flag(last),
+                                       .reverse = flag(reverse),
+                                       .tail = flag(tail),
+                                       .match = flag(match)}));
 }
 Cell* head_star() { return frame_action<&ActionRow::head>(); }
 Cell* head_q_star() { return frame_action<&ActionRow::head_q>(); }
@@ -295,9 +304,16 @@ Cell* reverse_star(i32 part, i32 skip) {
 }
 Cell* select_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip,
                   i32 last, i32 reverse) {
-  return stack::set_last(select(arg(0), arg(1), refinement_cell(part), flag(only), flag(case_),
-                                flag(same), flag(any), refinement_cell(with),
-                                refinement_cell(skip), flag(last), flag(reverse)));
+  return stack::set_last(select(arg(0), arg(1),
+                                FindArgs{.part = refinement_cell(part),
+                                         .with = refinement_cell(with),
+                                         .skip = refinement_cell(skip),
+                                         .only = flag(only),
+                                         .case_ = flag(case_),
+                                         .same = flag(same),
+                                         .any = flag(any),
+                                         .last = flag(last),
+                                         .reverse = flag(reverse)}));
 }
 Cell* sort_star(i32 case_, i32 skip, i32 comparator, i32 part, i32 all, i32 reverse, i32 stable) {
   return stack::set_last(sort(arg(0), flag(case_), refinement_cell(skip),

@@ -35,8 +35,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 Cell* clear(Cell* series);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
+Cell* find(Cell* series, Cell* value, const FindArgs& args);
 i32 length_q(Cell* series);
 Cell* move(Cell* origin, Cell* target, Cell* part);
 Cell* pick(Cell* series, i32 index, Cell* index_cell);
@@ -44,8 +43,7 @@ Cell* poke(Cell* series, i32 index, Cell* value, Cell* index_cell);
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_);
 Cell* remove(Cell* series, Cell* part, Cell* key);
 Cell* reverse(Cell* series, Cell* part, Cell* skip);
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse);
+Cell* select(Cell* series, Cell* value, const FindArgs& args);
 Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
            bool reverse, bool stable);
 Cell* swap(Cell* series1, Cell* series2);

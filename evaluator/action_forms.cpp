@@ -64,10 +64,8 @@ Cell* clear(Cell* series) { return on<&ActionRow::clear>(series)(series); }
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   return on<&ActionRow::copy>(value)(value, result, part, deep, types);
 }
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
-  return on<&ActionRow::find>(series)(series, value, part, only, case_, same, any, with, skip,
-                                      last, reverse, tail, match);
+Cell* find(Cell* series, Cell* value, const FindArgs& args) {
+  return on<&ActionRow::find>(series)(series, value, args);
 }
 i32 length_q(Cell* series) { return on<&ActionRow::length_q>(series)(series); }
 Cell* move(Cell* origin, Cell* target, Cell* part) {
@@ -88,10 +86,8 @@ Cell* remove(Cell* series, Cell* part, Cell* key) {
 Cell* reverse(Cell* series, Cell* part, Cell* skip) {
   return on<&ActionRow::reverse>(series)(series, part, skip);
 }
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse) {
-  return on<&ActionRow::select>(series)(series, value, part, only, case_, same, any, with, skip,
-                                        last, reverse);
+Cell* select(Cell* series, Cell* value, const FindArgs& args) {
+  return on<&ActionRow::select>(series)(series, value, args);
 }
 Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
            bool reverse, bool stable) {

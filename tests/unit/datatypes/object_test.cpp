@@ -219,9 +219,8 @@ TEST_F(ObjectTest, PathsSelectAndPut) {
                               false)->data2, 1u);
   EXPECT_EQ(a.data1, o->data1);  // the element is bound to the object
   Cell n = i(3);
-  EXPECT_TRUE(raises([&] { object::select(o, &n, nullptr, false, false, false, false, nullptr,
-                                          nullptr, false, false); },
-                     ErrorCategory::script, script_error::invalid_type));
+  EXPECT_TRUE(raises([&] { object::select(o, &n, FindArgs{}); }, ErrorCategory::script,
+                     script_error::invalid_type));
   Cell lit = word("a", TYPE_LIT_WORD);
   EXPECT_TRUE(raises([&] { object::put(o, &lit, &n, false); }, ErrorCategory::script,
                      script_error::invalid_key_type));

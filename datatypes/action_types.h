@@ -29,6 +29,16 @@ struct FindArgs {
   bool match = false;
 };
 
+// The tie and direction refinements of round; none set rounds half away from zero.
+struct RoundModes {
+  bool even = false;
+  bool down = false;
+  bool half_down = false;
+  bool floor = false;
+  bool ceiling = false;
+  bool half_ceiling = false;
+};
+
 }  // namespace zel
 
 namespace zel::action_fn {
@@ -45,8 +55,7 @@ using Compare = i32 (*)(Cell* value1, Cell* value2, i32 op);
 using Frame = Cell* (*)();
 using Unary = Cell* (*)(Cell* value);
 using Truth = bool (*)(Cell* value);
-using Round = Cell* (*)(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-                        bool ceiling, bool half_ceiling);
+using Round = Cell* (*)(Cell* value, Cell* scale, const RoundModes& modes);
 using Insert = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
 using Change = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 using Copy = Cell* (*)(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);

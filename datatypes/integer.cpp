@@ -381,8 +381,7 @@ Cell* power() {
   return base;
 }
 
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   if (stack::present_q(scale) && type_of(scale) == TYPE_MONEY) {
     const Cell call = stack::get_call();
     const Cell type = datatype::value(TYPE_MONEY);
@@ -394,7 +393,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
   if (stack::present_q(scale)) {
     if (type_of(scale) != TYPE_INTEGER) {
       float_::make_at(value, static_cast<double>(num));
-      return float_::round(value, scale, even, down, half_down, floor, ceiling, half_ceiling);
+      return float_::round(value, scale, modes);
     }
     sc = abs(get(scale));
   }
@@ -418,14 +417,14 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
     return r - n;
   };
   i32 out;
-  if (down) out = toward();
-  else if (floor) out = num > 0 ? n - r : away();
-  else if (ceiling) out = up();
+  if (modes.down) out = toward();
+  else if (modes.floor) out = num > 0 ? n - r : away();
+  else if (modes.ceiling) out = up();
   else if (r < d) out = toward();
   else if (r > d) out = away();
-  else if (even) out = (n / sc) % 2 == 0 ? toward() : away();
-  else if (half_down) out = toward();
-  else if (half_ceiling) out = up();
+  else if (modes.even) out = (n / sc) % 2 == 0 ? toward() : away();
+  else if (modes.half_down) out = toward();
+  else if (modes.half_ceiling) out = up();
   else out = away();
   set_value(value, out);
   return value;

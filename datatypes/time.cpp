@@ -201,8 +201,7 @@ Cell* divide() {
 
 // Rounding in seconds; an integer! scale is taken as its float value, so the result stays an
 // exact time however large.
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   if (stack::present_q(scale)) {
     if (type_of(scale) == TYPE_MONEY) {
       const Cell call = stack::get_call();
@@ -211,7 +210,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
     }
     if (type_of(scale) == TYPE_INTEGER) float_::make_at(scale, static_cast<i32>(scale->data2));
   }
-  float_::round(value, scale, even, down, half_down, floor, ceiling, half_ceiling);
+  float_::round(value, scale, modes);
   return cell::set_type(value, TYPE_TIME);
 }
 

@@ -181,8 +181,13 @@ Cell* power_star() { return frame_action<&ActionRow::power>(); }
 Cell* remainder_star() { return frame_action<&ActionRow::remainder>(); }
 Cell* round_star(i32 to_, i32 even, i32 down, i32 half_down, i32 floor, i32 ceiling,
                  i32 half_ceiling) {
-  round(arg(0), refinement_cell(to_), flag(even), flag(down), flag(half_down), flag(floor),
-        flag(ceiling), flag(half_ceiling));
+  round(arg(0), refinement_cell(to_),
+        RoundModes{.even = flag(even),
+                   .down = flag(down),
+                   .half_down = flag(half_down),
+                   .floor = flag(floor),
+                   .ceiling = flag(ceiling),
+                   .half_ceiling = flag(half_ceiling)});
   return arg(0);
 }
 Cell* subtract_star() { return frame_action<&ActionRow::subtract>(); }

@@ -25,8 +25,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 Cell* negate(Cell* value);
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 bool even_q(Cell* value);
 bool odd_q(Cell* value);
 Cell* complement(Cell* value);

@@ -43,10 +43,8 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* gran
                                                           get, last, notify);
 }
 Cell* negate(Cell* value) { return on<&ActionRow::negate>(value)(value); }
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
-  return on<&ActionRow::round>(value)(value, scale, even, down, half_down, floor, ceiling,
-                                      half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
+  return on<&ActionRow::round>(value)(value, scale, modes);
 }
 bool even_q(Cell* value) { return on<&ActionRow::even_q>(value)(value); }
 bool odd_q(Cell* value) { return on<&ActionRow::odd_q>(value)(value); }

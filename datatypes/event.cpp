@@ -155,11 +155,6 @@ void end_delivery(u32 id) { deliveries.remove(id); }
 
 const Delivery* find_delivery(u32 id) { return deliveries.find(id); }
 
-Cell* push_backend(i32 type, u32 record, u32 flags) {
-  const Cell c{TYPE_EVENT, static_cast<u32>(type), record, flags};
-  return stack::push(&c);
-}
-
 i32 type_of_symbol(i32 symbol) {
   const Cell w{TYPE_WORD, 0, static_cast<u32>(symbol), 0};
   for (i32 i = 0; i < kTypeCount; ++i) {

@@ -25,7 +25,7 @@ namespace {
 using owner::Event;
 
 i32 cells_of(const Cell* b) { return series::abs_length_q(b); }
-Cell* at(const Cell* b, i32 i) { return block::zs_abs_at(b, i); }
+Cell* at(const Cell* b, i32 i) { return block::abs_cell_at(b, i); }
 
 // The cells a value contributes: those of a block from its head (unless only), else itself.
 i32 cells_given(Cell* value, bool only) {

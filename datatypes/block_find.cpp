@@ -38,8 +38,8 @@ i32 operator_of(const FindArgs& o) {
 bool sequence_at_q(Cell* series, i32 at, Cell* value, i32 n, i32 op) {
   const i32 from = series::head_index(value);
   for (i32 k = 0; k < n; ++k) {
-    Cell* a = block::zs_abs_at(series, at + k);
-    Cell* b = block::zs_abs_at(value, from + k);
+    Cell* a = block::abs_cell_at(series, at + k);
+    Cell* b = block::abs_cell_at(value, from + k);
     if (!cell_matches_q(a, b, op, false)) return false;
   }
   return true;
@@ -120,7 +120,7 @@ Match search(Cell* series, Cell* value, const FindArgs& o) {
   while (backward ? position >= end : position < end) {
     bool hit;
     if (n == 0) {
-      hit = cell_matches_q(block::zs_abs_at(series, position), value, op, by_type);
+      hit = cell_matches_q(block::abs_cell_at(series, position), value, op, by_type);
     } else {
       const i32 bound = backward ? length : end;
       hit = position + n <= bound && sequence_at_q(series, position, value, n, op);
@@ -153,7 +153,7 @@ Cell* select(Cell* series, Cell* value, const FindArgs& args) {
   if (m.index < 0) return stack::push(&constants::none_value);
   const i32 at = m.index + (m.cells > 0 ? m.cells : 1);
   if (at >= cells_of(series)) return stack::push(&constants::none_value);
-  return stack::push(block::zs_abs_at(series, at));
+  return stack::push(block::abs_cell_at(series, at));
 }
 
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
@@ -168,8 +168,8 @@ Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
   owner::check(series, owner::Event::put, value, m.index + 1, 1);
   if (slot >= cells_of(series)) {
     block::append_cell(series, value);
-  } else if (series_compare::values(block::zs_abs_at(series, slot), value, actions::FIND) != 0) {
-    *block::zs_abs_at(series, slot) = *value;
+  } else if (series_compare::values(block::abs_cell_at(series, slot), value, actions::FIND) != 0) {
+    *block::abs_cell_at(series, slot) = *value;
     if (type_of(series) == TYPE_HASH) hash::index_changed(series, slot, 1);
   }
   owner::check(series, owner::Event::put_ed, value, m.index + 1, 1);

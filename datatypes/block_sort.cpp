@@ -26,7 +26,7 @@ i32 compare_cells(Cell* a, Cell* b, i32 op) {
 
 void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
   if (!whole) {
-    *out = *block::zs_abs_at(series, index);
+    *out = *block::abs_cell_at(series, index);
     return;
   }
   out->header = TYPE_UNSET;
@@ -73,7 +73,7 @@ Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, b
                                            size, all, reverse, stable, &make_argument});
   } else {
     const u32 op = case_ ? actions::CASE_SORT : actions::SORT;
-    series_sort::run(block::zs_abs_at(series, head), records, static_cast<u32>(size) * 16, op,
+    series_sort::run(block::abs_cell_at(series, head), records, static_cast<u32>(size) * 16, op,
                      flags, stable, &compare_records);
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);

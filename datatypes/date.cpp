@@ -67,8 +67,8 @@ i32 int_of(const Cell* c) { return static_cast<i32>(c->data2); }
 
 // Reads the values of the block; false when a value is not accepted where it stands.
 bool read_spec(Cell* block, Spec& s) {
-  const i32 n = block::zs_length_q(block);
-  const Cell* v = block::zs_head(block);
+  const i32 n = block::length_from_head(block);
+  const Cell* v = block::head_cell(block);
   if (n < 3) return false;
   i32 state = 0;
   for (i32 i = 0; i < n; ++i) {

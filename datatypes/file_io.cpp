@@ -78,7 +78,7 @@ std::string utf8_text(Cell* s, i64 part) { return string_utf8::of(s, part); }
 std::string molded(Cell* value) {
   if (type_of(value) == TYPE_STRING) return utf8_text(value, -1);
   Cell* out = stack::alloc_slot();
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   actions::mold(value, out, false, false, false, nullptr, INT32_MAX, 0);
   std::string text = utf8_text(out, -1);
   stack::pop(1);
@@ -134,7 +134,7 @@ Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, 
     series::clamp_head(data);
     const i32 n = series::abs_length_q(data);
     for (i32 i = series::head_index(data); i < n; ++i) {
-      out.push_back(molded(block::zs_abs_at(data, i)));
+      out.push_back(molded(block::abs_cell_at(data, i)));
     }
     status = simple_io::write_lines(target, out);
   } else if (type_of(data) == TYPE_BINARY) {

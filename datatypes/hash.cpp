@@ -27,7 +27,7 @@ Cell* cell_at(const Cell* block, i32 i) {
   return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
 }
 
-i32 head_of(Cell* block) { return static_cast<i32>(block::zs_head(block) - cell_at(block, 0)); }
+i32 head_of(Cell* block) { return static_cast<i32>(block::head_cell(block) - cell_at(block, 0)); }
 
 i32 room_of(Cell* spec) {
   if (type_of(spec) == TYPE_INTEGER) return static_cast<i32>(spec->data2);

@@ -24,8 +24,8 @@ namespace imaging = platform::imaging;
 namespace {
 
 imaging::ByteSpan bytes_of(Cell* binary) {
-  return {arena::at(binary::zs_head(binary)),
-          static_cast<std::size_t>(binary::zs_length_q(binary))};
+  return {arena::at(binary::head_address(binary)),
+          static_cast<std::size_t>(binary::length_from_head(binary))};
 }
 
 // The 32-bit value a tuple or integer gives to set_data: a tuple's first four bytes, byte 1

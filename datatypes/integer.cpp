@@ -239,10 +239,10 @@ i32 from_time(double seconds) {
 
 // Decimal text from the head: optional sign, digits and ' separators; overflow is a failure.
 i32 from_text(Cell* spec) {
-  const i32 count = string::zs_length_q(spec);
+  const i32 count = string::length_from_head(spec);
   const u32 unit = memory::unit_of(memory::series_of(spec->data2));
   i32 error = 0;
-  const i32 v = lexer::text_to_integer(arena::at(string::zs_head(spec)), count,
+  const i32 v = lexer::text_to_integer(arena::at(string::head_address(spec)), count,
                                        static_cast<int>(unit), &error);
   if (error != 0) bad_to(spec);
   return v;

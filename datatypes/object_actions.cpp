@@ -278,9 +278,9 @@ Cell* modify(Cell* object, Cell* field, Cell* value, bool) {
   } else if (native::named(field, "owned")) {
     if (type_of(value) == TYPE_NONE) {
       ownership::unbind(object);
-    } else if (type_of(value) == TYPE_BLOCK && block::zs_length_q(value) >= 2) {
-      const Cell owner = *block::zs_head(value);
-      const Cell w = *(block::zs_head(value) + 1);
+    } else if (type_of(value) == TYPE_BLOCK && block::length_from_head(value) >= 2) {
+      const Cell owner = *block::head_cell(value);
+      const Cell w = *(block::head_cell(value) + 1);
       ownership::bind(object, &owner, &w);
     }
   }

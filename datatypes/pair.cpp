@@ -46,8 +46,8 @@ Cell* make(Cell* result, Cell* spec, i32) {
     }
     case TYPE_BLOCK: {
       Cell b = *spec;
-      if (block::zs_length_q(&b) < 2) malconstruct(spec);
-      const Cell* v = block::zs_head(&b);
+      if (block::length_from_head(&b) < 2) malconstruct(spec);
+      const Cell* v = block::head_cell(&b);
       if (!number_cell_q(&v[0]) || !number_cell_q(&v[1])) malconstruct(spec);
       return fill(result, get_int(&v[0]), get_int(&v[1]));
     }

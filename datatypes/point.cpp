@@ -35,11 +35,11 @@ bool number_cell_q(const Cell* c) {
 Cell* from_block(u32 type, Cell* result, Cell* spec) {
   Cell b = *spec;
   const int dims = dims_of(type);
-  if (block::zs_length_q(&b) < dims) {
+  if (block::length_from_head(&b) < dims) {
     const Cell s = *spec;
     fire(ErrorCategory::syntax, syntax_error::malconstruct, &s);
   }
-  const Cell* v = block::zs_head(&b);
+  const Cell* v = block::head_cell(&b);
   float c[3] = {0, 0, 0};
   for (int i = 0; i < dims; ++i) {
     if (!number_cell_q(&v[i])) {

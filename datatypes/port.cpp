@@ -39,8 +39,8 @@ Cell* field(const Cell* object, i32 i) { return object::get_values(object) + i; 
 Cell find_scheme(const Cell* name) {
   Cell schemes = system_value({"schemes"});
   if (type_of(&schemes) != TYPE_BLOCK) return constants::none_value;
-  const Cell* head = block::zs_head(&schemes);
-  const i32 n = block::zs_length_q(&schemes);
+  const Cell* head = block::head_cell(&schemes);
+  const i32 n = block::length_from_head(&schemes);
   for (i32 i = 0; i + 1 < n; ++i) {
     Cell key = head[i];
     Cell wanted = *name;

@@ -71,10 +71,10 @@ Pattern pattern_of(Cell* series, Cell* value, bool fold) {
     text = stack::push(value);
   } else {
     text = stack::alloc_slot();
-    zs_make_at(text, 16);
+    make_at(text, 16);
     actions::form(value, text, nullptr, INT32_MAX);
   }
-  const i32 length = zs_length_q(text);
+  const i32 length = length_from_head(text);
   return Pattern{Kind::text, 0, text, length, 0};
 }
 
@@ -236,7 +236,7 @@ Cell* select(Cell* series, Cell* value, const FindArgs& args) {
 
 bool tag_at_q(Cell* series, Cell* tag) {
   const i32 head = head_of(series);
-  const i32 n = zs_length_q(tag);
+  const i32 n = length_from_head(tag);
   if (abs_length_q(series) - head < n + 2) return false;
   return char_at(series, head) == '<' && char_at(series, head + n + 1) == '>';
 }
@@ -251,7 +251,7 @@ bool match_at_q(Cell* series, Cell* value, i32 mode) {
   }
   if (any_string_q(t)) return do_compare(series, value, mode, true) == 0;
   if (t == TYPE_CHAR) {
-    if (zs_tail_q(series)) return false;
+    if (at_tail_q(series)) return false;
     const bool fold = mode != 2;
     return folded(char_at(series, head_of(series)), fold) == folded(value->data2, fold);
   }

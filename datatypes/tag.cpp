@@ -19,7 +19,7 @@ Cell* push(const Cell* value) { return stack::push(value); }
 
 i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   string::append_char_to(out, '<');
-  const i32 length = string::zs_length_q(value);
+  const i32 length = string::length_from_head(value);
   string::concatenate(out, value, -1, 0, true, 0);
   string::append_char_to(out, '>');
   return budget - length - 2;

@@ -125,9 +125,9 @@ bool whole_number_q(const Cell* c) { return type_of(c) == TYPE_INTEGER; }
 
 // [h m s]: integers (s may be a float); only h may be negative, and then the whole time is.
 double from_block(Cell* spec) {
-  const i32 n = block::zs_length_q(spec);
+  const i32 n = block::length_from_head(spec);
   if (n > 3) error_bad_to(spec);
-  const Cell* v = block::zs_head(spec);
+  const Cell* v = block::head_cell(spec);
   double parts[3] = {0, 0, 0};
   for (i32 i = 0; i < n; ++i) {
     const bool ok = whole_number_q(v + i) || (i == 2 && type_of(v + i) == TYPE_FLOAT);

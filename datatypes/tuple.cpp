@@ -61,10 +61,10 @@ u8 spec_byte(const Cell* v, const Cell* spec) {
 
 Cell* from_block(Cell* result, Cell* spec) {
   Cell b = *spec;
-  const i32 n = block::zs_length_q(&b);
+  const i32 n = block::length_from_head(&b);
   if (n > kMaxLength) bad_to_arg(spec);
   u8 bytes[kMaxLength] = {};
-  const Cell* v = block::zs_head(&b);
+  const Cell* v = block::head_cell(&b);
   for (i32 i = 0; i < n; ++i) bytes[i] = spec_byte(&v[i], spec);
   start(result, n);
   for (i32 i = 0; i < n; ++i) set_byte(result, i, bytes[i]);

@@ -35,10 +35,10 @@ std::vector<Cell> contributed(Cell* vector, Cell* value, i32 limit, bool paths, 
   const u32 t = type_of(value);
   if (list_q(t) || (paths && block::path_q(t))) {
     Cell b = *value;
-    i32 n = block::zs_length_q(&b);
+    i32 n = block::length_from_head(&b);
     if (limit > 0) n = std::min(n, limit);
     for (i32 i = 0; i < n; ++i)
-      values.push_back(*block::zs_abs_at(&b, static_cast<i32>(b.data1) + i));
+      values.push_back(*block::abs_cell_at(&b, static_cast<i32>(b.data1) + i));
   } else if (vectors && t == TYPE_VECTOR) {
     Cell v = *value;
     for (i32 i = head_of(&v); i < count_of(&v); ++i) {

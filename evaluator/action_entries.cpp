@@ -123,14 +123,14 @@ Cell* into_string(i32 part, Body&& body) {
   Cell* part_cell = refinement_cell(part);
   if (flag(part)) {
     limit = integer::get(part_cell);
-    if (limit <= 0) return string::zs_make_at(arg(0), 1);
+    if (limit <= 0) return string::make_at(arg(0), 1);
     budget = limit;
   }
   stack::keep();
   Cell* out = stack::alloc_slot();
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   body(out, part_cell, budget);
-  if (limit > 0 && string::zs_length_q(out) > limit) {
+  if (limit > 0 && string::length_from_head(out) > limit) {
     string::truncate_at(memory::buffer_of(out->data2), limit);
   }
   return stack::set_last(out);

@@ -354,7 +354,7 @@ i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
 i32 eval_next_index(const Cell* block) {
   Cell code = *block;
   CellRoot code_root(code);
-  block::zs_head(&code);
+  block::head_cell(&code);
   const i32 pos = static_cast<i32>(code.data1);
   const i32 end = tail_index(&code);
   if (pos >= end) {

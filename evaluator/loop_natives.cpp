@@ -145,7 +145,7 @@ void forever_star(bool, const i32*) {
 void foreach_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   const bool many = type_of(&args[0]) == TYPE_BLOCK;
-  const i32 n = many ? block::zs_length_q(&args[0]) : 1;
+  const i32 n = many ? block::length_from_head(&args[0]) : 1;
   if (many && n == 0) fire(ErrorCategory::script, script_error::invalid_arg, &args[0]);
   if (!many && type_of(&args[1]) == TYPE_MAP) {
     fire(ErrorCategory::script, script_error::invalid_arg, &args[1]);
@@ -161,7 +161,7 @@ void foreach_star(bool, const i32*) {
 void remove_each_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   const bool many = type_of(&args[0]) == TYPE_BLOCK;
-  const i32 n = many ? block::zs_length_q(&args[0]) : 1;
+  const i32 n = many ? block::length_from_head(&args[0]) : 1;
   if (many && n == 0) fire(ErrorCategory::script, script_error::invalid_arg, &args[0]);
   const Cell count{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
   stack::push(&count);

@@ -26,8 +26,8 @@ constexpr std::string_view kMakerSpec =
 
 // The registry index named by a body block of one word; an unknown name is a boot fault.
 i32 code_index(Cell* body) {
-  const Cell* head = block::zs_head(body);
-  if (block::zs_length_q(body) != 1 || type_of(head) != TYPE_WORD) {
+  const Cell* head = block::head_cell(body);
+  if (block::length_from_head(body) != 1 || type_of(head) != TYPE_WORD) {
     fire(ErrorCategory::script, script_error::invalid_arg, body);
   }
   i32 length = 0;
@@ -54,7 +54,7 @@ void install_maker() {
   booting = true;
   Cell* spec = boot_load::push_text(reinterpret_cast<const unsigned char*>(kMakerSpec.data()),
                                     static_cast<unsigned>(kMakerSpec.size()));
-  *spec = *block::zs_head(spec);  // the text loads as a block holding the spec block
+  *spec = *block::head_cell(spec);  // the text loads as a block holding the spec block
   Cell* maker = routine::push(spec, nullptr, find(kMaker[0].name), -1, false);
   Cell word = word::load("routine");
   context::set(&word, maker);

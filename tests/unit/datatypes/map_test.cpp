@@ -106,8 +106,8 @@ TEST_F(MapTest, KeysAreNormalisedCopies) {
   string::append_char_to(source, '!');
   Cell words = *m;
   actions::reflect(&words, symbol_table::make("words", 5));
-  ASSERT_EQ(block::zs_length_q(&words), 1);
-  EXPECT_EQ(text(*block::zs_head(&words)), "key");
+  ASSERT_EQ(block::length_from_head(&words), 1);
+  EXPECT_EQ(text(*block::head_cell(&words)), "key");
 
   Cell w = word("alpha", TYPE_LIT_WORD);
   map::normalise_key(&w, nullptr);

@@ -97,8 +97,8 @@ TEST_F(Conversions, TranscodeScansTypesWithoutLoading) {
   // /next answers the source moved past the first value as the second cell
   const Cell next = eval(code({pth({w("transcode"), w("next")}), *str("1 [2]")}));
   ASSERT_EQ(type_of(&next), TYPE_BLOCK);
-  ASSERT_EQ(block::zs_length_q(&next), 2);
-  EXPECT_EQ(mold(*block::zs_abs_at(&next, 1)), "\" [2]\"");
+  ASSERT_EQ(block::length_from_head(&next), 2);
+  EXPECT_EQ(mold(*block::abs_cell_at(&next, 1)), "\" [2]\"");
 }
 
 }  // namespace

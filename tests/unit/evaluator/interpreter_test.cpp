@@ -89,7 +89,7 @@ TEST_F(Interpreter, RefinementsWithAndWithoutArguments) {
   for (const Case& c : cases) {
     const Cell r = eval(code(c.code));
     ASSERT_EQ(type_of(&r), TYPE_BLOCK);
-    EXPECT_EQ(block::zs_length_q(&r), c.length);
+    EXPECT_EQ(block::length_from_head(&r), c.length);
   }
   EXPECT_TRUE(raises(
       [] {

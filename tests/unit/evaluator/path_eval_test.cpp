@@ -47,7 +47,7 @@ TEST_F(PathEval, SetPathsAssignIntoBlocks) {
 TEST_F(PathEval, FunctionsThroughPathsAndErrors) {
   assign(global("b"), *code({i(1), i(2), i(3), i(4)}));
   const Cell r = eval(code({p({w("copy"), w("part")}), w("b"), i(2)}));
-  EXPECT_EQ(block::zs_length_q(&r), 2);
+  EXPECT_EQ(block::length_from_head(&r), 2);
   EXPECT_TRUE(raises(
       [] {
         eval(code({p({w("copy"), w("part")}, TYPE_GET_PATH)}));

@@ -85,6 +85,11 @@ class Arguments {
   Arguments& count(bool given, i32 n) {
     return flag(given).add(given ? integer(n) : constants::none_value);
   }
+  // The value and the refinements find and select share, in their order.
+  Arguments& search(const Cell& value, const FindArgs& a) {
+    add(value).option(a.part).flag(a.only).flag(a.case_).flag(a.same).flag(a.any);
+    return option(a.with).option(a.skip).flag(a.last).flag(a.reverse);
+  }
   // Calls the actor's function named `action` with these values.
   Cell call(const char* action) const;
 
@@ -177,36 +182,12 @@ Cell* copy(Cell* port, Cell* out, Cell* part, bool deep, Cell* types) {
 
 Cell* find(Cell* port, Cell* value, const FindArgs& a) {
   if (const ActionRow* t = native_table(port)) return native(t->find)(port, value, a);
-  return result(Arguments(port)
-                    .add(*value)
-                    .option(a.part)
-                    .flag(a.only)
-                    .flag(a.case_)
-                    .flag(a.same)
-                    .flag(a.any)
-                    .option(a.with)
-                    .option(a.skip)
-                    .flag(a.last)
-                    .flag(a.reverse)
-                    .flag(a.tail)
-                    .flag(a.match)
-                    .call("find"));
+  return result(Arguments(port).search(*value, a).flag(a.tail).flag(a.match).call("find"));
 }
 
 Cell* select(Cell* port, Cell* value, const FindArgs& a) {
   if (const ActionRow* t = native_table(port)) return native(t->select)(port, value, a);
-  return result(Arguments(port)
-                    .add(*value)
-                    .option(a.part)
-                    .flag(a.only)
-                    .flag(a.case_)
-                    .flag(a.same)
-                    .flag(a.any)
-                    .option(a.with)
-                    .option(a.skip)
-                    .flag(a.last)
-                    .flag(a.reverse)
-                    .call("select"));
+  return result(Arguments(port).search(*value, a).call("select"));
 }
 
 i32 length_q(Cell* port) {

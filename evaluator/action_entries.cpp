@@ -268,20 +268,28 @@ Cell* copy_star(i32 part, i32 deep, i32 types) {
   return stack::set_last(copy(arg(0), result, refinement_cell(part), flag(deep), kind));
 }
 
+namespace {
+// The refinements find and select share, read from the call frame.
+FindArgs search_args(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip, i32 last,
+                     i32 reverse) {
+  return FindArgs{.part = refinement_cell(part),
+                  .with = refinement_cell(with),
+                  .skip = refinement_cell(skip),
+                  .only = flag(only),
+                  .case_ = flag(case_),
+                  .same = flag(same),
+                  .any = flag(any),
+                  .last = flag(last),
+                  .reverse = flag(reverse)};
+}
+}  // namespace
+
 Cell* find_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip, i32 last,
                 i32 reverse, i32 tail, i32 match) {
-  return stack::set_last(find(arg(0), arg(1),
-                              FindArgs{.part = refinement_cell(part),
-                                       .with = refinement_cell(with),
-                                       .skip = refinement_cell(skip),
-                                       .only = flag(only),
-                                       .case_ = flag(case_),
-                                       .same = flag(same),
-                                       .any = flag(any),
-                                       .last = flag(last),
-                                       .reverse = flag(reverse),
-                                       .tail = flag(tail),
-                                       .match = flag(match)}));
+  FindArgs a = search_args(part, only, case_, same, any, with, skip, last, reverse);
+  a.tail = flag(tail);
+  a.match = flag(match);
+  return stack::set_last(find(arg(0), arg(1), a));
 }
 Cell* head_star() { return frame_action<&ActionRow::head>(); }
 Cell* head_q_star() { return frame_action<&ActionRow::head_q>(); }
@@ -309,16 +317,8 @@ Cell* reverse_star(i32 part, i32 skip) {
 }
 Cell* select_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip,
                   i32 last, i32 reverse) {
-  return stack::set_last(select(arg(0), arg(1),
-                                FindArgs{.part = refinement_cell(part),
-                                         .with = refinement_cell(with),
-                                         .skip = refinement_cell(skip),
-                                         .only = flag(only),
-                                         .case_ = flag(case_),
-                                         .same = flag(same),
-                                         .any = flag(any),
-                                         .last = flag(last),
-                                         .reverse = flag(reverse)}));
+  return stack::set_last(
+      select(arg(0), arg(1), search_args(part, only, case_, same, any, with, skip, last, reverse)));
 }
 Cell* sort_star(i32 case_, i32 skip, i32 comparator, i32 part, i32 all, i32 reverse, i32 stable) {
   return stack::set_last(sort(arg(0), flag(case_), refinement_cell(skip),

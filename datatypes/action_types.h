@@ -29,6 +29,27 @@ struct FindArgs {
   bool match = false;
 };
 
+// The refinements of sort. A cell of an absent refinement is null or below the arguments base.
+struct SortArgs {
+  Cell* skip = nullptr;
+  Cell* comparator = nullptr;
+  Cell* part = nullptr;
+  bool case_ = false;
+  bool all = false;
+  bool reverse = false;
+  bool stable = false;
+};
+
+// The refinements of trim. A `with` cell of an absent /with is null or below the arguments base.
+struct TrimArgs {
+  Cell* with = nullptr;
+  bool head = false;
+  bool tail = false;
+  bool auto_ = false;
+  bool lines = false;
+  bool all = false;
+};
+
 // The tie and direction refinements of round; none set rounds half away from zero.
 struct RoundModes {
   bool even = false;
@@ -65,12 +86,10 @@ using ThreeCells = Cell* (*)(Cell* first, Cell* second, Cell* third);  // move, 
 using Pick = Cell* (*)(Cell* series, i32 index, Cell* index_cell);
 using Poke = Cell* (*)(Cell* series, i32 index, Cell* value, Cell* index_cell);
 using Put = Cell* (*)(Cell* target, Cell* key, Cell* value, bool case_);  // put, modify
-using Sort = Cell* (*)(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part,
-                       bool all, bool reverse, bool stable);
+using Sort = Cell* (*)(Cell* series, const SortArgs& args);
 using TwoCells = Cell* (*)(Cell* first, Cell* second);  // swap, rename
 using Take = Cell* (*)(Cell* series, Cell* part, bool deep, bool last);
-using Trim = Cell* (*)(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
-                       Cell* with);
+using Trim = Cell* (*)(Cell* series, const TrimArgs& args);
 using Open = Cell* (*)(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow);
 using Read = Cell* (*)(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info,
                        Cell* as);

@@ -9,6 +9,7 @@
 #pragma once
 #include <vector>
 
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::binary {
@@ -46,7 +47,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* trim(Cell* series, const TrimArgs& args);
 Cell* do_bitwise(int op);
 Cell* and_tilde();
 Cell* or_tilde();

@@ -131,18 +131,17 @@ Cell* change(Cell* series, Cell* value, i32 part, bool, i32 dup) {
   return series;
 }
 
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+Cell* trim(Cell* series, const TrimArgs& args) {
   length_from_head(series);
-  const bool has_with = stack::present_q(with);
-  if (has_with) {
-    const std::array<bool, 256> set = byte_set(with);
+  if (stack::present_q(args.with)) {
+    const std::array<bool, 256> set = byte_set(args.with);
     remove_bytes(series, [&set](u8 b) { return set[b]; });
-  } else if (all) {
+  } else if (args.all) {
     remove_bytes(series, [](u8 b) { return b == 0; });
-  } else if (auto_ || lines) {
+  } else if (args.auto_ || args.lines) {
     fire(ErrorCategory::internal, internal_error::not_done);
   } else {
-    trim_head_tail(series, head, tail);
+    trim_head_tail(series, args.head, args.tail);
   }
   return series;
 }

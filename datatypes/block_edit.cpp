@@ -201,7 +201,7 @@ Cell* swap(Cell* series1, Cell* series2) {
   return series1;
 }
 
-Cell* trim(Cell* series, bool, bool, bool, bool, bool, Cell*) {
+Cell* trim(Cell* series, const TrimArgs&) {
   series::clamp_head(series);
   const i32 first = series::head_index(series);
   // the owner's handler may have cut the block below the head

@@ -181,17 +181,16 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   return index_block(copied);
 }
 
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable) {
+Cell* sort(Cell* series, const SortArgs& args) {
   const auto block_sort = actions::lookup<&ActionRow::sort>(TYPE_BLOCK);
-  block_sort(series, case_, skip, comparator, part, all, reverse, stable);
+  block_sort(series, args);
   reindex_from(series, head_of(series));
   return series;
 }
 
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+Cell* trim(Cell* series, const TrimArgs& args) {
   const auto block_trim = actions::lookup<&ActionRow::trim>(TYPE_BLOCK);
-  block_trim(series, head, tail, auto_, lines, all, with);
+  block_trim(series, args);
   reindex_from(series, head_of(series));
   return series;
 }

@@ -238,17 +238,16 @@ Cell* reverse(Cell* port, Cell* part, Cell* skip) {
   return result(Arguments(port).option(part).call("reverse"));
 }
 
-Cell* sort(Cell* port, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse_, bool stable) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->sort)(port, case_, skip, comparator, part, all, reverse_, stable);
-  }
+Cell* sort(Cell* port, const SortArgs& args) {
+  if (const ActionRow* t = native_table(port)) return native(t->sort)(port, args);
   return result(Arguments(port)
-                    .flag(case_)
-                    .option(skip)
-                    .option(comparator)
-                    .option(part)
-                    .flag(all).flag(reverse_).flag(stable)
+                    .flag(args.case_)
+                    .option(args.skip)
+                    .option(args.comparator)
+                    .option(args.part)
+                    .flag(args.all)
+                    .flag(args.reverse)
+                    .flag(args.stable)
                     .call("sort"));
 }
 
@@ -267,13 +266,15 @@ Cell* take(Cell* port, Cell* part, bool deep, bool last) {
   return result(Arguments(port).option(part).flag(deep).flag(last).call("take"));
 }
 
-Cell* trim(Cell* port, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->trim)(port, head, tail, auto_, lines, all, with);
-  }
+Cell* trim(Cell* port, const TrimArgs& a) {
+  if (const ActionRow* t = native_table(port)) return native(t->trim)(port, a);
   return result(Arguments(port)
-                    .flag(head).flag(tail).flag(auto_).flag(lines).flag(all)
-                    .option(with)
+                    .flag(a.head)
+                    .flag(a.tail)
+                    .flag(a.auto_)
+                    .flag(a.lines)
+                    .flag(a.all)
+                    .option(a.with)
                     .call("trim"));
 }
 

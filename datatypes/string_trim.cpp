@@ -120,7 +120,7 @@ std::u32string trimmed_edges(const std::u32string& text, bool head, bool tail) {
 
 }  // namespace
 
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+Cell* trim(Cell* series, const TrimArgs& args) {
   string::head_address(series);
   const i32 at_first = static_cast<i32>(series->data1);
   // the owner's handler may have cut the string below the head
@@ -128,14 +128,14 @@ Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
   const i32 at = static_cast<i32>(series->data1);
   const std::u32string text = read_from(series, at);
   std::u32string result;
-  if (all || stack::present_q(with)) {
-    result = without(text, set_of(with));
-  } else if (auto_) {
+  if (args.all || stack::present_q(args.with)) {
+    result = without(text, set_of(args.with));
+  } else if (args.auto_) {
     series_errors::not_done();
-  } else if (lines) {
+  } else if (args.lines) {
     result = joined_lines(text);
   } else {
-    result = trimmed_edges(text, head, tail);
+    result = trimmed_edges(text, args.head, args.tail);
   }
   write_from(series, at, result);
   owner::check(series, owner::Event::trimmed, nullptr, at, 0);

@@ -321,9 +321,13 @@ Cell* select_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i3
       select(arg(0), arg(1), search_args(part, only, case_, same, any, with, skip, last, reverse)));
 }
 Cell* sort_star(i32 case_, i32 skip, i32 comparator, i32 part, i32 all, i32 reverse, i32 stable) {
-  return stack::set_last(sort(arg(0), flag(case_), refinement_cell(skip),
-                              refinement_cell(comparator), refinement_cell(part), flag(all),
-                              flag(reverse), flag(stable)));
+  return stack::set_last(sort(arg(0), SortArgs{.skip = refinement_cell(skip),
+                                               .comparator = refinement_cell(comparator),
+                                               .part = refinement_cell(part),
+                                               .case_ = flag(case_),
+                                               .all = flag(all),
+                                               .reverse = flag(reverse),
+                                               .stable = flag(stable)}));
 }
 Cell* skip_star() { return frame_action<&ActionRow::skip>(); }
 Cell* swap_star() {
@@ -336,7 +340,12 @@ Cell* take_star(i32 part, i32 deep, i32 last) {
   return stack::set_last(take(arg(0), refinement_cell(part), flag(deep), flag(last)));
 }
 Cell* trim_star(i32 head, i32 tail, i32 auto_, i32 lines, i32 all, i32 with) {
-  trim(arg(0), flag(head), flag(tail), flag(auto_), flag(lines), flag(all), refinement_cell(with));
+  trim(arg(0), TrimArgs{.with = refinement_cell(with),
+                        .head = flag(head),
+                        .tail = flag(tail),
+                        .auto_ = flag(auto_),
+                        .lines = flag(lines),
+                        .all = flag(all)});
   return arg(0);
 }
 Cell* create_star() { return stack::set_last(create(arg(0))); }

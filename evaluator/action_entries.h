@@ -43,11 +43,10 @@ Cell* put(Cell* series, Cell* key, Cell* value, bool case_);
 Cell* remove(Cell* series, Cell* part, Cell* key);
 Cell* reverse(Cell* series, Cell* part, Cell* skip);
 Cell* select(Cell* series, Cell* value, const FindArgs& args);
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable);
+Cell* sort(Cell* series, const SortArgs& args);
 Cell* swap(Cell* series1, Cell* series2);
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* trim(Cell* series, const TrimArgs& args);
 Cell* create(Cell* port);
 Cell* close(Cell* port);
 Cell* delete_(Cell* value);

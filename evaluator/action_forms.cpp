@@ -87,16 +87,15 @@ Cell* reverse(Cell* series, Cell* part, Cell* skip) {
 Cell* select(Cell* series, Cell* value, const FindArgs& args) {
   return on<&ActionRow::select>(series)(series, value, args);
 }
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable) {
-  return on<&ActionRow::sort>(series)(series, case_, skip, comparator, part, all, reverse, stable);
+Cell* sort(Cell* series, const SortArgs& args) {
+  return on<&ActionRow::sort>(series)(series, args);
 }
 Cell* swap(Cell* series1, Cell* series2) { return on<&ActionRow::swap>(series1)(series1, series2); }
 Cell* take(Cell* series, Cell* part, bool deep, bool last) {
   return on<&ActionRow::take>(series)(series, part, deep, last);
 }
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
-  return on<&ActionRow::trim>(series)(series, head, tail, auto_, lines, all, with);
+Cell* trim(Cell* series, const TrimArgs& args) {
+  return on<&ActionRow::trim>(series)(series, args);
 }
 Cell* create(Cell* port) { return on<&ActionRow::create>(port)(port); }
 Cell* close(Cell* port) { return on<&ActionRow::close>(port)(port); }

@@ -237,15 +237,15 @@ TEST_F(BinaryTest, TrimHeadTailAllAndWith) {
   };
   for (const Case& c : cases) {
     Cell* b = bin(c.input);
-    actions::trim(b, c.head, c.tail, false, false, c.all, nullptr);
+    actions::trim(b, TrimArgs{.head = c.head, .tail = c.tail, .all = c.all});
     EXPECT_EQ(bytes_of(*b), c.expected);
   }
   Cell* b = bin({'a', 'b', 'c', 'a'});
   Cell* with = str("a");
-  actions::trim(b, false, false, false, false, false, with);
+  actions::trim(b, TrimArgs{.with = with});
   EXPECT_EQ(bytes_of(*b), (Bytes{'b', 'c'}));
-  EXPECT_TRUE(raises([&] { actions::trim(b, false, false, true, false, false, nullptr); },
-                     ErrorCategory::internal, internal_error::not_done));
+  EXPECT_TRUE(raises([&] { actions::trim(b, TrimArgs{.auto_ = true}); }, ErrorCategory::internal,
+                     internal_error::not_done));
 }
 
 TEST_F(BinaryTest, BitwiseActionsAndComplement) {

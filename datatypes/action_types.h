@@ -29,6 +29,37 @@ struct FindArgs {
   bool match = false;
 };
 
+// The refinements of open. An `allow` cell of an absent /allow is null or below the arguments base.
+struct OpenArgs {
+  Cell* allow = nullptr;
+  bool new_ = false;
+  bool read = false;
+  bool write = false;
+  bool seek = false;
+};
+
+// The refinements of read. A cell of an absent refinement is null or below the arguments base.
+struct ReadArgs {
+  Cell* part = nullptr;
+  Cell* seek = nullptr;
+  Cell* as = nullptr;
+  bool binary = false;
+  bool lines = false;
+  bool info = false;
+};
+
+// The refinements of write. A cell of an absent refinement is null or below the arguments base.
+struct WriteArgs {
+  Cell* part = nullptr;
+  Cell* seek = nullptr;
+  Cell* allow = nullptr;
+  Cell* as = nullptr;
+  bool binary = false;
+  bool lines = false;
+  bool info = false;
+  bool append = false;
+};
+
 // The refinements of sort. A cell of an absent refinement is null or below the arguments base.
 struct SortArgs {
   Cell* skip = nullptr;
@@ -90,11 +121,9 @@ using Sort = Cell* (*)(Cell* series, const SortArgs& args);
 using TwoCells = Cell* (*)(Cell* first, Cell* second);  // swap, rename
 using Take = Cell* (*)(Cell* series, Cell* part, bool deep, bool last);
 using Trim = Cell* (*)(Cell* series, const TrimArgs& args);
-using Open = Cell* (*)(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow);
-using Read = Cell* (*)(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info,
-                       Cell* as);
-using Write = Cell* (*)(Cell* destination, Cell* data, bool binary, bool lines, bool info,
-                        bool append, Cell* part, Cell* seek, Cell* allow, Cell* as);
+using Open = Cell* (*)(Cell* port, const OpenArgs& args);
+using Read = Cell* (*)(Cell* source, const ReadArgs& args);
+using Write = Cell* (*)(Cell* destination, Cell* data, const WriteArgs& args);
 // The eighth slot holds nothing for any type.
 using Empty = void (*)();
 

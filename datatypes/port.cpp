@@ -278,14 +278,17 @@ Cell* trim(Cell* port, const TrimArgs& a) {
                     .call("trim"));
 }
 
-Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow) {
+Cell* open(Cell* port, const OpenArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->open)(port, new_, read, write, seek, allow);
+    return native(t->open)(port, args);
   }
-  const bool given = stack::present_q(allow);
+  const bool given = stack::present_q(args.allow);
   return result(Arguments(port)
-                    .flag(new_).flag(read).flag(write).flag(seek)
-                    .add(given ? *allow : constants::none_value)
+                    .flag(args.new_)
+                    .flag(args.read)
+                    .flag(args.write)
+                    .flag(args.seek)
+                    .add(given ? *args.allow : constants::none_value)
                     .call("open"));
 }
 
@@ -306,25 +309,24 @@ Cell* composed(Cell* port, Cell* part, Cell* seek, bool write, Middle&& middle) 
   return result(copied);
 }
 
-Cell* read(Cell* port, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
+Cell* read(Cell* port, const ReadArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->read)(port, part, seek, binary, lines, info, as);
+    return native(t->read)(port, args);
   }
-  return composed(port, part, seek, false, [](Cell*) {});
+  return composed(port, args.part, args.seek, false, [](Cell*) {});
 }
 
-Cell* write(Cell* port, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as) {
+Cell* write(Cell* port, Cell* data, const WriteArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->write)(port, data, binary, lines, info, append, part, seek, allow, as);
+    return native(t->write)(port, data, args);
   }
   Cell d = *data;
   CellRoot keep(d);
-  return composed(port, part, seek, true, [&](Cell* p) {
-    const bool counted = stack::present_q(part) && type_of(part) == TYPE_INTEGER;
+  return composed(port, args.part, args.seek, true, [&](Cell* p) {
+    const bool counted = stack::present_q(args.part) && type_of(args.part) == TYPE_INTEGER;
     Arguments(p)
         .add(d)
-        .count(counted, counted ? static_cast<i32>(part->data2) : 0)
+        .count(counted, counted ? static_cast<i32>(args.part->data2) : 0)
         .flag(false)
         .count(false, 0)
         .call("insert");

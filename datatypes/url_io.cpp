@@ -210,20 +210,19 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
   return push_answer(*outcome.response, binary, lines, info);
 }
 
-Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
-  if (!http_q(url)) return url_port::read(url, part, seek, binary, lines, info, as);
-  if (stack::present_q(part) || stack::present_q(seek) || stack::present_q(as)) {
+Cell* read(Cell* url, const ReadArgs& args) {
+  if (!http_q(url)) return url_port::read(url, args);
+  if (stack::present_q(args.part) || stack::present_q(args.seek) || stack::present_q(args.as)) {
     series_errors::not_done();
   }
-  return request_http("GET", url, nullptr, nullptr, binary, lines, info);
+  return request_http("GET", url, nullptr, nullptr, args.binary, args.lines, args.info);
 }
 
-Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as) {
+Cell* write(Cell* url, Cell* data, const WriteArgs& args) {
   if (!http_q(url)) {
-    return url_port::write(url, data, binary, lines, info, append, part, seek, allow, as);
+    return url_port::write(url, data, args);
   }
-  if (stack::present_q(seek) || stack::present_q(allow) || stack::present_q(as)) {
+  if (stack::present_q(args.seek) || stack::present_q(args.allow) || stack::present_q(args.as)) {
     series_errors::not_done();
   }
   std::string method = "POST";
@@ -247,7 +246,7 @@ Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool appe
     if (n > 2) body = stack::push(block::abs_cell_at(data, head + 2));
   }
   if (body != nullptr && !body_type_q(type_of(body))) series_errors::invalid_arg(body);
-  return request_http(method, url, headers, body, binary, lines, info);
+  return request_http(method, url, headers, body, args.binary, args.lines, args.info);
 }
 
 }  // namespace zel::url_io

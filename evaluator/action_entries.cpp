@@ -356,22 +356,35 @@ Cell* modify_star(i32 case_) {
   return arg(0);
 }
 Cell* open_star(i32 new_, i32 read_, i32 write_, i32 seek, i32 allow) {
-  return stack::set_last(open(arg(0), flag(new_), flag(read_), flag(write_), flag(seek),
-                              refinement_cell(allow)));
+  return stack::set_last(open(arg(0), OpenArgs{.allow = refinement_cell(allow),
+                                               .new_ = flag(new_),
+                                               .read = flag(read_),
+                                               .write = flag(write_),
+                                               .seek = flag(seek)}));
 }
 Cell* open_q_star() { return stack::set_last(open_q(arg(0))); }
 Cell* query_star() { return stack::set_last(query(arg(0))); }
 Cell* read_star(i32 part, i32 seek, i32 binary, i32 lines, i32 info, i32 as) {
-  return stack::set_last(read(arg(0), refinement_cell(part), refinement_cell(seek), flag(binary),
-                              flag(lines), flag(info), refinement_cell(as)));
+  return stack::set_last(read(arg(0), ReadArgs{.part = refinement_cell(part),
+                                               .seek = refinement_cell(seek),
+                                               .as = refinement_cell(as),
+                                               .binary = flag(binary),
+                                               .lines = flag(lines),
+                                               .info = flag(info)}));
 }
 Cell* rename_star() { return stack::set_last(rename(arg(0), arg(1))); }
 Cell* update_star() { return stack::set_last(update(arg(0))); }
 Cell* write_star(i32 binary, i32 lines, i32 info, i32 append_, i32 part, i32 seek, i32 allow,
                  i32 as) {
-  return stack::set_last(write(arg(0), arg(1), flag(binary), flag(lines), flag(info),
-                               flag(append_), refinement_cell(part), refinement_cell(seek),
-                               refinement_cell(allow), refinement_cell(as)));
+  return stack::set_last(write(arg(0), arg(1),
+                               WriteArgs{.part = refinement_cell(part),
+                                         .seek = refinement_cell(seek),
+                                         .allow = refinement_cell(allow),
+                                         .as = refinement_cell(as),
+                                         .binary = flag(binary),
+                                         .lines = flag(lines),
+                                         .info = flag(info),
+                                         .append = flag(append_)}));
 }
 
 namespace {

@@ -51,14 +51,13 @@ Cell* create(Cell* port);
 Cell* close(Cell* port);
 Cell* delete_(Cell* value);
 Cell* modify(Cell* target, Cell* field, Cell* value, bool case_);
-Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow);
+Cell* open(Cell* port, const OpenArgs& args);
 Cell* open_q(Cell* port);
 Cell* query(Cell* target);
-Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as);
+Cell* read(Cell* source, const ReadArgs& args);
 Cell* rename(Cell* from, Cell* to);
 Cell* update(Cell* port);
-Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append,
-            Cell* part, Cell* seek, Cell* allow, Cell* as);
+Cell* write(Cell* destination, Cell* data, const WriteArgs& args);
 
 // Stack entries.
 Cell* make_star();

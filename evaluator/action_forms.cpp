@@ -103,20 +103,16 @@ Cell* delete_(Cell* value) { return on<&ActionRow::delete_>(value)(value); }
 Cell* modify(Cell* target, Cell* field, Cell* value, bool case_) {
   return on<&ActionRow::modify>(target)(target, field, value, case_);
 }
-Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow) {
-  return on<&ActionRow::open>(port)(port, new_, read, write, seek, allow);
-}
+Cell* open(Cell* port, const OpenArgs& args) { return on<&ActionRow::open>(port)(port, args); }
 Cell* open_q(Cell* port) { return on<&ActionRow::open_q>(port)(port); }
 Cell* query(Cell* target) { return on<&ActionRow::query>(target)(target); }
-Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
-  return on<&ActionRow::read>(source)(source, part, seek, binary, lines, info, as);
+Cell* read(Cell* source, const ReadArgs& args) {
+  return on<&ActionRow::read>(source)(source, args);
 }
 Cell* rename(Cell* from, Cell* to_) { return on<&ActionRow::rename>(from)(from, to_); }
 Cell* update(Cell* port) { return on<&ActionRow::update>(port)(port); }
-Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append_,
-            Cell* part, Cell* seek, Cell* allow, Cell* as) {
-  return on<&ActionRow::write>(destination)(destination, data, binary, lines, info, append_,
-                                            part, seek, allow, as);
+Cell* write(Cell* destination, Cell* data, const WriteArgs& args) {
+  return on<&ActionRow::write>(destination)(destination, data, args);
 }
 
 }  // namespace zel::actions

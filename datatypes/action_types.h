@@ -29,6 +29,13 @@ struct FindArgs {
   bool match = false;
 };
 
+// The refinements of random.
+struct RandomArgs {
+  bool seed = false;
+  bool secure = false;
+  bool only = false;
+};
+
 // The refinements of open. An `allow` cell of an absent /allow is null or below the arguments base.
 struct OpenArgs {
   Cell* allow = nullptr;
@@ -96,7 +103,7 @@ struct RoundModes {
 namespace zel::action_fn {
 
 using Make = Cell* (*)(Cell* prototype, Cell* spec, i32 type);
-using Random = Cell* (*)(Cell* value, bool seed, bool secure, bool only);
+using Random = Cell* (*)(Cell* value, const RandomArgs& args);
 using Reflect = Cell* (*)(Cell* value, i32 field_symbol);
 using Form = i32 (*)(Cell* value, Cell* out, Cell* part, i32 budget);
 using Mold = i32 (*)(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,

@@ -189,12 +189,12 @@ Cell* power() {
 
 namespace {
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data2 ^ value->data3);
     return cell::set_type(value, TYPE_UNSET);
   }
-  set(value, random_value(get(value), secure));
+  set(value, random_value(get(value), args.secure));
   return value;
 }
 

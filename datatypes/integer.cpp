@@ -310,12 +310,12 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(static_cast<u32>(get(value)));
     return cell::set_type(value, TYPE_UNSET);
   }
-  const std::optional<i32> r = random::int_(secure, get(value));
+  const std::optional<i32> r = random::int_(args.secure, get(value));
   if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
   value->data2 = static_cast<u32>(*r);
   return value;

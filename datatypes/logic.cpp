@@ -208,13 +208,13 @@ Cell* complement(Cell* value) {
   value->data1 ^= 1;
   return value;
 }
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data1);
     return cell::set_type(value, TYPE_UNSET);
   }
   i32 drawn;
-  if (secure) {
+  if (args.secure) {
     const std::optional<i32> r = random::secure_next();
     if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
     drawn = *r;

@@ -174,8 +174,8 @@ void random_amount(Cell* m) {
   set_amount(*m, amount);
 }
 
-Cell* random(Cell* value, bool seed, bool, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data1 ^ value->data2 ^ value->data3 ^ (value->header & kSignFlag));
     return cell::set_type(value, TYPE_UNSET);
   }

@@ -107,13 +107,13 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) 
   return form(value, out, part, budget);
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data1 ^ value->data2 ^ value->data3);
     return cell::set_type(value, TYPE_UNSET);
   }
   for (int i = 0; i < length_of(value); ++i) {
-    const std::optional<i32> r = random::int_(secure, byte_at(value, i) + 1);
+    const std::optional<i32> r = random::int_(args.secure, byte_at(value, i) + 1);
     if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
     set_byte(value, i, static_cast<u8>(*r - 1));
   }

@@ -145,7 +145,7 @@ Cell* logic_result(bool v) { return logic::box(v); }
 Cell* make_star() { return stack::set_last(make(arg(0), arg(1))); }
 Cell* to_star() { return stack::set_last(to(arg(0), arg(1))); }
 Cell* random_star(i32 seed, i32 secure, i32 only) {
-  random(arg(0), flag(seed), flag(secure), flag(only));
+  random(arg(0), RandomArgs{.seed = flag(seed), .secure = flag(secure), .only = flag(only)});
   return arg(0);
 }
 Cell* reflect_star() {

@@ -17,7 +17,7 @@ inline bool flag(i32 n) { return n != -1; }
 // Direct forms.
 Cell* make(Cell* prototype, Cell* spec);
 Cell* to(Cell* prototype, Cell* spec);
-Cell* random(Cell* value, bool seed, bool secure, bool only);
+Cell* random(Cell* value, const RandomArgs& args);
 Cell* reflect(Cell* value, i32 field_symbol);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
 i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,

@@ -23,8 +23,8 @@ Cell* to(Cell* prototype, Cell* spec) {
   return lookup<&ActionRow::to>(type)(prototype, spec, static_cast<i32>(type));
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool only) {
-  return on<&ActionRow::random>(value)(value, seed, secure, only);
+Cell* random(Cell* value, const RandomArgs& args) {
+  return on<&ActionRow::random>(value)(value, args);
 }
 Cell* reflect(Cell* value, i32 field_symbol) {
   return on<&ActionRow::reflect>(value)(value, field_symbol);

@@ -37,7 +37,7 @@ void run(benchmark::State& state, bool hashed) {
   for (auto _ : state) {
     next = (next + 7919) % kCount;
     key->data2 = static_cast<u32>(next);
-    const block_find::Match m = block_find::search(series, key, block_find::Options{});
+    const block_find::Match m = block_find::search(series, key, FindArgs{});
     if (m.index != next) state.SkipWithError("wrong answer");
     benchmark::DoNotOptimize(m);
   }

@@ -32,7 +32,6 @@ namespace zel::routines {
 
 namespace {
 
-inline constexpr int kNoCreate = detail::id(ErrorCategory::access, "no-create");
 inline constexpr i32 kStdinLineCapacity = 256;
 
 void set_buffer_history() {
@@ -53,7 +52,7 @@ void input_ended_q() {
 }
 
 void input_stdin() {
-  Cell* line = string::zs_make_at(stack::arguments(), kStdinLineCapacity);
+  Cell* line = string::make_at(stack::arguments(), kStdinLineCapacity);
   terminal::stdin_readline(line);
   stack::keep();
 }
@@ -62,7 +61,7 @@ void input_stdin() {
 void read_stdin() {
   Cell* args = stack::arguments();
   const i32 wanted = static_cast<i32>(args[1].data2);
-  const addr_t head = binary::zs_head(args);
+  const addr_t head = binary::head_address(args);
   const addr_t b = memory::buffer_of(args->data2);
   const i32 room = static_cast<i32>(memory::data_end(b) - head);
   const i32 count = platform::read_input(arena::at(head), wanted < room ? wanted : room);
@@ -94,10 +93,11 @@ void console_init() {
 void write_cfg_file() {
   Cell* args = stack::arguments();
   const std::string path = string_utf8::of(args);
-  const addr_t head = binary::zs_head(args + 1);
+  const addr_t head = binary::head_address(args + 1);
   const std::string_view bytes(reinterpret_cast<const char*>(arena::at(head)),
-                               static_cast<std::size_t>(binary::zs_length_q(args + 1)));
-  if (!terminal::replace_private_file(path, bytes)) fire(ErrorCategory::access, kNoCreate, args);
+                               static_cast<std::size_t>(binary::length_from_head(args + 1)));
+  if (!terminal::replace_private_file(path, bytes))
+    fire(ErrorCategory::access, access_error::no_create, args);
   stack::set_last(&constants::unset_value);
 }
 

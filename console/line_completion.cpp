@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kCompleteInput = "zel-complete-input";
 
 Cell line_at_cursor(const std::u32string& line, std::size_t cursor) {
-  Cell* s = string::zs_make_at(stack::push(&constants::none_value), static_cast<i32>(line.size()));
+  Cell* s = string::make_at(stack::push(&constants::none_value), static_cast<i32>(line.size()));
   for (const char32_t c : line) string::append_char_to(s, c);
   s->data1 = static_cast<u32>(cursor);
   Cell made = *s;
@@ -47,9 +47,9 @@ Completion complete_line(const std::u32string& line, std::size_t cursor) {
   Cell result = callbacks::call(&function, kCompleteInput, {&text, &constants::true_value}, 0);
   const CellRoot keep_result(result);
   if (type_of(&result) != TYPE_BLOCK) return c;
-  const i32 n = block::zs_length_q(&result);
+  const i32 n = block::length_from_head(&result);
   for (i32 i = 0; i < n; ++i) {
-    const Cell* value = block::zs_head(&result) + i;
+    const Cell* value = block::head_cell(&result) + i;
     if (!string::any_string_q(type_of(value))) return Completion{};
     if (i == 0) {
       c.completed = chars_of(value, 0);

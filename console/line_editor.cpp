@@ -114,7 +114,7 @@ class Editor {
     line_ = text_of(references::get(line_slot_));
     cursor_ = line_.size();
     Cell* history = references::get(history_slot_);
-    if (type_of(history) == TYPE_BLOCK) history_count_ = block::zs_length_q(history);
+    if (type_of(history) == TYPE_BLOCK) history_count_ = block::length_from_head(history);
   }
 
   EditEnd run();
@@ -353,8 +353,8 @@ void Editor::browse(i32 step) {
       return;
     }
     history = references::get(history_slot_);
-    Cell* entry = block::zs_head(history) + history_index_;
-    if (history_index_ < block::zs_length_q(history) && type_of(entry) == TYPE_STRING) {
+    Cell* entry = block::head_cell(history) + history_index_;
+    if (history_index_ < block::length_from_head(history) && type_of(entry) == TYPE_STRING) {
       show_history(text_of(entry));
       return;
     }

@@ -40,8 +40,8 @@ void add_history(Cell* line) {
   if (text.empty()) return;
   Cell* history = references::get(history_slot);
   if (type_of(history) != TYPE_BLOCK) return;
-  if (!block::zs_tail_q(history)) {
-    Cell* newest = block::zs_head(history);
+  if (!block::at_tail_q(history)) {
+    Cell* newest = block::head_cell(history);
     if (type_of(newest) == TYPE_STRING && string_utf8::of(newest) == text) return;
   }
   const Cell* copy = string::load_utf8(reinterpret_cast<const u8*>(text.data()),

@@ -123,14 +123,14 @@ Cell* into_string(i32 part, Body&& body) {
   Cell* part_cell = refinement_cell(part);
   if (flag(part)) {
     limit = integer::get(part_cell);
-    if (limit <= 0) return string::zs_make_at(arg(0), 1);
+    if (limit <= 0) return string::make_at(arg(0), 1);
     budget = limit;
   }
   stack::keep();
   Cell* out = stack::alloc_slot();
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   body(out, part_cell, budget);
-  if (limit > 0 && string::zs_length_q(out) > limit) {
+  if (limit > 0 && string::length_from_head(out) > limit) {
     string::truncate_at(memory::buffer_of(out->data2), limit);
   }
   return stack::set_last(out);
@@ -145,7 +145,7 @@ Cell* logic_result(bool v) { return logic::box(v); }
 Cell* make_star() { return stack::set_last(make(arg(0), arg(1))); }
 Cell* to_star() { return stack::set_last(to(arg(0), arg(1))); }
 Cell* random_star(i32 seed, i32 secure, i32 only) {
-  random(arg(0), flag(seed), flag(secure), flag(only));
+  random(arg(0), RandomArgs{.seed = flag(seed), .secure = flag(secure), .only = flag(only)});
   return arg(0);
 }
 Cell* reflect_star() {
@@ -181,8 +181,13 @@ Cell* power_star() { return frame_action<&ActionRow::power>(); }
 Cell* remainder_star() { return frame_action<&ActionRow::remainder>(); }
 Cell* round_star(i32 to_, i32 even, i32 down, i32 half_down, i32 floor, i32 ceiling,
                  i32 half_ceiling) {
-  round(arg(0), refinement_cell(to_), flag(even), flag(down), flag(half_down), flag(floor),
-        flag(ceiling), flag(half_ceiling));
+  round(arg(0), refinement_cell(to_),
+        RoundModes{.even = flag(even),
+                   .down = flag(down),
+                   .half_down = flag(half_down),
+                   .floor = flag(floor),
+                   .ceiling = flag(ceiling),
+                   .half_ceiling = flag(half_ceiling)});
   return arg(0);
 }
 Cell* subtract_star() { return frame_action<&ActionRow::subtract>(); }
@@ -263,11 +268,28 @@ Cell* copy_star(i32 part, i32 deep, i32 types) {
   return stack::set_last(copy(arg(0), result, refinement_cell(part), flag(deep), kind));
 }
 
+namespace {
+// The refinements find and select share, read from the call frame.
+FindArgs search_args(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip, i32 last,
+                     i32 reverse) {
+  return FindArgs{.part = refinement_cell(part),
+                  .with = refinement_cell(with),
+                  .skip = refinement_cell(skip),
+                  .only = flag(only),
+                  .case_ = flag(case_),
+                  .same = flag(same),
+                  .any = flag(any),
+                  .last = flag(last),
+                  .reverse = flag(reverse)};
+}
+}  // namespace
+
 Cell* find_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip, i32 last,
                 i32 reverse, i32 tail, i32 match) {
-  return stack::set_last(find(arg(0), arg(1), refinement_cell(part), flag(only), flag(case_),
-                              flag(same), flag(any), refinement_cell(with), refinement_cell(skip),
-                              flag(last), flag(reverse), flag(tail), flag(match)));
+  FindArgs a = search_args(part, only, case_, same, any, with, skip, last, reverse);
+  a.tail = flag(tail);
+  a.match = flag(match);
+  return stack::set_last(find(arg(0), arg(1), a));
 }
 Cell* head_star() { return frame_action<&ActionRow::head>(); }
 Cell* head_q_star() { return frame_action<&ActionRow::head_q>(); }
@@ -295,14 +317,17 @@ Cell* reverse_star(i32 part, i32 skip) {
 }
 Cell* select_star(i32 part, i32 only, i32 case_, i32 same, i32 any, i32 with, i32 skip,
                   i32 last, i32 reverse) {
-  return stack::set_last(select(arg(0), arg(1), refinement_cell(part), flag(only), flag(case_),
-                                flag(same), flag(any), refinement_cell(with),
-                                refinement_cell(skip), flag(last), flag(reverse)));
+  return stack::set_last(
+      select(arg(0), arg(1), search_args(part, only, case_, same, any, with, skip, last, reverse)));
 }
 Cell* sort_star(i32 case_, i32 skip, i32 comparator, i32 part, i32 all, i32 reverse, i32 stable) {
-  return stack::set_last(sort(arg(0), flag(case_), refinement_cell(skip),
-                              refinement_cell(comparator), refinement_cell(part), flag(all),
-                              flag(reverse), flag(stable)));
+  return stack::set_last(sort(arg(0), SortArgs{.skip = refinement_cell(skip),
+                                               .comparator = refinement_cell(comparator),
+                                               .part = refinement_cell(part),
+                                               .case_ = flag(case_),
+                                               .all = flag(all),
+                                               .reverse = flag(reverse),
+                                               .stable = flag(stable)}));
 }
 Cell* skip_star() { return frame_action<&ActionRow::skip>(); }
 Cell* swap_star() {
@@ -315,7 +340,12 @@ Cell* take_star(i32 part, i32 deep, i32 last) {
   return stack::set_last(take(arg(0), refinement_cell(part), flag(deep), flag(last)));
 }
 Cell* trim_star(i32 head, i32 tail, i32 auto_, i32 lines, i32 all, i32 with) {
-  trim(arg(0), flag(head), flag(tail), flag(auto_), flag(lines), flag(all), refinement_cell(with));
+  trim(arg(0), TrimArgs{.with = refinement_cell(with),
+                        .head = flag(head),
+                        .tail = flag(tail),
+                        .auto_ = flag(auto_),
+                        .lines = flag(lines),
+                        .all = flag(all)});
   return arg(0);
 }
 Cell* create_star() { return stack::set_last(create(arg(0))); }
@@ -326,22 +356,35 @@ Cell* modify_star(i32 case_) {
   return arg(0);
 }
 Cell* open_star(i32 new_, i32 read_, i32 write_, i32 seek, i32 allow) {
-  return stack::set_last(open(arg(0), flag(new_), flag(read_), flag(write_), flag(seek),
-                              refinement_cell(allow)));
+  return stack::set_last(open(arg(0), OpenArgs{.allow = refinement_cell(allow),
+                                               .new_ = flag(new_),
+                                               .read = flag(read_),
+                                               .write = flag(write_),
+                                               .seek = flag(seek)}));
 }
 Cell* open_q_star() { return stack::set_last(open_q(arg(0))); }
 Cell* query_star() { return stack::set_last(query(arg(0))); }
 Cell* read_star(i32 part, i32 seek, i32 binary, i32 lines, i32 info, i32 as) {
-  return stack::set_last(read(arg(0), refinement_cell(part), refinement_cell(seek), flag(binary),
-                              flag(lines), flag(info), refinement_cell(as)));
+  return stack::set_last(read(arg(0), ReadArgs{.part = refinement_cell(part),
+                                               .seek = refinement_cell(seek),
+                                               .as = refinement_cell(as),
+                                               .binary = flag(binary),
+                                               .lines = flag(lines),
+                                               .info = flag(info)}));
 }
 Cell* rename_star() { return stack::set_last(rename(arg(0), arg(1))); }
 Cell* update_star() { return stack::set_last(update(arg(0))); }
 Cell* write_star(i32 binary, i32 lines, i32 info, i32 append_, i32 part, i32 seek, i32 allow,
                  i32 as) {
-  return stack::set_last(write(arg(0), arg(1), flag(binary), flag(lines), flag(info),
-                               flag(append_), refinement_cell(part), refinement_cell(seek),
-                               refinement_cell(allow), refinement_cell(as)));
+  return stack::set_last(write(arg(0), arg(1),
+                               WriteArgs{.part = refinement_cell(part),
+                                         .seek = refinement_cell(seek),
+                                         .allow = refinement_cell(allow),
+                                         .as = refinement_cell(as),
+                                         .binary = flag(binary),
+                                         .lines = flag(lines),
+                                         .info = flag(info),
+                                         .append = flag(append_)}));
 }
 
 namespace {

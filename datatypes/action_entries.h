@@ -17,7 +17,7 @@ inline bool flag(i32 n) { return n != -1; }
 // Direct forms.
 Cell* make(Cell* prototype, Cell* spec);
 Cell* to(Cell* prototype, Cell* spec);
-Cell* random(Cell* value, bool seed, bool secure, bool only);
+Cell* random(Cell* value, const RandomArgs& args);
 Cell* reflect(Cell* value, i32 field_symbol);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
 i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
@@ -25,8 +25,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 Cell* negate(Cell* value);
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 bool even_q(Cell* value);
 bool odd_q(Cell* value);
 Cell* complement(Cell* value);
@@ -35,8 +34,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 Cell* clear(Cell* series);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
+Cell* find(Cell* series, Cell* value, const FindArgs& args);
 i32 length_q(Cell* series);
 Cell* move(Cell* origin, Cell* target, Cell* part);
 Cell* pick(Cell* series, i32 index, Cell* index_cell);
@@ -44,25 +42,22 @@ Cell* poke(Cell* series, i32 index, Cell* value, Cell* index_cell);
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_);
 Cell* remove(Cell* series, Cell* part, Cell* key);
 Cell* reverse(Cell* series, Cell* part, Cell* skip);
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse);
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable);
+Cell* select(Cell* series, Cell* value, const FindArgs& args);
+Cell* sort(Cell* series, const SortArgs& args);
 Cell* swap(Cell* series1, Cell* series2);
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* trim(Cell* series, const TrimArgs& args);
 Cell* create(Cell* port);
 Cell* close(Cell* port);
 Cell* delete_(Cell* value);
 Cell* modify(Cell* target, Cell* field, Cell* value, bool case_);
-Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow);
+Cell* open(Cell* port, const OpenArgs& args);
 Cell* open_q(Cell* port);
 Cell* query(Cell* target);
-Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as);
+Cell* read(Cell* source, const ReadArgs& args);
 Cell* rename(Cell* from, Cell* to);
 Cell* update(Cell* port);
-Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append,
-            Cell* part, Cell* seek, Cell* allow, Cell* as);
+Cell* write(Cell* destination, Cell* data, const WriteArgs& args);
 
 // Stack entries.
 Cell* make_star();

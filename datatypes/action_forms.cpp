@@ -23,8 +23,8 @@ Cell* to(Cell* prototype, Cell* spec) {
   return lookup<&ActionRow::to>(type)(prototype, spec, static_cast<i32>(type));
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool only) {
-  return on<&ActionRow::random>(value)(value, seed, secure, only);
+Cell* random(Cell* value, const RandomArgs& args) {
+  return on<&ActionRow::random>(value)(value, args);
 }
 Cell* reflect(Cell* value, i32 field_symbol) {
   return on<&ActionRow::reflect>(value)(value, field_symbol);
@@ -43,10 +43,8 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* gran
                                                           get, last, notify);
 }
 Cell* negate(Cell* value) { return on<&ActionRow::negate>(value)(value); }
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
-  return on<&ActionRow::round>(value)(value, scale, even, down, half_down, floor, ceiling,
-                                      half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
+  return on<&ActionRow::round>(value)(value, scale, modes);
 }
 bool even_q(Cell* value) { return on<&ActionRow::even_q>(value)(value); }
 bool odd_q(Cell* value) { return on<&ActionRow::odd_q>(value)(value); }
@@ -64,10 +62,8 @@ Cell* clear(Cell* series) { return on<&ActionRow::clear>(series)(series); }
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   return on<&ActionRow::copy>(value)(value, result, part, deep, types);
 }
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
-  return on<&ActionRow::find>(series)(series, value, part, only, case_, same, any, with, skip,
-                                      last, reverse, tail, match);
+Cell* find(Cell* series, Cell* value, const FindArgs& args) {
+  return on<&ActionRow::find>(series)(series, value, args);
 }
 i32 length_q(Cell* series) { return on<&ActionRow::length_q>(series)(series); }
 Cell* move(Cell* origin, Cell* target, Cell* part) {
@@ -88,21 +84,18 @@ Cell* remove(Cell* series, Cell* part, Cell* key) {
 Cell* reverse(Cell* series, Cell* part, Cell* skip) {
   return on<&ActionRow::reverse>(series)(series, part, skip);
 }
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse) {
-  return on<&ActionRow::select>(series)(series, value, part, only, case_, same, any, with, skip,
-                                        last, reverse);
+Cell* select(Cell* series, Cell* value, const FindArgs& args) {
+  return on<&ActionRow::select>(series)(series, value, args);
 }
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable) {
-  return on<&ActionRow::sort>(series)(series, case_, skip, comparator, part, all, reverse, stable);
+Cell* sort(Cell* series, const SortArgs& args) {
+  return on<&ActionRow::sort>(series)(series, args);
 }
 Cell* swap(Cell* series1, Cell* series2) { return on<&ActionRow::swap>(series1)(series1, series2); }
 Cell* take(Cell* series, Cell* part, bool deep, bool last) {
   return on<&ActionRow::take>(series)(series, part, deep, last);
 }
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
-  return on<&ActionRow::trim>(series)(series, head, tail, auto_, lines, all, with);
+Cell* trim(Cell* series, const TrimArgs& args) {
+  return on<&ActionRow::trim>(series)(series, args);
 }
 Cell* create(Cell* port) { return on<&ActionRow::create>(port)(port); }
 Cell* close(Cell* port) { return on<&ActionRow::close>(port)(port); }
@@ -110,20 +103,16 @@ Cell* delete_(Cell* value) { return on<&ActionRow::delete_>(value)(value); }
 Cell* modify(Cell* target, Cell* field, Cell* value, bool case_) {
   return on<&ActionRow::modify>(target)(target, field, value, case_);
 }
-Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow) {
-  return on<&ActionRow::open>(port)(port, new_, read, write, seek, allow);
-}
+Cell* open(Cell* port, const OpenArgs& args) { return on<&ActionRow::open>(port)(port, args); }
 Cell* open_q(Cell* port) { return on<&ActionRow::open_q>(port)(port); }
 Cell* query(Cell* target) { return on<&ActionRow::query>(target)(target); }
-Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
-  return on<&ActionRow::read>(source)(source, part, seek, binary, lines, info, as);
+Cell* read(Cell* source, const ReadArgs& args) {
+  return on<&ActionRow::read>(source)(source, args);
 }
 Cell* rename(Cell* from, Cell* to_) { return on<&ActionRow::rename>(from)(from, to_); }
 Cell* update(Cell* port) { return on<&ActionRow::update>(port)(port); }
-Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append_,
-            Cell* part, Cell* seek, Cell* allow, Cell* as) {
-  return on<&ActionRow::write>(destination)(destination, data, binary, lines, info, append_,
-                                            part, seek, allow, as);
+Cell* write(Cell* destination, Cell* data, const WriteArgs& args) {
+  return on<&ActionRow::write>(destination)(destination, data, args);
 }
 
 }  // namespace zel::actions

@@ -11,10 +11,99 @@
 #pragma once
 #include "runtime/cell.h"
 
+namespace zel {
+
+// The refinements of find and select, read once by the actions' stack entries. A cell of an
+// absent refinement is null or a cell below the arguments base; select has no /tail or /match.
+struct FindArgs {
+  Cell* part = nullptr;
+  Cell* with = nullptr;
+  Cell* skip = nullptr;
+  bool only = false;
+  bool case_ = false;
+  bool same = false;
+  bool any = false;
+  bool last = false;
+  bool reverse = false;
+  bool tail = false;
+  bool match = false;
+};
+
+// The refinements of random.
+struct RandomArgs {
+  bool seed = false;
+  bool secure = false;
+  bool only = false;
+};
+
+// The refinements of open. An `allow` cell of an absent /allow is null or below the arguments base.
+struct OpenArgs {
+  Cell* allow = nullptr;
+  bool new_ = false;
+  bool read = false;
+  bool write = false;
+  bool seek = false;
+};
+
+// The refinements of read. A cell of an absent refinement is null or below the arguments base.
+struct ReadArgs {
+  Cell* part = nullptr;
+  Cell* seek = nullptr;
+  Cell* as = nullptr;
+  bool binary = false;
+  bool lines = false;
+  bool info = false;
+};
+
+// The refinements of write. A cell of an absent refinement is null or below the arguments base.
+struct WriteArgs {
+  Cell* part = nullptr;
+  Cell* seek = nullptr;
+  Cell* allow = nullptr;
+  Cell* as = nullptr;
+  bool binary = false;
+  bool lines = false;
+  bool info = false;
+  bool append = false;
+};
+
+// The refinements of sort. A cell of an absent refinement is null or below the arguments base.
+struct SortArgs {
+  Cell* skip = nullptr;
+  Cell* comparator = nullptr;
+  Cell* part = nullptr;
+  bool case_ = false;
+  bool all = false;
+  bool reverse = false;
+  bool stable = false;
+};
+
+// The refinements of trim. A `with` cell of an absent /with is null or below the arguments base.
+struct TrimArgs {
+  Cell* with = nullptr;
+  bool head = false;
+  bool tail = false;
+  bool auto_ = false;
+  bool lines = false;
+  bool all = false;
+};
+
+// The tie and direction refinements of round; none set rounds half away from zero.
+struct RoundModes {
+  bool even = false;
+  bool down = false;
+  bool half_down = false;
+  bool floor = false;
+  bool ceiling = false;
+  bool half_ceiling = false;
+};
+
+}  // namespace zel
+
 namespace zel::action_fn {
 
 using Make = Cell* (*)(Cell* prototype, Cell* spec, i32 type);
-using Random = Cell* (*)(Cell* value, bool seed, bool secure, bool only);
+using Random = Cell* (*)(Cell* value, const RandomArgs& args);
 using Reflect = Cell* (*)(Cell* value, i32 field_symbol);
 using Form = i32 (*)(Cell* value, Cell* out, Cell* part, i32 budget);
 using Mold = i32 (*)(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
@@ -25,38 +114,30 @@ using Compare = i32 (*)(Cell* value1, Cell* value2, i32 op);
 using Frame = Cell* (*)();
 using Unary = Cell* (*)(Cell* value);
 using Truth = bool (*)(Cell* value);
-using Round = Cell* (*)(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-                        bool ceiling, bool half_ceiling);
+using Round = Cell* (*)(Cell* value, Cell* scale, const RoundModes& modes);
 using Insert = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
 using Change = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 using Copy = Cell* (*)(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
-using Find = Cell* (*)(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same,
-                       bool any, Cell* with, Cell* skip, bool last, bool reverse, bool tail,
-                       bool match);
-using Select = Cell* (*)(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same,
-                         bool any, Cell* with, Cell* skip, bool last, bool reverse);
+using Find = Cell* (*)(Cell* series, Cell* value, const FindArgs& args);  // find, select
 using Length = i32 (*)(Cell* series);
 using ThreeCells = Cell* (*)(Cell* first, Cell* second, Cell* third);  // move, reverse
 using Pick = Cell* (*)(Cell* series, i32 index, Cell* index_cell);
 using Poke = Cell* (*)(Cell* series, i32 index, Cell* value, Cell* index_cell);
 using Put = Cell* (*)(Cell* target, Cell* key, Cell* value, bool case_);  // put, modify
-using Sort = Cell* (*)(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part,
-                       bool all, bool reverse, bool stable);
+using Sort = Cell* (*)(Cell* series, const SortArgs& args);
 using TwoCells = Cell* (*)(Cell* first, Cell* second);  // swap, rename
 using Take = Cell* (*)(Cell* series, Cell* part, bool deep, bool last);
-using Trim = Cell* (*)(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
-                       Cell* with);
-using Open = Cell* (*)(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow);
-using Read = Cell* (*)(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info,
-                       Cell* as);
-using Write = Cell* (*)(Cell* destination, Cell* data, bool binary, bool lines, bool info,
-                        bool append, Cell* part, Cell* seek, Cell* allow, Cell* as);
+using Trim = Cell* (*)(Cell* series, const TrimArgs& args);
+using Open = Cell* (*)(Cell* port, const OpenArgs& args);
+using Read = Cell* (*)(Cell* source, const ReadArgs& args);
+using Write = Cell* (*)(Cell* destination, Cell* data, const WriteArgs& args);
 // The eighth slot holds nothing for any type.
 using Empty = void (*)();
 
 }  // namespace zel::action_fn
 
 // X(slot, member name, function type): the 62 slots in table order (action id = slot + 1).
+// clang-format off
 #define ZEL_ACTION_SLOTS(X)                                                                 \
   X(0, make, Make) X(1, random, Random) X(2, reflect, Reflect) X(3, to, Make)               \
   X(4, form, Form) X(5, mold, Mold) X(6, eval_path, EvalPath) X(7, empty, Empty)            \
@@ -69,11 +150,12 @@ using Empty = void (*)();
   X(31, head, Frame) X(32, head_q, Frame) X(33, index_q, Frame) X(34, insert, Insert)       \
   X(35, length_q, Length) X(36, move, ThreeCells) X(37, next, Frame) X(38, pick, Pick)      \
   X(39, poke, Poke) X(40, put, Put) X(41, remove, ThreeCells) X(42, reverse, ThreeCells)    \
-  X(43, select, Select) X(44, sort, Sort) X(45, skip, Frame) X(46, swap, TwoCells)          \
+  X(43, select, Find) X(44, sort, Sort)   X(45, skip, Frame) X(46, swap, TwoCells)          \
   X(47, tail, Frame) X(48, tail_q, Frame) X(49, take, Take) X(50, trim, Trim)               \
   X(51, create, Unary) X(52, close, Unary) X(53, delete_, Unary) X(54, modify, Put)         \
   X(55, open, Open) X(56, open_q, Unary) X(57, query, Unary) X(58, read, Read)              \
   X(59, rename, TwoCells) X(60, update, Unary) X(61, write, Write)
+// clang-format on
 
 namespace zel {
 

@@ -28,7 +28,7 @@ action_fn::EvalPath get_action_ptr_path(Cell* parent, Cell* path, Cell* element,
   }
   const Cell p = *path;
   Cell* cut = block::copy_cells(path, false, false);
-  if (block::zs_length_q(cut) > index + 1) block::set_length(cut, index + 1);
+  if (block::length_from_head(cut) > index + 1) block::set_length(cut, index + 1);
   const Cell c = *cut;
   fire(ErrorCategory::script, script_error::bad_path_type, &p, &type_value, &c);
 }

@@ -33,8 +33,8 @@ Cell get_call_argument(i32 n) {
   const Cell fn = *context::value_at(call.data1, i);
   if (!callable(type_of(&fn))) return anon;
   const Cell spec{TYPE_BLOCK, 0, fn.data2, 0};
-  const Cell* v = block::zs_abs_at(&spec, 0);
-  for (i32 k = 0, m = block::zs_length_q(&spec); k < m; ++k) {
+  const Cell* v = block::abs_cell_at(&spec, 0);
+  for (i32 k = 0, m = block::length_from_head(&spec); k < m; ++k) {
     if (argument_word(type_of(v + k)) && n-- == 0) return v[k];
   }
   return anon;

@@ -51,24 +51,24 @@ Cell* load_in(const u8* bytes, i32 count, Cell* block) {
 
 Cell* load(const u8* bytes, i32 count) { return load_in(bytes, count, nullptr); }
 
-i32 zs_length_q(Cell* value) {
+i32 length_from_head(Cell* value) {
   const i32 length = abs_length(value);
   if (static_cast<i32>(value->data1) > length) value->data1 = static_cast<u32>(length);
   const i32 head = static_cast<i32>(value->data1) < 0 ? 0 : static_cast<i32>(value->data1);
   return length - head;
 }
 
-addr_t zs_head(Cell* value) {
-  zs_length_q(value);
+addr_t head_address(Cell* value) {
+  length_from_head(value);
   const i32 head = static_cast<i32>(value->data1) < 0 ? 0 : static_cast<i32>(value->data1);
   return buf(value)->offset + static_cast<u32>(head);
 }
 
-u8 zs_abs_at(const Cell* value, i32 position) {
+u8 abs_byte_at(const Cell* value, i32 position) {
   return *arena::at(buf(value)->offset + static_cast<u32>(position));
 }
 
-addr_t zs_append(Cell* value, const u8* bytes, i32 count) {
+addr_t append_bytes(Cell* value, const u8* bytes, i32 count) {
   u32 node = value->data2;
   const NodeRoot keep(node);
   const addr_t at = series::alloc_tail_bytes(memory::buffer_of(node), count);
@@ -76,10 +76,10 @@ addr_t zs_append(Cell* value, const u8* bytes, i32 count) {
   return at;
 }
 
-addr_t zs_insert(Cell* value, i32 offset, const u8* bytes, i32 count) {
+addr_t insert_bytes(Cell* value, i32 offset, const u8* bytes, i32 count) {
   u32 node = value->data2;
   const NodeRoot keep(node);
-  const i32 head = static_cast<i32>(zs_head(value) - buf(value)->offset);
+  const i32 head = static_cast<i32>(head_address(value) - buf(value)->offset);
   addr_t b = memory::buffer_of(node);
   if (memory::buffer(b)->tail + static_cast<u32>(count) > memory::data_end(b)) {
     const SeriesBuffer* s = memory::buffer(b);
@@ -120,12 +120,12 @@ i32 compare_bytes(Cell* a, Cell* b, i32 op, bool match) {
   if (same && equality_op_q(op)) return 0;
   // The other side's bytes: a string type compares through its UTF-8 text.
   const std::vector<u8> right =
-      type_of(b) == TYPE_BINARY
-          ? std::vector<u8>(arena::at(zs_head(b)), arena::at(zs_head(b)) + zs_length_q(b))
-          : value_bytes(b, 0, false, Conversion::write);
-  const i32 la = zs_length_q(a);
+      type_of(b) == TYPE_BINARY ? std::vector<u8>(arena::at(head_address(b)),
+                                                  arena::at(head_address(b)) + length_from_head(b))
+                                : value_bytes(b, 0, false, Conversion::write);
+  const i32 la = length_from_head(a);
   const i32 lb = static_cast<i32>(right.size());
-  const u8* pa = arena::at(zs_head(a));
+  const u8* pa = arena::at(head_address(a));
   i32 n = la < lb ? la : lb;
   if (match) {
     if (lb == 0) return (op == 0 || op == 2 || op == 12) ? 0 : 1;
@@ -145,15 +145,15 @@ i32 compare_bytes(Cell* a, Cell* b, i32 op, bool match) {
 bool match_q(Cell* binary, Cell* rule, i32 op) {
   const u32 t = type_of(rule);
   if (t == TYPE_CHAR) {
-    return zs_length_q(binary) > 0 && *arena::at(zs_head(binary)) == rule->data2;
+    return length_from_head(binary) > 0 && *arena::at(head_address(binary)) == rule->data2;
   }
   if (!byte_comparable_q(t)) return false;
   return compare_bytes(binary, rule, op, true) == 0;
 }
 
 bool match_bitset_q(Cell* binary, Cell* bitset) {
-  if (zs_length_q(binary) <= 0) return false;
-  return bitset::member_q(bitset, *arena::at(zs_head(binary)));
+  if (length_from_head(binary) <= 0) return false;
+  return bitset::member_q(bitset, *arena::at(head_address(binary)));
 }
 
 }  // namespace zel::binary

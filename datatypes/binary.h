@@ -9,6 +9,7 @@
 #pragma once
 #include <vector>
 
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::binary {
@@ -20,11 +21,11 @@ enum class Conversion : int { size = 0, write = 1, any = 2 };
 Cell* make_at(Cell* cell, i32 capacity);
 Cell* load_in(const u8* bytes, i32 count, Cell* block);
 Cell* load(const u8* bytes, i32 count);
-i32 zs_length_q(Cell* value);
-addr_t zs_head(Cell* value);
-u8 zs_abs_at(const Cell* value, i32 position);
-addr_t zs_append(Cell* value, const u8* bytes, i32 count);
-addr_t zs_insert(Cell* value, i32 offset, const u8* bytes, i32 count);
+i32 length_from_head(Cell* value);
+addr_t head_address(Cell* value);
+u8 abs_byte_at(const Cell* value, i32 position);
+addr_t append_bytes(Cell* value, const u8* bytes, i32 count);
+addr_t insert_bytes(Cell* value, i32 offset, const u8* bytes, i32 count);
 // Writes the integer as 4 bytes, most significant first, at the tail; the caller makes room.
 void append_int(i32 v, Cell* value);
 void set_byte(addr_t address, const Cell* value);
@@ -46,7 +47,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* trim(Cell* series, const TrimArgs& args);
 Cell* do_bitwise(int op);
 Cell* and_tilde();
 Cell* or_tilde();

@@ -51,12 +51,12 @@ std::array<bool, 256> byte_set(Cell* with) {
     if (with->data2 < 256) set[with->data2] = true;
   } else if (t == TYPE_BINARY) {
     Cell v = *with;
-    const u8* p = arena::at(zs_head(&v));
-    for (i32 i = 0, n = zs_length_q(&v); i < n; ++i) set[p[i]] = true;
+    const u8* p = arena::at(head_address(&v));
+    for (i32 i = 0, n = length_from_head(&v); i < n; ++i) set[p[i]] = true;
   } else {
     Cell v = *with;
     const u32 unit = memory::unit_of(memory::series_of(v.data2));
-    for (addr_t p = string::zs_head(&v); p < string::zs_tail(&v); p += unit) {
+    for (addr_t p = string::head_address(&v); p < string::tail_address(&v); p += unit) {
       const u32 cp = string::get_char(p, unit);
       if (cp < 256) set[cp] = true;
     }
@@ -67,8 +67,8 @@ std::array<bool, 256> byte_set(Cell* with) {
 // Keeps only the bytes from the head that the predicate keeps.
 template <class Drop>
 void remove_bytes(Cell* series, Drop drop) {
-  u8* p = arena::at(zs_head(series));
-  const i32 n = zs_length_q(series);
+  u8* p = arena::at(head_address(series));
+  const i32 n = length_from_head(series);
   i32 kept = 0;
   for (i32 i = 0; i < n; ++i) {
     if (!drop(p[i])) p[kept++] = p[i];
@@ -77,8 +77,8 @@ void remove_bytes(Cell* series, Drop drop) {
 }
 
 void trim_head_tail(Cell* series, bool head, bool tail) {
-  u8* p = arena::at(zs_head(series));
-  const i32 n = zs_length_q(series);
+  u8* p = arena::at(head_address(series));
+  const i32 n = length_from_head(series);
   i32 first = 0;
   i32 end = n;
   if (!(tail && !head)) {
@@ -94,7 +94,7 @@ void trim_head_tail(Cell* series, bool head, bool tail) {
 }  // namespace
 
 Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
-  const i32 length = zs_length_q(series);
+  const i32 length = length_from_head(series);
   const i32 head = abs_length(series) - length;
   const bool at_tail = append || length == 0;
   const std::vector<u8> bytes = value_bytes(value, part, only, Conversion::write);
@@ -112,7 +112,7 @@ Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
 }
 
 Cell* change(Cell* series, Cell* value, i32 part, bool, i32 dup) {
-  const i32 rest = zs_length_q(series);
+  const i32 rest = length_from_head(series);
   const i32 head = abs_length(series) - rest;
   const std::vector<u8> bytes = value_bytes(value, 0, false, Conversion::any);
   const i32 count = dup < 1 ? 0 : dup;
@@ -131,18 +131,17 @@ Cell* change(Cell* series, Cell* value, i32 part, bool, i32 dup) {
   return series;
 }
 
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
-  zs_length_q(series);
-  const bool has_with = stack::present_q(with);
-  if (has_with) {
-    const std::array<bool, 256> set = byte_set(with);
+Cell* trim(Cell* series, const TrimArgs& args) {
+  length_from_head(series);
+  if (stack::present_q(args.with)) {
+    const std::array<bool, 256> set = byte_set(args.with);
     remove_bytes(series, [&set](u8 b) { return set[b]; });
-  } else if (all) {
+  } else if (args.all) {
     remove_bytes(series, [](u8 b) { return b == 0; });
-  } else if (auto_ || lines) {
+  } else if (args.auto_ || args.lines) {
     fire(ErrorCategory::internal, internal_error::not_done);
   } else {
-    trim_head_tail(series, head, tail);
+    trim_head_tail(series, args.head, args.tail);
   }
   return series;
 }
@@ -154,12 +153,12 @@ Cell* do_bitwise(int op) {
     const Cell v = *b;
     fire(ErrorCategory::script, script_error::invalid_arg, &v);
   }
-  const i32 la = zs_length_q(a);
-  const i32 lb = zs_length_q(b);
+  const i32 la = length_from_head(a);
+  const i32 lb = length_from_head(b);
   const i32 n = std::max(la, lb);
   Cell* result = make_at(stack::alloc_slot(), n);
-  const u8* pa = arena::at(zs_head(a));
-  const u8* pb = arena::at(zs_head(b));
+  const u8* pa = arena::at(head_address(a));
+  const u8* pb = arena::at(head_address(b));
   u8* out = arena::at(buf(result)->offset);
   for (i32 i = 0; i < n; ++i) {
     const bool both = i < la && i < lb;
@@ -185,8 +184,8 @@ Cell* or_tilde() { return do_bitwise(5); }
 Cell* xor_tilde() { return do_bitwise(7); }
 
 Cell* complement(Cell* value) {
-  u8* p = arena::at(zs_head(value));
-  for (i32 i = 0, n = zs_length_q(value); i < n; ++i) p[i] = static_cast<u8>(~p[i]);
+  u8* p = arena::at(head_address(value));
+  for (i32 i = 0, n = length_from_head(value); i < n; ++i) p[i] = static_cast<u8>(~p[i]);
   return value;
 }
 

@@ -39,13 +39,13 @@ void put_utf8(std::vector<u8>& out, u32 cp) {
 void text_bytes(Cell* value, std::vector<u8>& out) {
   Cell v = *value;
   const u32 unit = memory::unit_of(memory::series_of(v.data2));
-  const addr_t tail = string::zs_tail(&v);
-  for (addr_t p = string::zs_head(&v); p < tail; p += unit)
+  const addr_t tail = string::tail_address(&v);
+  for (addr_t p = string::head_address(&v); p < tail; p += unit)
     put_utf8(out, string::get_char(p, unit));
 }
 
 void formed_bytes(Cell* value, std::vector<u8>& out) {
-  Cell* text = string::zs_make_at(stack::alloc_slot(), 16);
+  Cell* text = string::make_at(stack::alloc_slot(), 16);
   actions::form(value, text, nullptr, INT32_MAX);
   text_bytes(text, out);
   stack::pop(1);
@@ -62,12 +62,12 @@ void single_bytes(Cell* value, Conversion mode, std::vector<u8>& out);
 
 void block_bytes(Cell* value, i32 limit, bool only, Conversion mode, std::vector<u8>& out) {
   Cell* source = stack::push(value);
-  const i32 n = block::zs_length_q(source);
+  const i32 n = block::length_from_head(source);
   const i32 head = static_cast<i32>(source->data1);
   for (i32 i = 0; i < n; ++i) {
     if (!only && limit > 0 && i >= limit) break;
     if (only && limit > 0 && static_cast<i32>(out.size()) >= limit) break;
-    Cell* element = stack::push(block::zs_abs_at(source, head + i));
+    Cell* element = stack::push(block::abs_cell_at(source, head + i));
     std::vector<u8> piece;
     if (block::any_block_q(type_of(element)) && !block::path_q(type_of(element))) {
       block_bytes(element, 0, false, mode, piece);
@@ -97,8 +97,8 @@ void single_bytes(Cell* value, Conversion mode, std::vector<u8>& out) {
     out.push_back(static_cast<u8>(v));
   } else if (t == TYPE_BINARY) {
     Cell v = *value;
-    const u8* head = arena::at(zs_head(&v));
-    out.insert(out.end(), head, head + zs_length_q(&v));
+    const u8* head = arena::at(head_address(&v));
+    out.insert(out.end(), head, head + length_from_head(&v));
   } else if (t == TYPE_TUPLE) {
     tuple_bytes(value, out);
   } else if (text_type_q(t)) {

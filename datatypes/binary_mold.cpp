@@ -28,7 +28,7 @@ void line_break(Cell* out, i32 level, i32& budget) {
 }
 
 i32 serialize(Cell* value, Cell* out, bool only, bool flat, bool part, i32 budget, i32 indent) {
-  const i32 n = zs_length_q(value);
+  const i32 n = length_from_head(value);
   const bool lines = n >= 31 && !flat;
   if (!only) {
     string::concatenate_literal(out, "#{");
@@ -37,7 +37,7 @@ i32 serialize(Cell* value, Cell* out, bool only, bool flat, bool part, i32 budge
   if (lines) line_break(out, indent + 1, budget);
   for (i32 i = 0; i < n; ++i) {
     // The byte is read afresh each time: appending to `out` may move buffers.
-    string::concatenate_literal(out, string::byte_to_hex(*arena::at(zs_head(value) + i)));
+    string::concatenate_literal(out, string::byte_to_hex(*arena::at(head_address(value) + i)));
     budget -= 2;
     if (!flat && (i + 1) % kBytesPerLine == 0) line_break(out, indent + 1, budget);
     if (part && budget < 1) return budget;
@@ -125,8 +125,6 @@ Cell* to(Cell* cell, Cell* spec, i32) {
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
   datatype::register_(TYPE_BINARY, TYPE_STRING, "binary!",
                       datatype::entries({{Slot::to, &to},
                                          {Slot::form, &form},
@@ -139,35 +137,8 @@ void init() {
                                          {Slot::append, &append},
                                          {Slot::insert, &append},
                                          {Slot::change, &change},
-                                         {Slot::trim, &trim},
-                                         {Slot::make, inherit},
-                                         {Slot::random, inherit},
-                                         {Slot::reflect, inherit},
-                                         {Slot::eval_path, inherit},
-                                         {Slot::at, inherit},
-                                         {Slot::back, inherit},
-                                         {Slot::clear, inherit},
-                                         {Slot::copy, inherit},
-                                         {Slot::find, inherit},
-                                         {Slot::head, inherit},
-                                         {Slot::head_q, inherit},
-                                         {Slot::index_q, inherit},
-                                         {Slot::length_q, inherit},
-                                         {Slot::move, inherit},
-                                         {Slot::next, inherit},
-                                         {Slot::pick, inherit},
-                                         {Slot::poke, inherit},
-                                         {Slot::remove, inherit},
-                                         {Slot::reverse, inherit},
-                                         {Slot::select, inherit},
-                                         {Slot::sort, inherit},
-                                         {Slot::skip, inherit},
-                                         {Slot::swap, inherit},
-                                         {Slot::tail, inherit},
-                                         {Slot::tail_q, inherit},
-                                         {Slot::take, inherit},
-                                         {Slot::modify, inherit}},
-                                        absent));
+                                         {Slot::trim, &trim}},
+                                        datatype::kUnitSeriesSlots));
 }
 
 }  // namespace zel::binary

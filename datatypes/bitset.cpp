@@ -112,20 +112,20 @@ void walk_value(Cell* spec, Walk& walk, Caller caller);
 
 void walk_block(Cell* spec, Walk& walk, Caller caller) {
   Cell* source = stack::push(spec);
-  const i32 head = static_cast<i32>(block::zs_head(source) - block::zs_abs_at(source, 0));
-  const i32 n = block::zs_length_q(source);
+  const i32 head = static_cast<i32>(block::head_cell(source) - block::abs_cell_at(source, 0));
+  const i32 n = block::length_from_head(source);
   for (i32 i = 0; i < n; ++i) {
-    Cell* value = stack::push(block::zs_abs_at(source, head + i));
+    Cell* value = stack::push(block::abs_cell_at(source, head + i));
     const u32 t = type_of(value);
     const bool ranged = (t == TYPE_CHAR || t == TYPE_INTEGER) && i + 1 < n &&
-                        minus_word_q(block::zs_abs_at(source, head + i + 1));
+                        minus_word_q(block::abs_cell_at(source, head + i + 1));
     if (!ranged) {
       walk_value(value, walk, caller);
       stack::pop(1);
       continue;
     }
     if (i + 2 >= n) fire(ErrorCategory::script, script_error::past_end);
-    const Cell upper = *block::zs_abs_at(source, head + i + 2);
+    const Cell upper = *block::abs_cell_at(source, head + i + 2);
     if (type_of(&upper) != t) fire(ErrorCategory::script, script_error::invalid_arg, &upper);
     const i64 low = static_cast<i32>(value->data2);
     const i64 high = static_cast<i32>(upper.data2);
@@ -154,7 +154,7 @@ void walk_value(Cell* spec, Walk& walk, Caller caller) {
     case TYPE_STRING: {
       // Growing the bitset may move the string: each codepoint is read afresh.
       const i32 head = static_cast<i32>(spec->data1) < 0 ? 0 : static_cast<i32>(spec->data1);
-      const i32 n = string::zs_length_q(spec);
+      const i32 n = string::length_from_head(spec);
       for (i32 i = 0; i < n; ++i) walk.one(spec, string::char_at(spec, head + i));
       break;
     }

@@ -6,6 +6,7 @@
 // Growing to hold bit n moves the tail just past byte n >> 3 and fills the new bytes with 00h,
 // or FFh for a complemented set, so membership beyond the old tail does not change.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::bitset {
@@ -37,8 +38,7 @@ Cell* complement(Cell* value);
 Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
 Cell* clear(Cell* value);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
+Cell* find(Cell* series, Cell* value, const FindArgs& args);
 i32 length_q(Cell* value);
 Cell* pick(Cell* series, i32 index, Cell* index_cell);
 Cell* poke(Cell* series, i32 index, Cell* value, Cell* index_cell);

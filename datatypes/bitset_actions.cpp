@@ -78,9 +78,9 @@ i32 size_of_number(Cell* spec) {
 
 Cell* from_binary(Cell* bytes_value, bool complemented) {
   Cell source = *bytes_value;
-  const i32 n = binary::zs_length_q(&source);
+  const i32 n = binary::length_from_head(&source);
   Cell* made = push_new(n, complemented ? 0xFF : 0x00, complemented);
-  const u8* from = arena::at(binary::zs_head(&source));
+  const u8* from = arena::at(binary::head_address(&source));
   u8* to = arena::at(buf(made)->offset);
   for (i32 i = 0; i < n; ++i) to[i] = complemented ? static_cast<u8>(~from[i]) : from[i];
   return made;
@@ -91,14 +91,14 @@ Cell* from_binary(Cell* bytes_value, bool complemented) {
 Cell* make_from_spec(Cell* spec_in, bool to) {
   Cell* spec = stack::push(spec_in);
   bool complemented = false;
-  if (type_of(spec) == TYPE_BLOCK && block::zs_length_q(spec) > 0 &&
-      not_word_q(block::zs_head(spec))) {
+  if (type_of(spec) == TYPE_BLOCK && block::length_from_head(spec) > 0 &&
+      not_word_q(block::head_cell(spec))) {
     complemented = true;
     spec->data1 += 1;
   }
-  if (type_of(spec) == TYPE_BLOCK && block::zs_length_q(spec) > 0 &&
-      type_of(block::zs_head(spec)) == TYPE_BINARY) {
-    *spec = *block::zs_head(spec);
+  if (type_of(spec) == TYPE_BLOCK && block::length_from_head(spec) > 0 &&
+      type_of(block::head_cell(spec)) == TYPE_BINARY) {
+    *spec = *block::head_cell(spec);
   }
   Cell* made;
   const u32 t = type_of(spec);
@@ -299,8 +299,7 @@ Cell* copy(Cell* value, Cell* result, Cell*, bool, Cell*) {
   return result;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool,
-           bool) {
+Cell* find(Cell* series, Cell* value, const FindArgs&) {
   const bool all = process(value, series, Operation::test, false, Caller::other) == 1;
   return all ? &constants::true_value : &constants::none_value;
 }

@@ -40,26 +40,26 @@ Cell* finish(Cell* cell, u32 node) {
 
 Cell* alloc_tail(Cell* block) { return series::alloc_tail_cell(memory::buffer_of(block->data2)); }
 
-i32 zs_length_q(const Cell* block) { return cells(block) - static_cast<i32>(block->data1); }
+i32 length_from_head(const Cell* block) { return cells(block) - static_cast<i32>(block->data1); }
 
-bool zs_next(Cell* block) {
+bool advance_head(Cell* block) {
   const i32 head = static_cast<i32>(block->data1);
   if (head + 1 <= cells(block)) block->data1 = static_cast<u32>(head + 1);
   return static_cast<i32>(block->data1) == cells(block);
 }
 
-Cell* zs_head(Cell* block) {
+Cell* head_cell(Cell* block) {
   if (static_cast<i32>(block->data1) > cells(block)) block->data1 = static_cast<u32>(cells(block));
   return first(block) + static_cast<i32>(block->data1);
 }
 
-Cell* zs_tail(const Cell* block) { return arena::as<Cell>(buf(block)->tail); }
+Cell* tail_cell(const Cell* block) { return arena::as<Cell>(buf(block)->tail); }
 
-bool zs_tail_q(const Cell* block) {
-  return first(block) + static_cast<i32>(block->data1) == zs_tail(block);
+bool at_tail_q(const Cell* block) {
+  return first(block) + static_cast<i32>(block->data1) == tail_cell(block);
 }
 
-Cell* zs_abs_at(const Cell* block, i32 i) { return first(block) + i; }
+Cell* abs_cell_at(const Cell* block, i32 i) { return first(block) + i; }
 
 namespace {
 
@@ -73,9 +73,9 @@ void unindex_removed(Cell* block, i32 at, i32 n) {
 
 }  // namespace
 
-void zs_clear(Cell* block) {
+void clear_from_head(Cell* block) {
   const i32 n = cells(block);
-  buf(block)->tail = arena::address_of(zs_head(block));
+  buf(block)->tail = arena::address_of(head_cell(block));
   unindex_removed(block, cells(block), n - cells(block));
 }
 
@@ -135,25 +135,25 @@ Cell* push_only_star(i32 n) {
 
 Cell* copy_cells(Cell* block, bool deep, bool any_block) {
   Cell* source = stack::push(block);  // keeps the source reachable and its head stable
-  zs_head(source);
-  const i32 n = zs_length_q(source);
+  head_cell(source);
+  const i32 n = length_from_head(source);
   const u32 node = memory::alloc_cells(n < 1 ? 1 : n);
   Cell* copy = stack::alloc_slot();
   *copy = Cell{type_of(block), 0, node, 0};
-  std::memcpy(first(copy), zs_head(source), static_cast<size_t>(n) * 16);
+  std::memcpy(first(copy), head_cell(source), static_cast<size_t>(n) * 16);
   set_length(copy, n);
   // a copy of the boot library's code is still its code (the bodies of its functions)
   memory::set_series_flags(node, memory::series_of(source->data2)->flags & series_flag::boot_code);
   if (deep) {
     for (i32 i = 0; i < n; ++i) {
-      const Cell* c = zs_abs_at(copy, i);
+      const Cell* c = abs_cell_at(copy, i);
       const u32 t = type_of(c);
       if (t != TYPE_BLOCK && !(any_block && any_block_q(t))) continue;
       const u32 header = c->header;
       Cell nested = *c;
       Cell* made = copy_cells(&nested, true, any_block);
       made->header = header;
-      *zs_abs_at(copy, i) = *made;
+      *abs_cell_at(copy, i) = *made;
       stack::pop(1);
     }
   }
@@ -185,13 +185,13 @@ bool of_kind_q(u32 t, const Cell* kind) {
 
 void copy_typed_series(Cell* block, i32 from, i32 to, i32 step, bool deep, Cell* kind) {
   for (i32 i = from; i < to; i += step < 1 ? 1 : step) {
-    const u32 t = type_of(zs_abs_at(block, i));
+    const u32 t = type_of(abs_cell_at(block, i));
     if (!copyable_q(t) || !of_kind_q(t, kind)) continue;
-    Cell* value = stack::push(zs_abs_at(block, i));
+    Cell* value = stack::push(abs_cell_at(block, i));
     Cell* result = stack::alloc_slot();
     result->header = TYPE_UNSET;
     Cell* copy = actions::copy(value, result, nullptr, deep, deep ? kind : nullptr);
-    *zs_abs_at(block, i) = *copy;
+    *abs_cell_at(block, i) = *copy;
     stack::pop(2);
   }
 }
@@ -210,10 +210,10 @@ Cell* append_cell(Cell* block, const Cell* value) {
 }
 
 Cell* append_all(Cell* target, Cell* source) {
-  const i32 n = zs_length_q(source) < 0 ? 0 : zs_length_q(source);
+  const i32 n = length_from_head(source) < 0 ? 0 : length_from_head(source);
   const i32 head = static_cast<i32>(source->data1);
   for (i32 i = 0; i < n; ++i) {
-    const Cell v = *zs_abs_at(source, head + i);
+    const Cell v = *abs_cell_at(source, head + i);
     *alloc_tail(target) = v;
   }
   if (type_of(target) == TYPE_HASH) hash::index_inserted(target, cells(target) - n, n);
@@ -222,7 +222,7 @@ Cell* append_all(Cell* target, Cell* source) {
 
 Cell* insert_value(Cell* block, const Cell* value, bool advance, bool at_start) {
   const Cell v = *value;
-  zs_head(block);
+  head_cell(block);
   const i32 at = at_start ? 0 : static_cast<i32>(block->data1);
   const i32 n = cells(block);
   addr_t b = memory::buffer_of(block->data2);
@@ -243,10 +243,10 @@ Cell* insert_value(Cell* block, const Cell* value, bool advance, bool at_start) 
 }
 
 Cell* insert_all(Cell* target, Cell* source) {
-  const i32 n = zs_length_q(source) < 0 ? 0 : zs_length_q(source);
+  const i32 n = length_from_head(source) < 0 ? 0 : length_from_head(source);
   const i32 head = static_cast<i32>(source->data1);
   for (i32 i = 0; i < n; ++i) {
-    const Cell v = *zs_abs_at(source, head + i);
+    const Cell v = *abs_cell_at(source, head + i);
     insert_value(target, &v, true, false);
   }
   return target;
@@ -263,8 +263,8 @@ void append_top() { append_cell(stack::arguments() - 1, stack::arguments()); }
 
 Cell* select_key(Cell* block, Cell* key) {
   const auto compare = datatype::row(type_of(key)).compare;
-  Cell* tail = zs_tail(block);
-  for (Cell* c = zs_head(block); c < tail; ++c) {
+  Cell* tail = tail_cell(block);
+  for (Cell* c = head_cell(block); c < tail; ++c) {
     if (compare && compare(key, c, 12) == 0) return c + 1 < tail ? c + 1 : &constants::none_value;
   }
   return &constants::none_value;
@@ -275,8 +275,8 @@ Cell* select_word(Cell* block, const Cell* word, bool strict) {
     return strict ? static_cast<i32>(symbol) : symbol_table::resolve(static_cast<i32>(symbol));
   };
   const i32 wanted = canonical(word->data2);
-  Cell* tail = zs_tail(block);
-  for (Cell* c = zs_head(block); c < tail; ++c) {
+  Cell* tail = tail_cell(block);
+  for (Cell* c = head_cell(block); c < tail; ++c) {
     if (word_type_q(type_of(c)) && canonical(c->data2) == wanted) {
       return c + 1 < tail ? c + 1 : &constants::none_value;
     }
@@ -286,8 +286,8 @@ Cell* select_word(Cell* block, const Cell* word, bool strict) {
 
 bool remove_key(Cell* block, Cell* key, bool from_start) {
   const auto compare = datatype::row(type_of(key)).compare;
-  Cell* tail = zs_tail(block);
-  Cell* start = from_start ? first(block) : zs_head(block);
+  Cell* tail = tail_cell(block);
+  Cell* start = from_start ? first(block) : head_cell(block);
   for (Cell* c = start; c < tail; ++c) {
     if (!compare || compare(key, c, 12) != 0) continue;
     const i32 index = static_cast<i32>(c - first(block));

@@ -21,13 +21,13 @@ inline bool path_q(u32 type) { return type >= TYPE_PATH && type <= TYPE_GET_PATH
 
 Cell* alloc_tail(Cell* block);
 
-i32 zs_length_q(const Cell* block);
-bool zs_next(Cell* block);
-Cell* zs_head(Cell* block);
-Cell* zs_tail(const Cell* block);
-bool zs_tail_q(const Cell* block);
-Cell* zs_abs_at(const Cell* block, i32 i);
-void zs_clear(Cell* block);
+i32 length_from_head(const Cell* block);
+bool advance_head(Cell* block);
+Cell* head_cell(Cell* block);
+Cell* tail_cell(const Cell* block);
+bool at_tail_q(const Cell* block);
+Cell* abs_cell_at(const Cell* block, i32 i);
+void clear_from_head(Cell* block);
 void set_length(Cell* block, i32 n);
 void remove_last(Cell* block);
 

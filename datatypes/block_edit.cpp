@@ -25,7 +25,7 @@ namespace {
 using owner::Event;
 
 i32 cells_of(const Cell* b) { return series::abs_length_q(b); }
-Cell* at(const Cell* b, i32 i) { return block::zs_abs_at(b, i); }
+Cell* at(const Cell* b, i32 i) { return block::abs_cell_at(b, i); }
 
 // The cells a value contributes: those of a block from its head (unless only), else itself.
 i32 cells_given(Cell* value, bool only) {
@@ -201,7 +201,7 @@ Cell* swap(Cell* series1, Cell* series2) {
   return series1;
 }
 
-Cell* trim(Cell* series, bool, bool, bool, bool, bool, Cell*) {
+Cell* trim(Cell* series, const TrimArgs&) {
   series::clamp_head(series);
   const i32 first = series::head_index(series);
   // the owner's handler may have cut the block below the head
@@ -227,7 +227,7 @@ Cell* copy(Cell* series, Cell* result, Cell* part, bool deep, Cell* types) {
   if (deep) {
     if (cycles::find_q(series->data2)) {
       cycles::reset();
-      fire(ErrorCategory::internal, series_errors::no_cycle);
+      fire(ErrorCategory::internal, internal_error::no_cycle);
     }
     cycles::push(series->data2);
   }

@@ -7,6 +7,7 @@
 // kept across an allocation. Counts whose size would not fit raise internal `no-memory` before
 // anything changes.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::block_edit {
@@ -15,7 +16,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
 Cell* swap(Cell* series1, Cell* series2);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* trim(Cell* series, const TrimArgs& args);
 Cell* copy(Cell* series, Cell* result, Cell* part, bool deep, Cell* types);
 
 // Whether copy/deep copies a value of this type (the series types with contents of their own).

@@ -29,7 +29,7 @@ i32 step_of(const Cell* skip) {
   return step;
 }
 
-i32 operator_of(const Options& o) {
+i32 operator_of(const FindArgs& o) {
   if (o.same) return actions::SAME;
   return o.case_ ? actions::STRICT_EQUAL : actions::FIND;
 }
@@ -38,8 +38,8 @@ i32 operator_of(const Options& o) {
 bool sequence_at_q(Cell* series, i32 at, Cell* value, i32 n, i32 op) {
   const i32 from = series::head_index(value);
   for (i32 k = 0; k < n; ++k) {
-    Cell* a = block::zs_abs_at(series, at + k);
-    Cell* b = block::zs_abs_at(value, from + k);
+    Cell* a = block::abs_cell_at(series, at + k);
+    Cell* b = block::abs_cell_at(value, from + k);
     if (!cell_matches_q(a, b, op, false)) return false;
   }
   return true;
@@ -49,7 +49,7 @@ bool sequence_at_q(Cell* series, i32 at, Cell* value, i32 n, i32 op) {
 // scan below would: forward on any grid (a match past the /part range is no match), backward
 // only cell by cell over the whole block. The scan's /last looks at every cell from the tail
 // down, so a match before the head counts when none lies after it.
-std::optional<Match> indexed(Cell* series, Cell* value, const Options& o, i32 step, i32 limit,
+std::optional<Match> indexed(Cell* series, Cell* value, const FindArgs& o, i32 step, i32 limit,
                              i32 op) {
   const Match none{-1, 0};
   if (o.match || !hash::indexable_key_q(type_of(value))) return std::nullopt;
@@ -74,7 +74,7 @@ bool cell_matches_q(Cell* cell, Cell* value, i32 op, bool by_type) {
   return series_compare::values(cell, value, op) == 0;
 }
 
-Match search(Cell* series, Cell* value, const Options& o) {
+Match search(Cell* series, Cell* value, const FindArgs& o) {
   const Match none{-1, 0};
   series::clamp_head(series);
   const i32 length = cells_of(series);
@@ -120,7 +120,7 @@ Match search(Cell* series, Cell* value, const Options& o) {
   while (backward ? position >= end : position < end) {
     bool hit;
     if (n == 0) {
-      hit = cell_matches_q(block::zs_abs_at(series, position), value, op, by_type);
+      hit = cell_matches_q(block::abs_cell_at(series, position), value, op, by_type);
     } else {
       const i32 bound = backward ? length : end;
       hit = position + n <= bound && sequence_at_q(series, position, value, n, op);
@@ -132,36 +132,32 @@ Match search(Cell* series, Cell* value, const Options& o) {
   return none;
 }
 
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool,
-           Cell*, Cell* skip, bool last, bool reverse, bool tail, bool match) {
-  const Match m = search(series, value, Options{part, skip, only, case_, same, last, reverse,
-                                                match});
+Cell* find(Cell* series, Cell* value, const FindArgs& args) {
+  const Match m = search(series, value, args);
   Cell* result = stack::push(series);
   if (m.index < 0) return cell::set_type(result, TYPE_NONE);
   i32 at = m.index;
-  if (tail) {
-    const bool backward = last || reverse;
-    at += m.cells > 0 ? m.cells : (backward ? 1 : step_of(skip));
+  if (args.tail) {
+    const bool backward = args.last || args.reverse;
+    at += m.cells > 0 ? m.cells : (backward ? 1 : step_of(args.skip));
     if (at > cells_of(series)) at = cells_of(series);
   }
   result->data1 = static_cast<u32>(at);
   return result;
 }
 
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool,
-             Cell*, Cell* skip, bool last, bool reverse) {
-  const Match m = search(series, value, Options{part, skip, only, case_, same, last, reverse,
-                                                false});
+Cell* select(Cell* series, Cell* value, const FindArgs& args) {
+  FindArgs without_match = args;
+  without_match.match = false;
+  const Match m = search(series, value, without_match);
   if (m.index < 0) return stack::push(&constants::none_value);
   const i32 at = m.index + (m.cells > 0 ? m.cells : 1);
   if (at >= cells_of(series)) return stack::push(&constants::none_value);
-  return stack::push(block::zs_abs_at(series, at));
+  return stack::push(block::abs_cell_at(series, at));
 }
 
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
-  Options o;
-  o.case_ = case_;
-  const Match m = search(series, key, o);
+  const Match m = search(series, key, FindArgs{.case_ = case_});
   if (m.index < 0) {
     owner::check(series, owner::Event::put, value, series::get_length(series, false), 1);
     block::append_cell(series, key);
@@ -172,8 +168,8 @@ Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
   owner::check(series, owner::Event::put, value, m.index + 1, 1);
   if (slot >= cells_of(series)) {
     block::append_cell(series, value);
-  } else if (series_compare::values(block::zs_abs_at(series, slot), value, actions::FIND) != 0) {
-    *block::zs_abs_at(series, slot) = *value;
+  } else if (series_compare::values(block::abs_cell_at(series, slot), value, actions::FIND) != 0) {
+    *block::abs_cell_at(series, slot) = *value;
     if (type_of(series) == TYPE_HASH) hash::index_changed(series, slot, 1);
   }
   owner::check(series, owner::Event::put_ed, value, m.index + 1, 1);

@@ -8,7 +8,7 @@
 // datatype! or typeset! (and no /only) matches cells by type; anything else matches through
 // the compare action with find's equality (strict with /case, identity with /same).
 #pragma once
-#include "runtime/cell.h"
+#include "datatypes/action_types.h"
 
 namespace zel::block_find {
 
@@ -19,23 +19,11 @@ struct Match {
   i32 cells;
 };
 
-struct Options {
-  Cell* part = nullptr;  // present when above the arguments base
-  Cell* skip = nullptr;
-  bool only = false;
-  bool case_ = false;
-  bool same = false;
-  bool last = false;
-  bool reverse = false;
-  bool match = false;
-};
+// Searches under find's refinements (/any, /with and /tail are not read here).
+Match search(Cell* series, Cell* value, const FindArgs& args);
 
-Match search(Cell* series, Cell* value, const Options& options);
-
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse);
+Cell* find(Cell* series, Cell* value, const FindArgs& args);
+Cell* select(Cell* series, Cell* value, const FindArgs& args);
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_);
 
 // Whether the cell matches the value as one value under the comparison operator.

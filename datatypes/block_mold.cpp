@@ -48,14 +48,14 @@ i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part
               i32 level) {
   cycles::push(block->data2);
   bool opened_line = false;
-  const i32 head = static_cast<i32>(zs_head(block) - zs_abs_at(block, 0));
-  for (i32 i = head; zs_abs_at(block, i) < zs_tail(block); ++i) {
+  const i32 head = static_cast<i32>(head_cell(block) - abs_cell_at(block, 0));
+  for (i32 i = head; abs_cell_at(block, i) < tail_cell(block); ++i) {
     if (stack::present_q(part) && budget < 1) {
       cycles::pop();
       return budget;
     }
     const bool first = i == head;
-    if (!flat && (zs_abs_at(block, i)->header & kNewLineFlag)) {
+    if (!flat && (abs_cell_at(block, i)->header & kNewLineFlag)) {
       if (!only && first) {
         opened_line = true;
         ++level;
@@ -69,7 +69,7 @@ i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part
       string::append_char_to(out, ' ');
       --budget;
     }
-    Cell* value = stack::push(zs_abs_at(block, i));
+    Cell* value = stack::push(abs_cell_at(block, i));
     budget = actions::mold(value, out, false, all, flat, part, budget, level);
     stack::pop(1);
   }
@@ -100,13 +100,13 @@ i32 mold(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 i32 form(Cell* block, Cell* out, Cell* part, i32 budget) {
   if (cycles::detect_q(block, out, &budget, false)) return budget;
   cycles::push(block->data2);
-  const i32 head = static_cast<i32>(zs_head(block) - zs_abs_at(block, 0));
-  for (i32 i = head; zs_abs_at(block, i) < zs_tail(block); ++i) {
+  const i32 head = static_cast<i32>(head_cell(block) - abs_cell_at(block, 0));
+  for (i32 i = head; abs_cell_at(block, i) < tail_cell(block); ++i) {
     if (stack::present_q(part) && budget < 1) break;
-    Cell* value = stack::push(zs_abs_at(block, i));
+    Cell* value = stack::push(abs_cell_at(block, i));
     budget = actions::form(value, out, part, budget);
     stack::pop(1);
-    if (zs_abs_at(block, i + 1) >= zs_tail(block)) break;
+    if (abs_cell_at(block, i + 1) >= tail_cell(block)) break;
     const u32 c = last_char(out);
     if (c != '\n' && c != '\r' && c != '\t') {
       string::append_char_to(out, ' ');
@@ -143,9 +143,7 @@ Cell* typeset_words(const Cell* typeset) {
 // The path step that sets a value after a key: found as find finds it (no /only), the cell
 // after it is poked.
 Cell* set_after_key(Cell* parent, Cell* element, Cell* value, Cell* path, bool case_) {
-  block_find::Options options;
-  options.case_ = case_;
-  const block_find::Match m = block_find::search(parent, element, options);
+  const block_find::Match m = block_find::search(parent, element, FindArgs{.case_ = case_});
   if (m.index < 0) {
     const Cell p = path ? *path : constants::none_value;
     script(script_error::bad_path_set, &p, element);
@@ -207,18 +205,18 @@ i32 compare_each(Cell* value1, Cell* value2, i32 op) {
   if (op == 9) return same ? 0 : -1;
   if (same) return 0;
   if (cycles::find_q(value1->data2)) return cycles::find_q(value2->data2) ? 0 : -1;
-  const i32 n1 = zs_length_q(value1) < 0 ? 0 : zs_length_q(value1);
-  const i32 n2 = zs_length_q(value2) < 0 ? 0 : zs_length_q(value2);
+  const i32 n1 = length_from_head(value1) < 0 ? 0 : length_from_head(value1);
+  const i32 n2 = length_from_head(value2) < 0 ? 0 : length_from_head(value2);
   const bool equality = op <= 2 || op >= 10;
   if (equality && n1 != n2) return 1;
   cycles::push(value1->data2);
   cycles::push(value2->data2);
-  const i32 h1 = static_cast<i32>(zs_head(value1) - zs_abs_at(value1, 0));
-  const i32 h2 = static_cast<i32>(zs_head(value2) - zs_abs_at(value2, 0));
+  const i32 h1 = static_cast<i32>(head_cell(value1) - abs_cell_at(value1, 0));
+  const i32 h2 = static_cast<i32>(head_cell(value2) - abs_cell_at(value2, 0));
   i32 r = 0;
   for (i32 i = 0; i < (n1 < n2 ? n1 : n2) && r == 0; ++i) {
-    Cell* a = stack::push(zs_abs_at(value1, h1 + i));
-    Cell* b = stack::push(zs_abs_at(value2, h2 + i));
+    Cell* a = stack::push(abs_cell_at(value1, h1 + i));
+    Cell* b = stack::push(abs_cell_at(value2, h2 + i));
     const u32 ta = type_of(a);
     const u32 tb = type_of(b);
     if (ta == tb || (any_word_q(ta) && any_word_q(tb)) || (number_q(ta) && number_q(tb))) {
@@ -255,8 +253,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     return select_word(parent, element, case_);
   }
   if (value != nullptr) return set_after_key(parent, element, value, path, case_);
-  return block_find::select(parent, element, nullptr, true, case_, false, false, nullptr,
-                            nullptr, false, false);
+  return block_find::select(parent, element, FindArgs{.only = true, .case_ = case_});
 }
 
 void init() {

@@ -26,7 +26,7 @@ i32 compare_cells(Cell* a, Cell* b, i32 op) {
 
 void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
   if (!whole) {
-    *out = *block::zs_abs_at(series, index);
+    *out = *block::abs_cell_at(series, index);
     return;
   }
   out->header = TYPE_UNSET;
@@ -54,27 +54,27 @@ i32 compare_records(const void* a, const void* b, u32 op, u32 flags) {
   return compare_cells(x + field, y + field, static_cast<i32>(op));
 }
 
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable) {
+Cell* sort(Cell* series, const SortArgs& args) {
   series::clamp_head(series);
   i32 head = series::head_index(series);
   i32 length = series::abs_length_q(series) - head;
-  if (!series_sort::apply_part(series, head, length, part) || length == 0) return series;
-  const bool by_function = stack::present_q(comparator) && function_q(comparator);
+  if (!series_sort::apply_part(series, head, length, args.part) || length == 0) return series;
+  const bool by_function = stack::present_q(args.comparator) && function_q(args.comparator);
   i32 size;
-  const u32 flags =
-      series_sort::record_flags(length, skip, comparator, all, reverse, by_function, size);
+  const u32 flags = series_sort::record_flags(length, args.skip, args.comparator, args.all,
+                                              args.reverse, by_function, size);
   if (owner::check(series, owner::Event::sort, nullptr, head, 0)) {
     length = series_sort::left_after_owner(series, head, length);
   }
   const u32 records = static_cast<u32>(length / size);
   if (by_function) {
-    sort_callback::sort(sort_callback::Job{series, comparator, head, static_cast<i32>(records),
-                                           size, all, reverse, stable, &make_argument});
+    sort_callback::sort(sort_callback::Job{series, args.comparator, head, static_cast<i32>(records),
+                                           size, args.all, args.reverse, args.stable,
+                                           &make_argument});
   } else {
-    const u32 op = case_ ? actions::CASE_SORT : actions::SORT;
-    series_sort::run(block::zs_abs_at(series, head), records, static_cast<u32>(size) * 16, op,
-                     flags, stable, &compare_records);
+    const u32 op = args.case_ ? actions::CASE_SORT : actions::SORT;
+    series_sort::run(block::abs_cell_at(series, head), records, static_cast<u32>(size) * 16, op,
+                     flags, args.stable, &compare_records);
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);
   return series;

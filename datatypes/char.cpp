@@ -51,8 +51,8 @@ Cell* make(Cell* cell, Cell* spec, i32) {
   const u32 t = type_of(spec);
   if (string_type_q(t)) {
     Cell s = *spec;
-    if (string::zs_tail_q(&s)) fire_with_type(script_error::bad_to_arg, spec);
-    cp = string::get_char(string::zs_head(&s), memory::unit_of(memory::series_of(s.data2)));
+    if (string::at_tail_q(&s)) fire_with_type(script_error::bad_to_arg, spec);
+    cp = string::get_char(string::head_address(&s), memory::unit_of(memory::series_of(s.data2)));
   } else if (t == TYPE_CHAR || t == TYPE_INTEGER) {
     cp = integer::get(spec);
   } else if (t == TYPE_FLOAT || t == TYPE_PERCENT) {

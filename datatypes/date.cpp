@@ -67,8 +67,8 @@ i32 int_of(const Cell* c) { return static_cast<i32>(c->data2); }
 
 // Reads the values of the block; false when a value is not accepted where it stands.
 bool read_spec(Cell* block, Spec& s) {
-  const i32 n = block::zs_length_q(block);
-  const Cell* v = block::zs_head(block);
+  const i32 n = block::length_from_head(block);
+  const Cell* v = block::head_cell(block);
   if (n < 3) return false;
   i32 state = 0;
   for (i32 i = 0; i < n; ++i) {
@@ -155,14 +155,14 @@ Cell* to(Cell* result, Cell* spec, i32) {
   }
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
+Cell* random(Cell* value, const RandomArgs& args) {
   Date d = read(*value);
-  if (seed) {
+  if (args.seed) {
     const double t = std::isfinite(d.time) ? std::trunc(std::fmod(d.time, 2147483648.0)) : 0;
     random::seed(d.packed + static_cast<u32>(static_cast<i32>(t)));
     return cell::set_type(value, TYPE_UNSET);
   }
-  const std::optional<i32> r = random::int_(secure, date_to_days(d.packed));
+  const std::optional<i32> r = random::int_(args.secure, date_to_days(d.packed));
   if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
   const bool timed = has_time_q(d.packed);
   const u32 zone = timed ? static_cast<u32>(random::next()) & kZoneMask : 0;
@@ -170,7 +170,7 @@ Cell* random(Cell* value, bool seed, bool secure, bool) {
   if (!days_fit_q(days)) check(Status::out_of_range);
   d.packed = days_to_date(days, zone, timed);
   if (timed) {
-    const double x = float_::random_value(3600.0, secure);
+    const double x = float_::random_value(3600.0, args.secure);
     check(normalize(d, std::floor(x) / 3600.0 * kSecondsPerDay, true));
   }
   write(*value, d);

@@ -40,15 +40,15 @@ i32 append_month(Cell* out, i32 month, i32 budget) {
   const Cell* source = months_source ? months_source() : nullptr;
   if (source == nullptr) return append(out, kMonths[month - 1], budget);
   Cell months = *source;
-  const bool usable = block::any_block_q(type_of(&months)) &&
-                      block::zs_length_q(&months) >= month;
-  Cell* name = usable ? block::zs_head(&months) + (month - 1) : nullptr;
+  const bool usable =
+      block::any_block_q(type_of(&months)) && block::length_from_head(&months) >= month;
+  Cell* name = usable ? block::head_cell(&months) + (month - 1) : nullptr;
   if (name == nullptr || type_of(name) != TYPE_STRING) {
     fire(ErrorCategory::script, script_error::invalid_months);
   }
   Cell copy = *name;
   string::concatenate(out, &copy, 3, 0, true, 0);
-  const i32 length = string::zs_length_q(&copy);
+  const i32 length = string::length_from_head(&copy);
   return budget - (length < 3 ? length : 3);
 }
 

@@ -31,7 +31,7 @@ bool named_q(const Cell* word, const char* name, i32 length) {
 
 // A new string on the stack with the codepoints [from, from + count) of the value's buffer.
 Cell* push_part(Cell* value, i32 from, i32 count) {
-  Cell* made = string::zs_make_at(stack::alloc_slot(), count);
+  Cell* made = string::make_at(stack::alloc_slot(), count);
   for (i32 i = 0; i < count; ++i) string::append_char_to(made, string::char_at(value, from + i));
   return made;
 }
@@ -39,7 +39,7 @@ Cell* push_part(Cell* value, i32 from, i32 count) {
 // The text that replaces a part: a string's characters, any other value formed.
 Cell* push_text(Cell* value) {
   if (text_type_q(type_of(value))) return stack::push(value);
-  Cell* made = string::zs_make_at(stack::alloc_slot(), 16);
+  Cell* made = string::make_at(stack::alloc_slot(), 16);
   actions::form(value, made, nullptr, INT32_MAX);
   return made;
 }
@@ -49,7 +49,7 @@ Cell* push_text(Cell* value) {
 Cell* push(const Cell* value) { return stack::push(value); }
 
 i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell*, i32 budget, i32) {
-  const i32 length = string::zs_length_q(value);
+  const i32 length = string::length_from_head(value);
   string::concatenate(out, value, -1, 0, true, 0);
   return budget - length;
 }
@@ -63,7 +63,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* gran
   const bool user = type_of(element) == TYPE_WORD && named_q(element, "user", 4);
   const bool host = type_of(element) == TYPE_WORD && named_q(element, "host", 4);
   if (!user && !host) invalid_path(path, element);
-  const i32 length = string::zs_length_q(parent);
+  const i32 length = string::length_from_head(parent);
   const i32 head = static_cast<i32>(parent->data1);
   const i32 at = string::find_char(parent, '@');
   const i32 split = at < 0 ? length : at;
@@ -78,23 +78,9 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* gran
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
-  datatype::register_(
-      TYPE_EMAIL, TYPE_STRING, "email!",
-      datatype::entries(
-          {{Slot::mold, &mold},       {Slot::eval_path, &eval_path}, {Slot::make, inherit},
-           {Slot::reflect, inherit},  {Slot::to, inherit},           {Slot::form, inherit},
-           {Slot::compare, inherit},  {Slot::append, inherit},       {Slot::at, inherit},
-           {Slot::back, inherit},     {Slot::change, inherit},       {Slot::clear, inherit},
-           {Slot::copy, inherit},     {Slot::find, inherit},         {Slot::head, inherit},
-           {Slot::head_q, inherit},   {Slot::index_q, inherit},      {Slot::insert, inherit},
-           {Slot::length_q, inherit}, {Slot::move, inherit},         {Slot::next, inherit},
-           {Slot::pick, inherit},     {Slot::poke, inherit},         {Slot::put, inherit},
-           {Slot::remove, inherit},   {Slot::reverse, inherit},      {Slot::select, inherit},
-           {Slot::skip, inherit},     {Slot::swap, inherit},         {Slot::tail, inherit},
-           {Slot::tail_q, inherit},   {Slot::take, inherit},         {Slot::modify, inherit}},
-          absent));
+  datatype::register_(TYPE_EMAIL, TYPE_STRING, "email!",
+                      datatype::entries({{Slot::mold, &mold}, {Slot::eval_path, &eval_path}},
+                                        datatype::kSeriesSubtypeSlots));
 }
 
 }  // namespace zel::email

@@ -111,8 +111,8 @@ void make_from_fields(Cell* e, Cell* spec) {
 }
 
 void make_from_block(Cell* e, Cell* spec) {
-  const i32 n = block::zs_length_q(spec);
-  const Cell* values = block::zs_head(spec);
+  const i32 n = block::length_from_head(spec);
+  const Cell* values = block::head_cell(spec);
   if (n > 0 && type_of(values) == TYPE_SET_WORD) {
     make_from_fields(e, spec);
     return;
@@ -149,12 +149,12 @@ i32 literal(Cell* out, const char* text, i32 budget) {
 // Appends at most `limit` characters of the value, formed or molded flat.
 i32 append_limited(Cell* value, Cell* out, bool formed, bool only, i32 limit, i32 budget) {
   Cell* text = stack::alloc_slot();
-  string::zs_make_at(text, 64);
+  string::make_at(text, 64);
   Cell* part = stack::arguments();
   const u32 t = type_of(value);
   if (formed) actions::lookup<&ActionRow::form>(t)(value, text, part, limit);
   else actions::lookup<&ActionRow::mold>(t)(value, text, only, false, true, part, limit, 0);
-  const i32 length = string::zs_length_q(text);
+  const i32 length = string::length_from_head(text);
   const i32 taken = length < limit ? length : limit;
   string::concatenate(out, text, taken, 0, true, 0);
   stack::pop(1);
@@ -165,12 +165,12 @@ i32 append_limited(Cell* value, Cell* out, bool formed, bool only, i32 limit, i3
 // molded flat, one space between values.
 i32 reduce_message(Cell* message, Cell* out, Cell* e, i32 budget) {
   const bool syntax = get_type(e) == symbol::make("syntax");
-  const i32 n = block::zs_length_q(message);
+  const i32 n = block::length_from_head(message);
   for (i32 i = 0; i < n; ++i) {
-    Cell* v = stack::push(block::zs_head(message) + i);
+    Cell* v = stack::push(block::head_cell(message) + i);
     const u32 t = type_of(v);
     if (t == TYPE_STRING) {
-      budget -= string::zs_length_q(v);
+      budget -= string::length_from_head(v);
       string::concatenate(out, v, -1, 0, true, 0);
     } else if (t == TYPE_WORD || t == TYPE_GET_WORD) {
       const i32 f = context::find_word(e->data1, static_cast<i32>(v->data2), true);
@@ -309,7 +309,7 @@ Cell* make(Cell*, Cell* spec, i32) {
       const Cell user = *context::get_word_at(error_catalog::errors(),
                                               static_cast<i32>(ErrorCategory::user));
       const Cell message = *context::get_word_at(
-          error_catalog::category(static_cast<i32>(ErrorCategory::user)), 2);
+          error_catalog::category(static_cast<i32>(ErrorCategory::user)), user_error::message);
       return create(&user, &message, spec, nullptr, nullptr);
     }
     default: {
@@ -364,7 +364,7 @@ void fill_stack(Cell* value) {
   stack::pop(1);
   Cell files = state_field("source-files");
   const CellRoot keep_files(files);
-  if (type_of(&files) == TYPE_BLOCK && block::zs_length_q(&files) > 0) {
+  if (type_of(&files) == TYPE_BLOCK && block::length_from_head(&files) > 0) {
     Cell* copy = block::copy_cells(&files, false, false);
     *field(value, FILES) = *copy;
     stack::pop(1);
@@ -382,13 +382,13 @@ i32 form_report(Cell* value, Cell* out, i32 budget) {
   NodeRoot keep(category);
   Cell* title = stack::push(context::value_at(category, 1));
   if (type_of(title) == TYPE_STRING) {
-    budget -= string::zs_length_q(title);
+    budget -= string::length_from_head(title);
     string::concatenate(out, title, -1, 0, true, 0);
   }
   stack::pop(1);
   budget = literal(out, ": ", budget);
   if (type_of(message) == TYPE_STRING) {
-    budget -= string::zs_length_q(message);
+    budget -= string::length_from_head(message);
     string::concatenate(out, message, -1, 0, true, 0);
   } else if (type_of(message) == TYPE_BLOCK) {
     budget = reduce_message(message, out, e, budget);
@@ -398,7 +398,7 @@ i32 form_report(Cell* value, Cell* out, i32 budget) {
   if (word::any_word_q(type_of(where))) {
     budget = word::form(where, out, stack::arguments(), budget);
   } else if (type_of(where) == TYPE_STRING) {
-    budget -= string::zs_length_q(where);
+    budget -= string::length_from_head(where);
     string::concatenate(out, where, -1, 0, true, 0);
   } else {
     budget = literal(out, "???", budget);

@@ -53,9 +53,9 @@ const Cell* spec_value(const Cell* v) {
 u32 flag_bits(Cell* list) {
   u32 bits = 0;
   const i32 head = static_cast<i32>(list->data1);
-  const i32 n = block::zs_length_q(list);
+  const i32 n = block::length_from_head(list);
   for (i32 i = 0; i < n; ++i) {
-    const Cell* w = block::zs_abs_at(list, head + i);
+    const Cell* w = block::abs_cell_at(list, head + i);
     if (type_of(w) != TYPE_WORD) continue;
     for (const FlagBit& f : kFlagBits) {
       if (named_q(w, f.name)) bits |= f.bit;
@@ -82,11 +82,11 @@ i32 remembered_slot(const Cell* set_word, const Cell* v) {
 bool walk_spec(Cell* spec, u32& type, u32& flags, Cell* fill) {
   bool given = false;
   const i32 head = static_cast<i32>(spec->data1);
-  const i32 n = block::zs_length_q(spec);
+  const i32 n = block::length_from_head(spec);
   for (i32 i = 0; i + 1 < n; ++i) {
-    const Cell* set_word = block::zs_abs_at(spec, head + i);
+    const Cell* set_word = block::abs_cell_at(spec, head + i);
     if (type_of(set_word) != TYPE_SET_WORD) continue;
-    const Cell* v = spec_value(block::zs_abs_at(spec, head + i + 1));
+    const Cell* v = spec_value(block::abs_cell_at(spec, head + i + 1));
     ++i;
     const u32 t = type_of(v);
     if (named_q(set_word, "type") && (t == TYPE_WORD || t == TYPE_LIT_WORD)) {
@@ -100,7 +100,7 @@ bool walk_spec(Cell* spec, u32& type, u32& flags, Cell* fill) {
       const i32 slot = remembered_slot(set_word, v);
       if (slot < 0) continue;
       given = true;
-      if (fill != nullptr) *block::zs_abs_at(fill, slot) = *v;
+      if (fill != nullptr) *block::abs_cell_at(fill, slot) = *v;
     }
   }
   return given;
@@ -154,11 +154,6 @@ u32 begin_delivery(const Delivery& record) { return deliveries.add(record); }
 void end_delivery(u32 id) { deliveries.remove(id); }
 
 const Delivery* find_delivery(u32 id) { return deliveries.find(id); }
-
-Cell* push_backend(i32 type, u32 record, u32 flags) {
-  const Cell c{TYPE_EVENT, static_cast<u32>(type), record, flags};
-  return stack::push(&c);
-}
 
 i32 type_of_symbol(i32 symbol) {
   const Cell w{TYPE_WORD, 0, static_cast<u32>(symbol), 0};

@@ -50,8 +50,6 @@ u32 begin_delivery(const Delivery& record);
 void end_delivery(u32 id);
 // The live record of an id, or null once its delivery has ended.
 const Delivery* find_delivery(u32 id);
-// Pushes a backend event of a type (1-35) for a delivery record, with flag bits.
-Cell* push_backend(i32 type, u32 record, u32 flags);
 
 // The 1-based event type named by a word's symbol (in any letter case), or 0.
 i32 type_of_symbol(i32 symbol);

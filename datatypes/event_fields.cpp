@@ -55,7 +55,7 @@ Cell* push_word(const char* name) {
 const Cell* script_value(const Cell* e, i32 i) {
   if (e->data2 == 0) return nullptr;
   const Cell values{TYPE_BLOCK, 0, e->data2, 0};
-  return block::zs_abs_at(&values, i);
+  return block::abs_cell_at(&values, i);
 }
 
 Cell* push_script_field(const Cell* e, i32 field) {

@@ -30,7 +30,7 @@ bool bare_q(u32 cp) {
 Cell* push(const Cell* value) { return stack::push(value); }
 
 void to_local(Cell* path, Cell* out, bool full) {
-  string::zs_head(path);
+  string::head_address(path);
   const i32 head = static_cast<i32>(path->data1) < 0 ? 0 : static_cast<i32>(path->data1);
   const i32 n = string::abs_length_q(path);
   const bool absolute = head < n && string::char_at(path, head) == '/';
@@ -66,7 +66,7 @@ Cell* get_current_dir() {
 }
 
 i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  string::zs_head(value);
+  string::head_address(value);
   const i32 head = static_cast<i32>(value->data1) < 0 ? 0 : static_cast<i32>(value->data1);
   i32 end = string::abs_length_q(value);
   if (stack::present_q(part) && budget != 0) {

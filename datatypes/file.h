@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::file {
@@ -33,9 +34,8 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
 Cell* delete_(Cell* path);
 Cell* query(Cell* path);
 Cell* rename(Cell* from, Cell* to);
-Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as);
-Cell* write(Cell* destination, Cell* data, bool binary, bool lines, bool info, bool append,
-            Cell* part, Cell* seek, Cell* allow, Cell* as);
+Cell* read(Cell* source, const ReadArgs& args);
+Cell* write(Cell* destination, Cell* data, const WriteArgs& args);
 
 void init();
 

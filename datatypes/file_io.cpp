@@ -31,11 +31,9 @@ namespace zel::file {
 
 namespace {
 
-constexpr int kCannotOpen = 2;  // access `cannot-open`
-
 [[noreturn]] void cannot_open(const Cell* path) {
   const Cell p = *path;
-  fire(ErrorCategory::access, kCannotOpen, &p);
+  fire(ErrorCategory::access, access_error::cannot_open, &p);
 }
 
 std::string os_path_or_fail(Cell* path) {
@@ -80,7 +78,7 @@ std::string utf8_text(Cell* s, i64 part) { return string_utf8::of(s, part); }
 std::string molded(Cell* value) {
   if (type_of(value) == TYPE_STRING) return utf8_text(value, -1);
   Cell* out = stack::alloc_slot();
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   actions::mold(value, out, false, false, false, nullptr, INT32_MAX, 0);
   std::string text = utf8_text(out, -1);
   stack::pop(1);
@@ -112,31 +110,31 @@ Cell* query(Cell* path) {
   return date::push(packed, time);
 }
 
-Cell* read(Cell* source, Cell* part, Cell* seek, bool binary, bool lines, bool, Cell* as) {
-  if (stack::present_q(as)) series_errors::not_done();
+Cell* read(Cell* source, const ReadArgs& args) {
+  if (stack::present_q(args.as)) series_errors::not_done();
   const std::string path = os_path_or_fail(source);
   if (simple_io::dir_q(path)) return listing(source, path);
   const simple_io::ReadResult r =
-      simple_io::read_file(path, count_of(part, "part"), count_of(seek, "seek"));
+      simple_io::read_file(path, count_of(args.part, "part"), count_of(args.seek, "seek"));
   check(r.status, source);
-  if (binary) return io_values::push_binary(r.bytes.data(), r.bytes.size());
+  if (args.binary) return io_values::push_binary(r.bytes.data(), r.bytes.size());
   const std::string_view bytes(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-  if (lines) return io_values::push_lines(simple_io::split_lines(bytes));
+  if (args.lines) return io_values::push_lines(simple_io::split_lines(bytes));
   return io_values::push_text(bytes);
 }
 
-Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as) {
-  if (stack::present_q(allow) || stack::present_q(as)) series_errors::not_done();
-  simple_io::WriteTarget target{os_path_or_fail(destination), count_of(seek, "seek"), append};
-  const i64 limit = count_of(part, "part");
+Cell* write(Cell* destination, Cell* data, const WriteArgs& args) {
+  if (stack::present_q(args.allow) || stack::present_q(args.as)) series_errors::not_done();
+  simple_io::WriteTarget target{os_path_or_fail(destination), count_of(args.seek, "seek"),
+                                args.append};
+  const i64 limit = count_of(args.part, "part");
   simple_io::IoStatus status;
-  if (lines && block::any_block_q(type_of(data))) {
+  if (args.lines && block::any_block_q(type_of(data))) {
     std::vector<std::string> out;
     series::clamp_head(data);
     const i32 n = series::abs_length_q(data);
     for (i32 i = series::head_index(data); i < n; ++i) {
-      out.push_back(molded(block::zs_abs_at(data, i)));
+      out.push_back(molded(block::abs_cell_at(data, i)));
     }
     status = simple_io::write_lines(target, out);
   } else if (type_of(data) == TYPE_BINARY) {
@@ -148,9 +146,9 @@ Cell* write(Cell* destination, Cell* data, bool, bool lines, bool, bool append, 
     const std::string bytes(reinterpret_cast<const char*>(arena::at(from)), n);
     status = simple_io::write_file(target, bytes, false);
   } else if (type_of(data) == TYPE_STRING) {
-    status = simple_io::write_file(target, utf8_text(data, limit), lines);
+    status = simple_io::write_file(target, utf8_text(data, limit), args.lines);
   } else {
-    status = simple_io::write_file(target, molded(data), lines);
+    status = simple_io::write_file(target, molded(data), args.lines);
   }
   check(status, destination);
   return &constants::unset_value;

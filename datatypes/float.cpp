@@ -98,11 +98,11 @@ i32 to_integer_checked(const Cell* cell) {
 
 // The characters from the string's position to its tail, read as a decimal number.
 double from_string(i32 type, Cell* spec) {
-  const i32 count = string::zs_length_q(spec);
+  const i32 count = string::length_from_head(spec);
   const u32 unit = memory::unit_of(memory::series_of(spec->data2));
   i32 error = 0;
   const double v = count == 0 ? 0.0
-                              : lexer::text_to_float(arena::at(string::zs_head(spec)), count,
+                              : lexer::text_to_float(arena::at(string::head_address(spec)), count,
                                                      static_cast<int>(unit), &error);
   if (count == 0 || error != 0) bad_to(type, spec);
   return v;
@@ -125,8 +125,8 @@ double percent_from_string(Cell* spec) {
 }
 
 double from_block(Cell* block) {
-  if (block::zs_length_q(block) != 2) bad_to(TYPE_FLOAT, block);
-  const Cell* values = block::zs_head(block);
+  if (block::length_from_head(block) != 2) bad_to(TYPE_FLOAT, block);
+  const Cell* values = block::head_cell(block);
   const double m = get_number(values);
   const double e = get_number(values + 1);
   return m * std::pow(10.0, std::trunc(e));
@@ -189,12 +189,12 @@ Cell* power() {
 
 namespace {
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data2 ^ value->data3);
     return cell::set_type(value, TYPE_UNSET);
   }
-  set(value, random_value(get(value), secure));
+  set(value, random_value(get(value), args.secure));
   return value;
 }
 

@@ -7,6 +7,7 @@
 // words 2-3 whatever the type id is. Floats never trap: overflow, division by zero and invalid
 // operations give infinities and NaN.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::float_ {
@@ -71,13 +72,8 @@ bool load_text_value(Cell* text, Cell* result);
 // Actions other numeric types reach directly.
 Cell* make(Cell* result, Cell* spec, i32 type);
 i32 compare(Cell* value1, Cell* value2, i32 op);
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 
-// The tie and direction modes of `round`.
-struct RoundModes {
-  bool even, down, half_down, floor, ceiling, half_ceiling;
-};
 // `value` rounded to a multiple of `unit` (> 0), exact for units down to the smallest subnormal;
 // a value without fractional digits at that unit, and NaN, come back as they are. Raises math
 // `overflow` when the result has the largest finite magnitude. Pairs, points and tuples round

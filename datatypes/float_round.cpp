@@ -64,8 +64,7 @@ double round_to_unit(double v, double u, const RoundModes& m) {
   return tiny ? std::ldexp(r, e) : r;
 }
 
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   const bool to = stack::present_q(scale);
   if (to && type_of(scale) == TYPE_MONEY) {
     const Cell call = stack::get_call();
@@ -78,7 +77,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
   if (to) u = std::fabs(scale_number(scale)) / (percent ? 100.0 : 1.0);
   // A value without fractional digits at this unit, and a zero unit, leave it as it is.
   if (std::fabs(v) * 0x1p-53 > u || u == 0.0) return value;
-  const double r = round_to_unit(v, u, RoundModes{even, down, half_down, floor, ceiling, half_ceiling});
+  const double r = round_to_unit(v, u, modes);
   if (!to) {
     set(value, r);
   } else if (type_of(scale) == TYPE_INTEGER) {

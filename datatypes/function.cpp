@@ -44,8 +44,8 @@ bool arg_word(u32 t) { return t == TYPE_WORD || t == TYPE_LIT_WORD || t == TYPE_
 void check_type_block(const Cell* types) {
   Cell t = *types;
   CellRoot keep(t);
-  for (i32 i = 0, n = block::zs_length_q(&t); i < n; ++i) {
-    const Cell e = *(block::zs_head(&t) + i);
+  for (i32 i = 0, n = block::length_from_head(&t); i < n; ++i) {
+    const Cell e = *(block::head_cell(&t) + i);
     u32 kind = type_of(&e);
     if (kind == TYPE_WORD) {
       kind = type_of(word::get(&e));
@@ -80,7 +80,7 @@ Cell block_on(addr_t node) { return Cell{TYPE_BLOCK, 0, node, 0}; }
 
 Cell* head_copy(const Cell* series) {
   Cell* c = stack::push(series);
-  block::zs_head(c);  // a head past the tail moves to the tail
+  block::head_cell(c);  // a head past the tail moves to the tail
   if (c->data1 > 0) {
     Cell* copy = block::copy_cells(c, false, false);
     *c = *copy;
@@ -98,14 +98,14 @@ Cell* more(const Cell* fn, i32 i) {
 u32 validate(const Cell* spec) {
   Cell s = *spec;
   CellRoot keep(s);
-  const i32 n = block::zs_length_q(&s);
+  const i32 n = block::length_from_head(&s);
   u32 flags = 0;
   i32 i = 0;
-  const auto at = [&](i32 k) { return block::zs_head(&s) + k; };
+  const auto at = [&](i32 k) { return block::head_cell(&s) + k; };
   if (n > 0 && type_of(at(0)) == TYPE_BLOCK) {
     Cell attributes = *at(0);
-    for (i32 k = 0, m = block::zs_length_q(&attributes); k < m; ++k) {
-      const Cell* a = block::zs_head(&attributes) + k;
+    for (i32 k = 0, m = block::length_from_head(&attributes); k < m; ++k) {
+      const Cell* a = block::head_cell(&attributes) + k;
       if (type_of(a) != TYPE_WORD) refuse(&s);
       if (is(a, Symbol::trace)) flags |= kTrace;
       else if (is(a, Symbol::no_trace)) flags |= kNoTrace;
@@ -143,14 +143,14 @@ u32 validate(const Cell* spec) {
       refuse(&s);
     }
   }
-  check_duplicates(block::zs_head(&s), n);
+  check_duplicates(block::head_cell(&s), n);
   return flags;
 }
 
 i32 count_args(addr_t spec, i32 head, bool require_local) {
   const Cell s = block_on(spec);
-  const Cell* v = block::zs_abs_at(&s, 0);
-  const i32 n = block::zs_length_q(&s);
+  const Cell* v = block::abs_cell_at(&s, 0);
+  const i32 n = block::length_from_head(&s);
   for (i32 i = head; i < n; ++i) {
     if (type_of(v + i) != TYPE_REFINEMENT || !is_name(v + i, "local")) continue;
     i32 count = 1;
@@ -171,7 +171,7 @@ Cell* push(const Cell* spec, const Cell* body, addr_t context, i32 code, i32 aux
   NodeRoot keep_context(context);
   Cell* s = head_copy(spec);
   Cell* b = body ? stack::push(body) : nullptr;
-  if (b) block::zs_head(b);
+  if (b) block::head_cell(b);
   const bool made_here = context == 0;
   if (made_here) context = context::make_from_spec(s, true, false, context::FUNCTION);
   const addr_t more_node = memory::alloc_cells(MORE_CELLS);
@@ -199,8 +199,8 @@ namespace {
 
 bool listed(Cell* list, const Cell* w) {
   const i32 s = symbol_table::resolve(static_cast<i32>(w->data2));
-  for (i32 i = 0, n = block::zs_length_q(list); i < n; ++i) {
-    const Cell* c = block::zs_head(list) + i;
+  for (i32 i = 0, n = block::length_from_head(list); i < n; ++i) {
+    const Cell* c = block::head_cell(list) + i;
     if (type_of(c) == TYPE_WORD && symbol_table::resolve(static_cast<i32>(c->data2)) == s) {
       return true;
     }
@@ -219,8 +219,8 @@ void collect(Cell* collected, Cell* ignore, const Cell* value) {
 void collect_words_of(Cell* collected, Cell* ignore, const Cell* words_block) {
   Cell b = *words_block;
   CellRoot keep(b);
-  for (i32 i = 0; i < block::zs_length_q(&b); ++i) {
-    const Cell c = *(block::zs_head(&b) + i);
+  for (i32 i = 0; i < block::length_from_head(&b); ++i) {
+    const Cell c = *(block::head_cell(&b) + i);
     if (arg_word(type_of(&c))) collect(collected, ignore, &c);
   }
 }
@@ -228,11 +228,11 @@ void collect_words_of(Cell* collected, Cell* ignore, const Cell* words_block) {
 void walk_body(Cell* collected, Cell* ignore, const Cell* body) {
   Cell b = *body;
   CellRoot keep(b);
-  for (i32 i = 0; i < block::zs_length_q(&b); ++i) {
-    const Cell c = *(block::zs_head(&b) + i);
+  for (i32 i = 0; i < block::length_from_head(&b); ++i) {
+    const Cell c = *(block::head_cell(&b) + i);
     const u32 t = type_of(&c);
-    const bool more_values = i + 1 < block::zs_length_q(&b);
-    const Cell next = more_values ? *(block::zs_head(&b) + i + 1) : constants::none_value;
+    const bool more_values = i + 1 < block::length_from_head(&b);
+    const Cell next = more_values ? *(block::head_cell(&b) + i + 1) : constants::none_value;
     if (t == TYPE_SET_WORD) {
       collect(collected, ignore, &c);
     } else if (t == TYPE_WORD && more_values) {
@@ -255,9 +255,9 @@ Cell* collect_locals(Cell* spec, Cell* body) {
   Cell* collected = block::push_only_star(8);
   Cell* ignore = block::copy_cells(spec, false, false);
   i32 extern_at = -1;
-  const i32 n = block::zs_length_q(spec);
+  const i32 n = block::length_from_head(spec);
   for (i32 i = 0; i < n && extern_at < 0; ++i) {
-    const Cell* c = block::zs_head(spec) + i;
+    const Cell* c = block::head_cell(spec) + i;
     if (word::any_word_q(type_of(c)) && is_name(c, "extern")) {
       if (type_of(c) != TYPE_REFINEMENT) break;
       extern_at = i;
@@ -265,18 +265,18 @@ Cell* collect_locals(Cell* spec, Cell* body) {
   }
   if (extern_at >= 0) {
     i32 i = extern_at + 1;
-    while (i < n && type_of(block::zs_head(spec) + i) == TYPE_WORD) ++i;
-    if (i < n && type_of(block::zs_head(spec) + i) == TYPE_REFINEMENT &&
-        is_name(block::zs_head(spec) + i, "local")) {
+    while (i < n && type_of(block::head_cell(spec) + i) == TYPE_WORD) ++i;
+    if (i < n && type_of(block::head_cell(spec) + i) == TYPE_REFINEMENT &&
+        is_name(block::head_cell(spec) + i, "local")) {
       for (++i; i < n; ++i) {
-        const Cell c = *(block::zs_head(spec) + i);
+        const Cell c = *(block::head_cell(spec) + i);
         if (type_of(&c) == TYPE_WORD) block::append_cell(collected, &c);
       }
     }
     block::set_length(spec, static_cast<i32>(spec->data1) + extern_at);
   }
-  for (i32 i = 0, m = block::zs_length_q(ignore); i < m; ++i) {
-    Cell* c = block::zs_head(ignore) + i;
+  for (i32 i = 0, m = block::length_from_head(ignore); i < m; ++i) {
+    Cell* c = block::head_cell(ignore) + i;
     const u32 t = type_of(c);
     if (t == TYPE_SET_WORD || t == TYPE_LIT_WORD || t == TYPE_GET_WORD || t == TYPE_REFINEMENT) {
       cell::set_type(c, TYPE_WORD);
@@ -286,13 +286,13 @@ Cell* collect_locals(Cell* spec, Cell* body) {
     }
   }
   walk_body(collected, ignore, body);
-  if (block::zs_length_q(collected) > 0) {
+  if (block::length_from_head(collected) > 0) {
     if (count_args(spec->data2, static_cast<i32>(spec->data1), true) < 0) {
       const Cell local = refinement_local();
       block::append_cell(spec, &local);
     }
-    for (i32 i = 0, m = block::zs_length_q(collected); i < m; ++i) {
-      const Cell c = *(block::zs_head(collected) + i);
+    for (i32 i = 0, m = block::length_from_head(collected); i < m; ++i) {
+      const Cell c = *(block::head_cell(collected) + i);
       if (!is_name(&c, "local")) block::append_cell(spec, &c);
     }
   }
@@ -302,13 +302,13 @@ Cell* collect_locals(Cell* spec, Cell* body) {
 
 Cell* make(Cell*, Cell* spec, i32) {
   const u32 t = type_of(spec);
-  if (t != TYPE_BLOCK || block::zs_length_q(spec) < 2 ||
-      type_of(block::zs_head(spec)) != TYPE_BLOCK ||
-      type_of(block::zs_head(spec) + 1) != TYPE_BLOCK) {
+  if (t != TYPE_BLOCK || block::length_from_head(spec) < 2 ||
+      type_of(block::head_cell(spec)) != TYPE_BLOCK ||
+      type_of(block::head_cell(spec) + 1) != TYPE_BLOCK) {
     refuse(spec);
   }
-  const Cell fn_spec = *block::zs_head(spec);
-  const Cell body = *(block::zs_head(spec) + 1);
+  const Cell fn_spec = *block::head_cell(spec);
+  const Cell body = *(block::head_cell(spec) + 1);
   Cell keep_spec = fn_spec;
   Cell keep_body = body;
   CellRoot r1(keep_spec), r2(keep_body);

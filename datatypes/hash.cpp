@@ -27,7 +27,7 @@ Cell* cell_at(const Cell* block, i32 i) {
   return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
 }
 
-i32 head_of(Cell* block) { return static_cast<i32>(block::zs_head(block) - cell_at(block, 0)); }
+i32 head_of(Cell* block) { return static_cast<i32>(block::head_cell(block) - cell_at(block, 0)); }
 
 i32 room_of(Cell* spec) {
   if (type_of(spec) == TYPE_INTEGER) return static_cast<i32>(spec->data2);
@@ -181,40 +181,29 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   return index_block(copied);
 }
 
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable) {
+Cell* sort(Cell* series, const SortArgs& args) {
   const auto block_sort = actions::lookup<&ActionRow::sort>(TYPE_BLOCK);
-  block_sort(series, case_, skip, comparator, part, all, reverse, stable);
+  block_sort(series, args);
   reindex_from(series, head_of(series));
   return series;
 }
 
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
+Cell* trim(Cell* series, const TrimArgs& args) {
   const auto block_trim = actions::lookup<&ActionRow::trim>(TYPE_BLOCK);
-  block_trim(series, head, tail, auto_, lines, all, with);
+  block_trim(series, args);
   reindex_from(series, head_of(series));
   return series;
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
-  datatype::register_(
-      TYPE_HASH, TYPE_BLOCK, "hash!",
-      datatype::entries(
-          {{Slot::make, &make},      {Slot::to, &to},         {Slot::mold, &mold},
-           {Slot::copy, &copy},      {Slot::sort, &sort},     {Slot::trim, &trim},
-           {Slot::reflect, inherit}, {Slot::form, inherit},   {Slot::eval_path, inherit},
-           {Slot::compare, inherit}, {Slot::append, inherit}, {Slot::at, inherit},
-           {Slot::back, inherit},    {Slot::change, inherit}, {Slot::clear, inherit},
-           {Slot::find, inherit},    {Slot::head, inherit},   {Slot::head_q, inherit},
-           {Slot::index_q, inherit}, {Slot::insert, inherit}, {Slot::length_q, inherit},
-           {Slot::move, inherit},    {Slot::next, inherit},   {Slot::pick, inherit},
-           {Slot::poke, inherit},    {Slot::put, inherit},    {Slot::remove, inherit},
-           {Slot::reverse, inherit}, {Slot::select, inherit}, {Slot::skip, inherit},
-           {Slot::swap, inherit},    {Slot::tail, inherit},   {Slot::tail_q, inherit},
-           {Slot::take, inherit},    {Slot::modify, inherit}},
-          absent));
+  datatype::register_(TYPE_HASH, TYPE_BLOCK, "hash!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &to},
+                                         {Slot::mold, &mold},
+                                         {Slot::copy, &copy},
+                                         {Slot::sort, &sort},
+                                         {Slot::trim, &trim}},
+                                        datatype::kSeriesSubtypeSlots));
 }
 
 }  // namespace zel::hash

@@ -7,6 +7,7 @@
 // them and `index_changed` after overwriting them, so the table always indexes exactly the
 // cells of the series at their positions.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::hash {
@@ -46,9 +47,8 @@ Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
          i32 indent);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
+Cell* sort(Cell* series, const SortArgs& args);
+Cell* trim(Cell* series, const TrimArgs& args);
 
 void init();
 

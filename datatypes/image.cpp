@@ -23,11 +23,9 @@ namespace imaging = platform::imaging;
 
 namespace {
 
-inline constexpr int kCannotOpen = detail::id(ErrorCategory::access, "cannot-open");
-
 imaging::ByteSpan bytes_of(Cell* binary) {
-  return {arena::at(binary::zs_head(binary)),
-          static_cast<std::size_t>(binary::zs_length_q(binary))};
+  return {arena::at(binary::head_address(binary)),
+          static_cast<std::size_t>(binary::length_from_head(binary))};
 }
 
 // The 32-bit value a tuple or integer gives to set_data: a tuple's first four bytes, byte 1
@@ -117,7 +115,7 @@ Cell* load_file(Cell* result, Cell* file) {
   const addr_t node = decode_file(file, &readable);
   if (!readable) {
     const Cell f = *file;
-    fire(ErrorCategory::access, kCannotOpen, &f);
+    fire(ErrorCategory::access, access_error::cannot_open, &f);
   }
   if (node == 0) bad_media();
   return make_at(result, node, width_q(node), height_q(node));

@@ -138,13 +138,13 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
   const Cell* alpha = nullptr;
   const Cell* colour = nullptr;
   if (t == TYPE_BLOCK) {
-    const i32 n = block::zs_length_q(&s);
+    const i32 n = block::length_from_head(&s);
     if (n == 0) {
       if (type_of(prototype) != TYPE_IMAGE) series_errors::invalid_arg(&s);
       Cell source = *prototype;
       return copy(&source, prototype, nullptr, false, nullptr);
     }
-    const Cell* values = block::zs_head(&s);
+    const Cell* values = block::head_cell(&s);
     if (type_of(&values[0]) != TYPE_PAIR) series_errors::invalid_arg(&values[0]);
     size = &values[0];
     if (n > 1) {

@@ -22,8 +22,6 @@ namespace imaging = platform::imaging;
 
 namespace {
 
-inline constexpr int kBadMedia = detail::id(ErrorCategory::access, "bad-media");
-
 int image_class = 0;
 
 // Pixels live outside the arena, so arena allocations alone would seldom start a collection
@@ -55,7 +53,7 @@ Pixels blank(i32 width, i32 height, u32 fill) {
 
 }  // namespace
 
-void bad_media() { fire(ErrorCategory::access, kBadMedia); }
+void bad_media() { fire(ErrorCategory::access, access_error::bad_media); }
 
 void init_backend() {
   image_class = externals::register_type("image", &release_record);
@@ -102,8 +100,8 @@ addr_t make_bitmap(i32 width, i32 height, const Cell* rgb, const Cell* alpha, co
   const std::size_t n = p.data.size();
   if (rgb) {
     Cell data = *rgb;
-    const std::size_t triples = static_cast<std::size_t>(binary::zs_length_q(&data)) / 3;
-    const u8* bytes = arena::at(binary::zs_head(&data));
+    const std::size_t triples = static_cast<std::size_t>(binary::length_from_head(&data)) / 3;
+    const u8* bytes = arena::at(binary::head_address(&data));
     for (std::size_t i = 0; i < triples && i < n; ++i) {
       const u8* t = bytes + 3 * i;
       p.data[i] = imaging::pack(t[0], t[1], t[2], 255);
@@ -111,8 +109,8 @@ addr_t make_bitmap(i32 width, i32 height, const Cell* rgb, const Cell* alpha, co
   }
   if (alpha) {
     Cell data = *alpha;
-    const std::size_t count = static_cast<std::size_t>(binary::zs_length_q(&data));
-    const u8* bytes = arena::at(binary::zs_head(&data));
+    const std::size_t count = static_cast<std::size_t>(binary::length_from_head(&data));
+    const u8* bytes = arena::at(binary::head_address(&data));
     for (std::size_t i = 0; i < count && i < n; ++i) {
       p.data[i] = (p.data[i] & 0x00FFFFFFu) | (static_cast<u32>(255 - bytes[i]) << 24);
     }

@@ -239,10 +239,10 @@ i32 from_time(double seconds) {
 
 // Decimal text from the head: optional sign, digits and ' separators; overflow is a failure.
 i32 from_text(Cell* spec) {
-  const i32 count = string::zs_length_q(spec);
+  const i32 count = string::length_from_head(spec);
   const u32 unit = memory::unit_of(memory::series_of(spec->data2));
   i32 error = 0;
-  const i32 v = lexer::text_to_integer(arena::at(string::zs_head(spec)), count,
+  const i32 v = lexer::text_to_integer(arena::at(string::head_address(spec)), count,
                                        static_cast<int>(unit), &error);
   if (error != 0) bad_to(spec);
   return v;
@@ -310,12 +310,12 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(static_cast<u32>(get(value)));
     return cell::set_type(value, TYPE_UNSET);
   }
-  const std::optional<i32> r = random::int_(secure, get(value));
+  const std::optional<i32> r = random::int_(args.secure, get(value));
   if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
   value->data2 = static_cast<u32>(*r);
   return value;
@@ -381,8 +381,7 @@ Cell* power() {
   return base;
 }
 
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   if (stack::present_q(scale) && type_of(scale) == TYPE_MONEY) {
     const Cell call = stack::get_call();
     const Cell type = datatype::value(TYPE_MONEY);
@@ -394,7 +393,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
   if (stack::present_q(scale)) {
     if (type_of(scale) != TYPE_INTEGER) {
       float_::make_at(value, static_cast<double>(num));
-      return float_::round(value, scale, even, down, half_down, floor, ceiling, half_ceiling);
+      return float_::round(value, scale, modes);
     }
     sc = abs(get(scale));
   }
@@ -418,14 +417,14 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
     return r - n;
   };
   i32 out;
-  if (down) out = toward();
-  else if (floor) out = num > 0 ? n - r : away();
-  else if (ceiling) out = up();
+  if (modes.down) out = toward();
+  else if (modes.floor) out = num > 0 ? n - r : away();
+  else if (modes.ceiling) out = up();
   else if (r < d) out = toward();
   else if (r > d) out = away();
-  else if (even) out = (n / sc) % 2 == 0 ? toward() : away();
-  else if (half_down) out = toward();
-  else if (half_ceiling) out = up();
+  else if (modes.even) out = (n / sc) % 2 == 0 ? toward() : away();
+  else if (modes.half_down) out = toward();
+  else if (modes.half_ceiling) out = up();
   else out = away();
   set_value(value, out);
   return value;

@@ -56,7 +56,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
     Cell* text = stack::push(spec);
     if (t == TYPE_CHAR) {
       const u32 cp = spec->data2;
-      string::zs_make_at(text, 4);
+      string::make_at(text, 4);
       string::append_char_to(text, cp);
     } else if (series::head_index(text) > 0) {
       series::copy(text, text, nullptr, false, nullptr);

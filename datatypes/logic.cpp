@@ -91,25 +91,26 @@ i32 compare(Cell*, Cell* value2, i32 op) {
   return type_of(value2) == TYPE_NONE ? same_type_answer(op, 0) : -2;
 }
 Cell* to_none(Cell*) { return push_last(); }
-Cell* find(Cell*, Cell*, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool, bool) {
-  return push_last();
-}
-Cell* select(Cell*, Cell*, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool) {
-  return push_last();
-}
+Cell* search(Cell*, Cell*, const FindArgs&) { return push_last(); }
 Cell* remove(Cell*, Cell*, Cell*) { return push_last(); }
 Cell* take(Cell*, Cell*, bool, bool) { return push_last(); }
 i32 length(Cell*) { return -1; }
 }  // namespace
 
 void init() {
-  datatype::register_(
-      TYPE_NONE, 0, "none!",
-      datatype::entries({{Slot::make, &make}, {Slot::to, &make}, {Slot::form, &form},
-                         {Slot::mold, &mold}, {Slot::compare, &compare}, {Slot::clear, &to_none},
-                         {Slot::find, &find}, {Slot::length_q, &length}, {Slot::remove, &remove},
-                         {Slot::select, &select}, {Slot::take, &take}},
-                        datatype::absent));
+  datatype::register_(TYPE_NONE, 0, "none!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &make},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::compare, &compare},
+                                         {Slot::clear, &to_none},
+                                         {Slot::find, &search},
+                                         {Slot::length_q, &length},
+                                         {Slot::remove, &remove},
+                                         {Slot::select, &search},
+                                         {Slot::take, &take}},
+                                        datatype::absent));
 }
 
 }  // namespace none
@@ -207,13 +208,13 @@ Cell* complement(Cell* value) {
   value->data1 ^= 1;
   return value;
 }
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data1);
     return cell::set_type(value, TYPE_UNSET);
   }
   i32 drawn;
-  if (secure) {
+  if (args.secure) {
     const std::optional<i32> r = random::secure_next();
     if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
     drawn = *r;

@@ -36,7 +36,7 @@ void normalise_in_table(Cell* key) {
 
 void check_even(const Cell* block) {
   Cell b = *block;
-  if (block::zs_length_q(&b) % 2 != 0) invalid_arg(block);
+  if (block::length_from_head(&b) % 2 != 0) invalid_arg(block);
 }
 
 }  // namespace
@@ -150,11 +150,11 @@ Cell* extend(Cell* map, Cell* block, bool case_) {
   check_even(block);
   Cell source = *block;
   const CellRoot keep(source);
-  const i32 head = static_cast<i32>(block::zs_head(&source) - block::zs_abs_at(&source, 0));
-  const i32 n = block::zs_length_q(&source);
+  const i32 head = static_cast<i32>(block::head_cell(&source) - block::abs_cell_at(&source, 0));
+  const i32 n = block::length_from_head(&source);
   for (i32 i = 0; i < n; i += 2) {
-    Cell key = *block::zs_abs_at(&source, head + i);
-    Cell value = *block::zs_abs_at(&source, head + i + 1);
+    Cell key = *block::abs_cell_at(&source, head + i);
+    Cell value = *block::abs_cell_at(&source, head + i + 1);
     Cell* k = stack::push(&key);
     Cell* v = stack::push(&value);
     set_value(map, k, v, case_, nullptr);
@@ -167,7 +167,7 @@ void check_foreach_words(Cell* words, i32 count) {
   if (count != 2) invalid_arg(words);
   Cell w = *words;
   for (i32 i = 0; i < 2; ++i) {
-    const Cell* word = block::zs_abs_at(&w, static_cast<i32>(w.data1) + i);
+    const Cell* word = block::abs_cell_at(&w, static_cast<i32>(w.data1) + i);
     if (!word_q(type_of(word))) invalid_arg(word);
   }
 }

@@ -56,19 +56,19 @@ i32 size_of_number(Cell* spec) {
 // A new map over a copy of the block's cells from its head, keys normalised first.
 Cell* from_block(Cell* cell, Cell* spec) {
   Cell b = *spec;
-  if (block::zs_length_q(&b) % 2 != 0) {
+  if (block::length_from_head(&b) % 2 != 0) {
     const Cell v = *spec;
     fire(ErrorCategory::script, script_error::invalid_arg, &v);
   }
   Cell* copy = block::copy_cells(spec, false, false);
   cell::set_type(copy, TYPE_BLOCK);
-  const i32 n = block::zs_length_q(copy);
-  for (i32 i = 0; i < n; ++i) cell::clear_new_line(block::zs_abs_at(copy, i));
+  const i32 n = block::length_from_head(copy);
+  for (i32 i = 0; i < n; ++i) cell::clear_new_line(block::abs_cell_at(copy, i));
   for (i32 i = 0; i < n; i += 2) {
-    Cell key = *block::zs_abs_at(copy, i);
+    Cell key = *block::abs_cell_at(copy, i);
     const CellRoot keep(key);
     normalise_key(&key, nullptr);
-    *block::zs_abs_at(copy, i) = key;
+    *block::abs_cell_at(copy, i) = key;
   }
   make_at(cell, copy, n / 2);
   return cell;
@@ -85,7 +85,7 @@ Cell* copy_map(Cell* cell, Cell* source, bool deep, Cell* types) {
   }
   Cell* copy = block::copy_cells(&pairs, deep && !typed, true);
   if (typed) {
-    block::copy_typed_series(copy, 1, block::zs_length_q(copy), 2, deep, types);
+    block::copy_typed_series(copy, 1, block::length_from_head(copy), 2, deep, types);
   }
   if (deep && typed) cycles::pop();
   Cell made = *copy;
@@ -134,15 +134,13 @@ Cell* put(Cell* target, Cell* key, Cell* value, bool case_) {
   return set_value(target, key, value, case_, nullptr);
 }
 
-Cell* select(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*,
-             bool, bool) {
-  Cell* found = find_value(series, value, lookup_op(case_, same));
+Cell* select(Cell* series, Cell* value, const FindArgs& args) {
+  Cell* found = find_value(series, value, lookup_op(args.case_, args.same));
   return found ? found : &constants::none_value;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*, bool,
-           bool, bool, bool) {
-  Cell* stored = find_key(series, value, lookup_op(case_, same));
+Cell* find(Cell* series, Cell* value, const FindArgs& args) {
+  Cell* stored = find_key(series, value, lookup_op(args.case_, args.same));
   if (stored == nullptr) return &constants::none_value;
   Cell* result = stack::push(stored);
   if (type_of(result) == TYPE_SET_WORD) cell::set_type(result, TYPE_WORD);

@@ -58,8 +58,8 @@ Cell* accessor(const Cell* m, i32 index) {
 // integer an optional fraction in units of 0.00001.
 Cell from_block(Cell* spec) {
   Cell b = *spec;
-  const Cell* v = block::zs_head(&b);
-  const i32 n = block::zs_length_q(&b);
+  const Cell* v = block::head_cell(&b);
+  const i32 n = block::length_from_head(&b);
   if (n < 1 || n > 3) fire_with_type(script_error::bad_make_arg, spec);
   i32 i = 0;
   i32 currency = 0;
@@ -174,8 +174,8 @@ void random_amount(Cell* m) {
   set_amount(*m, amount);
 }
 
-Cell* random(Cell* value, bool seed, bool, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data1 ^ value->data2 ^ value->data3 ^ (value->header & kSignFlag));
     return cell::set_type(value, TYPE_UNSET);
   }

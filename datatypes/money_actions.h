@@ -1,5 +1,6 @@
 // The action functions of money! defined in its several units, for the registration.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::money::action {
@@ -12,7 +13,6 @@ Cell* subtract();
 Cell* multiply();
 Cell* divide();
 Cell* remainder();
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 
 }  // namespace zel::money::action

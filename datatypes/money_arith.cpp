@@ -80,14 +80,13 @@ i32 compare_money(const Cell& a, const Cell& b, i32 op) {
   return currencies_allow(a, b, op) ? compare_amounts_signed(a, b) : 1;
 }
 
-RoundMode round_mode(bool even, bool down, bool half_down, bool floor, bool ceiling,
-                     bool half_ceiling) {
-  if (down) return RoundMode::down;
-  if (floor) return RoundMode::floor;
-  if (ceiling) return RoundMode::ceiling;
-  if (even) return RoundMode::even;
-  if (half_down) return RoundMode::half_down;
-  if (half_ceiling) return RoundMode::half_ceiling;
+RoundMode round_mode(const RoundModes& m) {
+  if (m.down) return RoundMode::down;
+  if (m.floor) return RoundMode::floor;
+  if (m.ceiling) return RoundMode::ceiling;
+  if (m.even) return RoundMode::even;
+  if (m.half_down) return RoundMode::half_down;
+  if (m.half_ceiling) return RoundMode::half_ceiling;
   return RoundMode::nearest;
 }
 
@@ -179,12 +178,10 @@ Cell* multiply() { return money::do_math(integer::MULTIPLY); }
 Cell* divide() { return money::do_math(integer::DIVIDE); }
 Cell* remainder() { return money::do_math(integer::REMAINDER); }
 
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   if (zero_q(*value)) return value;
   const Cell unit = round_unit(scale);
-  raise(round_amount(*value, unit, round_mode(even, down, half_down, floor, ceiling,
-                                               half_ceiling)));
+  raise(round_amount(*value, unit, round_mode(modes)));
   return value;
 }
 

@@ -56,8 +56,8 @@ const char* appended_code(i32 index) {
   char* code = appended_codes[index - kStartCurrencies - 1];
   if (code[0] != 0) return code;
   Cell* list = locale_list();
-  if (list == nullptr || index > block::zs_length_q(list)) return nullptr;
-  const Cell* w = block::zs_head(list) + index - 1;
+  if (list == nullptr || index > block::length_from_head(list)) return nullptr;
+  const Cell* w = block::head_cell(list) + index - 1;
   if (type_of(w) != TYPE_WORD) return nullptr;
   i32 length = 0;
   const char* name = symbol_table::name(static_cast<i32>(w->data2), &length);
@@ -74,7 +74,7 @@ i32 find_currency_text(const char* text, i32 length) {
     if (same_code(text, kCodes[i])) return i + 1;
   }
   Cell* list = locale_list();
-  const i32 count = list ? block::zs_length_q(list) : 0;
+  const i32 count = list ? block::length_from_head(list) : 0;
   for (i32 i = kStartCurrencies + 1; i <= count && i <= kMaxCurrencies; ++i) {
     const char* code = appended_code(i);
     if (code && same_code(text, code)) return i;

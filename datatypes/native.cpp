@@ -61,8 +61,8 @@ Cell* make(Cell*, Cell* given, i32 type) {
   Cell whole = *given;
   CellRoot keep_whole(whole);
   Cell* spec = &whole;
-  if (type_of(spec) != TYPE_BLOCK || block::zs_length_q(spec) != 2) bad_make(type, spec);
-  const Cell* v = block::zs_head(spec);
+  if (type_of(spec) != TYPE_BLOCK || block::length_from_head(spec) != 2) bad_make(type, spec);
+  const Cell* v = block::head_cell(spec);
   if (type_of(v) != TYPE_BLOCK || type_of(v + 1) != TYPE_INTEGER) bad_make(type, spec);
   const i32 index = static_cast<i32>(v[1].data2);
   if (type == TYPE_NATIVE ? !native_index_ok(index) : !action_id_ok(index)) bad_make(type, spec);
@@ -166,10 +166,10 @@ namespace zel::op {
 
 bool check_spec(addr_t spec) {
   const Cell s{TYPE_BLOCK, 0, spec, 0};
-  const Cell* v = block::zs_abs_at(&s, 0);
+  const Cell* v = block::abs_cell_at(&s, 0);
   i32 count = 0;
   bool seen = false;
-  for (i32 i = 0, n = block::zs_length_q(&s); i < n; ++i) {
+  for (i32 i = 0, n = block::length_from_head(&s); i < n; ++i) {
     switch (type_of(v + i)) {
       case TYPE_WORD:
         ++count;

@@ -254,13 +254,13 @@ bool set_from_spec(addr_t context, const Cell* spec, bool only) {
   Cell s = *spec;
   CellRoot keep_spec(s);
   const i32 before = context::word_count(context);
-  const i32 n = block::zs_length_q(&s);
+  const i32 n = block::length_from_head(&s);
   for (i32 i = 0; i < n; ++i) {
-    const Cell w = *(block::zs_head(&s) + i);
+    const Cell w = *(block::head_cell(&s) + i);
     if (type_of(&w) != TYPE_SET_WORD) continue;
     i32 j = i + 1;
-    while (j < n && type_of(block::zs_head(&s) + j) == TYPE_SET_WORD) ++j;
-    Cell v = j < n ? *(block::zs_head(&s) + j) : constants::none_value;
+    while (j < n && type_of(block::head_cell(&s) + j) == TYPE_SET_WORD) ++j;
+    Cell v = j < n ? *(block::head_cell(&s) + j) : constants::none_value;
     if (!only && type_of(&v) == TYPE_WORD) {
       using words::Symbol;
       const i32 name = symbol_table::resolve(static_cast<i32>(v.data2));
@@ -304,13 +304,13 @@ void set_values(Cell* object, const Cell* value, bool any, bool only, bool some)
   const bool distribute = !only && (t == TYPE_BLOCK || t == TYPE_OBJECT);
   const auto source_at = [&](i32 i) -> Cell {
     if (t == TYPE_BLOCK) {
-      return i < block::zs_length_q(&v) ? *(block::zs_head(&v) + i) : constants::none_value;
+      return i < block::length_from_head(&v) ? *(block::head_cell(&v) + i) : constants::none_value;
     }
     return *get_field(&v, context::get_word_at(o.data1, i));
   };
   if (distribute && !some && !any) {
     for (i32 i = 0; i < n; ++i) {
-      if (t == TYPE_BLOCK && i >= block::zs_length_q(&v)) break;
+      if (t == TYPE_BLOCK && i >= block::length_from_head(&v)) break;
       const Cell source = source_at(i);
       if (type_of(&source) == TYPE_UNSET) {
         const Cell w = *context::get_word_at(o.data1, i);

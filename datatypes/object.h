@@ -13,6 +13,7 @@
 //
 // Handlers are called through the evaluator (datatypes/evaluator_calls.h).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::object {
@@ -91,8 +92,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* gran
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* put(Cell* object, Cell* key, Cell* value, bool case_);
-Cell* select(Cell* object, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse);
+Cell* select(Cell* object, Cell* value, const FindArgs& args);
 Cell* modify(Cell* object, Cell* field, Cell* value, bool case_);
 void init();
 

@@ -247,7 +247,7 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   return result;
 }
 
-Cell* select(Cell* object, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool) {
+Cell* select(Cell* object, Cell* value, const FindArgs&) {
   if (!field_word(type_of(value))) {
     const Cell d = datatype::value(type_of(value));
     fire(ErrorCategory::script, script_error::invalid_type, &d);
@@ -278,9 +278,9 @@ Cell* modify(Cell* object, Cell* field, Cell* value, bool) {
   } else if (native::named(field, "owned")) {
     if (type_of(value) == TYPE_NONE) {
       ownership::unbind(object);
-    } else if (type_of(value) == TYPE_BLOCK && block::zs_length_q(value) >= 2) {
-      const Cell owner = *block::zs_head(value);
-      const Cell w = *(block::zs_head(value) + 1);
+    } else if (type_of(value) == TYPE_BLOCK && block::length_from_head(value) >= 2) {
+      const Cell owner = *block::head_cell(value);
+      const Cell w = *(block::head_cell(value) + 1);
       ownership::bind(object, &owner, &w);
     }
   }

@@ -95,8 +95,8 @@ void bind_value(const Cell* value, const Cell* owner, const Cell* word) {
   }
   if (block::any_block_q(t) && !cycles::find_q(v.data2)) {
     cycles::push(v.data2);
-    for (i32 i = static_cast<i32>(v.data1), n = block::zs_length_q(&v) + i; i < n; ++i) {
-      const Cell c = *block::zs_abs_at(&v, i);
+    for (i32 i = static_cast<i32>(v.data1), n = block::length_from_head(&v) + i; i < n; ++i) {
+      const Cell c = *block::abs_cell_at(&v, i);
       bind_value(&c, &o, &w);
     }
     cycles::pop();
@@ -152,8 +152,8 @@ void unbind(const Cell* value) {
   for (i32 i = 0; i < kRecordCells; ++i) cells[i] = constants::unset_value;
   if (block::any_block_q(t) && !cycles::find_q(v.data2)) {
     cycles::push(v.data2);
-    for (i32 i = static_cast<i32>(v.data1), n = block::zs_length_q(&v) + i; i < n; ++i) {
-      const Cell c = *block::zs_abs_at(&v, i);
+    for (i32 i = static_cast<i32>(v.data1), n = block::length_from_head(&v) + i; i < n; ++i) {
+      const Cell c = *block::abs_cell_at(&v, i);
       unbind(&c);
     }
     cycles::pop();
@@ -179,9 +179,9 @@ Cell* modify_owned(Cell* value, Cell* field, Cell* new_value, bool) {
   if (!native::named(field, "owned")) return new_value;
   if (type_of(new_value) == TYPE_NONE) {
     unbind(value);
-  } else if (type_of(new_value) == TYPE_BLOCK && block::zs_length_q(new_value) >= 2) {
-    const Cell owner = *block::zs_head(new_value);
-    const Cell word = *(block::zs_head(new_value) + 1);
+  } else if (type_of(new_value) == TYPE_BLOCK && block::length_from_head(new_value) >= 2) {
+    const Cell owner = *block::head_cell(new_value);
+    const Cell word = *(block::head_cell(new_value) + 1);
     bind(value, &owner, &word);
   }
   return new_value;

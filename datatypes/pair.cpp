@@ -46,8 +46,8 @@ Cell* make(Cell* result, Cell* spec, i32) {
     }
     case TYPE_BLOCK: {
       Cell b = *spec;
-      if (block::zs_length_q(&b) < 2) malconstruct(spec);
-      const Cell* v = block::zs_head(&b);
+      if (block::length_from_head(&b) < 2) malconstruct(spec);
+      const Cell* v = block::head_cell(&b);
       if (!number_cell_q(&v[0]) || !number_cell_q(&v[1])) malconstruct(spec);
       return fill(result, get_int(&v[0]), get_int(&v[1]));
     }
@@ -105,13 +105,13 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   return by_x != 0 ? by_x : order(y_of(value1), y_of(value2));
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data2 ^ value->data3);
     return cell::set_type(value, TYPE_UNSET);
   }
   for (u32* word : {&value->data2, &value->data3}) {
-    const std::optional<i32> r = random::int_(secure, static_cast<i32>(*word));
+    const std::optional<i32> r = random::int_(args.secure, static_cast<i32>(*word));
     if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
     *word = static_cast<u32>(*r);
   }

@@ -1,5 +1,6 @@
 // The action functions of pair! defined in pair_math.cpp, for the registration.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::pair::action {
@@ -12,7 +13,6 @@ Cell* remainder();
 Cell* and_tilde();
 Cell* or_tilde();
 Cell* xor_tilde();
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 
 }  // namespace zel::pair::action

@@ -41,11 +41,10 @@ Cell* promote(i32 x, i32 y, i32 rx, i32 ry, int op) {
 }
 
 // The integer of a pair coordinate rounded by integer! rounding: floats come back truncated.
-i32 round_coordinate(i32 n, Cell* scale, const bool flags[6]) {
+i32 round_coordinate(i32 n, Cell* scale, const RoundModes& modes) {
   const Cell value{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
   Cell* v = stack::push(&value);
-  actions::lookup<&ActionRow::round>(TYPE_INTEGER)(v, scale, flags[0], flags[1], flags[2],
-                                                    flags[3], flags[4], flags[5]);
+  actions::lookup<&ActionRow::round>(TYPE_INTEGER)(v, scale, modes);
   const i32 r = type_of(v) == TYPE_INTEGER ? integer::get(v)
                                            : point_float::truncate(float_::get(v));
   stack::pop(1);
@@ -114,15 +113,13 @@ Cell* and_tilde() { return pair::do_math(integer::AND); }
 Cell* or_tilde() { return pair::do_math(integer::OR); }
 Cell* xor_tilde() { return pair::do_math(integer::XOR); }
 
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   const bool present = stack::present_q(scale);
   if (present && type_of(scale) == TYPE_MONEY) {
     const Cell call = stack::get_call();
     const Cell type = datatype::value(TYPE_MONEY);
     fire(ErrorCategory::script, script_error::not_related, &call, &type);
   }
-  const bool flags[6] = {even, down, half_down, floor, ceiling, half_ceiling};
   const Cell s = present ? *scale : Cell{TYPE_NONE, 0, 0, 0};
   const bool per_coordinate = present && type_of(&s) == TYPE_PAIR;
   i32 coordinates[2] = {x_of(value), y_of(value)};
@@ -132,7 +129,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
       const Cell own{TYPE_INTEGER, 0, i == 0 ? s.data2 : s.data3, 0};
       unit = stack::push(per_coordinate ? &own : &s);
     }
-    coordinates[i] = round_coordinate(coordinates[i], unit, flags);
+    coordinates[i] = round_coordinate(coordinates[i], unit, modes);
     if (present) stack::pop(1);
   }
   value->data2 = static_cast<u32>(coordinates[0]);

@@ -20,14 +20,14 @@ i32 walk(Cell* path, Cell* out, bool mold_it, bool only, bool all, bool flat, Ce
          i32 budget) {
   if (cycles::detect_q(path, out, &budget, mold_it)) return budget;
   cycles::push(path->data2);
-  const i32 head = static_cast<i32>(block::zs_head(path) - block::zs_abs_at(path, 0));
-  for (i32 i = head; block::zs_abs_at(path, i) < block::zs_tail(path); ++i) {
+  const i32 head = static_cast<i32>(block::head_cell(path) - block::abs_cell_at(path, 0));
+  for (i32 i = head; block::abs_cell_at(path, i) < block::tail_cell(path); ++i) {
     if (stack::present_q(part) && budget < 1) break;
     if (i != head) {
       string::append_char_to(out, '/');
       --budget;
     }
-    Cell* value = stack::push(block::zs_abs_at(path, i));
+    Cell* value = stack::push(block::abs_cell_at(path, i));
     budget = mold_it ? actions::mold(value, out, only, all, flat, part, budget, 0)
                      : actions::form(value, out, part, budget);
     stack::pop(1);

@@ -64,17 +64,9 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) 
 }  // namespace
 
 void init() {
-  using datatype::inherit;
   datatype::register_(
       TYPE_PERCENT, TYPE_FLOAT, "percent!",
-      datatype::entries(
-          {{Slot::make, inherit}, {Slot::random, inherit}, {Slot::to, inherit},
-           {Slot::form, &form}, {Slot::mold, &mold}, {Slot::compare, inherit},
-           {Slot::absolute, inherit}, {Slot::add, inherit}, {Slot::divide, inherit},
-           {Slot::multiply, inherit}, {Slot::negate, inherit}, {Slot::power, inherit},
-           {Slot::remainder, inherit}, {Slot::round, inherit}, {Slot::subtract, inherit},
-           {Slot::even_q, inherit}, {Slot::odd_q, inherit}},
-          datatype::absent));
+      datatype::entries({{Slot::form, &form}, {Slot::mold, &mold}}, datatype::kNumberSubtypeSlots));
   lexer::set_loader(lexer::T_PERCENT, load_percent);
 }
 

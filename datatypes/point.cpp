@@ -35,11 +35,11 @@ bool number_cell_q(const Cell* c) {
 Cell* from_block(u32 type, Cell* result, Cell* spec) {
   Cell b = *spec;
   const int dims = dims_of(type);
-  if (block::zs_length_q(&b) < dims) {
+  if (block::length_from_head(&b) < dims) {
     const Cell s = *spec;
     fire(ErrorCategory::syntax, syntax_error::malconstruct, &s);
   }
-  const Cell* v = block::zs_head(&b);
+  const Cell* v = block::head_cell(&b);
   float c[3] = {0, 0, 0};
   for (int i = 0; i < dims; ++i) {
     if (!number_cell_q(&v[i])) {
@@ -106,16 +106,16 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) 
   return form(value, out, part, budget);
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
+Cell* random(Cell* value, const RandomArgs& args) {
   const int dims = dims_of(type_of(value));
-  if (seed) {
+  if (args.seed) {
     random::seed(hash::murmur3(&value->data1, static_cast<u32>(dims) * 4));
     return cell::set_type(value, TYPE_UNSET);
   }
   for (int i = 0; i < dims; ++i) {
     const float c = component(value, i);
     if (c == 0.0f) continue;
-    set_component(value, i, static_cast<float>(point_float::random_value(c, secure)));
+    set_component(value, i, static_cast<float>(point_float::random_value(c, args.secure)));
   }
   return value;
 }

@@ -44,7 +44,6 @@ int word_component(const Cell* word, int dims);
 
 Cell* do_math(u32 type, int op);
 i32 compare(u32 type, Cell* value1, Cell* value2, i32 op);
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling);
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 
 }  // namespace zel::point

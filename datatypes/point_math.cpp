@@ -126,14 +126,12 @@ i32 compare(u32 type, Cell* value1, Cell* value2, i32 op) {
   return same ? 0 : 1;
 }
 
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   if (stack::present_q(scale) && type_of(scale) == TYPE_MONEY) {
     const Cell call = stack::get_call();
     const Cell type = datatype::value(TYPE_MONEY);
     fire(ErrorCategory::script, script_error::not_related, &call, &type);
   }
-  const float_::RoundModes modes{even, down, half_down, floor, ceiling, half_ceiling};
   const int dims = dims_of(type_of(value));
   for (int i = 0; i < dims; ++i) {
     const Unit unit = component_unit(scale, i);

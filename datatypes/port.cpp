@@ -27,12 +27,6 @@ namespace {
 inline constexpr u32 kPortClass = 2;
 enum Field : i32 { SPEC = 0, SCHEME = 1, ACTOR = 2 };
 
-inline constexpr int kNoScheme = detail::id(ErrorCategory::access, "no-scheme");
-inline constexpr int kUnknownScheme = detail::id(ErrorCategory::access, "unknown-scheme");
-inline constexpr int kInvalidPort = detail::id(ErrorCategory::access, "invalid-port");
-inline constexpr int kInvalidActor = detail::id(ErrorCategory::access, "invalid-actor");
-inline constexpr int kNoPortAction = detail::id(ErrorCategory::access, "no-port-action");
-
 // The value of a field of an object reached from `system` by field names, or none.
 Cell system_value(std::initializer_list<const char*> fields) {
   const Cell* v = system_fields::find(fields);
@@ -45,8 +39,8 @@ Cell* field(const Cell* object, i32 i) { return object::get_values(object) + i; 
 Cell find_scheme(const Cell* name) {
   Cell schemes = system_value({"schemes"});
   if (type_of(&schemes) != TYPE_BLOCK) return constants::none_value;
-  const Cell* head = block::zs_head(&schemes);
-  const i32 n = block::zs_length_q(&schemes);
+  const Cell* head = block::head_cell(&schemes);
+  const i32 n = block::length_from_head(&schemes);
   for (i32 i = 0; i + 1 < n; ++i) {
     Cell key = head[i];
     Cell wanted = *name;
@@ -91,6 +85,11 @@ class Arguments {
   Arguments& count(bool given, i32 n) {
     return flag(given).add(given ? integer(n) : constants::none_value);
   }
+  // The value and the refinements find and select share, in their order.
+  Arguments& search(const Cell& value, const FindArgs& a) {
+    add(value).option(a.part).flag(a.only).flag(a.case_).flag(a.same).flag(a.any);
+    return option(a.with).option(a.skip).flag(a.last).flag(a.reverse);
+  }
   // Calls the actor's function named `action` with these values.
   Cell call(const char* action) const;
 
@@ -100,10 +99,11 @@ class Arguments {
 
 Cell Arguments::call(const char* action) const {
   Cell actor = *field(base_, ACTOR);
-  if (type_of(&actor) != TYPE_OBJECT) fire(ErrorCategory::access, kInvalidPort);
+  if (type_of(&actor) != TYPE_OBJECT) fire(ErrorCategory::access, access_error::invalid_port);
   const Cell name = names::word(action);
   Cell fn = *object::get_field(&actor, &name);
-  if (type_of(&fn) != TYPE_FUNCTION) fire(ErrorCategory::access, kNoPortAction, &name);
+  if (type_of(&fn) != TYPE_FUNCTION)
+    fire(ErrorCategory::access, access_error::no_port_action, &name);
   CellRoot keep(fn);
   return evaluator_calls::call_cells(&fn, action, base_,
                                      static_cast<i32>(stack::record.top - base_), 0);
@@ -117,14 +117,14 @@ const ActionRow* native_table(const Cell* port) {
   const Cell* actor = field(port, ACTOR);
   if (type_of(actor) != TYPE_HANDLE) return nullptr;
   const ActionRow* table = port_actors::table(static_cast<i32>(actor->data2));
-  if (!table) fire(ErrorCategory::access, kInvalidActor, actor);
+  if (!table) fire(ErrorCategory::access, access_error::invalid_actor, actor);
   return table;
 }
 
 // The native table's function for an action; an empty entry is refused.
 template <class Fn>
 Fn native(Fn fn) {
-  if (!fn) fire(ErrorCategory::access, kNoPortAction);
+  if (!fn) fire(ErrorCategory::access, access_error::no_port_action);
   return fn;
 }
 
@@ -180,35 +180,14 @@ Cell* copy(Cell* port, Cell* out, Cell* part, bool deep, Cell* types) {
   return out;
 }
 
-Cell* find(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->find)(port, value, part, only, case_, same, any, with, skip, last, reverse,
-                           tail, match);
-  }
-  return result(Arguments(port)
-                    .add(*value)
-                    .option(part)
-                    .flag(only).flag(case_).flag(same).flag(any)
-                    .option(with)
-                    .option(skip)
-                    .flag(last).flag(reverse).flag(tail).flag(match)
-                    .call("find"));
+Cell* find(Cell* port, Cell* value, const FindArgs& a) {
+  if (const ActionRow* t = native_table(port)) return native(t->find)(port, value, a);
+  return result(Arguments(port).search(*value, a).flag(a.tail).flag(a.match).call("find"));
 }
 
-Cell* select(Cell* port, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->select)(port, value, part, only, case_, same, any, with, skip, last, reverse);
-  }
-  return result(Arguments(port)
-                    .add(*value)
-                    .option(part)
-                    .flag(only).flag(case_).flag(same).flag(any)
-                    .option(with)
-                    .option(skip)
-                    .flag(last).flag(reverse)
-                    .call("select"));
+Cell* select(Cell* port, Cell* value, const FindArgs& a) {
+  if (const ActionRow* t = native_table(port)) return native(t->select)(port, value, a);
+  return result(Arguments(port).search(*value, a).call("select"));
 }
 
 i32 length_q(Cell* port) {
@@ -259,17 +238,16 @@ Cell* reverse(Cell* port, Cell* part, Cell* skip) {
   return result(Arguments(port).option(part).call("reverse"));
 }
 
-Cell* sort(Cell* port, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse_, bool stable) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->sort)(port, case_, skip, comparator, part, all, reverse_, stable);
-  }
+Cell* sort(Cell* port, const SortArgs& args) {
+  if (const ActionRow* t = native_table(port)) return native(t->sort)(port, args);
   return result(Arguments(port)
-                    .flag(case_)
-                    .option(skip)
-                    .option(comparator)
-                    .option(part)
-                    .flag(all).flag(reverse_).flag(stable)
+                    .flag(args.case_)
+                    .option(args.skip)
+                    .option(args.comparator)
+                    .option(args.part)
+                    .flag(args.all)
+                    .flag(args.reverse)
+                    .flag(args.stable)
                     .call("sort"));
 }
 
@@ -288,24 +266,29 @@ Cell* take(Cell* port, Cell* part, bool deep, bool last) {
   return result(Arguments(port).option(part).flag(deep).flag(last).call("take"));
 }
 
-Cell* trim(Cell* port, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
-  if (const ActionRow* t = native_table(port)) {
-    return native(t->trim)(port, head, tail, auto_, lines, all, with);
-  }
+Cell* trim(Cell* port, const TrimArgs& a) {
+  if (const ActionRow* t = native_table(port)) return native(t->trim)(port, a);
   return result(Arguments(port)
-                    .flag(head).flag(tail).flag(auto_).flag(lines).flag(all)
-                    .option(with)
+                    .flag(a.head)
+                    .flag(a.tail)
+                    .flag(a.auto_)
+                    .flag(a.lines)
+                    .flag(a.all)
+                    .option(a.with)
                     .call("trim"));
 }
 
-Cell* open(Cell* port, bool new_, bool read, bool write, bool seek, Cell* allow) {
+Cell* open(Cell* port, const OpenArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->open)(port, new_, read, write, seek, allow);
+    return native(t->open)(port, args);
   }
-  const bool given = stack::present_q(allow);
+  const bool given = stack::present_q(args.allow);
   return result(Arguments(port)
-                    .flag(new_).flag(read).flag(write).flag(seek)
-                    .add(given ? *allow : constants::none_value)
+                    .flag(args.new_)
+                    .flag(args.read)
+                    .flag(args.write)
+                    .flag(args.seek)
+                    .add(given ? *args.allow : constants::none_value)
                     .call("open"));
 }
 
@@ -326,25 +309,24 @@ Cell* composed(Cell* port, Cell* part, Cell* seek, bool write, Middle&& middle) 
   return result(copied);
 }
 
-Cell* read(Cell* port, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
+Cell* read(Cell* port, const ReadArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->read)(port, part, seek, binary, lines, info, as);
+    return native(t->read)(port, args);
   }
-  return composed(port, part, seek, false, [](Cell*) {});
+  return composed(port, args.part, args.seek, false, [](Cell*) {});
 }
 
-Cell* write(Cell* port, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as) {
+Cell* write(Cell* port, Cell* data, const WriteArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->write)(port, data, binary, lines, info, append, part, seek, allow, as);
+    return native(t->write)(port, data, args);
   }
   Cell d = *data;
   CellRoot keep(d);
-  return composed(port, part, seek, true, [&](Cell* p) {
-    const bool counted = stack::present_q(part) && type_of(part) == TYPE_INTEGER;
+  return composed(port, args.part, args.seek, true, [&](Cell* p) {
+    const bool counted = stack::present_q(args.part) && type_of(args.part) == TYPE_INTEGER;
     Arguments(p)
         .add(d)
-        .count(counted, counted ? static_cast<i32>(part->data2) : 0)
+        .count(counted, counted ? static_cast<i32>(args.part->data2) : 0)
         .flag(false)
         .count(false, 0)
         .call("insert");
@@ -357,7 +339,7 @@ Cell* make(Cell*, Cell* spec, i32) {
   Cell s = spec_object(spec);
   CellRoot keep_spec(s);
   Cell scheme = *field(&s, 0);
-  if (type_of(&scheme) != TYPE_WORD) fire(ErrorCategory::access, kNoScheme, spec);
+  if (type_of(&scheme) != TYPE_WORD) fire(ErrorCategory::access, access_error::no_scheme, spec);
   CellRoot keep_scheme(scheme);
   Cell proto = system_value({"standard", "port"});
   CellRoot keep_proto(proto);
@@ -369,12 +351,13 @@ Cell* make(Cell*, Cell* spec, i32) {
   *field(port, SPEC) = s;
   *field(port, SCHEME) = scheme;
   Cell registered = find_scheme(&scheme);
-  if (type_of(&registered) != TYPE_OBJECT) fire(ErrorCategory::access, kUnknownScheme, spec);
+  if (type_of(&registered) != TYPE_OBJECT)
+    fire(ErrorCategory::access, access_error::unknown_scheme, spec);
   const Cell actor = *field(&registered, 3);
   const bool native_actor = type_of(&actor) == TYPE_HANDLE &&
                             port_actors::table(static_cast<i32>(actor.data2)) != nullptr;
   if (type_of(&actor) != TYPE_OBJECT && !native_actor) {
-    fire(ErrorCategory::access, kInvalidActor, spec);
+    fire(ErrorCategory::access, access_error::invalid_actor, spec);
   }
   *field(port, ACTOR) = actor;
   return port;

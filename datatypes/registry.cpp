@@ -62,6 +62,15 @@ std::vector<Entry> entries(std::initializer_list<std::pair<Slot, Entry>> own, En
   return list;
 }
 
+std::vector<Entry> entries(std::initializer_list<std::pair<Slot, Entry>> own, SlotSet inherited) {
+  std::vector<Entry> list(kActionSlots, absent);
+  for (int slot = 0; slot < kActionSlots; ++slot) {
+    if (inherited.has(slot)) list[static_cast<std::size_t>(slot)] = inherit;
+  }
+  for (const auto& [slot, entry] : own) list[static_cast<std::size_t>(slot)] = entry;
+  return list;
+}
+
 void reserve(u32 type, const char* name) {
   if (type > highest_id) highest_id = type;
   records[type].name = name;

@@ -39,9 +39,9 @@ i32 get_arity(const Cell* routine) {
 
 void set_arity(Cell* routine) {
   const Cell spec{TYPE_BLOCK, 0, routine->data2, 0};
-  const Cell* v = block::zs_abs_at(&spec, 0);
+  const Cell* v = block::abs_cell_at(&spec, 0);
   u32 n = 0;
-  for (i32 i = 0, m = block::zs_length_q(&spec); i < m; ++i) n += type_of(v + i) == TYPE_WORD;
+  for (i32 i = 0, m = block::length_from_head(&spec); i < m; ++i) n += type_of(v + i) == TYPE_WORD;
   routine->header = (routine->header & ~kArityMask) | ((n << kArityShift) & kArityMask);
 }
 

@@ -142,7 +142,7 @@ Cell* pick(Cell* s, i32 index, Cell*) {
   const i32 pos = pick_position(s, index);
   if (pos < 0) return &constants::none_value;
   const u32 type = type_of(s);
-  if (cell_series_q(type)) return block::zs_abs_at(s, pos);
+  if (cell_series_q(type)) return block::abs_cell_at(s, pos);
   const u32 unit = memory::unit_of(memory::series_of(s->data2));
   if (type == TYPE_VECTOR) {
     return vector::get_value(first_of(s) + (static_cast<u32>(pos) << unit_shift_of(s)),
@@ -159,7 +159,7 @@ namespace {
 void store(Cell* s, i32 pos, Cell* value) {
   const u32 type = type_of(s);
   if (cell_series_q(type)) {
-    *block::zs_abs_at(s, pos) = *value;
+    *block::abs_cell_at(s, pos) = *value;
     if (type == TYPE_HASH) hash::index_changed(s, pos, 1);
     return;
   }

@@ -61,7 +61,7 @@ bool movable_target_q(u32 t) {
 [[noreturn]] void move_bad(const Cell* origin, const Cell* target) {
   const Cell a = datatype::value(type_of(origin));
   const Cell b = datatype::value(type_of(target));
-  fire(ErrorCategory::script, series_errors::move_bad, &a, &b);
+  fire(ErrorCategory::script, script_error::move_bad, &a, &b);
 }
 
 // Removes `count` units at `index` (cut at the tail), the rest moving down.
@@ -117,9 +117,7 @@ Cell* remove(Cell* s, Cell* part, Cell* key) {
   i32 count = part == nullptr ? 1 : series::part_count(s, part);
   if (count < 1) return s;
   if (stack::present_q(key)) {
-    Cell* found = actions::find(s, key, stack::arguments() - 1, false, true, false, false,
-                                stack::arguments() - 1, stack::arguments() - 1, false, false,
-                                false, false);
+    Cell* found = actions::find(s, key, FindArgs{.case_ = true});
     if (type_of(found) == TYPE_NONE) {
       stack::pop(1);
       cell::set_type(s, TYPE_NONE);
@@ -179,22 +177,22 @@ i32 draw(bool secure, i32 n) {
 
 }  // namespace
 
-Cell* random(Cell* s, bool seed, bool secure, bool only) {
+Cell* random(Cell* s, const RandomArgs& args) {
   series::clamp_head(s);
   const i32 head = series::head_index(s) < 0 ? 0 : series::head_index(s);
   const i32 length = series::abs_length_q(s) - head;
-  if (seed) {
+  if (args.seed) {
     const addr_t from = unit_address(s, head);
     zel::random::seed(hash::murmur3(arena::at(from), buf(s)->tail - from));
     *s = constants::unset_value;
     return s;
   }
-  if (only) {
+  if (args.only) {
     if (length == 0) {
       *s = constants::none_value;
       return s;
     }
-    const i32 i = draw(secure, length);
+    const i32 i = draw(args.secure, length);
     const Cell* picked = series::pick(s, i, nullptr);
     const Cell element = *picked;
     if (!block::any_block_q(type_of(s)) && type_of(s) != TYPE_MAP) {
@@ -209,7 +207,7 @@ Cell* random(Cell* s, bool seed, bool secure, bool only) {
   }
   const u32 unit = unit_bytes(s);
   for (i32 k = count, at = head; k >= 1; --k, ++at) {
-    const i32 j = draw(secure, k);
+    const i32 j = draw(args.secure, k);
     swap_units(unit_address(s, at), unit_address(s, at + j - 1), unit);
   }
   owner::check(s, Event::randomized, nullptr, head, count);

@@ -7,6 +7,7 @@
 // errors come before anything is changed. Nothing here keeps a raw buffer address across an
 // allocation.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::series_edit {
@@ -23,7 +24,7 @@ Cell* remove(Cell* series, Cell* part, Cell* key);
 Cell* reverse(Cell* series, Cell* part, Cell* skip);
 // random: /seed seeds the generator from the units' hash (the cell becomes unset!), /only puts
 // a randomly picked element in the cell (none! when empty), otherwise shuffles in place.
-Cell* random(Cell* series, bool seed, bool secure, bool only);
+Cell* random(Cell* series, const RandomArgs& args);
 // Moves units from the origin's head to the target's head; answers the target.
 Cell* move(Cell* origin, Cell* target, Cell* part);
 

@@ -22,7 +22,7 @@ void out_of_range(i32 value) {
   fire(ErrorCategory::script, script_error::out_of_range, &v);
 }
 
-void bad_refines() { fire(ErrorCategory::script, bad_refines_id); }
+void bad_refines() { fire(ErrorCategory::script, script_error::bad_refines); }
 
 void invalid_arg(const Cell* value) {
   const Cell v = *value;

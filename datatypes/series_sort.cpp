@@ -63,7 +63,7 @@ void run(void* base, u32 records, u32 width, u32 context, u32 flags, bool stable
     return;
   }
   const sort::Status status = sort::merge(base, records, width, context, flags, compare);
-  if (status == sort::Status::too_long) fire(ErrorCategory::script, series_errors::too_long);
+  if (status == sort::Status::too_long) fire(ErrorCategory::script, script_error::too_long);
   if (status == sort::Status::no_memory) series_errors::no_memory();
 }
 

@@ -52,7 +52,7 @@ bool key_in_block_q(Cell* block, i32 from, i32 step, Cell* key, bool case_) {
   const i32 op = nested ? actions::FIND : (case_ ? actions::STRICT_EQUAL : actions::EQUAL);
   const i32 length = series::abs_length_q(block);
   for (i32 i = from; i < length; i += step) {
-    if (series_compare::values(block::zs_abs_at(block, i), key, op) == 0) return true;
+    if (series_compare::values(block::abs_cell_at(block, i), key, op) == 0) return true;
   }
   return false;
 }
@@ -95,7 +95,7 @@ class KeyIndex {
   }
 
   void add(i32 position) {
-    const std::optional<u32> h = key_hash(block::zs_abs_at(block_, position), strict_);
+    const std::optional<u32> h = key_hash(block::abs_cell_at(block_, position), strict_);
     if (h) {
       hashed_.emplace(*h, position);
     } else {
@@ -109,10 +109,10 @@ class KeyIndex {
     const i32 op = strict_ ? actions::STRICT_EQUAL : actions::EQUAL;
     const auto [first, last] = hashed_.equal_range(*h);
     for (auto it = first; it != last; ++it) {
-      if (series_compare::values(block::zs_abs_at(block_, it->second), key, op) == 0) return true;
+      if (series_compare::values(block::abs_cell_at(block_, it->second), key, op) == 0) return true;
     }
     for (i32 position : unhashed_) {
-      if (series_compare::values(block::zs_abs_at(block_, position), key, op) == 0) return true;
+      if (series_compare::values(block::abs_cell_at(block_, position), key, op) == 0) return true;
     }
     return false;
   }
@@ -148,12 +148,13 @@ Cell* on_blocks(Cell* set1, Cell* set2, bool case_, Cell* skip, i32 operation) {
     }
     const i32 length = series::abs_length_q(pass.from);
     for (i32 i = series::head_index(pass.from); i < length; i += size) {
-      Cell* key = block::zs_abs_at(pass.from, i);
+      Cell* key = block::abs_cell_at(pass.from, i);
       if (other && other->contains_q(key) != pass.keep_found) continue;
       if (seen.contains_q(key)) continue;
       const i32 at = series::abs_length_q(result);
       const i32 cells = length - i < size ? length - i : size;
-      for (i32 k = 0; k < cells; ++k) block::append_cell(result, block::zs_abs_at(pass.from, i + k));
+      for (i32 k = 0; k < cells; ++k)
+        block::append_cell(result, block::abs_cell_at(pass.from, i + k));
       seen.add(at);
     }
   }
@@ -165,10 +166,10 @@ Cell* on_blocks(Cell* set1, Cell* set2, bool case_, Cell* skip, i32 operation) {
 
 Cell* on_strings(Cell* set1, Cell* set2, bool case_, Cell* skip, i32 operation) {
   const i32 size = record_size(skip);
-  string::zs_head(set1);
-  if (operation != UNIQUE) string::zs_head(set2);
-  i32 room = string::zs_length_q(set1);
-  if (operation == UNION) room += string::zs_length_q(set2);
+  string::head_address(set1);
+  if (operation != UNIQUE) string::head_address(set2);
+  i32 room = string::length_from_head(set1);
+  if (operation == UNION) room += string::length_from_head(set2);
   Cell* result = stack::alloc_slot();
   string::make_at_unit(result, room < 1 ? 1 : room, 1);
   Pass passes[2];

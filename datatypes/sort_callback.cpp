@@ -113,7 +113,7 @@ void sort(const Job& job) {
   if (job.stable) {
     const sort::Status status =
         sort::merge(order.data(), static_cast<u32>(job.records), 4, 0, 0, &compare_indexes);
-    if (status == sort::Status::too_long) fire(ErrorCategory::script, series_errors::too_long);
+    if (status == sort::Status::too_long) fire(ErrorCategory::script, script_error::too_long);
     if (status == sort::Status::no_memory) series_errors::no_memory();
   } else {
     sort::quick(order.data(), static_cast<u32>(job.records), 4, 0, 0, &compare_indexes);

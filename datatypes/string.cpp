@@ -56,7 +56,7 @@ addr_t ensure_capacity(addr_t b, u32 bytes) {
 
 }  // namespace
 
-addr_t zs_head(Cell* value) {
+addr_t head_address(Cell* value) {
   const SeriesBuffer* s = memory::series_of(value->data2);
   const u32 shift = unit_shift(unit_checked(s));
   const i32 head = static_cast<i32>(value->data1);
@@ -66,13 +66,13 @@ addr_t zs_head(Cell* value) {
   return s->offset + (static_cast<u32>(clamped) << shift);
 }
 
-addr_t zs_tail(const Cell* value) { return memory::series_of(value->data2)->tail; }
+addr_t tail_address(const Cell* value) { return memory::series_of(value->data2)->tail; }
 
-bool zs_tail_q(Cell* value) { return zs_head(value) >= zs_tail(value); }
+bool at_tail_q(Cell* value) { return head_address(value) >= tail_address(value); }
 
-i32 zs_length_q(Cell* value) {
+i32 length_from_head(Cell* value) {
   const u32 shift = unit_shift(unit_checked(memory::series_of(value->data2)));
-  return static_cast<i32>((zs_tail(value) - zs_head(value)) >> shift);
+  return static_cast<i32>((tail_address(value) - head_address(value)) >> shift);
 }
 
 i32 abs_length_q(const Cell* value) {
@@ -93,8 +93,8 @@ u32 char_at(const Cell* value, i32 index) {
 
 i32 find_char(Cell* value, u32 cp) {
   const u32 unit = unit_checked(memory::series_of(value->data2));
-  const addr_t head = zs_head(value);
-  const addr_t tail = zs_tail(value);
+  const addr_t head = head_address(value);
+  const addr_t tail = tail_address(value);
   for (addr_t p = head; p < tail; p += unit) {
     if (get_char(p, unit) == cp) return static_cast<i32>((p - head) >> unit_shift(unit));
   }
@@ -107,9 +107,9 @@ bool find_char_skip(Cell* value, u32 cp, i32 step, bool case_) {
     return case_ ? c : static_cast<u32>(case_::change(static_cast<i32>(c), true));
   };
   const u32 wanted = fold(cp);
-  const addr_t tail = zs_tail(value);
+  const addr_t tail = tail_address(value);
   const u32 stride = static_cast<u32>(step < 1 ? 1 : step) << unit_shift(unit);
-  for (addr_t p = zs_head(value); p < tail; p += stride) {
+  for (addr_t p = head_address(value); p < tail; p += stride) {
     if (fold(get_char(p, unit)) == wanted) return true;
   }
   return false;
@@ -117,15 +117,15 @@ bool find_char_skip(Cell* value, u32 cp, i32 step, bool case_) {
 
 bool match_literal_q(Cell* value, const char* text) {
   const u32 unit = unit_checked(memory::series_of(value->data2));
-  addr_t p = zs_head(value);
-  const addr_t tail = zs_tail(value);
+  addr_t p = head_address(value);
+  const addr_t tail = tail_address(value);
   for (; *text; ++text, p += unit) {
     if (p >= tail || get_char(p, unit) != static_cast<u8>(*text)) return false;
   }
   return true;
 }
 
-Cell* zs_make_at(Cell* cell, i32 size) {
+Cell* make_at(Cell* cell, i32 size) {
   cell->header = TYPE_UNSET;
   const addr_t node = memory::alloc_bytes(size == 0 ? 1 : size);
   *cell = Cell{TYPE_STRING, 0, node, 0};
@@ -253,8 +253,8 @@ addr_t widen_to(addr_t b, u32 to) {
 
 void move_chars(Cell* source, Cell* target, i32 bytes) {
   const u32 unit = unit_checked(memory::series_of(source->data2));
-  zs_head(source);
-  zs_head(target);
+  head_address(source);
+  head_address(target);
   const i32 n = bytes >> unit_shift(unit);
   const i32 from = static_cast<i32>(source->data1);
   const i32 at = static_cast<i32>(target->data1);
@@ -310,7 +310,7 @@ addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, 
   const u32 unit = unit_checked(memory::series_of(tnode));
   const u32 src_unit = unit_checked(memory::series_of(snode));
   const u32 shift = unit_shift(unit);
-  i32 n = zs_length_q(source);
+  i32 n = length_from_head(source);
   if (part >= 0 && part < n) n = part;
   const u32 bytes = static_cast<u32>(n) << shift;
   if (bytes == 0) return memory::buffer_of(tnode);
@@ -320,11 +320,12 @@ addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, 
     tb = memory::expand_series_copy(tb, static_cast<i32>(2 * (used + bytes)));
   }
   // The source units, read before the target moves anything (the two may share the buffer).
-  const addr_t shead = zs_head(source);
+  const addr_t shead = head_address(source);
   std::vector<u8> units(arena::at(shead),
                         arena::at(shead) + (static_cast<u32>(n) << unit_shift(src_unit)));
   SeriesBuffer* s = buf(tb);
-  const addr_t point = mode == 0 ? s->tail : zs_head(target) + (static_cast<u32>(offset) << shift);
+  const addr_t point =
+      mode == 0 ? s->tail : head_address(target) + (static_cast<u32>(offset) << shift);
   if (mode == 1) std::memmove(arena::at(point + bytes), arena::at(point), s->tail - point);
   if (src_unit == unit) {
     std::memcpy(arena::at(point), units.data(), bytes);

@@ -18,10 +18,10 @@ namespace zel::string {
 inline u32 unit_shift(u32 unit) { return unit >> 1; }  // 1 -> 0, 2 -> 1, 4 -> 2
 
 // Reading.
-addr_t zs_head(Cell* value);
-addr_t zs_tail(const Cell* value);
-bool zs_tail_q(Cell* value);
-i32 zs_length_q(Cell* value);
+addr_t head_address(Cell* value);
+addr_t tail_address(const Cell* value);
+bool at_tail_q(Cell* value);
+i32 length_from_head(Cell* value);
 i32 abs_length_q(const Cell* value);
 u32 get_char(addr_t address, u32 unit);
 u32 char_at(const Cell* value, i32 index);
@@ -32,7 +32,7 @@ bool find_char_skip(Cell* value, u32 cp, i32 step, bool case_);
 bool match_literal_q(Cell* value, const char* text);
 
 // Making.
-Cell* zs_make_at(Cell* cell, i32 size);
+Cell* make_at(Cell* cell, i32 size);
 Cell* make_at_unit(Cell* cell, i32 count, u32 unit);
 Cell* push(const Cell* value);
 // encoding 0: UTF-8, -1: UTF-16LE; any other prints "*** Loading Error: input encoding

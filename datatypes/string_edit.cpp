@@ -47,7 +47,7 @@ void check_staged(u64 codepoints) {
 
 void append_from(std::u32string& out, Cell* s, i32 limit) {
   const i32 head = static_cast<i32>(s->data1);
-  i32 n = string::zs_length_q(s);
+  i32 n = string::length_from_head(s);
   if (limit >= 0 && limit < n) n = limit;
   check_staged(out.size() + static_cast<u64>(n));
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
@@ -57,7 +57,7 @@ void append_from(std::u32string& out, Cell* s, i32 limit) {
 void append_form(std::u32string& out, Cell* value) {
   Cell* v = stack::push(value);
   Cell* text = stack::alloc_slot();
-  string::zs_make_at(text, 16);
+  string::make_at(text, 16);
   actions::form(v, text, nullptr, INT32_MAX);
   append_from(out, text, -1);
   stack::pop(2);
@@ -75,8 +75,8 @@ Text text_of(Cell* value, i32 part, bool only, u64 copies) {
     return t;
   }
   if (string::any_string_q(type)) {
-    string::zs_head(value);
-    const i32 n = string::zs_length_q(value);
+    string::head_address(value);
+    const i32 n = string::length_from_head(value);
     check_staged(static_cast<u64>(part >= 0 && part < n ? part : n) * copies);
     t.unit = unit_of(value);
     if (type == TYPE_TAG) {
@@ -97,11 +97,12 @@ Text text_of(Cell* value, i32 part, bool only, u64 copies) {
     if (part >= 0 && !only && part < n) n = part;
     u64 strings = 0;  // the texts' length known before any is copied
     for (i32 i = 0; i < n; ++i) {
-      Cell* v = block::zs_abs_at(value, head + i);
-      if (string::any_string_q(type_of(v))) strings += static_cast<u64>(string::zs_length_q(v));
+      Cell* v = block::abs_cell_at(value, head + i);
+      if (string::any_string_q(type_of(v)))
+        strings += static_cast<u64>(string::length_from_head(v));
     }
     check_staged(strings * copies);
-    for (i32 i = 0; i < n; ++i) append_form(t.codepoints, block::zs_abs_at(value, head + i));
+    for (i32 i = 0; i < n; ++i) append_form(t.codepoints, block::abs_cell_at(value, head + i));
     if (only && part >= 0 && static_cast<size_t>(part) < t.codepoints.size()) {
       t.codepoints.resize(part);
     }
@@ -152,7 +153,7 @@ namespace {
 
 // Where an insert goes: the tail for append or a head at or past it, else the head.
 i32 insert_point(Cell* series, bool append) {
-  string::zs_head(series);
+  string::head_address(series);
   const i32 length = string::abs_length_q(series);
   const i32 head = static_cast<i32>(series->data1);
   return append || head >= length ? length : head;
@@ -160,7 +161,7 @@ i32 insert_point(Cell* series, bool append) {
 
 // How many codepoints a change replaces from the head: part, else as many as it writes.
 i32 replaced_count(Cell* series, i32 part, size_t written) {
-  string::zs_head(series);
+  string::head_address(series);
   const i32 remaining = string::abs_length_q(series) - static_cast<i32>(series->data1);
   const i64 wanted = part >= 0 ? part : static_cast<i64>(written);
   return static_cast<i32>(wanted < remaining ? wanted : remaining);
@@ -171,7 +172,7 @@ i32 replaced_count(Cell* series, i32 part, size_t written) {
 // The text is taken before the owner hears of the change; the place is read again after, as
 // the owner's handler may have changed the string.
 Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
-  string::zs_head(series);
+  string::head_address(series);
   const Text t = text_of(value, part, only, copies_of(dup));
   const std::u32string text = repeated(t.codepoints, dup);
   const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
@@ -187,7 +188,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
 }
 
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  string::zs_head(series);
+  string::head_address(series);
   const Text t = text_of(value, -1, only, copies_of(dup));
   const std::u32string text = repeated(t.codepoints, dup);
   i32 replaced = replaced_count(series, part, text.size());
@@ -205,19 +206,19 @@ Cell* swap(Cell* series1, Cell* series2) {
   if (!string::any_string_q(type_of(series2)) && type_of(series2) != TYPE_BINARY) {
     series_errors::invalid_arg(series2);
   }
-  if (string::zs_tail_q(series1) || string::zs_tail_q(series2)) return series1;
+  if (string::at_tail_q(series1) || string::at_tail_q(series2)) return series1;
   const i32 h1 = static_cast<i32>(series1->data1);
   const i32 h2 = static_cast<i32>(series2->data1);
   const bool told1 = owner::check(series1, Event::swap, nullptr, h1, 1);
   const bool told2 = owner::check(series2, Event::swap, nullptr, h2, 1);
   // the owners' handlers may have changed the strings, or cut one below its head
-  if ((told1 || told2) && (string::zs_tail_q(series1) || string::zs_tail_q(series2))) {
+  if ((told1 || told2) && (string::at_tail_q(series1) || string::at_tail_q(series2))) {
     return series1;
   }
   const u32 cp1 = string::char_at(series1, h1);
   const u32 cp2 = string::char_at(series2, h2);
-  string::poke_char(memory::buffer_of(series1->data2), string::zs_head(series1), cp2);
-  string::poke_char(memory::buffer_of(series2->data2), string::zs_head(series2), cp1);
+  string::poke_char(memory::buffer_of(series1->data2), string::head_address(series1), cp2);
+  string::poke_char(memory::buffer_of(series2->data2), string::head_address(series2), cp1);
   owner::check(series1, Event::swaped, nullptr, h1, 1);
   owner::check(series2, Event::swaped, nullptr, h2, 1);
   return series1;

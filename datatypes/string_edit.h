@@ -7,6 +7,7 @@
 // Units: a string source brings its own unit; a char! needs unit 1 up to 7Fh, 2 up to FFFFh and
 // 4 above; formed text widens as appended codepoints do (from 80h). A buffer never narrows.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::string_edit {
@@ -15,8 +16,7 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
 Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
 Cell* swap(Cell* series1, Cell* series2);
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with);
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable);
+Cell* trim(Cell* series, const TrimArgs& args);
+Cell* sort(Cell* series, const SortArgs& args);
 
 }  // namespace zel::string_edit

@@ -45,7 +45,7 @@ i32 capacity_of(const Cell* spec) {
 // A new string in a stack cell holding the form (or mold) of every value given.
 Cell* formed(Cell* spec, bool mold_it) {
   Cell* out = stack::alloc_slot();
-  zs_make_at(out, 16);
+  make_at(out, 16);
   if (mold_it) actions::mold(spec, out, false, false, false, nullptr, INT32_MAX, 0);
   else actions::form(spec, out, nullptr, INT32_MAX);
   return out;
@@ -56,7 +56,7 @@ Cell* formed(Cell* spec, bool mold_it) {
 Cell* load_utf8_checked(const u8* bytes, i32 count) {
   const std::vector<u8> copy(bytes, bytes + count);
   Cell* c = stack::alloc_slot();
-  zs_make_at(c, count);
+  make_at(c, count);
   i32 leftover = 0;
   unicode::load_utf8_into(copy.data(), count, c, &leftover);
   if (leftover > 0) unicode::invalid_utf8(copy.data() + (count - leftover), leftover);
@@ -76,10 +76,10 @@ Cell* to(Cell* cell, Cell* spec, i32 type) {
   } else if (t == TYPE_BLOCK || t == TYPE_PAREN || t == TYPE_HASH) {
     Cell* source = stack::push(spec);
     made = stack::alloc_slot();
-    zs_make_at(made, 16);
-    const i32 n = block::zs_length_q(source);
+    make_at(made, 16);
+    const i32 n = block::length_from_head(source);
     for (i32 i = 0; i < n; ++i) {
-      Cell* element = stack::push(block::zs_abs_at(source, static_cast<i32>(source->data1) + i));
+      Cell* element = stack::push(block::abs_cell_at(source, static_cast<i32>(source->data1) + i));
       actions::form(element, made, nullptr, INT32_MAX);
       stack::pop(1);
     }
@@ -128,11 +128,9 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     script(script_error::invalid_path, &p, element);
   }
   if (value == nullptr) {
-    return select(parent, element, nullptr, false, false, false, false, nullptr, nullptr, false,
-                  false);
+    return select(parent, element, FindArgs{});
   }
-  Cell* found = find(parent, element, nullptr, false, false, false, false, nullptr, nullptr,
-                     false, false, false, false);
+  Cell* found = find(parent, element, FindArgs{});
   if (type_of(found) == TYPE_NONE) {
     const Cell p = path ? *path : Cell{TYPE_NONE, 0, 0, 0};
     script(script_error::bad_path_set, &p, element);

@@ -40,7 +40,7 @@ void append_escaped_char(Cell* out, u32 cp, bool all) {
 }
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  const i32 length = zs_length_q(value);
+  const i32 length = length_from_head(value);
   const i32 limit = stack::present_q(part) ? static_cast<i32>(part->data2) : -1;
   concatenate(out, value, limit, 0, true, 0);
   return budget - length;
@@ -66,8 +66,8 @@ bool closing_brace_q(addr_t start, addr_t end, u32 unit) {
 
 i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i32) {
   const u32 unit = unit_of_value(value);
-  const addr_t head = zs_head(value);
-  const addr_t tail = zs_tail(value);
+  const addr_t head = head_address(value);
+  const addr_t tail = tail_address(value);
   addr_t end = tail;
   if (stack::present_q(part) && static_cast<i32>(part->data2) != 0) {
     const i64 room = budget < 0 ? 0 : static_cast<i64>(budget) * unit;
@@ -76,7 +76,7 @@ i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i
   i32 quotes = 0;
   i32 newlines = 0;
   count_quotes_newlines(head, end, unit, quotes, newlines);
-  const bool braces = newlines >= 3 || quotes > 0 || zs_length_q(value) >= kBraceLength;
+  const bool braces = newlines >= 3 || quotes > 0 || length_from_head(value) >= kBraceLength;
   concatenate_literal(out, braces ? "{" : "\"");
   bool balanced = true;
   i32 nesting = 0;

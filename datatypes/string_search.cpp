@@ -71,10 +71,10 @@ Pattern pattern_of(Cell* series, Cell* value, bool fold) {
     text = stack::push(value);
   } else {
     text = stack::alloc_slot();
-    zs_make_at(text, 16);
+    make_at(text, 16);
     actions::form(value, text, nullptr, INT32_MAX);
   }
-  const i32 length = zs_length_q(text);
+  const i32 length = length_from_head(text);
   return Pattern{Kind::text, 0, text, length, 0};
 }
 
@@ -139,10 +139,12 @@ struct Found {
   i32 length;
 };
 
-Found find_in(Cell* series, Cell* value, Cell* part, bool case_, bool same, bool any, Cell* with,
-              Cell* skip, bool last, bool reverse, bool match) {
+Found find_in(Cell* series, Cell* value, const FindArgs& args) {
   const Found nothing{-1, 0};
-  if (any || stack::present_q(with)) series_errors::not_done();
+  if (args.any || stack::present_q(args.with)) series_errors::not_done();
+  Cell* skip = args.skip;
+  Cell* part = args.part;
+  const bool reverse = args.reverse;
   i32 step = 1;
   if (stack::present_q(skip)) {
     if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
@@ -159,14 +161,14 @@ Found find_in(Cell* series, Cell* value, Cell* part, bool case_, bool same, bool
     if (count < 1) return nothing;
     if (count > (reverse ? head : length)) count = reverse ? head : length;
   }
-  const bool fold = any_string_q(type_of(series)) && !case_ && !same;
+  const bool fold = any_string_q(type_of(series)) && !args.case_ && !args.same;
   const i32 depth = stack::size();
   const Pattern p = pattern_of(series, value, fold);
   i32 at;
   if (reverse) {
-    at = match ? -1 : search(series, p, fold, step, head, head - count, head, true, false);
+    at = args.match ? -1 : search(series, p, fold, step, head, head - count, head, true, false);
   } else {
-    at = search(series, p, fold, step, head, head, head + count, last, match);
+    at = search(series, p, fold, step, head, head, head + count, args.last, args.match);
   }
   stack::pop(stack::size() - depth);
   return Found{at, p.length};
@@ -210,18 +212,18 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   return do_compare(value1, value2, op, false);
 }
 
-Cell* find(Cell* series, Cell* value, Cell* part, bool, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match) {
-  const Found f = find_in(series, value, part, case_, same, any, with, skip, last, reverse, match);
+Cell* find(Cell* series, Cell* value, const FindArgs& args) {
+  const Found f = find_in(series, value, args);
   Cell* result = stack::push(series);
   if (f.at < 0) return cell::set_type(result, TYPE_NONE);
-  result->data1 = static_cast<u32>(tail ? f.at + f.length : f.at);
+  result->data1 = static_cast<u32>(args.tail ? f.at + f.length : f.at);
   return result;
 }
 
-Cell* select(Cell* series, Cell* value, Cell* part, bool, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse) {
-  const Found f = find_in(series, value, part, case_, same, any, with, skip, last, reverse, false);
+Cell* select(Cell* series, Cell* value, const FindArgs& args) {
+  FindArgs without_match = args;
+  without_match.match = false;
+  const Found f = find_in(series, value, without_match);
   const i32 at = f.at + f.length;
   if (f.at < 0 || at >= series::abs_length_q(series)) return stack::push(&constants::none_value);
   if (type_of(series) == TYPE_BINARY) return integer::push(static_cast<i32>(char_at(series, at)));
@@ -234,7 +236,7 @@ Cell* select(Cell* series, Cell* value, Cell* part, bool, bool case_, bool same,
 
 bool tag_at_q(Cell* series, Cell* tag) {
   const i32 head = head_of(series);
-  const i32 n = zs_length_q(tag);
+  const i32 n = length_from_head(tag);
   if (abs_length_q(series) - head < n + 2) return false;
   return char_at(series, head) == '<' && char_at(series, head + n + 1) == '>';
 }
@@ -249,7 +251,7 @@ bool match_at_q(Cell* series, Cell* value, i32 mode) {
   }
   if (any_string_q(t)) return do_compare(series, value, mode, true) == 0;
   if (t == TYPE_CHAR) {
-    if (zs_tail_q(series)) return false;
+    if (at_tail_q(series)) return false;
     const bool fold = mode != 2;
     return folded(char_at(series, head_of(series)), fold) == folded(value->data2, fold);
   }

@@ -5,6 +5,7 @@
 // Case-insensitive comparison folds both codepoints to upper case. A comparison answers -1, 0
 // or 1, or -2 for values that cannot be compared (the caller decides what that means).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::string {
@@ -19,10 +20,8 @@ i32 do_compare(Cell* value1, Cell* value2, i32 op, bool match);
 // The compare action: strings of different string types are only tested for equality.
 i32 compare(Cell* value1, Cell* value2, i32 op);
 
-Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-           Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
-Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
-             Cell* with, Cell* skip, bool last, bool reverse);
+Cell* find(Cell* series, Cell* value, const FindArgs& args);
+Cell* select(Cell* series, Cell* value, const FindArgs& args);
 
 // PARSE's literal match at the head: an any-string value by prefix under `mode` (a compare
 // operator), a char! by its codepoint (folded unless mode is 2), a tag! with its brackets.

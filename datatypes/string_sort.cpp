@@ -106,32 +106,33 @@ void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
 
 }  // namespace
 
-Cell* sort(Cell* series, bool case_, Cell* skip, Cell* comparator, Cell* part, bool all,
-           bool reverse, bool stable) {
+Cell* sort(Cell* series, const SortArgs& args) {
   series::clamp_head(series);
   i32 head = static_cast<i32>(series->data1);
   i32 length = series::abs_length_q(series) - head;
-  if (!series_sort::apply_part(series, head, length, part)) return series;
-  const bool by_function = stack::present_q(comparator) && type_of(comparator) == TYPE_FUNCTION;
+  if (!series_sort::apply_part(series, head, length, args.part)) return series;
+  const bool by_function =
+      stack::present_q(args.comparator) && type_of(args.comparator) == TYPE_FUNCTION;
   i32 size;
-  const u32 flags =
-      series_sort::record_flags(length, skip, comparator, all, reverse, by_function, size);
+  const u32 flags = series_sort::record_flags(length, args.skip, args.comparator, args.all,
+                                              args.reverse, by_function, size);
   if (owner::check(series, owner::Event::sort, nullptr, head, 0)) {
     length = series_sort::left_after_owner(series, head, length);
   }
   const u32 records = length > 0 ? static_cast<u32>(length / size) : 0;
   if (by_function) {
-    sort_callback::sort(sort_callback::Job{series, comparator, head, static_cast<i32>(records),
-                                           size, all, reverse, stable, &make_argument});
+    sort_callback::sort(sort_callback::Job{series, args.comparator, head, static_cast<i32>(records),
+                                           size, args.all, args.reverse, args.stable,
+                                           &make_argument});
   } else if (records > 1) {
     const u32 unit = memory::unit_of(memory::series_of(series->data2));
     const bool vector = type_of(series) == TYPE_VECTOR;
     const bool floats = vector && vector::detail::float_type_q(series->data3);
     const bool chars = vector && series->data3 == TYPE_CHAR;
     const u32 context = vector ? unit | (floats ? kFloatBit : 0) | (chars ? kCharBit : 0)
-                               : unit | (case_ ? kCaseBit : 0);
+                               : unit | (args.case_ ? kCaseBit : 0);
     series_sort::run(arena::at(series::first_of(series) + static_cast<u32>(head) * unit), records,
-                     static_cast<u32>(size) * unit, context, flags, stable,
+                     static_cast<u32>(size) * unit, context, flags, args.stable,
                      vector ? &compare_elements : &compare_units);
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);

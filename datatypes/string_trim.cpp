@@ -45,7 +45,7 @@ std::u32string set_of(Cell* with) {
   const u32 t = type_of(with);
   if (t == TYPE_CHAR || t == TYPE_INTEGER) return std::u32string(1, static_cast<char32_t>(with->data2));
   if (t == TYPE_STRING || t == TYPE_BINARY) {
-    string::zs_head(with);
+    string::head_address(with);
     return read_from(with, static_cast<i32>(with->data1));
   }
   return U"\t\n\r ";
@@ -120,22 +120,22 @@ std::u32string trimmed_edges(const std::u32string& text, bool head, bool tail) {
 
 }  // namespace
 
-Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all, Cell* with) {
-  string::zs_head(series);
+Cell* trim(Cell* series, const TrimArgs& args) {
+  string::head_address(series);
   const i32 at_first = static_cast<i32>(series->data1);
   // the owner's handler may have cut the string below the head
-  if (owner::check(series, owner::Event::trim, nullptr, at_first, 0)) string::zs_head(series);
+  if (owner::check(series, owner::Event::trim, nullptr, at_first, 0)) string::head_address(series);
   const i32 at = static_cast<i32>(series->data1);
   const std::u32string text = read_from(series, at);
   std::u32string result;
-  if (all || stack::present_q(with)) {
-    result = without(text, set_of(with));
-  } else if (auto_) {
+  if (args.all || stack::present_q(args.with)) {
+    result = without(text, set_of(args.with));
+  } else if (args.auto_) {
     series_errors::not_done();
-  } else if (lines) {
+  } else if (args.lines) {
     result = joined_lines(text);
   } else {
-    result = trimmed_edges(text, head, tail);
+    result = trimmed_edges(text, args.head, args.tail);
   }
   write_from(series, at, result);
   owner::check(series, owner::Event::trimmed, nullptr, at, 0);

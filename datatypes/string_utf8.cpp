@@ -7,7 +7,7 @@
 namespace zel::string_utf8 {
 
 std::string of(Cell* value, i64 part) {
-  string::zs_head(value);
+  string::head_address(value);
   const i32 head = static_cast<i32>(value->data1) < 0 ? 0 : static_cast<i32>(value->data1);
   i64 end = string::abs_length_q(value);
   if (part >= 0 && head + part < end) end = head + part;

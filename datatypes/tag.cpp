@@ -19,30 +19,16 @@ Cell* push(const Cell* value) { return stack::push(value); }
 
 i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   string::append_char_to(out, '<');
-  const i32 length = string::zs_length_q(value);
+  const i32 length = string::length_from_head(value);
   string::concatenate(out, value, -1, 0, true, 0);
   string::append_char_to(out, '>');
   return budget - length - 2;
 }
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
   datatype::register_(
       TYPE_TAG, TYPE_STRING, "tag!",
-      datatype::entries(
-          {{Slot::form, &form},       {Slot::mold, &mold},      {Slot::make, inherit},
-           {Slot::reflect, inherit},  {Slot::to, inherit},      {Slot::eval_path, inherit},
-           {Slot::compare, inherit},  {Slot::append, inherit},  {Slot::at, inherit},
-           {Slot::back, inherit},     {Slot::change, inherit},  {Slot::clear, inherit},
-           {Slot::copy, inherit},     {Slot::find, inherit},    {Slot::head, inherit},
-           {Slot::head_q, inherit},   {Slot::index_q, inherit}, {Slot::insert, inherit},
-           {Slot::length_q, inherit}, {Slot::move, inherit},    {Slot::next, inherit},
-           {Slot::pick, inherit},     {Slot::poke, inherit},    {Slot::put, inherit},
-           {Slot::remove, inherit},   {Slot::reverse, inherit}, {Slot::select, inherit},
-           {Slot::skip, inherit},     {Slot::swap, inherit},    {Slot::tail, inherit},
-           {Slot::tail_q, inherit},   {Slot::take, inherit},    {Slot::modify, inherit}},
-          absent));
+      datatype::entries({{Slot::form, &form}, {Slot::mold, &mold}}, datatype::kSeriesSubtypeSlots));
 }
 
 }  // namespace zel::tag

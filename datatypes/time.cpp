@@ -125,9 +125,9 @@ bool whole_number_q(const Cell* c) { return type_of(c) == TYPE_INTEGER; }
 
 // [h m s]: integers (s may be a float); only h may be negative, and then the whole time is.
 double from_block(Cell* spec) {
-  const i32 n = block::zs_length_q(spec);
+  const i32 n = block::length_from_head(spec);
   if (n > 3) error_bad_to(spec);
-  const Cell* v = block::zs_head(spec);
+  const Cell* v = block::head_cell(spec);
   double parts[3] = {0, 0, 0};
   for (i32 i = 0; i < n; ++i) {
     const bool ok = whole_number_q(v + i) || (i == 2 && type_of(v + i) == TYPE_FLOAT);
@@ -201,8 +201,7 @@ Cell* divide() {
 
 // Rounding in seconds; an integer! scale is taken as its float value, so the result stays an
 // exact time however large.
-Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool floor,
-            bool ceiling, bool half_ceiling) {
+Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
   if (stack::present_q(scale)) {
     if (type_of(scale) == TYPE_MONEY) {
       const Cell call = stack::get_call();
@@ -211,7 +210,7 @@ Cell* round(Cell* value, Cell* scale, bool even, bool down, bool half_down, bool
     }
     if (type_of(scale) == TYPE_INTEGER) float_::make_at(scale, static_cast<i32>(scale->data2));
   }
-  float_::round(value, scale, even, down, half_down, floor, ceiling, half_ceiling);
+  float_::round(value, scale, modes);
   return cell::set_type(value, TYPE_TIME);
 }
 
@@ -234,17 +233,23 @@ bool odd_q(Cell* value) { return (whole_seconds(value) & 1) != 0; }
 }  // namespace
 
 void init() {
-  using datatype::inherit;
-  datatype::register_(
-      TYPE_TIME, TYPE_FLOAT, "time!",
-      datatype::entries(
-          {{Slot::make, &make}, {Slot::random, inherit}, {Slot::to, &make},
-           {Slot::form, &form}, {Slot::mold, &mold}, {Slot::eval_path, &eval_path},
-           {Slot::compare, inherit}, {Slot::absolute, inherit}, {Slot::add, &add},
-           {Slot::divide, &divide}, {Slot::multiply, &multiply}, {Slot::negate, inherit},
-           {Slot::remainder, inherit}, {Slot::round, &round}, {Slot::subtract, &subtract},
-           {Slot::even_q, &even_q}, {Slot::odd_q, &odd_q}, {Slot::pick, &pick}},
-          datatype::absent));
+  // A time! has no power.
+  datatype::register_(TYPE_TIME, TYPE_FLOAT, "time!",
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::to, &make},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::eval_path, &eval_path},
+                                         {Slot::add, &add},
+                                         {Slot::divide, &divide},
+                                         {Slot::multiply, &multiply},
+                                         {Slot::round, &round},
+                                         {Slot::subtract, &subtract},
+                                         {Slot::even_q, &even_q},
+                                         {Slot::odd_q, &odd_q},
+                                         {Slot::pick, &pick},
+                                         {Slot::power, datatype::absent}},
+                                        datatype::kNumberSubtypeSlots));
   lexer::set_loader(lexer::T_TIME, load_time);
 }
 

@@ -61,10 +61,10 @@ u8 spec_byte(const Cell* v, const Cell* spec) {
 
 Cell* from_block(Cell* result, Cell* spec) {
   Cell b = *spec;
-  const i32 n = block::zs_length_q(&b);
+  const i32 n = block::length_from_head(&b);
   if (n > kMaxLength) bad_to_arg(spec);
   u8 bytes[kMaxLength] = {};
-  const Cell* v = block::zs_head(&b);
+  const Cell* v = block::head_cell(&b);
   for (i32 i = 0; i < n; ++i) bytes[i] = spec_byte(&v[i], spec);
   start(result, n);
   for (i32 i = 0; i < n; ++i) set_byte(result, i, bytes[i]);
@@ -107,13 +107,13 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) 
   return form(value, out, part, budget);
 }
 
-Cell* random(Cell* value, bool seed, bool secure, bool) {
-  if (seed) {
+Cell* random(Cell* value, const RandomArgs& args) {
+  if (args.seed) {
     random::seed(value->data1 ^ value->data2 ^ value->data3);
     return cell::set_type(value, TYPE_UNSET);
   }
   for (int i = 0; i < length_of(value); ++i) {
-    const std::optional<i32> r = random::int_(secure, byte_at(value, i) + 1);
+    const std::optional<i32> r = random::int_(args.secure, byte_at(value, i) + 1);
     if (!r) fire(ErrorCategory::internal, internal_error::feature_na);
     set_byte(value, i, static_cast<u8>(*r - 1));
   }

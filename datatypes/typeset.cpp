@@ -29,8 +29,8 @@ Cell* make(Cell*, Cell* spec, i32) {
   }
   Cell* made = stack::push(&constants::unset_value);
   *made = empty_typeset();
-  Cell* tail = block::zs_tail(spec);
-  for (Cell* c = block::zs_head(spec); c < tail; ++c) add(made, c);
+  Cell* tail = block::tail_cell(spec);
+  for (Cell* c = block::head_cell(spec); c < tail; ++c) add(made, c);
   return made;
 }
 
@@ -89,8 +89,7 @@ Cell* complement(Cell* value) {
   return made;
 }
 
-Cell* find(Cell* series, Cell* value, Cell*, bool, bool, bool, bool, Cell*, Cell*, bool, bool, bool,
-           bool) {
+Cell* find(Cell* series, Cell* value, const FindArgs&) {
   if (type_of(value) != TYPE_DATATYPE) invalid_arg(value);
   return has_q(series, value->data1) ? &constants::true_value : &constants::false_value;
 }
@@ -126,8 +125,8 @@ Cell* make_default(Cell* block) {
 
 Cell* make_from_block(Cell* block, Cell* spec) {
   Cell made = empty_typeset();
-  Cell* tail = block::zs_tail(spec);
-  for (Cell* c = block::zs_head(spec); c < tail; ++c) {
+  Cell* tail = block::tail_cell(spec);
+  for (Cell* c = block::head_cell(spec); c < tail; ++c) {
     switch (type_of(c)) {
       case TYPE_DATATYPE: set(&made, c->data1); break;
       case TYPE_TYPESET: add(&made, c); break;

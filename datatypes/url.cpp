@@ -52,21 +52,22 @@ Cell* from_block(Cell* cell, Cell* spec) {
   Cell* out = stack::alloc_slot();
   string::make_at_unit(out, 16, 1);
   cell::set_type(out, TYPE_URL);
-  append_form(out, block::zs_abs_at(spec, head));
+  append_form(out, block::abs_cell_at(spec, head));
   string::concatenate_literal(out, "://");
-  if (n > 1) append_form(out, block::zs_abs_at(spec, head + 1));
+  if (n > 1) append_form(out, block::abs_cell_at(spec, head + 1));
   i32 next = head + 2;
-  if (n > 2 && type_of(block::zs_abs_at(spec, next)) == TYPE_INTEGER) {
+  if (n > 2 && type_of(block::abs_cell_at(spec, next)) == TYPE_INTEGER) {
     string::append_char_to(out, ':');
-    append_form(out, block::zs_abs_at(spec, next));
+    append_form(out, block::abs_cell_at(spec, next));
     ++next;
   }
   const i32 end = head + n;
   if (next < end) string::append_char_to(out, '/');
   for (i32 i = next; i < end; ++i) {
-    append_form(out, block::zs_abs_at(spec, i));
+    append_form(out, block::abs_cell_at(spec, i));
     if (i + 1 < end) {
-      string::append_char_to(out, type_of(block::zs_abs_at(spec, i + 1)) == TYPE_ISSUE ? '#' : '/');
+      string::append_char_to(out,
+                             type_of(block::abs_cell_at(spec, i + 1)) == TYPE_ISSUE ? '#' : '/');
     }
   }
   *cell = *out;
@@ -121,14 +122,14 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
   }
   const u32 unit = memory::unit_of(memory::series_of(parent->data2));
   Cell* result = stack::alloc_slot();
-  string::make_at_unit(result, string::zs_length_q(parent) + 16, unit);
+  string::make_at_unit(result, string::length_from_head(parent) + 16, unit);
   Cell* step = stack::alloc_slot();
   string::make_at_unit(step, 16, 1);
   append_form(step, element);
-  const i32 length = string::zs_length_q(parent);
+  const i32 length = string::length_from_head(parent);
   const bool parent_slash = length > 0 && string::char_at(parent, static_cast<i32>(parent->data1) +
                                                                        length - 1) == '/';
-  const bool step_slash = string::zs_length_q(step) > 0 && string::char_at(step, 0) == '/';
+  const bool step_slash = string::length_from_head(step) > 0 && string::char_at(step, 0) == '/';
   string::concatenate(result, parent, -1, 0, true, 0);
   if (!parent_slash && !step_slash) string::append_char_to(result, '/');
   if (parent_slash && step_slash) step->data1 = 1;

@@ -31,8 +31,6 @@ namespace zel::url_io {
 
 namespace {
 
-inline constexpr int kNoConnect = detail::id(ErrorCategory::access, "no-connect");
-
 // Sent when a request has no header block of its own.
 constexpr struct {
   const char* name;
@@ -46,14 +44,14 @@ constexpr struct {
 [[noreturn]] void no_connect(const Cell* url, const std::string& reason) {
   const Cell u = *url;
   Cell* why = io_values::push_text(reason);
-  fire(ErrorCategory::access, kNoConnect, &u, why);
+  fire(ErrorCategory::access, access_error::no_connect, &u, why);
 }
 
 bool http_q(Cell* url) {
   series::clamp_head(url);
   const i32 head = series::head_index(url);
   constexpr std::string_view kPrefix = "http";
-  if (string::zs_length_q(url) < static_cast<i32>(kPrefix.size())) return false;
+  if (string::length_from_head(url) < static_cast<i32>(kPrefix.size())) return false;
   for (std::size_t i = 0; i < kPrefix.size(); ++i) {
     if (string::char_at(url, head + static_cast<i32>(i)) != static_cast<u32>(kPrefix[i])) {
       return false;
@@ -67,7 +65,7 @@ bool word_type_q(u32 type) { return type >= TYPE_WORD && type <= TYPE_GET_WORD; 
 std::string formed(Cell* value) {
   Cell* out = stack::alloc_slot();
   out->header = TYPE_UNSET;
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   actions::form(value, out, nullptr, INT32_MAX);
   std::string text = string_utf8::of(out);
   stack::pop(1);
@@ -77,7 +75,7 @@ std::string formed(Cell* value) {
 std::string molded_only(Cell* value) {
   Cell* out = stack::alloc_slot();
   out->header = TYPE_UNSET;
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   actions::mold(value, out, true, false, false, nullptr, INT32_MAX, 0);
   std::string text = string_utf8::of(out);
   stack::pop(1);
@@ -107,8 +105,8 @@ std::vector<platform::HttpHeader> headers_of(Cell* block) {
   series::clamp_head(block);
   const i32 end = series::abs_length_q(block);
   for (i32 i = series::head_index(block); i + 1 < end; i += 2) {
-    const Cell name_cell = *block::zs_abs_at(block, i);
-    const Cell value_cell = *block::zs_abs_at(block, i + 1);
+    const Cell name_cell = *block::abs_cell_at(block, i);
+    const Cell value_cell = *block::abs_cell_at(block, i + 1);
     Cell* name = stack::push(&name_cell);
     Cell* value = stack::push(&value_cell);
     platform::HttpHeader h{name_text(name), value_text(value)};
@@ -212,20 +210,19 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
   return push_answer(*outcome.response, binary, lines, info);
 }
 
-Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
-  if (!http_q(url)) return url_port::read(url, part, seek, binary, lines, info, as);
-  if (stack::present_q(part) || stack::present_q(seek) || stack::present_q(as)) {
+Cell* read(Cell* url, const ReadArgs& args) {
+  if (!http_q(url)) return url_port::read(url, args);
+  if (stack::present_q(args.part) || stack::present_q(args.seek) || stack::present_q(args.as)) {
     series_errors::not_done();
   }
-  return request_http("GET", url, nullptr, nullptr, binary, lines, info);
+  return request_http("GET", url, nullptr, nullptr, args.binary, args.lines, args.info);
 }
 
-Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as) {
+Cell* write(Cell* url, Cell* data, const WriteArgs& args) {
   if (!http_q(url)) {
-    return url_port::write(url, data, binary, lines, info, append, part, seek, allow, as);
+    return url_port::write(url, data, args);
   }
-  if (stack::present_q(seek) || stack::present_q(allow) || stack::present_q(as)) {
+  if (stack::present_q(args.seek) || stack::present_q(args.allow) || stack::present_q(args.as)) {
     series_errors::not_done();
   }
   std::string method = "POST";
@@ -238,18 +235,18 @@ Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool appe
     body = nullptr;
     method = "GET";
     if (n > 0) {
-      Cell* first = stack::push(block::zs_abs_at(data, head));
+      Cell* first = stack::push(block::abs_cell_at(data, head));
       if (type_of(first) != TYPE_WORD) series_errors::invalid_arg(first);
       method = method_of(first);
     }
     if (n > 1) {
-      headers = stack::push(block::zs_abs_at(data, head + 1));
+      headers = stack::push(block::abs_cell_at(data, head + 1));
       if (type_of(headers) != TYPE_BLOCK) series_errors::invalid_arg(headers);
     }
-    if (n > 2) body = stack::push(block::zs_abs_at(data, head + 2));
+    if (n > 2) body = stack::push(block::abs_cell_at(data, head + 2));
   }
   if (body != nullptr && !body_type_q(type_of(body))) series_errors::invalid_arg(body);
-  return request_http(method, url, headers, body, binary, lines, info);
+  return request_http(method, url, headers, body, args.binary, args.lines, args.info);
 }
 
 }  // namespace zel::url_io

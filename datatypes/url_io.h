@@ -14,6 +14,7 @@
 #pragma once
 #include <vector>
 
+#include "datatypes/action_types.h"
 #include "platform/http.h"
 #include "runtime/cell.h"
 
@@ -28,8 +29,7 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
 Cell* push_headers_map(const std::vector<platform::HttpHeader>& headers);
 
 // The url! actions.
-Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as);
-Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as);
+Cell* read(Cell* url, const ReadArgs& args);
+Cell* write(Cell* url, Cell* data, const WriteArgs& args);
 
 }  // namespace zel::url_io

@@ -33,7 +33,7 @@ Cell parse_url_function() {
 
 }  // namespace
 
-Cell* open_port(Cell* url, bool new_, bool read, bool write, bool seek, Cell* allow, bool open) {
+Cell* open_port(Cell* url, const OpenArgs& args, bool open) {
   Cell u = *url;
   CellRoot keep_url(u);
   Cell fn = parse_url_function();
@@ -42,26 +42,22 @@ Cell* open_port(Cell* url, bool new_, bool read, bool write, bool seek, Cell* al
   if (type_of(&spec) != TYPE_OBJECT) fire(ErrorCategory::script, script_error::invalid_arg, &u);
   CellRoot keep_spec(spec);
   Cell* port = port::make(nullptr, &spec, TYPE_PORT);
-  if (open) actions::lookup<&ActionRow::open>(TYPE_PORT)(port, new_, read, write, seek, allow);
+  if (open) actions::lookup<&ActionRow::open>(TYPE_PORT)(port, args);
   return stack::set_last(port);
 }
 
-Cell* open(Cell* url, bool new_, bool read, bool write, bool seek, Cell* allow) {
-  return open_port(url, new_, read, write, seek, allow, true);
+Cell* open(Cell* url, const OpenArgs& args) { return open_port(url, args, true); }
+
+Cell* read(Cell* url, const ReadArgs& args) {
+  Cell* port = open_port(url, OpenArgs{}, false);
+  return actions::lookup<&ActionRow::read>(TYPE_PORT)(port, args);
 }
 
-Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as) {
-  Cell* port = open_port(url, false, false, false, false, nullptr, false);
-  return actions::lookup<&ActionRow::read>(TYPE_PORT)(port, part, seek, binary, lines, info, as);
-}
-
-Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as) {
+Cell* write(Cell* url, Cell* data, const WriteArgs& args) {
   Cell d = *data;
   CellRoot keep_data(d);
-  Cell* port = open_port(url, false, false, false, false, nullptr, false);
-  return actions::lookup<&ActionRow::write>(TYPE_PORT)(port, &d, binary, lines, info, append, part,
-                                                         seek, allow, as);
+  Cell* port = open_port(url, OpenArgs{}, false);
+  return actions::lookup<&ActionRow::write>(TYPE_PORT)(port, &d, args);
 }
 
 }  // namespace zel::url_port

@@ -7,17 +7,17 @@
 // A URL the parser rejects (any answer but an object) raises script `invalid-arg` with the URL;
 // scheme and actor errors are the port's.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::url_port {
 
 // Makes the port for the URL; opens it (with those refinements) when `open` is set.
-Cell* open_port(Cell* url, bool new_, bool read, bool write, bool seek, Cell* allow, bool open);
+Cell* open_port(Cell* url, const OpenArgs& args, bool open);
 
 // The url! actions: `open`, and read and write through the port of the URL's scheme.
-Cell* open(Cell* url, bool new_, bool read, bool write, bool seek, Cell* allow);
-Cell* read(Cell* url, Cell* part, Cell* seek, bool binary, bool lines, bool info, Cell* as);
-Cell* write(Cell* url, Cell* data, bool binary, bool lines, bool info, bool append, Cell* part,
-            Cell* seek, Cell* allow, Cell* as);
+Cell* open(Cell* url, const OpenArgs& args);
+Cell* read(Cell* url, const ReadArgs& args);
+Cell* write(Cell* url, Cell* data, const WriteArgs& args);
 
 }  // namespace zel::url_port

@@ -74,10 +74,10 @@ struct Layout {
 
 // Reads an explicit spec: type word, bit size, then a count, a block of values, or both.
 Layout explicit_layout(Cell* prototype, Cell* spec) {
-  const i32 n = block::zs_length_q(spec);
+  const i32 n = block::length_from_head(spec);
   const i32 head = static_cast<i32>(spec->data1);
   if (n < 2) bad_make_arg(prototype, spec);
-  const auto at = [&](i32 i) { return block::zs_abs_at(spec, head + i); };
+  const auto at = [&](i32 i) { return block::abs_cell_at(spec, head + i); };
   Layout layout;
   layout.type = element_type_of_word(at(0));
   if (layout.type == 0) bad_make_arg(prototype, spec);
@@ -105,8 +105,8 @@ Layout explicit_layout(Cell* prototype, Cell* spec) {
 
 Layout implicit_layout(Cell* spec) {
   Layout layout;
-  if (block::zs_length_q(spec) == 0) return layout;
-  const u32 t = type_of(block::zs_head(spec));
+  if (block::length_from_head(spec) == 0) return layout;
+  const u32 t = type_of(block::head_cell(spec));
   if (t != TYPE_INTEGER && t != TYPE_CHAR && !float_type_q(t)) {
     const Cell type_value = datatype::value(t);
     fire(ErrorCategory::script, script_error::invalid_type, &type_value);
@@ -120,7 +120,7 @@ Layout implicit_layout(Cell* spec) {
 Cell* build(Cell* cell, const Layout& layout) {
   Cell values = layout.values;
   const CellRoot keep(values);
-  const i32 given = type_of(&values) == TYPE_BLOCK ? block::zs_length_q(&values) : 0;
+  const i32 given = type_of(&values) == TYPE_BLOCK ? block::length_from_head(&values) : 0;
   const i32 size = given >= layout.count ? given : layout.count;
   if (static_cast<i64>(size) * layout.width > INT32_MAX) {
     fire(ErrorCategory::internal, internal_error::no_memory);
@@ -128,7 +128,7 @@ Cell* build(Cell* cell, const Layout& layout) {
   Cell* made = make_at(stack::alloc_slot(), size, layout.type, layout.width);
   SeriesBuffer* s = memory::series_of(made->data2);
   for (i32 i = 0; i < given; ++i) {
-    const Cell* v = block::zs_abs_at(&values, static_cast<i32>(values.data1) + i);
+    const Cell* v = block::abs_cell_at(&values, static_cast<i32>(values.data1) + i);
     if (type_of(v) != layout.type) invalid_arg(v);
     set_element(s->offset + static_cast<u32>(i * layout.width), v, layout.width);
   }
@@ -197,9 +197,9 @@ Cell* make(Cell* prototype, Cell* spec, i32) {
     layout.count = count_from_number(spec);
   } else if (t == TYPE_BLOCK) {
     Cell s = *spec;
-    const bool word_first = block::zs_length_q(&s) > 0 &&
-                            type_of(block::zs_head(&s)) >= TYPE_WORD &&
-                            type_of(block::zs_head(&s)) <= TYPE_GET_WORD;
+    const bool word_first = block::length_from_head(&s) > 0 &&
+                            type_of(block::head_cell(&s)) >= TYPE_WORD &&
+                            type_of(block::head_cell(&s)) <= TYPE_GET_WORD;
     layout = word_first ? explicit_layout(prototype, &s) : implicit_layout(&s);
   } else {
     fire(ErrorCategory::internal, internal_error::not_done);

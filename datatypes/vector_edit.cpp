@@ -35,10 +35,10 @@ std::vector<Cell> contributed(Cell* vector, Cell* value, i32 limit, bool paths, 
   const u32 t = type_of(value);
   if (list_q(t) || (paths && block::path_q(t))) {
     Cell b = *value;
-    i32 n = block::zs_length_q(&b);
+    i32 n = block::length_from_head(&b);
     if (limit > 0) n = std::min(n, limit);
     for (i32 i = 0; i < n; ++i)
-      values.push_back(*block::zs_abs_at(&b, static_cast<i32>(b.data1) + i));
+      values.push_back(*block::abs_cell_at(&b, static_cast<i32>(b.data1) + i));
   } else if (vectors && t == TYPE_VECTOR) {
     Cell v = *value;
     for (i32 i = head_of(&v); i < count_of(&v); ++i) {
@@ -131,30 +131,24 @@ Cell* xor_tilde() { return do_math(7); }
 }  // namespace
 
 void init() {
-  using datatype::absent;
-  using datatype::inherit;
   datatype::register_(TYPE_VECTOR, TYPE_STRING, "vector!",
-                      datatype::entries({{Slot::make, &make},         {Slot::form, &form},
-                                         {Slot::mold, &mold},         {Slot::compare, &compare},
-                                         {Slot::add, &add},           {Slot::divide, &divide},
-                                         {Slot::multiply, &multiply}, {Slot::remainder, &remainder},
-                                         {Slot::subtract, &subtract}, {Slot::and_tilde, &and_tilde},
-                                         {Slot::or_tilde, &or_tilde}, {Slot::xor_tilde, &xor_tilde},
-                                         {Slot::append, &insert},     {Slot::insert, &insert},
-                                         {Slot::change, &change},     {Slot::random, inherit},
-                                         {Slot::reflect, inherit},    {Slot::eval_path, inherit},
-                                         {Slot::at, inherit},         {Slot::back, inherit},
-                                         {Slot::clear, inherit},      {Slot::copy, inherit},
-                                         {Slot::find, inherit},       {Slot::head, inherit},
-                                         {Slot::head_q, inherit},     {Slot::index_q, inherit},
-                                         {Slot::length_q, inherit},   {Slot::move, inherit},
-                                         {Slot::next, inherit},       {Slot::pick, inherit},
-                                         {Slot::poke, inherit},       {Slot::remove, inherit},
-                                         {Slot::reverse, inherit},    {Slot::select, inherit},
-                                         {Slot::sort, inherit},       {Slot::skip, inherit},
-                                         {Slot::tail, inherit},       {Slot::tail_q, inherit},
-                                         {Slot::take, inherit},       {Slot::modify, inherit}},
-                                        absent));
+                      datatype::entries({{Slot::make, &make},
+                                         {Slot::form, &form},
+                                         {Slot::mold, &mold},
+                                         {Slot::compare, &compare},
+                                         {Slot::add, &add},
+                                         {Slot::divide, &divide},
+                                         {Slot::multiply, &multiply},
+                                         {Slot::remainder, &remainder},
+                                         {Slot::subtract, &subtract},
+                                         {Slot::and_tilde, &and_tilde},
+                                         {Slot::or_tilde, &or_tilde},
+                                         {Slot::xor_tilde, &xor_tilde},
+                                         {Slot::append, &insert},
+                                         {Slot::insert, &insert},
+                                         {Slot::change, &change},
+                                         {Slot::swap, datatype::absent}},
+                                        datatype::kUnitSeriesSlots));
 }
 
 }  // namespace zel::vector

@@ -190,7 +190,7 @@ Cell* make(Cell*, Cell* spec, i32 type) {
     Cell* text = stack::push(spec);
     if (t == TYPE_CHAR) {
       const u32 cp = spec->data2;
-      string::zs_make_at(text, 4);
+      string::make_at(text, 4);
       string::append_char_to(text, cp);
     }
     *text = load_string_word(text);

@@ -14,12 +14,12 @@
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -49,13 +49,13 @@ struct Apply {
   i32 refinements[kMaxRefinements];
 
   bool more_q() const { return pos < end; }
-  Cell* layout_at(i32 i) const { return block::zs_abs_at(layout, i); }
-  i32 layout_length() const { return block::zs_length_q(layout); }
+  Cell* layout_at(i32 i) const { return block::abs_cell_at(layout, i); }
+  i32 layout_length() const { return block::length_from_head(layout); }
 };
 
 // /safer: the next single value of the block, a word giving its value without a call.
 void push_one(Apply& a) {
-  const Cell value = *block::zs_abs_at(a.code, a.pos++);
+  const Cell value = *block::abs_cell_at(a.code, a.pos++);
   if (type_of(&value) == TYPE_WORD) {
     const Cell* v = interpreter::word_value(&value);
     if (type_of(v) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_value, &value);
@@ -84,7 +84,7 @@ bool next_value(Apply& a, const Cell* fill, i32 r) {
   if (!a.more_q()) {
     if (!a.all) {
       const Cell w = argument_word(a, r);
-      fire(ErrorCategory::script, eval_error::no_arg, a.name, &w);
+      fire(ErrorCategory::script, script_error::no_arg, a.name, &w);
     }
     stack::push(fill);
     return true;
@@ -196,7 +196,7 @@ i32 find_refinement(const Apply& a, const Cell* element) {
       return i;
     }
   }
-  fire(ErrorCategory::script, eval_error::no_refine, a.name, element);
+  fire(ErrorCategory::script, script_error::no_refine, a.name, element);
 }
 
 // /all: every refinement in spec order with its truth from the block.
@@ -217,7 +217,7 @@ bool fetch_all(Apply& a, i32 first) {
 bool element_truth(const Apply& a, const Cell* element) {
   const u32 t = type_of(element);
   if (t == TYPE_WORD || t == TYPE_REFINEMENT) return true;
-  if (t != TYPE_GET_WORD) fire(ErrorCategory::script, eval_error::bad_refine, element);
+  if (t != TYPE_GET_WORD) fire(ErrorCategory::script, script_error::bad_refine, element);
   Cell word = *element;
   word.header = TYPE_WORD;
   const Cell* v = interpreter::word_value(&word);
@@ -229,7 +229,7 @@ bool element_truth(const Apply& a, const Cell* element) {
 // Uses the refinement `element` names; a second use raises dup-refine.
 bool use_refinement(Apply& a, const Cell* element, bool active, char* used, const Cell* where) {
   const i32 r = find_refinement(a, element);
-  if (used[r]) fire(ErrorCategory::script, eval_error::dup_refine, where);
+  if (used[r]) fire(ErrorCategory::script, script_error::dup_refine, where);
   used[r] = 1;
   return fetch_refinement(a, r, active);
 }
@@ -248,8 +248,8 @@ bool fetch_named(Apply& a, const Cell* path) {
   std::vector<char> used(static_cast<size_t>(a.layout_length()), 0);
   if (path) {
     const i32 head = static_cast<i32>(path->data1);
-    for (i32 e = head + 1; e < head + block::zs_length_q(path); ++e) {
-      const Cell element = *block::zs_abs_at(path, e);
+    for (i32 e = head + 1; e < head + block::length_from_head(path); ++e) {
+      const Cell element = *block::abs_cell_at(path, e);
       const bool active = element_truth(a, &element);
       Cell name = element;
       if (type_of(&name) == TYPE_GET_WORD) name.header = TYPE_WORD;
@@ -258,9 +258,9 @@ bool fetch_named(Apply& a, const Cell* path) {
   }
   if (!has_refinements(a)) return true;
   while (a.more_q()) {
-    const Cell value = *block::zs_abs_at(a.code, a.pos);
+    const Cell value = *block::abs_cell_at(a.code, a.pos);
     if (type_of(&value) != TYPE_REFINEMENT) {
-      fire(ErrorCategory::script, eval_error::bad_refine, &value);
+      fire(ErrorCategory::script, script_error::bad_refine, &value);
     }
     ++a.pos;
     if (!use_refinement(a, &value, true, used.data(), &value)) return false;
@@ -300,7 +300,7 @@ void resolve(Cell* func, Cell* fn, Cell* name, const Cell** path) {
     const Cell* w = func;
     if (t == TYPE_PATH) {
       *path = func;
-      w = block::zs_abs_at(func, static_cast<i32>(func->data1));
+      w = block::abs_cell_at(func, static_cast<i32>(func->data1));
     }
     if (type_of(w) < TYPE_WORD || type_of(w) > TYPE_GET_WORD) {
       fire(ErrorCategory::script, script_error::invalid_arg, func);
@@ -326,9 +326,9 @@ void apply_star(bool, const i32* refinements) {
   resolve(&args[0], a.fn, a.name, &path);
   a.layout = stack::push(interpreter::spec_layout(a.fn));
   a.code = stack::push(&args[1]);
-  block::zs_head(a.code);
+  block::head_cell(a.code);
   a.pos = static_cast<i32>(a.code->data1);
-  a.end = a.pos + block::zs_length_q(a.code);
+  a.end = a.pos + block::length_from_head(a.code);
   a.native = interpreter::native_like_q(type_of(a.fn));
   a.all = all;
   a.safer = safer;

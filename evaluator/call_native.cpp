@@ -68,7 +68,7 @@ std::string captured_text(const std::vector<std::uint8_t>& bytes) {
 void store(Cell* target, const std::vector<std::uint8_t>& bytes) {
   if (target == nullptr || type_of(target) == TYPE_FILE || bytes.empty()) return;
   if (type_of(target) == TYPE_BINARY) {
-    binary::zs_insert(target, 0, bytes.data(), static_cast<i32>(bytes.size()));
+    binary::insert_bytes(target, 0, bytes.data(), static_cast<i32>(bytes.size()));
     return;
   }
   const std::string text = captured_text(bytes);

@@ -31,7 +31,7 @@ void print_line(std::string_view line) {
 // The bytes to check: a file! read whole, a string! as UTF-8, a binary! from its head.
 Bytes data_bytes(Cell* data) {
   if (type_of(data) != TYPE_FILE) return bytes_of(data);
-  const Cell* content = file::read(data, nullptr, nullptr, true, false, false, nullptr);
+  const Cell* content = file::read(data, ReadArgs{.binary = true});
   if (type_of(content) != TYPE_BINARY) invalid_arg(data);  // a directory
   Bytes bytes = bytes_of(const_cast<Cell*>(content));
   stack::pop(1);

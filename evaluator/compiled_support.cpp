@@ -78,8 +78,8 @@ Cell* switch_find(bool push, bool to_block) {
   Cell* cases = stack::argument(1);
   const Cell* found = &constants::none_value;
   if (type_of(value) != TYPE_BLOCK) {
-    Cell* head = block::zs_head(cases);
-    Cell* tail = block::zs_tail(cases);
+    Cell* head = block::head_cell(cases);
+    Cell* tail = block::tail_cell(cases);
     const i32 step = push ? 1 : 2;
     for (Cell* c = head; c < tail; c += step) {
       if (type_of(c) != type_of(value) || !actions::compare(c, value, actions::EQUAL)) continue;

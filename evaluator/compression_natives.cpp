@@ -60,8 +60,8 @@ void decompress_star(bool, const i32* refinements) {
     case Method::deflate: status = inflate::decompress(input, output, kBound); break;
     case Method::gzip: status = gzip::decompress(input, output, kBound); break;
   }
-  if (status == inflate::Status::too_large) fire(ErrorCategory::script, kTooLong);
-  if (status != inflate::Status::ok) fire(ErrorCategory::script, kInvalidData);
+  if (status == inflate::Status::too_large) fire(ErrorCategory::script, script_error::too_long);
+  if (status != inflate::Status::ok) fire(ErrorCategory::script, script_error::invalid_data);
   result_binary(output);
 }
 

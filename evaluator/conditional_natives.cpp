@@ -21,14 +21,14 @@ void run_block(Cell* block) {
 void answer_none() { stack::set_last_keep(&constants::none_value); }
 
 i32 tail_index(const Cell* code) {
-  return block::zs_length_q(code) + static_cast<i32>(code->data1);
+  return block::length_from_head(code) + static_cast<i32>(code->data1);
 }
 
 // any (stop_when_true) and all (stop when false), one expression at a time.
 void walk_conditions(bool stop_when_true) {
   Cell* const args = stack::arguments();
   Cell* code = stack::push(args);
-  block::zs_head(code);
+  block::head_cell(code);
   const i32 end = tail_index(code);
   i32 pos = static_cast<i32>(code->data1);
   if (pos >= end) return answer_none();

@@ -5,10 +5,10 @@
 
 #include "datatypes/money.h"
 #include "datatypes/money_currencies.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/number_args.h"
 #include "evaluator/value_natives.h"
 #include "runtime/case_folding.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
 
@@ -69,7 +69,7 @@ void as_point3D_star(bool, const i32*) { as_point(3); }
 void as_money_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   const i32 index = money::find_currency(static_cast<i32>(args[0].data2));
-  if (index < 0) fire(ErrorCategory::script, native_error::bad_denom, &args[0]);
+  if (index < 0) fire(ErrorCategory::script, script_error::bad_denom, &args[0]);
   Cell m{};
   if (type_of(&args[1]) == TYPE_INTEGER) {
     m = money::from_integer(static_cast<i32>(args[1].data2));

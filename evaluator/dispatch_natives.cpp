@@ -11,11 +11,11 @@
 #include "datatypes/word.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -33,31 +33,31 @@ Cell named(const char* name, i32 length) {
 }
 
 i32 tail_index(const Cell* code) {
-  return block::zs_length_q(code) + static_cast<i32>(code->data1);
+  return block::length_from_head(code) + static_cast<i32>(code->data1);
 }
 
 // Sets each word of the block to the value at the same position of the values (the whole value
 // when it is not a block or only? is set); none! past the values' end; some? skips none!.
 void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
-  const i32 n = block::zs_length_q(words);
+  const i32 n = block::length_from_head(words);
   const bool spread = type_of(values) == TYPE_BLOCK && !only;
-  const i32 available = spread ? block::zs_length_q(values) : 0;
+  const i32 available = spread ? block::length_from_head(values) : 0;
   for (i32 i = 0; i < n; ++i) {
-    const Cell* w = block::zs_head(words) + i;
+    const Cell* w = block::head_cell(words) + i;
     if (!word::any_word_q(type_of(w)) || type_of(w) == TYPE_ISSUE) {
       const Cell bad = *w;
       fire(ErrorCategory::script, script_error::invalid_arg, &bad);
     }
-    const Cell* v = spread ? (i < available ? block::zs_head(values) + i : nullptr) : values;
+    const Cell* v = spread ? (i < available ? block::head_cell(values) + i : nullptr) : values;
     if (v && type_of(v) == TYPE_UNSET && !any) {
       const Cell bad = *w;
-      fire(ErrorCategory::script, eval_error::need_value, &bad);
+      fire(ErrorCategory::script, script_error::need_value, &bad);
     }
   }
   for (i32 i = 0; i < n; ++i) {
-    Cell w = *(block::zs_head(words) + i);
-    const Cell* v = spread ? (i < available ? block::zs_head(values) + i : &constants::none_value)
-                           : values;
+    Cell w = *(block::head_cell(words) + i);
+    const Cell* v =
+        spread ? (i < available ? block::head_cell(values) + i : &constants::none_value) : values;
     if (some && type_of(v) == TYPE_NONE) continue;
     const Cell value = *v;
     interpreter::assign(&w, &value);
@@ -86,7 +86,7 @@ void expand_code(const Cell* code) {
 void do_block(Cell* args, i32 next, bool expand) {
   Cell code = args[0];
   CellRoot code_root(code);
-  block::zs_head(&code);
+  block::head_cell(&code);
   if (expand) expand_code(&code);
   if (next == -1) {
     interpreter::eval_block(&code, true);
@@ -191,7 +191,7 @@ void switch_star(bool, const i32* refinements) {
 void case_star(bool, const i32* refinements) {
   const bool all = refinements[0] != -1;
   Cell* code = stack::push(stack::arguments());
-  block::zs_head(code);
+  block::head_cell(code);
   const i32 end = tail_index(code);
   i32 pos = static_cast<i32>(code->data1);
   if (pos >= end) {
@@ -208,7 +208,7 @@ void case_star(bool, const i32* refinements) {
     const Cell condition = *stack::arguments();
     if (pos >= end) {
       const Cell w = named("case", 4);
-      fire(ErrorCategory::script, eval_error::need_value, &w);
+      fire(ErrorCategory::script, script_error::need_value, &w);
     }
     if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
     if (logic::false_value_q(&condition)) {
@@ -216,7 +216,7 @@ void case_star(bool, const i32* refinements) {
       result = constants::none_value;
       continue;
     }
-    const Cell branch = *block::zs_abs_at(code, pos);
+    const Cell branch = *block::abs_cell_at(code, pos);
     if (type_of(&branch) == TYPE_BLOCK) {
       interpreter::eval_block(&branch, true);
       ++pos;
@@ -256,7 +256,7 @@ void set_star(bool, const i32* refinements) {
   const bool any = refinements[0] != -1;
   if (type_of(&args[1]) == TYPE_UNSET && !any) {
     const Cell w = args[0];
-    fire(ErrorCategory::script, eval_error::need_value, &w);
+    fire(ErrorCategory::script, script_error::need_value, &w);
   }
   switch (type_of(args)) {
     case TYPE_PATH: case TYPE_GET_PATH: case TYPE_SET_PATH: case TYPE_LIT_PATH: {

@@ -24,7 +24,7 @@ constexpr i32 kUrlMode = 255;        // the wider set of the other text types
 
 // A new string in a stack cell, with room for the value's characters from its head.
 Cell* new_text_for(Cell* value) {
-  const i32 room = string::zs_length_q(value);
+  const i32 room = string::length_from_head(value);
   return string::make_at_unit(stack::alloc_slot(), room, 1);
 }
 
@@ -62,9 +62,9 @@ void debase_star(bool, const i32* refinements) {
   Cell* value = stack::argument(0);
   require(value, std::array<u32, 1>{TYPE_STRING}, "value");
   const binary::Base base = chosen_base(refinements);
-  const addr_t head = string::zs_head(value);
+  const addr_t head = string::head_address(value);
   const u32 unit = memory::unit_of(memory::series_of(value->data2));
-  const std::size_t count = static_cast<std::size_t>(string::zs_length_q(value));
+  const std::size_t count = static_cast<std::size_t>(string::length_from_head(value));
   const ByteView text(arena::at(head), count * unit);
   const std::optional<Bytes> decoded = binary::decode(base, text, unit);
   if (!decoded) return result_none();
@@ -77,7 +77,7 @@ void enbase_star(bool, const i32* refinements) {
   const binary::Base base = chosen_base(refinements);
   const Bytes input = bytes_of(stack::argument(0));
   if (!binary::encoded_capacity(base, input.size())) {
-    fire(ErrorCategory::script, kTooLong);
+    fire(ErrorCategory::script, script_error::too_long);
   }
   const std::string text = binary::encode(base, input);
   result_string(text);

@@ -26,8 +26,8 @@ bool same_word_q(const Cell* a, const Cell* b) {
 bool name_matches_q(const Cell* thrown, const Cell* wanted) {
   if (type_of(wanted) == TYPE_BLOCK) {
     bool found = false;
-    const Cell* tail = block::zs_tail(wanted);
-    for (const Cell* w = block::zs_head(const_cast<Cell*>(wanted)); w < tail; ++w) {
+    const Cell* tail = block::tail_cell(wanted);
+    for (const Cell* w = block::head_cell(const_cast<Cell*>(wanted)); w < tail; ++w) {
       if (type_of(w) != TYPE_WORD) {
         const Cell name =
             Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("name", 4)), kNoWordIndex};

@@ -206,9 +206,9 @@ Cell* compare_op_top_int(i32 op, const Cell* word, i32 n) {
 Cell* pick_fast(const Cell* value, i32 n, const Cell* word) {
   // A negative index counts back from the index: the generic pick knows how.
   if (type_of(value) == TYPE_BLOCK && n >= 0) {
-    const i32 left = block::zs_length_q(value);
+    const i32 left = block::length_from_head(value);
     if (n >= 1 && n <= left) {
-      return stack::push(block::zs_abs_at(value, static_cast<i32>(value->data1) + n - 1));
+      return stack::push(block::abs_cell_at(value, static_cast<i32>(value->data1) + n - 1));
     }
     const Cell none{TYPE_NONE, 0, 0, 0};
     return stack::push(&none);
@@ -226,7 +226,7 @@ Cell block_at(const Cell* value, i32 index) {
 }
 
 Cell block_series_op(const Cell* value, i32 code) {
-  const i32 r = block::zs_length_q(value);
+  const i32 r = block::length_from_head(value);
   const i32 i = static_cast<i32>(value->data1);
   switch (code) {
     case OP_LENGTH_Q: return make_integer(r < 0 ? 0 : r);

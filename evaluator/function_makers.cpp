@@ -12,8 +12,8 @@ namespace {
 
 // Makes the function from the spec and body cells (stack cells) into arguments[0].
 void make_function(Cell* spec, Cell* body) {
-  block::zs_head(spec);
-  block::zs_head(body);
+  block::head_cell(spec);
+  block::head_cell(body);
   const u32 flags = function::validate(spec);
   const Cell* fn = function::push(spec, body, 0, 0, 0, flags);
   stack::set_last_keep(fn);

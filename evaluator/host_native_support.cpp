@@ -52,8 +52,8 @@ std::string method_name(const Cell* word) {
 
 Bytes bytes_of(Cell* value) {
   if (type_of(value) == TYPE_BINARY) {
-    const i32 n = binary::zs_length_q(value);
-    const u8* start = arena::at(binary::zs_head(value));
+    const i32 n = binary::length_from_head(value);
+    const u8* start = arena::at(binary::head_address(value));
     return Bytes(start, start + n);
   }
   const std::string text = string_utf8::of(value);

@@ -17,10 +17,6 @@
 
 namespace zel::host_natives {
 
-inline constexpr int kInvalidData = detail::script("invalid-data");
-inline constexpr int kBadRefines = detail::script("bad-refines");
-inline constexpr int kTooLong = detail::script("too-long");
-
 // The refinement's first argument cell, or null when the refinement is absent.
 inline Cell* refinement_arg(const i32* refinements, i32 i) {
   return refinements[i] == -1 ? nullptr : stack::argument(refinements[i]);

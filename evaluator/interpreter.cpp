@@ -9,7 +9,6 @@
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/layer_calls.h"
 #include "evaluator/native_depth.h"
@@ -17,6 +16,7 @@
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/collector.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -60,7 +60,7 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
                   plan::Plan* plan) {
   stack::mark_interp_native(&word);
   stack::push(&word);
-  if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &word);
+  if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &word);
   pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
              : eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
@@ -77,7 +77,7 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
                   plan::Plan* plan) {
   stack::mark_interp_native(&set_path_name);
   stack::push(&path);
-  if (pos >= end) fire(ErrorCategory::script, eval_error::need_value, &path);
+  if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &path);
   pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
              : eval_expression(code, pos, end, false, true, false);
   if (exiting()) return pos;
@@ -114,7 +114,7 @@ i32 eval_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push) {
       const Cell fn = *v;
       return eval_call(&fn, code, pos, end, push, nullptr, &word, false);
     }
-    case TYPE_OP: fire(ErrorCategory::script, eval_error::no_op_arg, &word);
+    case TYPE_OP: fire(ErrorCategory::script, script_error::no_op_arg, &word);
     default:
       if (push) {
         stack::push(v);
@@ -157,7 +157,7 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
     case TYPE_ISSUE:
       if (pos < end && type_of(cell_at(code, pos)) == TYPE_BLOCK &&
           system_issue_q(&value)) {
-        fire(ErrorCategory::internal, eval_error::zel_system);
+        fire(ErrorCategory::internal, internal_error::zel_system);
       }
       deliver(&value, push);
       return pos;
@@ -393,7 +393,7 @@ i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
 i32 eval_next_index(const Cell* block) {
   Cell code = *block;
   CellRoot code_root(code);
-  block::zs_head(&code);
+  block::head_cell(&code);
   const i32 pos = static_cast<i32>(code.data1);
   const i32 end = tail_index(&code);
   if (pos >= end) {

@@ -14,7 +14,6 @@
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
@@ -23,6 +22,7 @@
 #include "evaluator/trace_events.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/stack.h"
@@ -64,7 +64,7 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
 [[noreturn]] void no_arg(const Call& call, i32 slot) {
   const Cell* word = argument_word(&call.fn, slot);
   const Cell w = word ? *word : Cell{TYPE_NONE, 0, 0, 0};
-  fire(ErrorCategory::script, eval_error::no_arg, &call.name, &w);
+  fire(ErrorCategory::script, script_error::no_arg, &call.name, &w);
 }
 
 // The argument just pushed must be of a type the typeset accepts.
@@ -259,7 +259,7 @@ i32 fetch_refinement_args(Call& call, i32 r, i32 slot, bool used, i32 pos) {
 
 [[noreturn]] void dup_refine(const Cell* path) {
   const Cell p = *path;
-  fire(ErrorCategory::script, eval_error::dup_refine, &p);
+  fire(ErrorCategory::script, script_error::dup_refine, &p);
 }
 
 // The refinements named by the path's elements from index `from` on.
@@ -270,12 +270,12 @@ i32 fetch_refinements(Call& call, const Cell* path, i32 from, i32 pos) {
     const Cell element = *cell_at(path, e);
     const u32 t = type_of(&element);
     if (t != TYPE_WORD && t != TYPE_GET_WORD) {
-      fire(ErrorCategory::script, eval_error::bad_refine, &element);
+      fire(ErrorCategory::script, script_error::bad_refine, &element);
     }
     const bool used = element_truth(&element);
     i32 slot = 0;
     const i32 r = find_refinement(call, &element, &slot);
-    if (r < 0) fire(ErrorCategory::script, eval_error::no_refine, &call.name, &element);
+    if (r < 0) fire(ErrorCategory::script, script_error::no_refine, &call.name, &element);
     if (native) {
       const i32 ordinal = static_cast<i32>(layout_cell(call, r)->data3);
       if (call.refinements[ordinal - 1] != -1) dup_refine(path);

@@ -6,13 +6,12 @@
 #include "datatypes/constants.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/loop_support.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
 
@@ -65,7 +64,7 @@ void advance_word(Cell* word, const Cell* origin) {
   stack::record.top = now + 1;
   *now = *interpreter::word_value(word);
   if (type_of(now) != type_of(origin) || now->data2 != origin->data2) {
-    fire(ErrorCategory::script, native_error::bad_loop_series, now);
+    fire(ErrorCategory::script, script_error::bad_loop_series, now);
   }
   now->data1 += 1;
   interpreter::assign(word, now);
@@ -81,7 +80,7 @@ void while_star(bool, const i32*) {
     bool continued = false;
     const Outcome c = loop::run_body(&args[0], &continued);
     if (c == loop::LEFT) return;
-    if (c == loop::BROKEN || continued) fire(ErrorCategory::throw_, eval_error::while_cond);
+    if (c == loop::BROKEN || continued) fire(ErrorCategory::throw_, throw_error::while_cond);
     if (!strict_true_q(stack::arguments())) break;
     const Outcome o = loop::run_body(&args[1]);
     if (o == loop::LEFT) return;
@@ -146,7 +145,7 @@ void forever_star(bool, const i32*) {
 void foreach_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   const bool many = type_of(&args[0]) == TYPE_BLOCK;
-  const i32 n = many ? block::zs_length_q(&args[0]) : 1;
+  const i32 n = many ? block::length_from_head(&args[0]) : 1;
   if (many && n == 0) fire(ErrorCategory::script, script_error::invalid_arg, &args[0]);
   if (!many && type_of(&args[1]) == TYPE_MAP) {
     fire(ErrorCategory::script, script_error::invalid_arg, &args[1]);
@@ -162,7 +161,7 @@ void foreach_star(bool, const i32*) {
 void remove_each_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   const bool many = type_of(&args[0]) == TYPE_BLOCK;
-  const i32 n = many ? block::zs_length_q(&args[0]) : 1;
+  const i32 n = many ? block::length_from_head(&args[0]) : 1;
   if (many && n == 0) fire(ErrorCategory::script, script_error::invalid_arg, &args[0]);
   const Cell count{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
   stack::push(&count);

@@ -11,10 +11,10 @@
 #include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 
 namespace zel::natives::loop {
@@ -43,7 +43,7 @@ bool block_like_q(u32 type) { return block::any_block_q(type) || type == TYPE_MA
 const Cell* value_at(Cell* series, i32 offset) {
   const i32 index = series::head_index(series) + offset;
   if (index >= series::abs_length_q(series)) return &constants::none_value;
-  if (block_like_q(type_of(series))) return block::zs_abs_at(series, index);
+  if (block_like_q(type_of(series))) return block::abs_cell_at(series, index);
   Cell at = *series;
   at.data1 = static_cast<u32>(index);
   Cell* staged = stack::arguments() + 3;
@@ -68,7 +68,7 @@ bool map_next(i32 n) {
   const Cell value = slots[1];
   Cell* words = state(1);
   for (i32 i = 0; i < 2; ++i) {
-    const Cell w = *block::zs_abs_at(words, series::head_index(words) + i);
+    const Cell w = *block::abs_cell_at(words, series::head_index(words) + i);
     assign_staged(&w, i == 0 ? &key : &value);
   }
   advance(state(2), 2);
@@ -131,7 +131,7 @@ bool foreach_next_block(i32 n) {
   } else {
     for (i32 i = 0; i < n; ++i) {
       const Cell value = *value_at(state(2), i);
-      const Cell word = *(block::zs_head(const_cast<Cell*>(state(1))) + i);
+      const Cell word = *(block::head_cell(const_cast<Cell*>(state(1))) + i);
       assign_staged(&word, &value);
     }
   }
@@ -145,22 +145,22 @@ void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, 
   const i32 available = spread ? series::abs_length_q(values) : 0;
   const auto value_of = [&](i32 i) -> const Cell* {
     if (!spread) return values;
-    return from + i < available ? block::zs_abs_at(values, from + i) : &constants::none_value;
+    return from + i < available ? block::abs_cell_at(values, from + i) : &constants::none_value;
   };
-  const Cell* first = block::zs_abs_at(words, series::head_index(words));
+  const Cell* first = block::abs_cell_at(words, series::head_index(words));
   for (i32 i = 0; i < n; ++i) {
     const Cell w = first[i];
     if (!word::any_word_q(type_of(&w)) || type_of(&w) == TYPE_ISSUE) {
       fire(ErrorCategory::script, script_error::invalid_arg, &w);
     }
     if (type_of(value_of(i)) == TYPE_UNSET && !any) {
-      fire(ErrorCategory::script, eval_error::need_value, &w);
+      fire(ErrorCategory::script, script_error::need_value, &w);
     }
   }
   for (i32 i = 0; i < n; ++i) {
     const Cell value = *value_of(i);
     if (some && type_of(&value) == TYPE_NONE) continue;
-    const Cell w = *(block::zs_abs_at(words, series::head_index(words)) + i);
+    const Cell w = *(block::abs_cell_at(words, series::head_index(words)) + i);
     assign_staged(&w, &value);
   }
 }

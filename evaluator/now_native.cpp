@@ -30,7 +30,7 @@ void check_refinements(const i32* refinements) {
   i32 count = 0;
   for (i32 r = kYear; r <= kPrecise; ++r) count += used(refinements, r) ? 1 : 0;
   if (used(refinements, kTime) && used(refinements, kPrecise)) --count;
-  if (count > 1) fire(ErrorCategory::script, kBadRefines);
+  if (count > 1) fire(ErrorCategory::script, script_error::bad_refines);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ bool reduce_into_buffer(i32* start, u32* index) {
   Cell* b = print_buffer::get();
   *index = b->data1;
   b->data1 = 0;
-  *start = block::zs_length_q(b);
+  *start = block::length_from_head(b);
   b->data1 = static_cast<u32>(*start);
   Cell* out = stack::push(b);
   try {

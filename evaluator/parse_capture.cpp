@@ -75,7 +75,7 @@ void keep_value(const Cell* value, bool spread) {
       const i32 from = static_cast<i32>(source->data1);
       const i32 to = abs_length(source);
       for (i32 i = from; i < to; ++i) {
-        const Cell item = *block::zs_abs_at(source, i);
+        const Cell item = *block::abs_cell_at(source, i);
         block::append_cell(target, &item);
       }
       stack::pop(1);

@@ -26,7 +26,7 @@ void raise(int id, const Cell* arg) {
   fire(ErrorCategory::script, id, arg ? &a : nullptr);
 }
 
-Cell* Engine::rule_at(i32 i) const { return block::zs_abs_at(rules, i); }
+Cell* Engine::rule_at(i32 i) const { return block::abs_cell_at(rules, i); }
 
 i32 Engine::rules_tail() const {
   const SeriesBuffer* s = memory::series_of(rules->data2);
@@ -162,7 +162,7 @@ void Engine::datatype_rule() {
     match = match_datatype(in, head(), range_end(), value, &consumed);
     if (match) set_head(head() + consumed - 1);
   } else {
-    const u32 t = type_of(block::zs_abs_at(in, head()));
+    const u32 t = type_of(block::abs_cell_at(in, head()));
     match = type_of(value) == TYPE_DATATYPE ? value->data1 == t : typeset::has_q(value, t);
   }
   event(event_symbols().match);

@@ -42,7 +42,7 @@ void Engine::into_keyword() {
     match = false;
     return;
   }
-  const Cell item = *block::zs_abs_at(in, head());
+  const Cell item = *block::abs_cell_at(in, head());
   if (!series_item_q(type_of(&item))) {
     match = false;
     event(event_symbols().match);

@@ -117,7 +117,7 @@ Cell item_at(const Cell* input, i32 index) {
     case InputKind::string: return Cell{TYPE_CHAR, 0, unit_at(v, index), 0};
     case InputKind::block: break;
   }
-  return *block::zs_abs_at(input, index);
+  return *block::abs_cell_at(input, index);
 }
 
 bool match_value(const Cell* item, const Cell* value, i32 mode) {
@@ -137,7 +137,7 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
   const InputKind kind = kind_of(input);
   if (kind == InputKind::block) {
     *advance = 1;
-    const Cell item = *block::zs_abs_at(input, at);
+    const Cell item = *block::abs_cell_at(input, at);
     return match_value(&item, value, mode);
   }
   if (t == TYPE_BITSET) {

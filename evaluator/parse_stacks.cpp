@@ -65,7 +65,7 @@ bool push_position() {
 
 void pop_position() {
   if (stacks.rules.data1 == 0) return;
-  const Cell saved = *block::zs_abs_at(&stacks.rules, static_cast<i32>(stacks.rules.data1) - 1);
+  const Cell saved = *block::abs_cell_at(&stacks.rules, static_cast<i32>(stacks.rules.data1) - 1);
   block::set_length(&stacks.rules, static_cast<i32>(stacks.rules.data1) - 1);
   stacks.rules.data1 = saved.data1;
   stacks.input.data1 = saved.data2;
@@ -79,9 +79,9 @@ void reset_stacks(bool saved) {
 
 i32 rule_count() { return cells_above_head(&stacks.rules); }
 
-Cell* rule_top(i32 depth) { return block::zs_tail(&stacks.rules) - depth; }
+Cell* rule_top(i32 depth) { return block::tail_cell(&stacks.rules) - depth; }
 
-Cell* input_top() { return block::zs_tail(&stacks.input) - 1; }
+Cell* input_top() { return block::tail_cell(&stacks.input) - 1; }
 
 i32 input_count() { return cells_above_head(&stacks.input); }
 

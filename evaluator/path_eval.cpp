@@ -14,10 +14,10 @@
 #include "datatypes/object.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
-#include "evaluator/eval_errors.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 
@@ -155,7 +155,7 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   const i32 tail = tail_index(&path);
   if (static_cast<i32>(path.data1) > tail) path.data1 = static_cast<u32>(tail);
   const i32 head = static_cast<i32>(path.data1);
-  if (head >= tail) fire(ErrorCategory::script, eval_error::empty_path);
+  if (head >= tail) fire(ErrorCategory::script, script_error::empty_path);
   if (!get && tail - head == 2 && !trace::tracing_q()) {
     if (!set) {
       if (const Cell* field = direct_field(&path, head)) {
@@ -175,11 +175,11 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
     trace::fire_event(trace::FETCH, &path, 0, nullptr, cell_at(&path, head));
   }
   Cell* head_word = stack::push(cell_at(&path, head));
-  if (type_of(head_word) != TYPE_WORD) fire(ErrorCategory::script, eval_error::word_first, &path);
+  if (type_of(head_word) != TYPE_WORD) fire(ErrorCategory::script, script_error::word_first, &path);
   const Cell* v = word_value(head_word);
   if (function_q(type_of(v))) {
-    if (set) fire(ErrorCategory::script, eval_error::invalid_path_set, &path);
-    if (get) fire(ErrorCategory::script, eval_error::invalid_path_get, &path);
+    if (set) fire(ErrorCategory::script, script_error::invalid_path_set, &path);
+    if (get) fire(ErrorCategory::script, script_error::invalid_path_get, &path);
     const Cell fn = *v;
     pos = eval_call_from(&fn, code, pos, end, true, &path, head + 1, head_word, false);
     if (exiting()) return pos;
@@ -189,7 +189,7 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
     return pos;
   }
   if (type_of(v) == TYPE_UNSET) {
-    fire(ErrorCategory::script, eval_error::unset_path, &path, head_word);
+    fire(ErrorCategory::script, script_error::unset_path, &path, head_word);
   }
   Cell* parent = stack::push(v);
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, parent);

@@ -18,7 +18,7 @@ using namespace host_natives;
 
 void to_local_file_star(bool, const i32* refinements) {
   require(stack::argument(0), std::array<u32, 2>{TYPE_FILE, TYPE_STRING}, "path");
-  const i32 room = string::zs_length_q(stack::argument(0));
+  const i32 room = string::length_from_head(stack::argument(0));
   Cell* out = string::make_at_unit(stack::alloc_slot(), room, 1);
   file::to_local(stack::argument(0), out, used(refinements, 0));
   stack::set_last(out);

@@ -3,9 +3,9 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "evaluator/interpreter.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/reducing.h"
 #include "evaluator/value_natives.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 
@@ -18,7 +18,7 @@ namespace {
 constexpr u32 kNewLine = 0x40000000;
 
 i32 tail_index(const Cell* code) {
-  return block::zs_length_q(code) + static_cast<i32>(code->data1);
+  return block::length_from_head(code) + static_cast<i32>(code->data1);
 }
 
 bool function_q(u32 t) {
@@ -47,14 +47,14 @@ struct Target {
 
 Target open_target(Cell* out, const Cell* value) {
   if (out != nullptr) {
-    block::zs_head(out);
-    const bool at_tail = block::zs_tail_q(out);
-    const i32 first = at_tail ? block::zs_length_q(out) + static_cast<i32>(out->data1)
+    block::head_cell(out);
+    const bool at_tail = block::at_tail_q(out);
+    const i32 first = at_tail ? block::length_from_head(out) + static_cast<i32>(out->data1)
                               : static_cast<i32>(out->data1);
     return Target{out, !at_tail, first};
   }
   Cell* fresh = stack::push(&constants::none_value);
-  const i32 n = block::zs_length_q(value);
+  const i32 n = block::length_from_head(value);
   block::make_at(fresh, n < 1 ? 1 : n);
   return Target{fresh, false, 0};
 }
@@ -66,7 +66,7 @@ Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, kNoWordIn
 void reduce_block(const Cell* value, Cell* out) {
   Cell* const result = stack::arguments();
   Cell* code = stack::push(value);
-  block::zs_head(code);
+  block::head_cell(code);
   const i32 end = tail_index(code);
   Target target = open_target(out, code);
   const Cell body = body_word();
@@ -88,9 +88,9 @@ namespace {
 
 void splice(Target& target, const Cell* source) {
   const i32 head = static_cast<i32>(source->data1);
-  const i32 n = block::zs_length_q(source);
+  const i32 n = block::length_from_head(source);
   for (i32 k = 0; k < n; ++k) {
-    const Cell c = *block::zs_abs_at(source, head + k);
+    const Cell c = *block::abs_cell_at(source, head + k);
     target.add(&c);
   }
 }
@@ -108,17 +108,17 @@ void add_paren_result(Target& target, const Cell* v, bool only) {
 Cell* compose_level(const Cell* value, bool deep, bool only, Cell* out) {
   Cell* const base = stack::record.top;
   Cell* code = stack::push(value);
-  block::zs_head(code);
+  block::head_cell(code);
   Target target = open_target(out, code);
   for (i32 pos = static_cast<i32>(code->data1); pos < tail_index(code); ++pos) {
     Cell* const mark = stack::record.top;
-    Cell* v = stack::push(block::zs_abs_at(code, pos));
+    Cell* v = stack::push(block::abs_cell_at(code, pos));
     if (type_of(v) == TYPE_BLOCK && deep) {
       v = compose_level(v, true, only, nullptr);
       if (v == nullptr) return nullptr;
       target.add(v);
     } else if (type_of(v) == TYPE_PAREN) {
-      if (block::zs_length_q(v) > 0) {
+      if (block::length_from_head(v) > 0) {
         interpreter::eval_block(v, false);
         if (interpreter::exiting()) return nullptr;
         add_paren_result(target, stack::get_top(), only);
@@ -140,7 +140,7 @@ void compose_block(const Cell* value, bool deep, bool only, Cell* out) {
   if (type_of(value) != TYPE_BLOCK) {
     const Cell expected{TYPE_DATATYPE, TYPE_BLOCK, 0, 0};
     const Cell got{TYPE_DATATYPE, type_of(value), 0, 0};
-    fire(ErrorCategory::script, native_error::expect_val, &expected, &got);
+    fire(ErrorCategory::script, script_error::expect_val, &expected, &got);
   }
   const Cell* r = compose_level(value, deep, only, out);
   if (r == nullptr) return;

@@ -8,8 +8,8 @@
 #include "datatypes/date.h"
 #include "datatypes/set_operations.h"
 #include "datatypes/typeset.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/value_natives.h"
+#include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -41,7 +41,7 @@ void check_operands(const Cell* set1, const Cell* set2) {
   if (block_set_q(t1) ? block_set_q(t2) : t1 == t2) return;
   const Cell a{TYPE_DATATYPE, t1, 0, 0};
   const Cell b{TYPE_DATATYPE, t2, 0, 0};
-  fire(ErrorCategory::script, native_error::expect_val, &a, &b);
+  fire(ErrorCategory::script, script_error::expect_val, &a, &b);
 }
 
 // Typesets as bit arrays: union or, intersect and, difference xor, exclude and-not.

@@ -4,7 +4,7 @@
 #include "datatypes/block.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
-#include "evaluator/eval_errors.h"
+#include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
@@ -32,7 +32,7 @@ Cell spec_block(const Cell* fn) { return Cell{TYPE_BLOCK, 0, fn->data2, 0}; }
 // Appends the typeset of the argument word at index i of the spec.
 void add_argument(Cell* layout, Cell* spec, i32 i, i32 n, u32 kind) {
   Cell* next = i + 1 < n ? cell_at(spec, i + 1) : nullptr;
-  Cell* ts = next && type_of(next) == TYPE_BLOCK && block::zs_length_q(next) > 0
+  Cell* ts = next && type_of(next) == TYPE_BLOCK && block::length_from_head(next) > 0
                  ? typeset::make_from_block(layout, next)
                  : typeset::make_default(layout);
   ts->header |= kind << 20;
@@ -54,7 +54,7 @@ void build(Cell* fn, Cell* layout) {
   const bool native = native_like_q(type_of(fn));
   Cell spec = spec_block(fn);
   CellRoot spec_root(spec);
-  const i32 n = block::zs_length_q(&spec);
+  const i32 n = block::length_from_head(&spec);
   i32 ordinal = 0;
   i32 locals = -1;
   for (i32 i = 0; i < n && locals < 0; ++i) {
@@ -74,7 +74,7 @@ void build(Cell* fn, Cell* layout) {
         break;
       case TYPE_SET_WORD:
         if (!is_q(&c, spec_symbols.return_)) {
-          fire(ErrorCategory::script, eval_error::bad_func_def, &c);
+          fire(ErrorCategory::script, script_error::bad_func_def, &c);
         }
         add_argument(layout, &spec, i, n, ARG_RETURN);
         break;
@@ -135,7 +135,7 @@ Cell* build_spec_layout(const Cell* fn) {
 
 const Cell* argument_word(const Cell* fn, i32 n) {
   Cell spec = spec_block(fn);
-  const i32 length = block::zs_length_q(&spec);
+  const i32 length = block::length_from_head(&spec);
   for (i32 i = 0; i < length; ++i) {
     const Cell* c = cell_at(&spec, i);
     const u32 t = type_of(c);

@@ -50,9 +50,9 @@ bool ref_event_q(u32 event) {
 // The local slots the tracer's spec asks for: /local and the words after it.
 i32 local_slots(const Cell* tracer) {
   const Cell* layout = spec_layout(tracer);
-  const i32 n = block::zs_length_q(layout);
+  const i32 n = block::length_from_head(layout);
   if (n == 0) return 0;
-  const Cell* last = block::zs_abs_at(layout, static_cast<i32>(layout->data1) + n - 1);
+  const Cell* last = block::abs_cell_at(layout, static_cast<i32>(layout->data1) + n - 1);
   return type_of(last) == TYPE_INTEGER ? static_cast<i32>(last->data2) : 0;
 }
 
@@ -62,7 +62,7 @@ void push_code(const Cell* code, i32 offset) {
     offset = -1;
   } else {
     stack::push(code);
-    const i32 length = block::zs_length_q(code);
+    const i32 length = block::length_from_head(code);
     if (offset < 0 || offset > length) offset = -1;
   }
   const Cell o{TYPE_INTEGER, 0, static_cast<u32>(offset), 0};
@@ -79,12 +79,12 @@ void push_or_none(const Cell* value) {
 
 u32 trace_mask(const Cell* handler) {
   const Cell* body = more_cell(handler, 0);
-  if (type_of(body) != TYPE_BLOCK || block::zs_length_q(body) <= 0) return kAllEvents;
-  const Cell* words = block::zs_head(const_cast<Cell*>(body));
+  if (type_of(body) != TYPE_BLOCK || block::length_from_head(body) <= 0) return kAllEvents;
+  const Cell* words = block::head_cell(const_cast<Cell*>(body));
   if (type_of(words) != TYPE_BLOCK) return kAllEvents;
   u32 mask = 0;
-  const Cell* tail = block::zs_tail(words);
-  for (const Cell* w = block::zs_head(const_cast<Cell*>(words)); w < tail; ++w) {
+  const Cell* tail = block::tail_cell(words);
+  for (const Cell* w = block::head_cell(const_cast<Cell*>(words)); w < tail; ++w) {
     if (type_of(w) != TYPE_WORD) continue;
     const i32 s = symbol_table::resolve(static_cast<i32>(w->data2));
     for (i32 i = 0; i < kEvents; ++i) {

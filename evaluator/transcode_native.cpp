@@ -10,9 +10,9 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "datatypes/series.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/transcode_trace.h"
 #include "evaluator/value_natives.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/string_encoding.h"
 #include "runtime/string_loading.h"
@@ -37,7 +37,7 @@ i32 part_length(const Cell* src, const Cell* part) {
   if (type_of(part) == TYPE_INTEGER) {
     n = static_cast<i32>(part->data2);
   } else {
-    if (type_of(part) != type_of(src)) fire(ErrorCategory::script, native_error::not_same_type);
+    if (type_of(part) != type_of(src)) fire(ErrorCategory::script, script_error::not_same_type);
     n = series::head_index(part) - series::head_index(src);
   }
   return n < 0 ? 0 : n;

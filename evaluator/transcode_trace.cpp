@@ -51,18 +51,18 @@ u32 to_offset(Handler& h, u32 index) {
 Cell kind_word(i32 type) {
   const i32 token_class = -type - 1;
   Cell* states = system_fields::find({"lexer", "exit-states"});
-  if (!states || type_of(states) != TYPE_BLOCK || token_class >= block::zs_length_q(states)) {
+  if (!states || type_of(states) != TYPE_BLOCK || token_class >= block::length_from_head(states)) {
     return constants::none_value;
   }
-  return block::zs_head(states)[token_class];
+  return block::head_cell(states)[token_class];
 }
 
 // The number of arguments the handler's spec asks for (the words before its first refinement):
 // a handler may take fewer than the five the events carry.
 i32 arity(const Cell* handler) {
   Cell spec{TYPE_BLOCK, 0, handler->data2, 0};
-  const i32 n = block::zs_length_q(&spec);
-  const Cell* v = block::zs_head(&spec);
+  const i32 n = block::length_from_head(&spec);
+  const Cell* v = block::head_cell(&spec);
   i32 count = 0;
   for (i32 i = 0; i < n && type_of(v + i) != TYPE_REFINEMENT; ++i) {
     const u32 t = type_of(v + i);
@@ -115,12 +115,12 @@ bool deliver(void* data, lexer::EventArgs& a) {
 // The events the handler asks for: the words of a block that opens its body, else all.
 u32 event_mask(const Cell* function) {
   Cell* body = function::more(function, function::BODY);
-  if (type_of(body) != TYPE_BLOCK || block::zs_length_q(body) == 0) return lexer::kAllEvents;
-  const Cell* filter = block::zs_head(body);
+  if (type_of(body) != TYPE_BLOCK || block::length_from_head(body) == 0) return lexer::kAllEvents;
+  const Cell* filter = block::head_cell(body);
   if (type_of(filter) != TYPE_BLOCK) return lexer::kAllEvents;
   u32 mask = 0;
-  const Cell* w = block::zs_head(const_cast<Cell*>(filter));
-  for (i32 i = 0, n = block::zs_length_q(filter); i < n; ++i, ++w) {
+  const Cell* w = block::head_cell(const_cast<Cell*>(filter));
+  for (i32 i = 0, n = block::length_from_head(filter); i < n; ++i, ++w) {
     if (type_of(w) != TYPE_WORD) continue;
     i32 length = 0;
     const char* name = symbol_table::name(static_cast<i32>(w->data2), &length);

@@ -9,9 +9,9 @@
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/host_native_support.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
 #include "runtime/stack.h"
 
 namespace zel::natives {
@@ -103,7 +103,7 @@ void unset_star(bool, const i32*) {
     host_natives::require(args, std::array<u32, 1>{TYPE_BLOCK}, "word");
     const i32 head = series::head_index(args);
     for (i32 k = head; k < series::abs_length_q(args); ++k) {
-      Cell* w = stack::push(block::zs_abs_at(args, k));
+      Cell* w = stack::push(block::abs_cell_at(args, k));
       if (type_of(w) == TYPE_WORD) interpreter::assign(w, &constants::unset_value);
       stack::pop(1);
     }
@@ -128,11 +128,11 @@ void new_line_star(bool, const i32* refinements) {
     else c->header &= ~kNewLine;
   };
   if (period == 0) {
-    if (head < length) mark(block::zs_abs_at(args, head), on);
+    if (head < length) mark(block::abs_cell_at(args, head), on);
   } else {
     for (i32 k = head; k < length; ++k) {
       const bool m = period == 1 || (k - head) % period == 0;
-      mark(block::zs_abs_at(args, k), m == on);
+      mark(block::abs_cell_at(args, k), m == on);
     }
   }
   stack::keep();
@@ -142,7 +142,7 @@ void new_line_q_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   const i32 head = series::head_index(args);
   const bool marked = head >= 0 && head < series::abs_length_q(args) &&
-                      (block::zs_abs_at(args, head)->header & kNewLine) != 0;
+                      (block::abs_cell_at(args, head)->header & kNewLine) != 0;
   answer(Cell{TYPE_LOGIC, marked ? 1u : 0u, 0, 0});
 }
 
@@ -154,7 +154,7 @@ void as_star(bool, const i32*) {
         (any_string_q(target) && any_string_q(from)))) {
     const Cell a{TYPE_DATATYPE, from, 0, 0};
     const Cell b{TYPE_DATATYPE, target, 0, 0};
-    fire(ErrorCategory::script, native_error::not_same_class, &a, &b);
+    fire(ErrorCategory::script, script_error::not_same_class, &a, &b);
   }
   Cell r = args[1];
   cell::set_type(&r, target);

@@ -19,9 +19,6 @@ void init();
 // negative values and values above 10FFFFh have no counterpart.
 i32 change(i32 cp, bool upper);
 
-// Catalog position of the script error `invalid-refine-arg`.
-inline constexpr int kInvalidRefineArgId = 47;
-
 // The body of the natives `uppercase` and `lowercase`: changes args[0] in place and returns it.
 // A `char!` gets its counterpart; a string (any string type) gets every code point from its head
 // changed, or the first n with /part, where `part` is -1 without /part, else the index in args of

@@ -37,7 +37,7 @@ i32 part_count(Cell* value, const Cell* limit) {
   if (type_of(limit) == type_of(value) && limit->data2 == value->data2)
     return static_cast<i32>(limit->data1) - static_cast<i32>(value->data1);
   const Cell refinement{};  // the word /part: symbols do not exist yet
-  fire(ErrorCategory::script, kInvalidRefineArgId, &refinement, limit);
+  fire(ErrorCategory::script, script_error::invalid_refine_arg, &refinement, limit);
 }
 
 // Stores cp at an index inside the content, widening the buffer when cp needs a larger unit (a

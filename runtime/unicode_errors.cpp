@@ -22,12 +22,12 @@ void invalid_utf8(const u8* p, i32 available) {
   std::copy_n(bytes, n, arena::at(s->offset));
   s->tail = s->offset + static_cast<u32>(n);
   const Cell binary{TYPE_BINARY, 0, node, 0};
-  fire(ErrorCategory::access, kInvalidUtf8Id, &binary);
+  fire(ErrorCategory::access, access_error::invalid_utf8, &binary);
 }
 
 void invalid_char(i32 cp) {
   const Cell integer{TYPE_INTEGER, 0, static_cast<u32>(cp), 0};
-  fire(ErrorCategory::script, kInvalidCharId, &integer);
+  fire(ErrorCategory::script, script_error::invalid_char, &integer);
 }
 
 void invalid_utf16() {

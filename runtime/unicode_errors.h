@@ -6,10 +6,6 @@
 
 namespace zel::unicode {
 
-// Catalog positions of the ids these failures raise (first id of a category at position 2).
-inline constexpr int kInvalidUtf8Id = 4;   // access error `invalid-utf8`
-inline constexpr int kInvalidCharId = 62;  // script error `invalid-char`
-
 // Raises the access error `invalid-utf8` with a `binary!` of the first min(4, available) bytes
 // at p. The bytes are copied before anything is allocated, so p may lie in a series buffer.
 [[noreturn]] void invalid_utf8(const u8* p, i32 available);

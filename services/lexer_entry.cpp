@@ -152,11 +152,11 @@ void raise(const SyntaxError& error) {
   Cell near = text_value(error.near);
   const CellRoot keep_near(near);
   switch (error.id) {
-    case syntax_id::invalid: {
+    case syntax_error::invalid: {
       const Cell type = datatype::value(error.datatype);
       fire(ErrorCategory::syntax, error.id, &line, &type, &near);
     }
-    case syntax_id::missing: {
+    case syntax_error::missing: {
       const Cell expected{TYPE_CHAR, 0, static_cast<u8>(error.expected), 0};
       fire(ErrorCategory::syntax, error.id, &line, &expected, &near);
     }
@@ -168,15 +168,15 @@ void raise(const SyntaxError& error) {
 Cell* load_string(Cell* string, Cell* target) {
   ScanOptions options;
   options.one = options.wrap = true;
-  const i32 length = string::zs_length_q(string);  // the target may be the string's own slot
+  const i32 length = string::length_from_head(string);  // the target may be the string's own slot
   u32 consumed = 0;
   scan_series(target, string, -1, options, &consumed);
   if (static_cast<i32>(consumed) != length) return &constants::none_value;
-  if (block::zs_length_q(target) <= 0) {
+  if (block::length_from_head(target) <= 0) {
     *target = Cell{TYPE_UNSET, 0, 0, 0};
     return target;
   }
-  return block::zs_head(target);
+  return block::head_cell(target);
 }
 
 Cell load_scalar(Cell* string) {

@@ -69,14 +69,14 @@ void throw_error(LexerState& s, const u8* start, const u8* end, i32 type) {
   error.line_text = "(line " + std::to_string(s.line) + ")";
   error.near = near_text(start, s.input_end);
   if (type > 0) {
-    error.id = syntax_id::invalid;
+    error.id = syntax_error::invalid;
     error.datatype = static_cast<u8>(type);
   } else if (type == kBadChar) {
-    error.id = syntax_id::bad_char;
+    error.id = syntax_error::bad_char;
   } else if (type == kMalconstruct) {
-    error.id = syntax_id::malconstruct;
+    error.id = syntax_error::malconstruct;
   } else {
-    error.id = syntax_id::missing;
+    error.id = syntax_error::missing;
     error.expected = expected_char(s, type);
   }
   throw error;

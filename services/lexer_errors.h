@@ -15,14 +15,6 @@ inline constexpr i32 kMalconstruct = -2;
 inline constexpr i32 kMissing = -3;
 inline constexpr i32 kMissingAtEnd = -4;
 
-// Ids in the syntax category of the error catalog.
-namespace syntax_id {
-inline constexpr int invalid = detail::id(ErrorCategory::syntax, "invalid");
-inline constexpr int missing = detail::id(ErrorCategory::syntax, "missing");
-inline constexpr int malconstruct = detail::id(ErrorCategory::syntax, "malconstruct");
-inline constexpr int bad_char = detail::id(ErrorCategory::syntax, "bad-char");
-}  // namespace syntax_id
-
 // A syntax error on its way to becoming an `error!` value of category syntax. Its arguments:
 // `line_text` "(line N)", then for `invalid` the datatype, for `missing` the expected character,
 // then the near text.

@@ -36,10 +36,10 @@ i32 boot_load(ByteView payload) {
     case Container::not_zelbin: fatal("Error: Not a Zelbin file!\n");
     case Container::corrupt: fatal("Error: Zelbin compressed data corrupted!\n");
   }
-  return block::zs_length_q(&roots);
+  return block::length_from_head(&roots);
 }
 
-Cell* boot_root(i32 n) { return block::zs_head(&roots) + n; }
+Cell* boot_root(i32 n) { return block::head_cell(&roots) + n; }
 
 addr_t boot_root_node(i32 n) { return boot_root(n)->data1; }
 

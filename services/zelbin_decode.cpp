@@ -63,17 +63,17 @@ Container decode(ByteView payload, Cell* target, Mode mode) {
 Cell* push_decoded(const Cell* payload) {
   const Cell given = *payload;
   Cell data = given;
-  if (type_of(&data) != TYPE_BINARY || binary::zs_length_q(&data) < kMinCodecPayload) {
+  if (type_of(&data) != TYPE_BINARY || binary::length_from_head(&data) < kMinCodecPayload) {
     fire(ErrorCategory::script, script_error::invalid_data, &given);
   }
   // The reader works on a copy: the binary's buffer may move once values are made.
-  const u8* head = arena::at(binary::zs_head(&data));
-  const Bytes bytes(head, head + binary::zs_length_q(&data));
+  const u8* head = arena::at(binary::head_address(&data));
+  const Bytes bytes(head, head + binary::length_from_head(&data));
   Cell* result = block::push_only_star(1);
   if (decode(bytes, result, Mode::user) != Container::ok) {
     fire(ErrorCategory::script, script_error::invalid_data, &given);
   }
-  if (block::zs_length_q(result) == 1) *result = *block::zs_head(result);
+  if (block::length_from_head(result) == 1) *result = *block::head_cell(result);
   return result;
 }
 

@@ -17,8 +17,6 @@ namespace zel::zelbin {
 
 namespace {
 
-constexpr int kNoCodec = detail::id(ErrorCategory::access, "no-codec");
-
 Cell float_cell(u32 type, double v) {
   u64 bits;
   std::memcpy(&bits, &v, 8);
@@ -99,7 +97,7 @@ void Reader::cp_record(Cell* into) {
 void Reader::cp_typed(Cell* into, u32 type, bool s, bool ref) {
   if (refused_q(type)) {
     const Cell datatype{TYPE_DATATYPE, type, 0, 0};
-    fire(ErrorCategory::access, kNoCodec, &datatype);
+    fire(ErrorCategory::access, access_error::no_codec, &datatype);
   }
   const bool headed = block::any_block_q(type) || type == TYPE_STRING || type == TYPE_FILE ||
                       type == TYPE_URL || type == TYPE_TAG || type == TYPE_EMAIL ||

@@ -17,8 +17,6 @@ namespace zel::zelbin {
 
 namespace {
 
-constexpr int kNoCodec = detail::id(ErrorCategory::access, "no-codec");
-
 bool string_type_q(u32 t) {
   return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG ||
          t == TYPE_EMAIL || t == TYPE_REF;
@@ -75,7 +73,7 @@ void Reader::fx_typed(Cell* into, u32 h) {
   if (type >= TYPE_COUNT) bad();
   if (refused_q(type)) {
     const Cell datatype{TYPE_DATATYPE, type, 0, 0};
-    fire(ErrorCategory::access, kNoCodec, &datatype);
+    fire(ErrorCategory::access, access_error::no_codec, &datatype);
   }
   // An op!'s header holds the wrapped type where others hold their flags.
   const bool ref = type != TYPE_OP && (h & fx::by_reference) != 0;

@@ -19,8 +19,6 @@ namespace zel::zelbin {
 
 namespace {
 
-constexpr int kInvalidRecord = detail::script("zb-invalid-record");
-
 // Well-formed UTF-8 (no overlong forms, no surrogates, nothing past 10FFFFh).
 bool utf8_q(const u8* s, std::size_t n) {
   std::size_t i = 0;
@@ -69,7 +67,7 @@ bool local_context_q(addr_t ctx) { return ctx != 0 && ctx != context::global(); 
 
 void Reader::bad() const {
   const Cell at{TYPE_INTEGER, 0, static_cast<u32>(p_ - base_ + 1), 0};
-  fire(ErrorCategory::script, kInvalidRecord, &at);
+  fire(ErrorCategory::script, script_error::zb_invalid_record, &at);
 }
 
 void Reader::need(std::size_t n) const {

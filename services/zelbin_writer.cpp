@@ -18,8 +18,6 @@ namespace zel::zelbin {
 
 namespace {
 
-constexpr int kNoCodec = detail::id(ErrorCategory::access, "no-codec");
-
 void put_varint(Bytes& out, u32 v) {
   while (v >= 0x80) {
     out.push_back(static_cast<u8>(v | 0x80));
@@ -84,7 +82,7 @@ void Writer::value(const Cell* c) {
 
 void Writer::refuse(const Cell* c) {
   const Cell v = *c;
-  fire(ErrorCategory::access, kNoCodec, &v);
+  fire(ErrorCategory::access, access_error::no_codec, &v);
 }
 
 const Writer::Path* Writer::enter(addr_t node) {

@@ -44,9 +44,9 @@ Cell type_value(const Cell* word) {
 
 Cell typeset_of(Cell* types) {
   Cell made{TYPE_TYPESET, 0, 0, 0};
-  const i32 n = block::zs_length_q(types);
+  const i32 n = block::length_from_head(types);
   for (i32 i = 0; i < n; ++i) {
-    const Cell* c = block::zs_head(types) + i;
+    const Cell* c = block::head_cell(types) + i;
     if (!word_q(c)) malformed(c);
     const Cell v = type_value(c);
     typeset::add(&made, &v);
@@ -60,15 +60,15 @@ void bind_global(Cell word, const Cell& value) {
 }
 
 void define_typesets(Cell* source) {
-  const i32 n = block::zs_length_q(source);
+  const i32 n = block::length_from_head(source);
   if (n % 2 != 0) malformed(source);
   for (i32 i = 0; i < n; i += 2) {
-    Cell* name = block::zs_head(source) + i;
+    Cell* name = block::head_cell(source) + i;
     Cell types = name[1];
     if (!word_q(name) || type_of(&types) != TYPE_BLOCK) malformed(name);
     CellRoot keep(types);
     const Cell made = typeset_of(&types);
-    bind_global(*(block::zs_head(source) + i), made);
+    bind_global(*(block::head_cell(source) + i), made);
   }
 }
 
@@ -79,10 +79,10 @@ void check_native_index(const Cell* name, i32 index) {
 }
 
 void define_functions(Cell* source, u32 type) {
-  const i32 n = block::zs_length_q(source);
+  const i32 n = block::length_from_head(source);
   if (n % 3 != 0) malformed(source);
   for (i32 i = 0; i < n; i += 3) {
-    Cell* name = block::zs_head(source) + i;
+    Cell* name = block::head_cell(source) + i;
     if (!word_q(name) || type_of(name + 1) != TYPE_INTEGER || type_of(name + 2) != TYPE_BLOCK) {
       malformed(name);
     }
@@ -98,7 +98,7 @@ void define_functions(Cell* source, u32 type) {
     block::append_cell(made_spec, &name[1]);
     Cell* value = native::make(nullptr, made_spec, static_cast<i32>(type));
     native_shape::record(value);
-    bind_global(*(block::zs_head(source) + i), *value);
+    bind_global(*(block::head_cell(source) + i), *value);
     stack::pop(2);
   }
 }

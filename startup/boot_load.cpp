@@ -37,8 +37,8 @@ Cell* push_text(const unsigned char* text, unsigned size) {
 }
 
 void skip_header(Cell* script) {
-  if (block::zs_length_q(script) < 2) return;
-  const Cell* head = block::zs_head(script);
+  if (block::length_from_head(script) < 2) return;
+  const Cell* head = block::head_cell(script);
   if (type_of(head) != TYPE_WORD || type_of(head + 1) != TYPE_BLOCK) return;
   i32 length = 0;
   const char* name = symbol_table::name(static_cast<i32>(head->data2), &length);

@@ -34,9 +34,9 @@ void find_flag_q() {
   if (type_of(&facet) == TYPE_WORD) return answer(same_symbol_q(&facet, flag));
   if (type_of(&facet) != TYPE_BLOCK) return answer(false);
   const i32 head = static_cast<i32>(facet.data1);
-  const i32 n = block::zs_length_q(&facet);
+  const i32 n = block::length_from_head(&facet);
   for (i32 i = 0; i < n; ++i) {
-    const Cell* v = block::zs_abs_at(&facet, head + i);
+    const Cell* v = block::abs_cell_at(&facet, head + i);
     const u32 t = type_of(v);
     if ((t == TYPE_WORD || t == TYPE_LIT_WORD) && same_symbol_q(v, flag)) return answer(true);
   }

@@ -82,9 +82,9 @@ std::string current_dir() {
 // The absolute OS paths of a block of file! and string! values (as local paths); false when
 // one names no path. A value of another type raises `invalid-arg` with that value.
 bool file_paths(Cell* block, std::vector<std::string>& paths) {
-  const i32 n = block::zs_length_q(block);
+  const i32 n = block::length_from_head(block);
   for (i32 i = 0; i < n; ++i) {
-    Cell* f = block::zs_head(block) + i;
+    Cell* f = block::head_cell(block) + i;
     const u32 type = type_of(f);
     if (type != TYPE_FILE && type != TYPE_STRING) series_errors::invalid_arg(stack::push(f));
     std::optional<std::string> os = type == TYPE_FILE ? file::to_os_path(f)
@@ -119,11 +119,9 @@ void write_clipboard() {
   }
 }
 
-inline constexpr int kCannotOpen = detail::id(ErrorCategory::access, "cannot-open");
-
 std::string formed(Cell* value) {
   Cell* out = stack::alloc_slot();
-  string::zs_make_at(out, 16);
+  string::make_at(out, 16);
   actions::form(value, out, nullptr, INT32_MAX);
   std::string text = string_utf8::of(out);
   stack::pop(1);
@@ -139,7 +137,7 @@ void write_stdout() {
     default: bytes = formed(data); break;
   }
   if (simple_io::write_file(simple_io::WriteTarget{}, bytes, false) != simple_io::IoStatus::ok) {
-    fire(ErrorCategory::access, kCannotOpen, &constants::none_value);
+    fire(ErrorCategory::access, access_error::cannot_open, &constants::none_value);
   }
   stack::set_last(&constants::unset_value);
 }

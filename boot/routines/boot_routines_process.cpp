@@ -76,7 +76,7 @@ void set_slot_quiet() {
   Cell* series = arg(0);
   const u32 t = type_of(series);
   if (t != TYPE_BLOCK && t != TYPE_PAREN && !block::path_q(t)) refuse_arg(series, "series");
-  if (!block::zs_tail_q(series)) *block::zs_head(series) = *arg(1);
+  if (!block::at_tail_q(series)) *block::head_cell(series) = *arg(1);
   stack::set_last(&constants::unset_value);
 }
 

@@ -17,23 +17,21 @@ namespace zel::routines {
 
 namespace {
 
-inline constexpr int kCannotOpen = detail::id(ErrorCategory::access, "cannot-open");
-inline constexpr int kNoCreate = detail::id(ErrorCategory::access, "no-create");
-
 void get_current_dir() { stack::set_last(file::get_current_dir()); }
 
 void set_current_dir() {
   Cell* path = stack::arguments();
   const std::optional<std::string> os = file::to_os_path(path);
   if (!os || os->empty() || !platform::set_current_dir(os->c_str())) {
-    fire(ErrorCategory::access, kCannotOpen, path);
+    fire(ErrorCategory::access, access_error::cannot_open, path);
   }
   stack::set_last(&constants::unset_value);
 }
 
 void create_dir() {
   Cell* path = stack::arguments();
-  if (!simple_io::make_dir(string_utf8::of(path))) fire(ErrorCategory::access, kNoCreate, path);
+  if (!simple_io::make_dir(string_utf8::of(path)))
+    fire(ErrorCategory::access, access_error::no_create, path);
   stack::set_last(&constants::unset_value);
 }
 

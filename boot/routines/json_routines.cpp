@@ -47,7 +47,7 @@ u32 simple_escape(u32 c) {
 
 void json_unescape() {
   Cell* text = stack::arguments();
-  string::zs_head(text);  // clamps the head to the tail
+  string::head_address(text);  // clamps the head to the tail
   const i32 length = string::abs_length_q(text);
   i32 read = static_cast<i32>(text->data1);
   i32 write = read;

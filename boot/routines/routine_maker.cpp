@@ -25,12 +25,10 @@ constexpr std::string_view kMakerSpec =
     "[\"Makes a routine from native code (only while the system starts)\" "
     "spec [block!] body [block!]]";
 
-inline constexpr int kRoutines = detail::internal("routines");
-
 // The registry index named by a body block of one word; an unknown name is a boot fault.
 i32 code_index(Cell* body) {
-  const Cell* head = block::zs_head(body);
-  if (block::zs_length_q(body) != 1 || type_of(head) != TYPE_WORD) {
+  const Cell* head = block::head_cell(body);
+  if (block::length_from_head(body) != 1 || type_of(head) != TYPE_WORD) {
     fire(ErrorCategory::script, script_error::invalid_arg, body);
   }
   i32 length = 0;
@@ -41,7 +39,7 @@ i32 code_index(Cell* body) {
 }
 
 void make_routine() {
-  if (!booting) fire(ErrorCategory::internal, kRoutines);
+  if (!booting) fire(ErrorCategory::internal, internal_error::routines);
   Cell* args = stack::arguments();
   const i32 index = code_index(args + 1);
   stack::set_last(routine::push(args, args + 1, index, -1, false));
@@ -58,7 +56,7 @@ void install_maker() {
   Cell* spec = stack::push(&constants::unset_value);
   lexer::scan(spec, reinterpret_cast<const u8*>(kMakerSpec.data()),
               static_cast<u32>(kMakerSpec.size()), lexer::ScanOptions{}, nullptr);
-  *spec = *block::zs_head(spec);  // the text loads as a block holding the spec block
+  *spec = *block::head_cell(spec);  // the text loads as a block holding the spec block
   Cell* maker = routine::push(spec, nullptr, find(kMaker[0].name), -1, false);
   Cell word = word::load("routine");
   context::set(&word, maker);

@@ -15,14 +15,13 @@ namespace zel::routines {
 
 namespace {
 
-inline constexpr int kNoCreate = detail::id(ErrorCategory::access, "no-create");
-
 Cell* arg(i32 i) { return stack::arguments() + i; }
 
 void make_private_dir() {
   Cell* path = arg(0);
   const std::optional<std::string> os = file::to_os_path(path);
-  if (!os || !platform::make_private_dirs(*os)) fire(ErrorCategory::access, kNoCreate, path);
+  if (!os || !platform::make_private_dirs(*os))
+    fire(ErrorCategory::access, access_error::no_create, path);
   stack::set_last(&constants::unset_value);
 }
 

@@ -22,12 +22,8 @@ void zelbin_encode() {
 void zelbin_decode() {
   Cell* payload = stack::arguments();
   switch (type_of(payload)) {
-    case TYPE_FILE:
-      stack::set_last(file::read(payload, nullptr, nullptr, true, false, false, nullptr));
-      break;
-    case TYPE_URL:
-      stack::set_last(url_io::read(payload, nullptr, nullptr, true, false, false, nullptr));
-      break;
+    case TYPE_FILE: stack::set_last(file::read(payload, ReadArgs{.binary = true})); break;
+    case TYPE_URL: stack::set_last(url_io::read(payload, ReadArgs{.binary = true})); break;
     default: break;
   }
   stack::set_last(zelbin::push_decoded(stack::arguments()));

@@ -29,16 +29,16 @@ void write_definitions(zelbin::Writer& writer) {
   for (int i = 0; i < boot_sources::kDefinitionCount; ++i) {
     const boot_sources::Source& source = boot_sources::kDefinitions[i];
     Cell* block = boot_load::push_source(source);
-    const i32 n = block::zs_length_q(block);
+    const i32 n = block::length_from_head(block);
     if (std::strcmp(source.name, "typesets.zel") == 0) {
       for (i32 k = 0; k + 1 < n; k += 2) {
-        const Cell* name = block::zs_head(block) + k;
+        const Cell* name = block::head_cell(block) + k;
         writer.boot_set(name, context::get_address(name));
       }
     } else {
       const bool natives = std::strcmp(source.name, "natives.zel") == 0;
       for (i32 k = 0; k + 2 < n; k += 3) {
-        const Cell* name = block::zs_head(block) + k;
+        const Cell* name = block::head_cell(block) + k;
         const u32 index = name[1].data2;
         // A native no module supplies is left unbound, as the text loader leaves it.
         if (natives && natives::entry(static_cast<i32>(index)) == &natives::unavailable) continue;

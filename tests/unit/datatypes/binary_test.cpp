@@ -20,8 +20,8 @@ class BinaryTest : public Values {
     return binary::load(bytes.data(), static_cast<i32>(bytes.size()));
   }
   static Bytes bytes_of(Cell value) {
-    const u8* head = arena::at(binary::zs_head(&value));
-    return Bytes(head, head + binary::zs_length_q(&value));
+    const u8* head = arena::at(binary::head_address(&value));
+    return Bytes(head, head + binary::length_from_head(&value));
   }
   static Bytes whole(Cell value) {
     value.data1 = 0;
@@ -237,15 +237,15 @@ TEST_F(BinaryTest, TrimHeadTailAllAndWith) {
   };
   for (const Case& c : cases) {
     Cell* b = bin(c.input);
-    actions::trim(b, c.head, c.tail, false, false, c.all, nullptr);
+    actions::trim(b, TrimArgs{.head = c.head, .tail = c.tail, .all = c.all});
     EXPECT_EQ(bytes_of(*b), c.expected);
   }
   Cell* b = bin({'a', 'b', 'c', 'a'});
   Cell* with = str("a");
-  actions::trim(b, false, false, false, false, false, with);
+  actions::trim(b, TrimArgs{.with = with});
   EXPECT_EQ(bytes_of(*b), (Bytes{'b', 'c'}));
-  EXPECT_TRUE(raises([&] { actions::trim(b, false, false, true, false, false, nullptr); },
-                     ErrorCategory::internal, internal_error::not_done));
+  EXPECT_TRUE(raises([&] { actions::trim(b, TrimArgs{.auto_ = true}); }, ErrorCategory::internal,
+                     internal_error::not_done));
 }
 
 TEST_F(BinaryTest, BitwiseActionsAndComplement) {
@@ -272,22 +272,22 @@ TEST_F(BinaryTest, ByteSeriesRoutines) {
   Cell* b = stack::alloc_slot();
   binary::make_at(b, 0);
   const u8 data[] = {1, 2, 3};
-  binary::zs_append(b, data, 3);
-  binary::zs_insert(b, 1, data, 2);
+  binary::append_bytes(b, data, 3);
+  binary::insert_bytes(b, 1, data, 2);
   EXPECT_EQ(bytes_of(*b), (Bytes{1, 1, 2, 2, 3}));
   Bytes many(100, 9);
-  binary::zs_append(b, many.data(), 100);
-  EXPECT_EQ(binary::zs_length_q(b), 105);
-  EXPECT_EQ(binary::zs_abs_at(b, 104), 9);
+  binary::append_bytes(b, many.data(), 100);
+  EXPECT_EQ(binary::length_from_head(b), 105);
+  EXPECT_EQ(binary::abs_byte_at(b, 104), 9);
   b->data1 = 500;
-  EXPECT_EQ(binary::zs_length_q(b), 0);
+  EXPECT_EQ(binary::length_from_head(b), 0);
   EXPECT_EQ(b->data1, 105u);
 }
 
 // The part budget: output stops after the byte that spends it, without the closing brace.
 TEST_F(BinaryTest, MoldStopsWhenThePartBudgetIsSpent) {
   Cell* value = bin({1, 2, 3});
-  Cell* out = string::zs_make_at(stack::alloc_slot(), 16);
+  Cell* out = string::make_at(stack::alloc_slot(), 16);
   Cell* part = stack::push(&constants_part);
   const i32 left = actions::mold(value, out, false, false, false, part, 5, 0);
   EXPECT_EQ(text(*out), "#{0102");

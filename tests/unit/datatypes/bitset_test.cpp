@@ -78,12 +78,8 @@ TEST_F(BitsetTest, PickAndFindFollowTheComplement) {
 
   Cell* a = make(*str("a"));
   Cell* both = str("ab");
-  EXPECT_EQ(type_of(actions::find(a, both, nullptr, false, false, false, false, nullptr, nullptr,
-                                  false, false, false, false)),
-            TYPE_NONE);
-  EXPECT_EQ(type_of(actions::find(ab, both, nullptr, false, false, false, false, nullptr, nullptr,
-                                  false, false, false, false)),
-            TYPE_LOGIC);
+  EXPECT_EQ(type_of(actions::find(a, both, FindArgs{})), TYPE_NONE);
+  EXPECT_EQ(type_of(actions::find(ab, both, FindArgs{})), TYPE_LOGIC);
 }
 
 TEST_F(BitsetTest, AppendGrowsUnlessComplemented) {

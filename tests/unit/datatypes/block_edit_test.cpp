@@ -71,8 +71,8 @@ TEST_F(BlockEditTest, InsertItselfAndGrowth) {
   for (int i = 0; i < 200; ++i) {
     run({*big, integer(i)}, [] { actions::insert_star(kNo, kNo, kNo); });
   }
-  EXPECT_EQ(block::zs_length_q(big), 200);
-  EXPECT_EQ(mold(*block::zs_abs_at(big, 0)), "199");
+  EXPECT_EQ(block::length_from_head(big), 200);
+  EXPECT_EQ(mold(*block::abs_cell_at(big, 0)), "199");
 }
 
 TEST_F(BlockEditTest, Change) {
@@ -134,7 +134,7 @@ TEST_F(BlockEditTest, Take) {
   EXPECT_EQ(whole(*f), "[3]");
   EXPECT_EQ(mold(run({*build("")}, [] { actions::take_star(kNo, kNo, kNo); })), "none");
   Cell* nested = build("[1]");
-  const Cell shared = *block::zs_abs_at(nested, 0);
+  const Cell shared = *block::abs_cell_at(nested, 0);
   const Cell deep = run({*nested}, [] { actions::take_star(kNo, 1, kNo); });
   EXPECT_EQ(mold(deep), "[1]");
   EXPECT_NE(deep.data2, shared.data2);
@@ -154,14 +154,14 @@ TEST_F(BlockEditTest, SwapTrimAndCopy) {
   Cell* src = build("1 \"a\" [2]");
   const Cell typed = run({*src, type_value(TYPE_STRING)}, [] { actions::copy_star(kNo, kNo, 1); });
   EXPECT_EQ(mold(typed), "[1 \"a\" [2]]");
-  EXPECT_NE(block::zs_abs_at(&typed, 1)->data2, block::zs_abs_at(src, 1)->data2);
-  EXPECT_EQ(block::zs_abs_at(&typed, 2)->data2, block::zs_abs_at(src, 2)->data2);
+  EXPECT_NE(block::abs_cell_at(&typed, 1)->data2, block::abs_cell_at(src, 1)->data2);
+  EXPECT_EQ(block::abs_cell_at(&typed, 2)->data2, block::abs_cell_at(src, 2)->data2);
   const Cell deep = run({*src}, [] { actions::copy_star(kNo, 1, kNo); });
-  EXPECT_NE(block::zs_abs_at(&deep, 2)->data2, block::zs_abs_at(src, 2)->data2);
+  EXPECT_NE(block::abs_cell_at(&deep, 2)->data2, block::abs_cell_at(src, 2)->data2);
   Cell* self = build("1");
   block::append_cell(self, self);
   EXPECT_TRUE(raises([&] { run({*self}, [] { actions::copy_star(kNo, 1, kNo); }); },
-                     ErrorCategory::internal, 9));
+                     ErrorCategory::internal, internal_error::no_cycle));
 }
 
 TEST_F(BlockEditTest, RemoveReverseAndMove) {
@@ -203,15 +203,18 @@ TEST_F(BlockEditTest, RemoveReverseAndMove) {
   run({*from, *to, integer(2)}, [] { actions::move_star(2); });
   EXPECT_EQ(mold(*from), "[3]");
   EXPECT_EQ(mold(*to), "[1 2 9]");
-  EXPECT_TRUE(raises([&] { run({*from, *str("x"), integer(2)}, [] { actions::move_star(2); }); },
-                     ErrorCategory::script, 60));
+  EXPECT_TRUE(raises(
+      [&] {
+        run({*from, *str("x"), integer(2)}, [] { actions::move_star(2); });
+      },
+      ErrorCategory::script, script_error::move_bad));
 }
 
 TEST_F(BlockEditTest, RandomShufflesPicksAndSeeds) {
   Cell* s = build("1 2 3 4 5 6 7 8");
   run({*s}, [] { actions::random_star(kNo, kNo, kNo); });
   std::vector<i32> seen;
-  for (i32 i = 0; i < 8; ++i) seen.push_back(static_cast<i32>(block::zs_abs_at(s, i)->data2));
+  for (i32 i = 0; i < 8; ++i) seen.push_back(static_cast<i32>(block::abs_cell_at(s, i)->data2));
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<i32>{1, 2, 3, 4, 5, 6, 7, 8}));
   const Cell picked = run({*s}, [] { actions::random_star(kNo, kNo, 1); });

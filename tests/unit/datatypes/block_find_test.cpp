@@ -103,7 +103,7 @@ TEST_F(BlockFindTest, FindRefinements) {
   }
 }
 
-i32 length(Cell c) { return block::zs_length_q(&c); }
+i32 length(Cell c) { return block::length_from_head(&c); }
 
 TEST_F(BlockFindTest, FindByTypeUnlessOnly) {
   EXPECT_EQ(mold(run_find(*build("1 \"a\" 2"), type_value(TYPE_STRING), "")), "[\"a\" 2]");

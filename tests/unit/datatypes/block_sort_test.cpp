@@ -66,7 +66,7 @@ TEST_F(BlockSortTest, Refinements) {
   };
   for (const Case& c : cases) {
     Cell* s = build(c.call.series);
-    if (c.call.series[0] == '(') s = stack::push(block::zs_abs_at(s, 0));
+    if (c.call.series[0] == '(') s = stack::push(block::abs_cell_at(s, 0));
     try {
       sort_block(s, c.call);
     } catch (const FiredError& e) {
@@ -101,7 +101,8 @@ TEST_F(BlockSortTest, RefinementErrors) {
                      script_error::invalid_refine_arg));
   SortCall all{""};
   all.all = true;
-  EXPECT_TRUE(raises([&] { sort_block(build("1 2"), all); }, ErrorCategory::script, 27));
+  EXPECT_TRUE(raises([&] { sort_block(build("1 2"), all); }, ErrorCategory::script,
+                     script_error::bad_refines));
   SortCall offset{""};
   offset.skip = 1;
   offset.compare = integer(2);
@@ -109,7 +110,8 @@ TEST_F(BlockSortTest, RefinementErrors) {
                      script_error::out_of_range));
   SortCall no_skip{""};
   no_skip.compare = integer(1);
-  EXPECT_TRUE(raises([&] { sort_block(s, no_skip); }, ErrorCategory::script, 27));
+  EXPECT_TRUE(
+      raises([&] { sort_block(s, no_skip); }, ErrorCategory::script, script_error::bad_refines));
   SortCall bad{""};
   bad.compare = *str("x");
   EXPECT_TRUE(raises([&] { sort_block(s, bad); }, ErrorCategory::script,
@@ -135,8 +137,9 @@ TEST_F(BlockSortTest, StableSortMatchesStdStableSort) {
     c.stable = true;
     sort_block(s, c);
     for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(zel::integer::get(block::zs_abs_at(s, 2 * i)), records[i].first);
-      ASSERT_EQ(zel::integer::get(block::zs_abs_at(s, 2 * i + 1)), records[i].second) << "n " << n;
+      ASSERT_EQ(zel::integer::get(block::abs_cell_at(s, 2 * i)), records[i].first);
+      ASSERT_EQ(zel::integer::get(block::abs_cell_at(s, 2 * i + 1)), records[i].second)
+          << "n " << n;
     }
   }
 }
@@ -194,7 +197,7 @@ TEST_F(BlockSortTest, ComparatorSeesWholeRecordsWithAll) {
   // the comparator orders by the second element.
   sort_callback::set_caller([](Cell*, Cell* first, Cell* second) {
     if (type_of(first) == TYPE_BLOCK) {
-      answer = logic(block::zs_abs_at(first, 1)->data2 < block::zs_abs_at(second, 1)->data2);
+      answer = logic(block::abs_cell_at(first, 1)->data2 < block::abs_cell_at(second, 1)->data2);
     } else {
       answer = logic(string::char_at(first, 1) < string::char_at(second, 1));
     }
@@ -226,7 +229,7 @@ TEST_F(BlockSortTest, AllocatingComparatorSortsAPermutation) {
   SortCall c{""};
   c.compare = comparator(2);
   sort_block(s, c);
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(zel::integer::get(block::zs_abs_at(s, i)), expected[i]);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(zel::integer::get(block::abs_cell_at(s, i)), expected[i]);
 }
 
 TEST_F(BlockSortTest, SignOfComparatorResults) {

@@ -63,7 +63,7 @@ TEST_F(BlockTest, MakeAndTo) {
   const Cell proto = type_value(TYPE_BLOCK);
   const Cell made = call({proto, integer(10)}, [] { actions::make_star(); });
   EXPECT_EQ(type_of(&made), TYPE_BLOCK);
-  EXPECT_EQ(block::zs_length_q(&made), 0);
+  EXPECT_EQ(block::length_from_head(&made), 0);
   EXPECT_EQ(mold(call({proto, integer(5)}, [] { actions::to_star(); })), "[5]");
   const Cell copy =
       call({proto, *blk({integer(1), integer(2)}, TYPE_PAREN)}, [] { actions::to_star(); });
@@ -169,11 +169,11 @@ TEST_F(BlockTest, AppendChecksItsPartBeforeDispatch) {
 TEST_F(BlockTest, StorageHelpers) {
   Cell* b = blk({integer(1), integer(2)});
   b->data1 = 5;
-  EXPECT_EQ(block::zs_head(b), block::zs_tail(b));
+  EXPECT_EQ(block::head_cell(b), block::tail_cell(b));
   EXPECT_EQ(b->data1, 2u);
   b->data1 = 5;
-  EXPECT_FALSE(block::zs_tail_q(b));
-  EXPECT_EQ(block::zs_length_q(b), -3);
+  EXPECT_FALSE(block::at_tail_q(b));
+  EXPECT_EQ(block::length_from_head(b), -3);
   b->data1 = 0;
   const Cell x = integer(7);
   block::insert_value(b, &x, true, false);
@@ -182,7 +182,7 @@ TEST_F(BlockTest, StorageHelpers) {
   EXPECT_EQ(mold(*b), "[7 1 2]");
   Cell* nested = blk({integer(1), *blk({integer(2)})});
   Cell* deep = block::copy_cells(nested, true, false);
-  block::zs_abs_at(block::zs_abs_at(deep, 1), 0)->data2 = 99;
+  block::abs_cell_at(block::abs_cell_at(deep, 1), 0)->data2 = 99;
   EXPECT_EQ(mold(*nested), "[1 [2]]");
   EXPECT_EQ(mold(*deep), "[1 [99]]");
   EXPECT_EQ(block::push_only_star(0)->header, static_cast<u32>(TYPE_BLOCK));
@@ -218,9 +218,9 @@ TEST_F(BlockTest, CopyTypedSeriesCopiesOnlyTheKind) {
   Cell* b = blk({*inner, *text_value, integer(2)});
   Cell kind = type_value(TYPE_STRING);
   block::copy_typed_series(b, 0, 3, 1, false, &kind);
-  EXPECT_EQ(block::zs_abs_at(b, 0)->data2, inner->data2);
-  EXPECT_NE(block::zs_abs_at(b, 1)->data2, text_value->data2);
-  EXPECT_EQ(text(*block::zs_abs_at(b, 1)), "t");
+  EXPECT_EQ(block::abs_cell_at(b, 0)->data2, inner->data2);
+  EXPECT_NE(block::abs_cell_at(b, 1)->data2, text_value->data2);
+  EXPECT_EQ(text(*block::abs_cell_at(b, 1)), "t");
 }
 
 TEST_F(BlockTest, PathPushersRetypeAndPush) {

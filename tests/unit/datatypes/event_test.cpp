@@ -13,7 +13,7 @@ class Events : public Words {
  protected:
   // Field `field` of a backend event of `type` with `flags` over `record`.
   Cell field(i32 type, u32 record, u32 flags, i32 field) {
-    const Cell e = *event::push_backend(type, record, flags);
+    const Cell e{TYPE_EVENT, static_cast<u32>(type), record, flags};
     return *event::push_field(&e, field);
   }
   std::string word_name(const Cell& w) {

@@ -79,16 +79,17 @@ TEST_F(FileIoTest, DirectoriesDeleteAndRename) {
 }
 
 TEST_F(FileIoTest, Errors) {
-  EXPECT_TRUE(raises([&] { call({path("none.txt")}, [] {
-                       actions::read_star(kNo, kNo, kNo, kNo, kNo, kNo); }); },
-                     ErrorCategory::access, 2));
+  EXPECT_TRUE(raises(
+      [&] { call({path("none.txt")}, [] { actions::read_star(kNo, kNo, kNo, kNo, kNo, kNo); }); },
+      ErrorCategory::access, access_error::cannot_open));
   EXPECT_TRUE(raises([&] { call({path("a.txt"), type_value(TYPE_STRING)}, [] {
                        actions::read_star(kNo, kNo, kNo, kNo, kNo, 1); }); },
                      ErrorCategory::internal, internal_error::not_done));
   EXPECT_TRUE(raises([&] { call({path("a.txt"), *str("x"), *build("")}, [] {
                        actions::write_star(kNo, kNo, kNo, kNo, kNo, kNo, 2, kNo); }); },
                      ErrorCategory::internal, internal_error::not_done));
-  EXPECT_TRUE(raises([&] { write(path("sub/x/y.txt"), *str("x")); }, ErrorCategory::access, 2));
+  EXPECT_TRUE(raises([&] { write(path("sub/x/y.txt"), *str("x")); }, ErrorCategory::access,
+                     access_error::cannot_open));
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(FunctionTest, MakeMoldCompareReflect) {
   EXPECT_EQ(mold(*fn), "func [a][a + 1]");
   EXPECT_EQ(form(*fn), "?function?");
   // the body copy is bound to the function's context
-  const Cell* a = block::zs_head(function::more(fn, function::BODY));
+  const Cell* a = block::head_cell(function::more(fn, function::BODY));
   EXPECT_EQ(a->data1, fn->data1);
   EXPECT_EQ(a->data3, 0u);
   Cell copy = *fn;

@@ -30,10 +30,10 @@ class HashTest : public Values {
     return make(*b);
   }
   static i32 linear_find(Cell* h, i32 wanted) {
-    const i32 n = block::zs_length_q(h);
+    const i32 n = block::length_from_head(h);
     const i32 head = static_cast<i32>(h->data1);
     for (i32 i = 0; i < n; ++i) {
-      const Cell* c = block::zs_abs_at(h, head + i);
+      const Cell* c = block::abs_cell_at(h, head + i);
       if (type_of(c) == TYPE_INTEGER && static_cast<i32>(c->data2) == wanted) return head + i;
     }
     return -1;
@@ -66,7 +66,7 @@ class HashTest : public Values {
 TEST_F(HashTest, MakeKeepsDuplicatesAndMolds) {
   Cell* h = make(*blk({character('a'), character('a')}));
   EXPECT_EQ(type_of(h), TYPE_HASH);
-  EXPECT_EQ(block::zs_length_q(h), 2);
+  EXPECT_EQ(block::length_from_head(h), 2);
   Cell* nums = ints({1, 2});
   EXPECT_EQ(mold(*nums), "make hash! [1 2]");
   EXPECT_EQ(mold(*nums, true), "1 2");
@@ -107,7 +107,7 @@ TEST_F(HashTest, FindAfterEditsMatchesALinearSearch) {
   for (int i = 0; i < 40; ++i) start.push_back(static_cast<i32>(rng() % 12));
   Cell* h = ints(start);
   for (int step = 0; step < 300; ++step) {
-    const i32 n = block::zs_length_q(h);
+    const i32 n = block::length_from_head(h);
     const u32 pick = rng() % 3;
     if (n > 0 && pick == 0) {
       const i32 at = static_cast<i32>(rng() % static_cast<u32>(n));
@@ -115,13 +115,13 @@ TEST_F(HashTest, FindAfterEditsMatchesALinearSearch) {
       remove_cells(h, at, count);
     } else if (n > 0 && pick == 1) {
       const i32 at = static_cast<i32>(rng() % static_cast<u32>(n));
-      block::zs_abs_at(h, at)->data2 = rng() % 12;
+      block::abs_cell_at(h, at)->data2 = rng() % 12;
       hash::index_changed(h, at, 1);
     } else {
       insert_cell(h, static_cast<i32>(rng() % static_cast<u32>(n + 1)),
                   static_cast<i32>(rng() % 12));
     }
-    h->data1 = static_cast<u32>(block::zs_length_q(h) == 0 ? 0 : rng() % 3);
+    h->data1 = static_cast<u32>(block::length_from_head(h) == 0 ? 0 : rng() % 3);
     for (i32 v = 0; v < 12; ++v)
       ASSERT_EQ(hashed_find(h, v), linear_find(h, v)) << step << " " << v;
     h->data1 = 0;

@@ -50,7 +50,7 @@ TEST_F(Image, DeletedPixelsAreBadMedia) {
       ADD_FAILURE() << source << " read deleted pixels";
     } catch (const FiredError& e) {
       EXPECT_EQ(e.category, ErrorCategory::access) << source;
-      EXPECT_EQ(e.id, detail::id(ErrorCategory::access, "bad-media")) << source;
+      EXPECT_EQ(e.id, access_error::bad_media) << source;
     }
   }
 }
@@ -63,9 +63,9 @@ TEST_F(Image, PixelsFromMemoryAreCopied) {
   image::make_at(&made, image::make_from_memory(3, 2, 0, memory), 3, 2);
   memory[0] = 99;
   const Cell* argb = image::extract_data(&made, image::argb_mode);
-  ASSERT_EQ(binary::zs_length_q(const_cast<Cell*>(argb)), 24);
-  EXPECT_EQ(*arena::at(binary::zs_head(const_cast<Cell*>(argb))), 0);
-  EXPECT_EQ(*(arena::at(binary::zs_head(const_cast<Cell*>(argb))) + 23), 23);
+  ASSERT_EQ(binary::length_from_head(const_cast<Cell*>(argb)), 24);
+  EXPECT_EQ(*arena::at(binary::head_address(const_cast<Cell*>(argb))), 0);
+  EXPECT_EQ(*(arena::at(binary::head_address(const_cast<Cell*>(argb))) + 23), 23);
 }
 
 TEST_F(Image, ResizingSamplesTheNearestPixel) {

@@ -58,9 +58,7 @@ TEST_F(MapTest, RemovedKeyRevivesAtItsOldPlace) {
   EXPECT_EQ(order(*m), (std::vector<std::string>{"1=10", "3=30"}));
   EXPECT_EQ(mold(*m, false, false, true), "#[1 10 3 30]");
   Cell two = integer(2);
-  EXPECT_EQ(type_of(actions::select(m, &two, nullptr, false, false, false, false, nullptr, nullptr,
-                                    false, false)),
-            TYPE_NONE);
+  EXPECT_EQ(type_of(actions::select(m, &two, FindArgs{})), TYPE_NONE);
   put(m, integer(2), integer(22));
   EXPECT_EQ(actions::length_q(m), 3);
   EXPECT_EQ(order(*m), (std::vector<std::string>{"1=10", "2=22", "3=30"}));
@@ -78,8 +76,7 @@ TEST_F(MapTest, ClearStartsAgainAtTheBeginning) {
   EXPECT_EQ(actions::length_q(m), 1);
   EXPECT_EQ(order(*m), (std::vector<std::string>{"#\"x\"=5"}));
   Cell x = character('x');
-  const Cell* found = actions::find(m, &x, nullptr, false, false, false, false, nullptr, nullptr,
-                                    false, false, false, false);
+  const Cell* found = actions::find(m, &x, FindArgs{});
   EXPECT_EQ(type_of(found), TYPE_CHAR);
 }
 
@@ -109,8 +106,8 @@ TEST_F(MapTest, KeysAreNormalisedCopies) {
   string::append_char_to(source, '!');
   Cell words = *m;
   actions::reflect(&words, symbol_table::make("words", 5));
-  ASSERT_EQ(block::zs_length_q(&words), 1);
-  EXPECT_EQ(text(*block::zs_head(&words)), "key");
+  ASSERT_EQ(block::length_from_head(&words), 1);
+  EXPECT_EQ(text(*block::head_cell(&words)), "key");
 
   Cell w = word("alpha", TYPE_LIT_WORD);
   map::normalise_key(&w, nullptr);
@@ -143,9 +140,7 @@ TEST_F(MapTest, CopyIsIndependentAndEqual) {
   EXPECT_EQ(actions::length_q(c), 3);
   EXPECT_EQ(map::compare(m, c, actions::EQUAL), 1);
   Cell three = integer(3);
-  EXPECT_EQ(type_of(actions::select(m, &three, nullptr, false, false, false, false, nullptr,
-                                    nullptr, false, false)),
-            TYPE_NONE);
+  EXPECT_EQ(type_of(actions::select(m, &three, FindArgs{})), TYPE_NONE);
 }
 
 TEST_F(MapTest, EqualityIgnoresOrder) {

@@ -86,7 +86,7 @@ TEST_F(ObjectTest, PrototypesClassesAndCopies) {
   Cell mine = field(derived, "items");
   const Cell theirs = field(proto, "items");
   EXPECT_NE(mine.data2, theirs.data2);
-  EXPECT_EQ(block::zs_head(&mine)->data1, derived->data1);
+  EXPECT_EQ(block::head_cell(&mine)->data1, derived->data1);
   Cell* again = make_object({word("items", TYPE_SET_WORD), *blk({})});
   Cell* twice = make_object({word("items", TYPE_SET_WORD), *blk({})});
   EXPECT_NE(again->data2, twice->data2);
@@ -147,7 +147,7 @@ TEST_F(ObjectTest, OnDeepChangeHearsOwnedBlocksAndStrings) {
                          word("on-deep-change*", TYPE_SET_WORD), gw("deep")});
   Cell items = field(o, "items");
   const Cell text = field(o, "text");
-  const Cell nested = *(block::zs_head(&items) + 1);
+  const Cell nested = *(block::head_cell(&items) + 1);
   const struct {
     Cell target;
     const char* field;
@@ -219,9 +219,8 @@ TEST_F(ObjectTest, PathsSelectAndPut) {
                               false)->data2, 1u);
   EXPECT_EQ(a.data1, o->data1);  // the element is bound to the object
   Cell n = i(3);
-  EXPECT_TRUE(raises([&] { object::select(o, &n, nullptr, false, false, false, false, nullptr,
-                                          nullptr, false, false); },
-                     ErrorCategory::script, script_error::invalid_type));
+  EXPECT_TRUE(raises([&] { object::select(o, &n, FindArgs{}); }, ErrorCategory::script,
+                     script_error::invalid_type));
   Cell lit = word("a", TYPE_LIT_WORD);
   EXPECT_TRUE(raises([&] { object::put(o, &lit, &n, false); }, ErrorCategory::script,
                      script_error::invalid_key_type));

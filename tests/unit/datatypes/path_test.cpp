@@ -38,7 +38,7 @@ TEST_F(PathTest, Make) {
   for (i32 n : {3, 0}) {
     const Cell made = call({proto, integer(n)}, [] { actions::make_star(); });
     EXPECT_EQ(type_of(&made), TYPE_PATH);
-    EXPECT_EQ(block::zs_length_q(&made), 0);
+    EXPECT_EQ(block::length_from_head(&made), 0);
   }
   EXPECT_TRUE(raises([&] { call({proto, *str("a")}, [] { actions::make_star(); }); },
                      ErrorCategory::script, script_error::bad_make_arg));

@@ -39,6 +39,19 @@ TEST_F(RegistryTest, SecondRegistrationReplacesTheFirst) {
   EXPECT_EQ(datatype::row(TYPE_EVENT).add, datatype::row(TYPE_INTEGER).add);
 }
 
+TEST_F(RegistryTest, ASlotSetInheritsItsSlotsAndTheOwnEntriesGoOverIt) {
+  datatype::register_(
+      TYPE_EVENT, TYPE_STRING, "event!",
+      datatype::entries({{Slot::mold, &block::mold}, {Slot::find, datatype::absent}},
+                        datatype::kSeriesSubtypeSlots));
+  const ActionRow& row = datatype::row(TYPE_EVENT);
+  EXPECT_EQ(row.at, datatype::row(TYPE_STRING).at);  // in the set
+  EXPECT_EQ(row.mold, &block::mold);                 // its own
+  EXPECT_EQ(row.find, nullptr);                      // in the set, dropped
+  EXPECT_EQ(row.sort, nullptr);                      // not in the set
+  EXPECT_NE(datatype::row(TYPE_STRING).sort, nullptr);
+}
+
 TEST(RegistryDeathTest, WrongEntryCountEndsTheProcess) {
   const std::vector<datatype::Entry> short_list(61, datatype::absent);
   EXPECT_EXIT(datatype::register_(TYPE_EVENT, 0, "event!", short_list),

@@ -49,8 +49,11 @@ TEST_F(StringMakeTest, ToDecodesBinaries) {
   EXPECT_EQ(text(call({proto, good}, [] { actions::to_star(); })), "\xC3\xA9" "a");
   Cell bad = good;
   bad.data1 = 1;  // from the continuation byte A9h
-  EXPECT_TRUE(raises([&] { call({proto, bad}, [] { actions::to_star(); }); }, ErrorCategory::access,
-                     unicode::kInvalidUtf8Id));
+  EXPECT_TRUE(raises(
+      [&] {
+        call({proto, bad}, [] { actions::to_star(); });
+      },
+      ErrorCategory::access, access_error::invalid_utf8));
 }
 
 TEST_F(StringMakeTest, FindCharSkipFoldsCase) {

@@ -52,7 +52,7 @@ TEST_F(StringTest, WritingPastTheTailGrowsAndLeavesNoGarbage) {
 TEST_F(StringTest, HeadPastTheTailIsClamped) {
   Cell* s = str("abc");
   s->data1 = 10;
-  EXPECT_EQ(string::zs_length_q(s), 0);
+  EXPECT_EQ(string::length_from_head(s), 0);
   EXPECT_EQ(s->data1, 3u);
 }
 

@@ -36,18 +36,14 @@ class UrlPort : public Booted {
 
 TEST_F(UrlPort, ReadAndWriteGoThroughTheSchemePort) {
   eval(kSetup);
-  EXPECT_EQ(with_url("logged://example/a",
-                     [](Cell* u) {
-                       return url_port::read(u, nullptr, nullptr, false, false, false, nullptr);
-                     }),
+  EXPECT_EQ(with_url("logged://example/a", [](Cell* u) { return url_port::read(u, ReadArgs{}); }),
             "\"example\"");
   EXPECT_EQ(eval_mold("log"), "[open false copy none close]");
   eval("clear log");
   EXPECT_EQ(with_url("logged://example/a",
                      [](Cell* u) {
                        Cell data = Cell{TYPE_INTEGER, 0, 5, 0};
-                       return url_port::write(u, &data, false, false, false, false, nullptr,
-                                              nullptr, nullptr, nullptr);
+                       return url_port::write(u, &data, WriteArgs{});
                      }),
             "\"example\"");
   EXPECT_EQ(eval_mold("log"), "[open true insert 5 copy none close]");

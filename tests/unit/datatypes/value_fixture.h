@@ -99,7 +99,7 @@ inline std::string text(const Cell& s) {
   Cell v = s;
   const u32 unit = memory::unit_of(memory::series_of(v.data2));
   std::string out;
-  for (addr_t p = string::zs_head(&v); p < string::zs_tail(&v); p += unit) {
+  for (addr_t p = string::head_address(&v); p < string::tail_address(&v); p += unit) {
     append_utf8(out, string::get_char(p, unit));
   }
   return out;

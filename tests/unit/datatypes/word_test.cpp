@@ -68,12 +68,12 @@ TEST_F(WordTest, BindingIsDeepStopsOnCyclesAndLeavesOthers) {
   Cell* outer = blk({word("self"), word("self", TYPE_GET_WORD), *inner, global("b")});
   block::append_cell(inner, outer);  // inner holds outer, outer holds inner
   context::bind(outer, ctx, true);
-  const Cell* o = block::zs_abs_at(outer, 0);
+  const Cell* o = block::abs_cell_at(outer, 0);
   EXPECT_EQ(o[0].data1, ctx);
   EXPECT_EQ(static_cast<i32>(o[0].data3), -1);
   EXPECT_NE(o[1].data1, ctx);  // get-word self: not a field, binding unchanged
   EXPECT_EQ(o[3].data1, context::global());
-  const Cell* in = block::zs_abs_at(inner, 0);
+  const Cell* in = block::abs_cell_at(inner, 0);
   EXPECT_EQ(in[0].data1, ctx);
   EXPECT_EQ(in[0].data3, 0u);
   EXPECT_EQ(in[1].data1, 0u);

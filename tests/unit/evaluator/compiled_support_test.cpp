@@ -30,7 +30,7 @@ TEST_F(CompiledSupport, CallWithRefinementsPassesTruthyOnesAndClearsTheOthers) {
     stack::unwind();
     stack::pop(1);
     ASSERT_EQ(type_of(&r), TYPE_BLOCK);
-    EXPECT_EQ(block::zs_length_q(&r), c.length);
+    EXPECT_EQ(block::length_from_head(&r), c.length);
   }
 }
 
@@ -50,7 +50,7 @@ TEST_F(CompiledSupport, SwitchFindNeedsTheSameTypeAndSkipsBlockValues) {
   };
   Cell r = find(i(1), true, true);  // 1 matches the integer!, not 1.0: the next block is [20]
   ASSERT_EQ(type_of(&r), TYPE_BLOCK);
-  EXPECT_EQ(block::zs_head(&r)->data2, 20u);
+  EXPECT_EQ(block::head_cell(&r)->data2, 20u);
   r = find(i(9), true, false);  // a match on the last cell answers that cell
   EXPECT_EQ(r.data2, 9u);
   r = find(*code({i(1)}), true, true);

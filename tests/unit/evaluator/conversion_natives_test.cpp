@@ -10,8 +10,8 @@
 #include "datatypes/money.h"
 #include "datatypes/money_currencies.h"
 #include "datatypes/money_math.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/number_args.h"
+#include "runtime/fire.h"
 #include "services/lexer.h"
 
 namespace zel::test {
@@ -67,10 +67,16 @@ TEST_F(Conversions, MoneyNeedsAKnownCurrencyFirst) {
   EXPECT_EQ(type_of(&m), TYPE_MONEY);
   EXPECT_STREQ(money::currency_code(money::get_currency(m)), "USD");
   EXPECT_EQ(money::integer_of(&m), 10);
-  EXPECT_TRUE(raises([] { eval(code({w("as-money"), lw("nosuch"), i(1)})); },
-                     ErrorCategory::script, native_error::bad_denom));
-  EXPECT_TRUE(raises([] { eval(code({w("as-money"), lw("nosuch"), flt(HUGE_VAL)})); },
-                     ErrorCategory::script, native_error::bad_denom));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("as-money"), lw("nosuch"), i(1)}));
+      },
+      ErrorCategory::script, script_error::bad_denom));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("as-money"), lw("nosuch"), flt(HUGE_VAL)}));
+      },
+      ErrorCategory::script, script_error::bad_denom));
 }
 
 TEST_F(Conversions, TranscodeScansTypesWithoutLoading) {
@@ -91,8 +97,8 @@ TEST_F(Conversions, TranscodeScansTypesWithoutLoading) {
   // /next answers the source moved past the first value as the second cell
   const Cell next = eval(code({pth({w("transcode"), w("next")}), *str("1 [2]")}));
   ASSERT_EQ(type_of(&next), TYPE_BLOCK);
-  ASSERT_EQ(block::zs_length_q(&next), 2);
-  EXPECT_EQ(mold(*block::zs_abs_at(&next, 1)), "\" [2]\"");
+  ASSERT_EQ(block::length_from_head(&next), 2);
+  EXPECT_EQ(mold(*block::abs_cell_at(&next, 1)), "\" [2]\"");
 }
 
 }  // namespace

@@ -35,8 +35,11 @@ TEST_F(FunctionCall, ArgumentsAndRefinements) {
       {{path({w("f"), w("plus"), w("twice")}), i(1), i(2), i(10)}, 6},
   };
   for (const Case& c : cases) EXPECT_EQ(int_of(eval(code(c.code))), c.expected);
-  EXPECT_TRUE(raises([] { eval(code({path({w("f"), w("twice"), w("twice")}), i(1), i(2)})); },
-                     ErrorCategory::script, eval_error::dup_refine));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({path({w("f"), w("twice"), w("twice")}), i(1), i(2)}));
+      },
+      ErrorCategory::script, script_error::dup_refine));
 }
 
 TEST_F(FunctionCall, ReturnFromNestedBlocksAndLoops) {

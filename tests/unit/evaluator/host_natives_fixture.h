@@ -55,8 +55,8 @@ inline Cell bin(const std::string& bytes) {
 // The bytes of a binary! from its head.
 inline std::string bytes(const Cell& b) {
   Cell v = b;
-  const i32 n = binary::zs_length_q(&v);
-  const u8* p = arena::at(binary::zs_head(&v));
+  const i32 n = binary::length_from_head(&v);
+  const u8* p = arena::at(binary::head_address(&v));
   return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
 }
 inline std::string hex(const Cell& b) {

@@ -22,9 +22,6 @@ namespace {
 
 using Host = HostNatives;
 
-const int kInvalidData = detail::script("invalid-data");
-const int kBadRefines = detail::script("bad-refines");
-
 TEST_F(Host, CompressRoundTripsInEachMethod) {
   std::string input;
   for (int k = 0; k < 200; ++k) input += "line " + std::to_string(k % 7) + " \xC3\xA9\n";
@@ -54,8 +51,11 @@ TEST_F(Host, CompressRoundTripsInEachMethod) {
 TEST_F(Host, CompressionErrors) {
   for (const char* method : {"zlib", "deflate", "gzip"}) {
     SCOPED_TRACE(method);
-    EXPECT_TRUE(raises([&] { run({w("decompress"), bin("\xFF\xFF\xFF garbage"), lw(method)}); },
-                       ErrorCategory::script, kInvalidData));
+    EXPECT_TRUE(raises(
+        [&] {
+          run({w("decompress"), bin("\xFF\xFF\xFF garbage"), lw(method)});
+        },
+        ErrorCategory::script, script_error::invalid_data));
   }
   EXPECT_TRUE(raises([] { run({w("compress"), s("abc"), lw("crush")}); },
                      ErrorCategory::script, script_error::invalid_arg));
@@ -117,12 +117,21 @@ TEST_F(Host, NowAndItsFields) {
   EXPECT_LT(float_::get(&time), 86400.0);
   EXPECT_EQ(type(run({path({w("now"), w("zone")})})), TYPE_TIME);
 
-  EXPECT_TRUE(raises([] { run({path({w("now"), w("year"), w("month")})}); },
-                     ErrorCategory::script, kBadRefines));
-  EXPECT_TRUE(raises([] { run({path({w("now"), w("time"), w("precise"), w("year")})}); },
-                     ErrorCategory::script, kBadRefines));
-  EXPECT_TRUE(raises([] { run({path({w("now"), w("date"), w("precise")})}); },
-                     ErrorCategory::script, kBadRefines));
+  EXPECT_TRUE(raises(
+      [] {
+        run({path({w("now"), w("year"), w("month")})});
+      },
+      ErrorCategory::script, script_error::bad_refines));
+  EXPECT_TRUE(raises(
+      [] {
+        run({path({w("now"), w("time"), w("precise"), w("year")})});
+      },
+      ErrorCategory::script, script_error::bad_refines));
+  EXPECT_TRUE(raises(
+      [] {
+        run({path({w("now"), w("date"), w("precise")})});
+      },
+      ErrorCategory::script, script_error::bad_refines));
 }
 
 TEST_F(Host, WaitTakesSecondsAndRefusesOtherValues) {

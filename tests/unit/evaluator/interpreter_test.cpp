@@ -56,8 +56,16 @@ TEST_F(Interpreter, EvaluationErrors) {
                      script_error::need_value));
   EXPECT_TRUE(raises([] { eval(code({sw("x"), code({}, TYPE_PAREN)[0]})); },
                      ErrorCategory::script, script_error::need_value));
-  EXPECT_TRUE(raises([] { eval(code({w("+"), i(1)})); }, ErrorCategory::script, 16));
-  EXPECT_TRUE(raises([] { eval(code({w("add"), i(1)})); }, ErrorCategory::script, 6));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("+"), i(1)}));
+      },
+      ErrorCategory::script, script_error::no_op_arg));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("add"), i(1)}));
+      },
+      ErrorCategory::script, script_error::no_arg));
   EXPECT_TRUE(raises([] { eval(code({w("copy"), i(1)})); }, ErrorCategory::script,
                      script_error::expect_arg));
 }
@@ -81,12 +89,18 @@ TEST_F(Interpreter, RefinementsWithAndWithoutArguments) {
   for (const Case& c : cases) {
     const Cell r = eval(code(c.code));
     ASSERT_EQ(type_of(&r), TYPE_BLOCK);
-    EXPECT_EQ(block::zs_length_q(&r), c.length);
+    EXPECT_EQ(block::length_from_head(&r), c.length);
   }
-  EXPECT_TRUE(raises([] { eval(code({path({w("copy"), w("part"), w("part")}), w("b"), i(1), i(1)})); },
-                     ErrorCategory::script, 29));
-  EXPECT_TRUE(raises([] { eval(code({path({w("copy"), w("nothing")}), w("b")})); },
-                     ErrorCategory::script, 26));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({path({w("copy"), w("part"), w("part")}), w("b"), i(1), i(1)}));
+      },
+      ErrorCategory::script, script_error::dup_refine));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({path({w("copy"), w("nothing")}), w("b")}));
+      },
+      ErrorCategory::script, script_error::no_refine));
   EXPECT_TRUE(raises([] { eval(code({path({w("copy"), w("part")}), w("b"), lw("x")})); },
                      ErrorCategory::script, script_error::expect_arg));
 }
@@ -102,7 +116,11 @@ TEST_F(Interpreter, SwitchAndCase) {
   const Cell all = Cell{TYPE_PATH, 0, code({w("case"), w("all")})->data2, 0};
   EXPECT_EQ(int_of(eval(code({all, *c}))), 3);
   Cell* dangling = code({constants::true_value});
-  EXPECT_TRUE(raises([&] { eval(code({w("case"), *dangling})); }, ErrorCategory::script, 3));
+  EXPECT_TRUE(raises(
+      [&] {
+        eval(code({w("case"), *dangling}));
+      },
+      ErrorCategory::script, script_error::need_value));
 }
 
 TEST_F(Interpreter, GetSetAndValue) {
@@ -136,8 +154,11 @@ TEST_F(Interpreter, DoNextStepsOneExpression) {
 
 TEST_F(Interpreter, SystemIssuesBeforeABlockNeedCompilation) {
   const Cell issue = word("system", TYPE_ISSUE);
-  EXPECT_TRUE(raises([&] { eval(code({issue, *code({})})); }, ErrorCategory::internal,
-                     eval_error::zel_system));
+  EXPECT_TRUE(raises(
+      [&] {
+        eval(code({issue, *code({})}));
+      },
+      ErrorCategory::internal, internal_error::zel_system));
   EXPECT_EQ(type_of(&(const Cell&)eval(code({issue}))), TYPE_ISSUE);
 }
 

@@ -5,7 +5,7 @@
 
 #include "datatypes/integer.h"
 #include "datatypes/map.h"
-#include "evaluator/native_errors.h"
+#include "runtime/fire.h"
 
 namespace zel::test {
 namespace {
@@ -83,10 +83,16 @@ TEST_F(Loops, BreakAndContinueInEveryLoop) {
   eval(code({w("until"), body}));
   EXPECT_EQ(int_of(read(global("n"))), 3);
   // break inside a while condition is an error of its own
-  EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({brk}), blkv({})})); },
-                     ErrorCategory::throw_, eval_error::while_cond));
-  EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({w("continue")}), blkv({})})); },
-                     ErrorCategory::throw_, eval_error::while_cond));
+  EXPECT_TRUE(raises(
+      [&] {
+        eval(code({w("while"), blkv({brk}), blkv({})}));
+      },
+      ErrorCategory::throw_, throw_error::while_cond));
+  EXPECT_TRUE(raises(
+      [&] {
+        eval(code({w("while"), blkv({w("continue")}), blkv({})}));
+      },
+      ErrorCategory::throw_, throw_error::while_cond));
   EXPECT_EQ(stack::pending(), 0u);
   // unset condition of while raises no-return
   EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({}), blkv({})})); },
@@ -162,8 +168,11 @@ TEST_F(Loops, ForallMovesTheWordAndPutsItBack) {
             TYPE_UNSET);
   // the body replaces the series: an error
   set_global("s", *data);
-  EXPECT_TRUE(raises([&] { eval(code({w("forall"), w("s"), blkv({sw("s"), blkv({i(9)})})})); },
-                     ErrorCategory::script, native_error::bad_loop_series));
+  EXPECT_TRUE(raises(
+      [&] {
+        eval(code({w("forall"), w("s"), blkv({sw("s"), blkv({i(9)})})}));
+      },
+      ErrorCategory::script, script_error::bad_loop_series));
   set_global("s", i(1));
   EXPECT_TRUE(raises([&] { eval(code({w("forall"), w("s"), blkv({})})); },
                      ErrorCategory::script, script_error::expect_arg));

@@ -15,7 +15,7 @@ Cell blkv(std::initializer_list<Cell> values) { return *code(values); }
 i32 buffer_length() {
   Cell b = *natives::print_buffer::get();
   b.data1 = 0;
-  return block::zs_length_q(&b);
+  return block::length_from_head(&b);
 }
 
 TEST_F(Output, PrintFormsReducedBlocksAndEndsTheLine) {

@@ -47,16 +47,28 @@ TEST_F(PathEval, SetPathsAssignIntoBlocks) {
 TEST_F(PathEval, FunctionsThroughPathsAndErrors) {
   assign(global("b"), *code({i(1), i(2), i(3), i(4)}));
   const Cell r = eval(code({p({w("copy"), w("part")}), w("b"), i(2)}));
-  EXPECT_EQ(block::zs_length_q(&r), 2);
-  EXPECT_TRUE(raises([] { eval(code({p({w("copy"), w("part")}, TYPE_GET_PATH)})); },
-                     ErrorCategory::script, eval_error::invalid_path_get));
-  EXPECT_TRUE(raises([] { eval(code({p({w("copy"), w("part")}, TYPE_SET_PATH), i(1)})); },
-                     ErrorCategory::script, eval_error::invalid_path_set));
-  EXPECT_TRUE(raises([] { eval(code({p({w("never-set"), i(1)})})); }, ErrorCategory::script,
-                     eval_error::unset_path));
-  EXPECT_TRUE(raises([] { eval(code({p({i(1), i(1)})})); }, ErrorCategory::script,
-                     eval_error::word_first));
-  EXPECT_TRUE(raises([] { eval(code({p({})})); }, ErrorCategory::script, eval_error::empty_path));
+  EXPECT_EQ(block::length_from_head(&r), 2);
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({p({w("copy"), w("part")}, TYPE_GET_PATH)}));
+      },
+      ErrorCategory::script, script_error::invalid_path_get));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({p({w("copy"), w("part")}, TYPE_SET_PATH), i(1)}));
+      },
+      ErrorCategory::script, script_error::invalid_path_set));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({p({w("never-set"), i(1)})}));
+      },
+      ErrorCategory::script, script_error::unset_path));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({p({i(1), i(1)})}));
+      },
+      ErrorCategory::script, script_error::word_first));
+  EXPECT_TRUE(raises([] { eval(code({p({})})); }, ErrorCategory::script, script_error::empty_path));
   EXPECT_TRUE(raises([] { eval(code({p({w("b"), gw("never-set")})})); },
                      ErrorCategory::script, script_error::invalid_path));
 }

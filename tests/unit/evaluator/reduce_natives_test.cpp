@@ -2,7 +2,7 @@
 // parens giving unset! or empty blocks.
 #include "value_natives_fixture.h"
 
-#include "evaluator/native_errors.h"
+#include "runtime/fire.h"
 
 namespace zel::test {
 namespace {
@@ -57,8 +57,11 @@ TEST_F(Reduce, ComposeEvaluatesOnlyParens) {
        "[[[5]]]"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.code), c.result);
-  EXPECT_TRUE(raises([] { eval(code({w("compose"), i(1)})); }, ErrorCategory::script,
-                     native_error::expect_val));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("compose"), i(1)}));
+      },
+      ErrorCategory::script, script_error::expect_val));
 }
 
 TEST_F(Reduce, ComposeIntoAppendsOrInserts) {

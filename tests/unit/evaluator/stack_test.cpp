@@ -210,7 +210,7 @@ namespace {
 
 TEST_F(StackTest, FunctionFramesSaveAndRestoreTheCalleeValues) {
   Cell* context = blk({Cell{TYPE_CONTEXT, 0, 1234, 0}});
-  Cell* context_cell = block::zs_abs_at(context, 0);
+  Cell* context_cell = block::abs_cell_at(context, 0);
   stack::mark_func(&kWord, context->data2);
   context_cell->data2 = 999;
   stack::unwind_func();

@@ -4,9 +4,9 @@
 
 #include "datatypes/bitset.h"
 #include "datatypes/block.h"
-#include "tests/unit/datatypes/number_values.h"
-#include "evaluator/native_errors.h"
 #include "evaluator/word_access.h"
+#include "runtime/fire.h"
+#include "tests/unit/datatypes/number_values.h"
 
 namespace zel::test {
 namespace {
@@ -31,8 +31,11 @@ TEST_F(WordNatives, SetOperationsDispatchOnTheirFirstArgument) {
       {code({pth({w("unique"), w("skip")}), blkv({i(1), i(2), i(1), i(3)}), i(2)}), "[1 2]"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.code), c.result);
-  EXPECT_TRUE(raises([] { eval(code({w("union"), blkv({i(1)}), *str("a")})); },
-                     ErrorCategory::script, native_error::expect_val));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("union"), blkv({i(1)}), *str("a")}));
+      },
+      ErrorCategory::script, script_error::expect_val));
   EXPECT_TRUE(raises([] { eval(code({w("union"), i(1), i(2)})); }, ErrorCategory::script,
                      script_error::expect_arg));
   EXPECT_TRUE(raises([] { eval(code({w("complement?"), i(1)})); }, ErrorCategory::script,
@@ -88,13 +91,13 @@ TEST_F(WordNatives, BindInAndContextOf) {
   // a block bound in place, or a copy with /copy
   Cell* body = code({w("x"), w("y")});
   eval(code({w("bind"), *body, gw("f")}));
-  EXPECT_EQ(block::zs_abs_at(body, 0)->data1, fn.data1);
-  EXPECT_EQ(block::zs_abs_at(body, 1)->data1, global("y").data1);
+  EXPECT_EQ(block::abs_cell_at(body, 0)->data1, fn.data1);
+  EXPECT_EQ(block::abs_cell_at(body, 1)->data1, global("y").data1);
   Cell* other = code({w("x")});
   const Cell copy = eval(code({pth({w("bind"), w("copy")}), *other, gw("f")}));
   EXPECT_NE(copy.data2, other->data2);
-  EXPECT_EQ(block::zs_abs_at(other, 0)->data1, global("x").data1);
-  EXPECT_EQ(block::zs_abs_at(&copy, 0)->data1, fn.data1);
+  EXPECT_EQ(block::abs_cell_at(other, 0)->data1, global("x").data1);
+  EXPECT_EQ(block::abs_cell_at(&copy, 0)->data1, fn.data1);
   // context? of a global word has no owner; of the function's word it is the function
   EXPECT_EQ(run(code({w("context?"), lw("y")})), "none");
   Cell quoted = found;
@@ -120,8 +123,8 @@ TEST_F(WordNatives, UnsetSkipsWhatIsNotAWord) {
 TEST_F(WordNatives, NewLineMarksCellsByPeriod) {
   const auto marks = [](const Cell* b) {
     std::string s;
-    for (i32 k = 0; k < block::zs_length_q(b); ++k) {
-      s += (block::zs_abs_at(b, k)->header & 0x40000000) ? '1' : '0';
+    for (i32 k = 0; k < block::length_from_head(b); ++k) {
+      s += (block::abs_cell_at(b, k)->header & 0x40000000) ? '1' : '0';
     }
     return s;
   };
@@ -152,9 +155,11 @@ TEST_F(WordNatives, AsRetypesWithinTheClass) {
   EXPECT_EQ(r.data2, s->data2);
   const Cell p = eval(code({w("as"), blkv({}), *code({w("a"), w("b")}, TYPE_LIT_PATH)}));
   EXPECT_EQ(type_of(&p), TYPE_BLOCK);
-  EXPECT_TRUE(raises([] { eval(code({w("as"), Cell{TYPE_DATATYPE, TYPE_BLOCK, 0, 0},
-                                     *str("x")})); },
-                     ErrorCategory::script, native_error::not_same_class));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("as"), Cell{TYPE_DATATYPE, TYPE_BLOCK, 0, 0}, *str("x")}));
+      },
+      ErrorCategory::script, script_error::not_same_class));
 }
 
 TEST_F(WordNatives, StatsCountsWhatIsInUse) {
@@ -165,15 +170,15 @@ TEST_F(WordNatives, StatsCountsWhatIsInUse) {
   const Cell after = eval(code({w("stats")}));
   EXPECT_GT(after.data2, before.data2);
   const Cell info = eval(code({pth({w("stats"), w("info")})}));
-  ASSERT_EQ(block::zs_length_q(&info), 5);
-  const Cell nodes = *block::zs_abs_at(&info, 0);
-  ASSERT_GE(block::zs_length_q(&nodes), 1);
-  const Cell first = *block::zs_abs_at(&nodes, 0);
+  ASSERT_EQ(block::length_from_head(&info), 5);
+  const Cell nodes = *block::abs_cell_at(&info, 0);
+  ASSERT_GE(block::length_from_head(&nodes), 1);
+  const Cell first = *block::abs_cell_at(&nodes, 0);
   EXPECT_NE(first.header & 0x40000000, 0u);
-  EXPECT_EQ(mold(*block::zs_abs_at(&first, 2)), "10000");
-  const Cell bigs = *block::zs_abs_at(&info, 2);
-  EXPECT_EQ(block::zs_length_q(&bigs), 0);
-  EXPECT_EQ(type_of(block::zs_abs_at(&info, 3)), TYPE_INTEGER);
+  EXPECT_EQ(mold(*block::abs_cell_at(&first, 2)), "10000");
+  const Cell bigs = *block::abs_cell_at(&info, 2);
+  EXPECT_EQ(block::length_from_head(&bigs), 0);
+  EXPECT_EQ(type_of(block::abs_cell_at(&info, 3)), TYPE_INTEGER);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(CaseChange, BadPartRaises) {
       ADD_FAILURE() << "no error for type " << bad.header;
     } catch (const FiredError& e) {
       EXPECT_EQ(e.category, ErrorCategory::script);
-      EXPECT_EQ(e.id, case_::kInvalidRefineArgId);
+      EXPECT_EQ(e.id, script_error::invalid_refine_arg);
       EXPECT_EQ(e.args[1].header, args[1].header);
     }
     EXPECT_EQ(codepoints(args[0].data2), CodePoints{0x61}) << "nothing changed";

@@ -80,7 +80,7 @@ TEST_F(StringEncoding, Utf8OfAnInvalidCodePointRaises) {
     unicode::to_utf8(&value, length);
     ADD_FAILURE() << "no error";
   } catch (const FiredError& e) {
-    EXPECT_EQ(e.id, unicode::kInvalidCharId);
+    EXPECT_EQ(e.id, script_error::invalid_char);
     EXPECT_EQ(e.args[0].data2, 0x110000u);
   }
 }

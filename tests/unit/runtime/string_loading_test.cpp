@@ -75,7 +75,7 @@ TEST_F(StringLoading, Utf8InvalidInputRaises) {
     ADD_FAILURE() << "no error";
   } catch (const FiredError& e) {
     EXPECT_EQ(e.category, ErrorCategory::access);
-    EXPECT_EQ(e.id, unicode::kInvalidUtf8Id);
+    EXPECT_EQ(e.id, access_error::invalid_utf8);
   }
 }
 

@@ -129,7 +129,7 @@ TEST_F(Utf8, DecodersOnSingleSequences) {
         ADD_FAILURE() << "no error for " << std::hex << +c.in[0] << " " << +c.in[1];
       } catch (const FiredError& e) {
         EXPECT_EQ(e.category, ErrorCategory::access);
-        EXPECT_EQ(e.id, unicode::kInvalidUtf8Id);
+        EXPECT_EQ(e.id, access_error::invalid_utf8);
         EXPECT_EQ(type_of(&e.args[0]), TYPE_BINARY);
         const size_t n = std::min<size_t>(4, c.in.size());
         EXPECT_EQ(error_bytes(e), Bytes(c.in.begin(), c.in.begin() + static_cast<long>(n)));
@@ -178,7 +178,7 @@ void expect_invalid_char(i32 cp, auto&& call) {
     ADD_FAILURE() << "no error for " << std::hex << cp;
   } catch (const FiredError& e) {
     EXPECT_EQ(e.category, ErrorCategory::script);
-    EXPECT_EQ(e.id, unicode::kInvalidCharId);
+    EXPECT_EQ(e.id, script_error::invalid_char);
     EXPECT_EQ(type_of(&e.args[0]), TYPE_INTEGER);
     EXPECT_EQ(static_cast<i32>(e.args[0].data2), cp);
   }

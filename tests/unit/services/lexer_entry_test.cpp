@@ -140,12 +140,11 @@ TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
     const char* near;
     const char* message;
   } cases[] = {
-      {"1 2\n1''0", lexer::syntax_id::invalid, "integer!", "1''0",
-       "(line 2) invalid integer at 1''0"},
-      {"[a (b", lexer::syntax_id::missing, "#\")\"", "(b", "(line 1) missing ) at (b"},
-      {"a]", lexer::syntax_id::missing, "#\"[\"", "a]", "(line 1) missing [ at a]"},
-      {"a }", lexer::syntax_id::bad_char, "\"}\"", nullptr, "(line 1) invalid character at }"},
-      {"#(foo)", lexer::syntax_id::malconstruct, "\"#(foo)\"", nullptr,
+      {"1 2\n1''0", syntax_error::invalid, "integer!", "1''0", "(line 2) invalid integer at 1''0"},
+      {"[a (b", syntax_error::missing, "#\")\"", "(b", "(line 1) missing ) at (b"},
+      {"a]", syntax_error::missing, "#\"[\"", "a]", "(line 1) missing [ at a]"},
+      {"a }", syntax_error::bad_char, "\"}\"", nullptr, "(line 1) invalid character at }"},
+      {"#(foo)", syntax_error::malconstruct, "\"#(foo)\"", nullptr,
        "(line 1) invalid construction spec at #(foo)"},
   };
   for (const auto& c : cases) {
@@ -159,7 +158,7 @@ TEST_F(LexerEntry, SyntaxErrorsBecomeLanguageErrors) {
       const CellRoot keep1(e.args[0]), keep2(e.args[1]), keep3(e.args[2]);
       EXPECT_EQ(e.category, ErrorCategory::syntax) << c.source;
       EXPECT_EQ(e.id, c.id) << c.source;
-      EXPECT_EQ(text(e.args[0]), c.id == lexer::syntax_id::invalid ? "(line 2)" : "(line 1)");
+      EXPECT_EQ(text(e.args[0]), c.id == syntax_error::invalid ? "(line 2)" : "(line 1)");
       EXPECT_EQ(mold(e.args[1]), c.arg2) << c.source;
       if (c.near) {
         EXPECT_EQ(text(e.args[2]), c.near) << c.source;

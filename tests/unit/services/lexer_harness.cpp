@@ -170,10 +170,10 @@ std::string load_error(const std::string& text) {
   try {
     loaders.load(text);
   } catch (const SyntaxError& e) {
-    std::string what = e.id == syntax_id::invalid        ? "invalid " + type_name(e.datatype)
-                       : e.id == syntax_id::missing      ? std::string("missing ") + e.expected
-                       : e.id == syntax_id::malconstruct ? "malconstruct"
-                                                         : "bad-char";
+    std::string what = e.id == syntax_error::invalid        ? "invalid " + type_name(e.datatype)
+                       : e.id == syntax_error::missing      ? std::string("missing ") + e.expected
+                       : e.id == syntax_error::malconstruct ? "malconstruct"
+                                                            : "bad-char";
     return what + " at '" + e.near + "' " + e.line_text;
   }
   return "no error";

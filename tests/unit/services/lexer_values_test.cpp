@@ -49,7 +49,7 @@ class LexerValues : public Words {
   // The first loaded value.
   static Cell first(const std::string& source) {
     Cell block = load(source);
-    return *block::zs_head(&block);
+    return *block::head_cell(&block);
   }
 
   static void check_molds(std::initializer_list<Case> cases) {
@@ -111,8 +111,8 @@ TEST_F(LexerValues, Words) {
   // alias of the same canonical one, bound to the same global word.
   Cell block = load("Abc abc Abc x/Abc");
   const CellRoot keep(block);
-  const Cell* w = block::zs_head(&block);
-  const Cell* in_path = block::zs_head(const_cast<Cell*>(&w[3])) + 1;
+  const Cell* w = block::head_cell(&block);
+  const Cell* in_path = block::head_cell(const_cast<Cell*>(&w[3])) + 1;
   EXPECT_EQ(w[0].data2, w[2].data2);
   EXPECT_EQ(w[0].data2, in_path->data2);
   EXPECT_NE(w[0].data2, w[1].data2);

@@ -15,9 +15,6 @@
 namespace zel {
 namespace {
 
-constexpr int kInvalidRecord = detail::script("zb-invalid-record");
-constexpr int kNoCodec = detail::id(ErrorCategory::access, "no-codec");
-
 Bytes bytes(std::initializer_list<int> list) {
   Bytes out;
   for (int b : list) out.push_back(static_cast<u8>(b));
@@ -83,7 +80,7 @@ class Zelbin : public test::Booted {
 
   static std::string invalid() {
     return "error " + std::to_string(static_cast<int>(ErrorCategory::script)) + " " +
-           std::to_string(kInvalidRecord);
+           std::to_string(script_error::zb_invalid_record);
   }
 };
 
@@ -207,7 +204,7 @@ TEST_F(Zelbin, ValuesWithoutSerialFormAreNamed) {
       ADD_FAILURE() << "encoded type " << type_of(&refused);
     } catch (const FiredError& e) {
       EXPECT_EQ(e.category, ErrorCategory::access);
-      EXPECT_EQ(e.id, kNoCodec);
+      EXPECT_EQ(e.id, access_error::no_codec);
       EXPECT_EQ(type_of(&e.args[0]), type_of(&refused));
     }
     stack::pop(1);
@@ -234,9 +231,9 @@ TEST_F(Zelbin, BootModeForms) {
       bytes({0x0E, 0x12, 0x01, 0x00, 0x85, 0x4F, 0x00, 0x00, 0x01}), {"field"});
   Cell* target = block::push_only_star(2);
   ASSERT_EQ(zelbin::decode(rooted, target, Mode::boot), zelbin::Container::ok);
-  ASSERT_EQ(block::zs_length_q(target), 2);
-  Cell word = block::zs_head(target)[1];
-  EXPECT_EQ(word.data1, block::zs_head(target)[0].data1);
+  ASSERT_EQ(block::length_from_head(target), 2);
+  Cell word = block::head_cell(target)[1];
+  EXPECT_EQ(word.data1, block::head_cell(target)[0].data1);
   EXPECT_EQ(mold(*context::get_address(&word)), "5");
   stack::pop(1);
   EXPECT_EQ(decode(rooted), invalid()) << "user data has no roots";
@@ -244,10 +241,10 @@ TEST_F(Zelbin, BootModeForms) {
   const Bytes object = compact(bytes({0x20, 0x0E, 0x0E, 0x1A, 0x00}));
   target = block::push_only_star(1);
   ASSERT_EQ(zelbin::decode(object, target, Mode::boot), zelbin::Container::ok);
-  EXPECT_EQ(block::zs_head(target)->data2, 7u);
-  block::zs_clear(target);
+  EXPECT_EQ(block::head_cell(target)->data2, 7u);
+  block::clear_from_head(target);
   ASSERT_EQ(zelbin::decode(object, target, Mode::user), zelbin::Container::ok);
-  EXPECT_EQ(block::zs_head(target)->data2, 0xFFFFFFFFu);
+  EXPECT_EQ(block::head_cell(target)->data2, 0xFFFFFFFFu);
   stack::pop(1);
 }
 
@@ -258,7 +255,7 @@ TEST_F(Zelbin, NativeRecords) {
   EXPECT_EQ(decode(own), "[make native! [[cond [any-type!] then-blk [block!]]]]");
   Cell* target = block::push_only_star(1);
   ASSERT_EQ(zelbin::decode(own, target, Mode::user), zelbin::Container::ok);
-  EXPECT_EQ(block::zs_head(target)->data2, eval(":if").data2);
+  EXPECT_EQ(block::head_cell(target)->data2, eval(":if").data2);
   stack::pop(1);
   const Bytes forged = compact(bytes({0x15, 0x01, 0x05, 0x01, 0x0F, 0x00}), {"x"});
   EXPECT_EQ(decode(forged), invalid());
@@ -266,7 +263,7 @@ TEST_F(Zelbin, NativeRecords) {
   EXPECT_EQ(decode(own, Mode::boot).substr(0, 30), "[make native! [[cond [any-type");
   target = block::push_only_star(1);
   ASSERT_EQ(zelbin::decode(own, target, Mode::boot), zelbin::Container::ok);
-  EXPECT_EQ(block::zs_length_q(target), 2);
+  EXPECT_EQ(block::length_from_head(target), 2);
   stack::pop(1);
 }
 
@@ -312,7 +309,7 @@ TEST_F(Zelbin, MalformedRecordsAreRefused) {
   EXPECT_EQ(decode(bytes({'Z', 'E', 'L', 'B', 'I', 'X', 2, 1, 1, 1, 0x80})), "container");
   EXPECT_EQ(decode(bytes({'Z', 'E', 'L', 'B', 'I', 'N', 2, 3, 1, 2, 3, 4})), "container");
   const std::string no_codec = "error " + std::to_string(static_cast<int>(ErrorCategory::access)) +
-                               " " + std::to_string(kNoCodec);
+                               " " + std::to_string(access_error::no_codec);
   EXPECT_EQ(decode(compact(bytes({0x2E}))), no_codec) << "a handle! record";
 }
 

@@ -15,7 +15,7 @@ class WidgetHandles : public test::Booted {
  protected:
   // Puts the widget's handle first in the face's state block.
   static void store_handle(const Cell& face, u32 widget) {
-    make_widget_handle(block::zs_head(field(face, "state")), widget);
+    make_widget_handle(block::head_cell(field(face, "state")), widget);
   }
 };
 

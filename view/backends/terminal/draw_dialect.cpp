@@ -68,10 +68,10 @@ class Walk {
       : block_(block), keep_(block_), i(static_cast<i32>(block.data1)) {}
 
   const Cell& block() const { return block_; }
-  i32 tail() const { return static_cast<i32>(block_.data1) + block::zs_length_q(&block_); }
+  i32 tail() const { return static_cast<i32>(block_.data1) + block::length_from_head(&block_); }
   bool has(i32 k) const { return k < tail(); }
   // A copy of value k; a cell of type 0 at or past the tail.
-  Cell at(i32 k) const { return has(k) ? *block::zs_abs_at(&block_, k) : Cell{}; }
+  Cell at(i32 k) const { return has(k) ? *block::abs_cell_at(&block_, k) : Cell{}; }
   [[noreturn]] void invalid(i32 k) const { raise_draw_invalid(block_, std::min(k, tail())); }
 
  private:
@@ -614,8 +614,8 @@ void raise_draw_invalid(const Cell& block, i32 index) {
   cycles::reset();
   if (silent_q()) throw DrawSilenced{};
   if (index < 0) fire(ErrorCategory::script, kDrawInfinite, &block);
-  if (index < static_cast<i32>(block.data1) + block::zs_length_q(&block)) {
-    const Cell bad = *block::zs_abs_at(&block, index);
+  if (index < static_cast<i32>(block.data1) + block::length_from_head(&block)) {
+    const Cell bad = *block::abs_cell_at(&block, index);
     if (type_of(&bad) == TYPE_BLOCK && bad.data2 == block.data2) {
       fire(ErrorCategory::script, kDrawInfinite, &block);
     }

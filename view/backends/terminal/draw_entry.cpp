@@ -53,7 +53,7 @@ void print_error(const FiredError& error) {
 }  // namespace
 
 void draw_face_block(DrawContext& ctx, Cell cmds) {
-  if (type_of(&cmds) != TYPE_BLOCK || block::zs_length_q(&cmds) == 0) return;
+  if (type_of(&cmds) != TYPE_BLOCK || block::length_from_head(&cmds) == 0) return;
   draw_begin(ctx);
   Cell* const top = stack::record.top;
   Cell* const arguments = stack::record.arguments;
@@ -71,7 +71,7 @@ void draw_face_block(DrawContext& ctx, Cell cmds) {
 }
 
 void draw_on_image(Cell cmds) {
-  if (type_of(&cmds) != TYPE_BLOCK || block::zs_length_q(&cmds) == 0) return;
+  if (type_of(&cmds) != TYPE_BLOCK || block::length_from_head(&cmds) == 0) return;
   DrawContext ctx;
   draw_begin(ctx);
   try {

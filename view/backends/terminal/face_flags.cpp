@@ -42,7 +42,7 @@ u32 get_flags(const Cell* value) {
   if (type != TYPE_BLOCK) return 0;
   Cell* block = const_cast<Cell*>(value);
   u32 flags = 0;
-  for (Cell *v = block::zs_head(block), *end = block::zs_tail(block); v < end; ++v) {
+  for (Cell *v = block::head_cell(block), *end = block::tail_cell(block); v < end; ++v) {
     flags |= flag_bit(v);
   }
   return flags;

@@ -30,7 +30,7 @@ TextSource face_text(const Cell* text, const Widget& w, const KindData* data) {
 const Cell* option_value(const Cell* options, std::string_view key) {
   if (options == nullptr || type_of(options) != TYPE_BLOCK) return nullptr;
   Cell* block = const_cast<Cell*>(options);
-  for (Cell *v = block::zs_head(block), *end = block::zs_tail(block); v < end; ++v) {
+  for (Cell *v = block::head_cell(block), *end = block::tail_cell(block); v < end; ++v) {
     if (word::any_word_q(type_of(v)) && word_named_q(v, key)) return v + 1 < end ? v + 1 : nullptr;
   }
   return nullptr;
@@ -69,7 +69,7 @@ u32 paint_face_text(i32 x, i32 y, const Widget& w, const KindData* kind, TextSty
                     ClipRect rect) {
   const Cell* text = field(w.face, "text");
   bool hint = false;
-  if (!string_q(text) || string::zs_length_q(const_cast<Cell*>(text)) == 0) {
+  if (!string_q(text) || string::length_from_head(const_cast<Cell*>(text)) == 0) {
     const Cell* h = option_value(field(w.face, "options"), "hint");
     if (h != nullptr && string_q(h)) {
       text = h;

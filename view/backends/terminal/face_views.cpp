@@ -78,18 +78,18 @@ void order_children(u32 widget) {
   Widget* w = tree.find(widget);
   Cell* pane = w != nullptr ? field(w->face, "pane") : nullptr;
   if (pane == nullptr || type_of(pane) != TYPE_BLOCK || w->children.size() < 2) return;
-  const i32 n = block::zs_length_q(pane);
+  const i32 n = block::length_from_head(pane);
   // The usual case: faces realised one by one in pane order, the last made at its place.
   const auto last = static_cast<i32>(w->children.size()) - 1;
   const Widget* newest = tree.find(w->children.back());
-  const Cell* at_place = last < n ? block::zs_head(pane) + last : nullptr;
+  const Cell* at_place = last < n ? block::head_cell(pane) + last : nullptr;
   if (newest != nullptr && at_place != nullptr && type_of(at_place) == TYPE_OBJECT &&
       at_place->data1 == newest->face.data1) {
     return;
   }
   std::unordered_map<u32, i32> place;
   for (i32 i = 0; i < n; ++i) {
-    const Cell* face = block::zs_head(pane) + i;
+    const Cell* face = block::head_cell(pane) + i;
     if (type_of(face) == TYPE_OBJECT) place.emplace(face->data1, i);
   }
   auto at = [&](u32 child) {
@@ -177,8 +177,8 @@ bool unlink_from(const Cell& face, const char* facet) {
       style != nullptr && type_of(style) == TYPE_OBJECT ? field(*style, "parent") : nullptr;
   if (list == nullptr || type_of(list) != TYPE_BLOCK) return false;
   list->data1 = 0;
-  const i32 n = block::zs_length_q(list);
-  Cell* first = block::zs_head(list);
+  const i32 n = block::length_from_head(list);
+  Cell* first = block::head_cell(list);
   for (i32 i = 0; i < n; ++i) {
     if (type_of(first + i) != TYPE_OBJECT || first[i].data1 != face.data1) continue;
     std::memmove(static_cast<void*>(first + i), first + i + 1,
@@ -186,7 +186,7 @@ bool unlink_from(const Cell& face, const char* facet) {
     block::remove_last(list);
     break;
   }
-  const i32 left = block::zs_length_q(list);
+  const i32 left = block::length_from_head(list);
   list->data1 = static_cast<u32>(left);
   return left == 0;
 }
@@ -230,7 +230,7 @@ void update_face_view(Cell face) {
   const u32 id = face_widget(b.tree, face);
   if (id == 0) return;
   const Cell* mask_cell =
-      block::zs_length_q(state) > 1 ? block::zs_head(const_cast<Cell*>(state)) + 1 : nullptr;
+      block::length_from_head(state) > 1 ? block::head_cell(const_cast<Cell*>(state)) + 1 : nullptr;
   const u32 mask =
       mask_cell != nullptr && type_of(mask_cell) == TYPE_INTEGER ? mask_cell->data2 : 0;
   apply_mask(id, mask);
@@ -241,8 +241,8 @@ void update_face_view(Cell face) {
     b.screen.mark_dirty(id);
   }
   Cell* after = field(face, "state");
-  if (after != nullptr && type_of(after) == TYPE_BLOCK && block::zs_length_q(after) > 1) {
-    Cell* m = block::zs_head(after) + 1;
+  if (after != nullptr && type_of(after) == TYPE_BLOCK && block::length_from_head(after) > 1) {
+    Cell* m = block::head_cell(after) + 1;
     if (type_of(m) == TYPE_INTEGER) integer::make_at(m, 0);
   }
 }
@@ -257,9 +257,9 @@ bool destroy_face_view(Cell face) {
   unlink_from(face, "para");
   Cell* pane = field(face, "pane");
   if (pane != nullptr && type_of(pane) == TYPE_BLOCK) {
-    for (i32 i = 0; i < block::zs_length_q(field(face, "pane")); ++i) {
+    for (i32 i = 0; i < block::length_from_head(field(face, "pane")); ++i) {
       pane = field(face, "pane");
-      const Cell child = *(block::zs_head(pane) + i);
+      const Cell child = *(block::head_cell(pane) + i);
       if (type_of(&child) == TYPE_OBJECT) destroy_face_view(child);
     }
   }

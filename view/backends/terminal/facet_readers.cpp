@@ -75,11 +75,11 @@ void link_font_face(Cell face, Cell font) {
   }
   *context::value_at(font.data1, i) = list;  // reachable from here on
   bool held = false;
-  for (Cell *v = block::zs_head(&list), *end = block::zs_tail(&list); v < end && !held; ++v) {
+  for (Cell *v = block::head_cell(&list), *end = block::tail_cell(&list); v < end && !held; ++v) {
     held = type_of(v) == TYPE_OBJECT && v->data1 == face.data1;
   }
   if (!held) block::append_cell(&list, &face);
-  list.data1 = static_cast<u32>(block::zs_length_q(&list));
+  list.data1 = static_cast<u32>(block::length_from_head(&list));
   *context::value_at(font.data1, i) = list;
 }
 
@@ -93,8 +93,9 @@ void update_para(Cell face) {
   const Cell* type = field(face, "type");
   if (type == nullptr || type_of(type) != TYPE_WORD) return;
   Cell* state = field(face, "state");
-  if (state == nullptr || type_of(state) != TYPE_BLOCK || block::zs_length_q(state) < 2) return;
-  Cell* mask = block::zs_head(state) + 1;
+  if (state == nullptr || type_of(state) != TYPE_BLOCK || block::length_from_head(state) < 2)
+    return;
+  Cell* mask = block::head_cell(state) + 1;
   if (type_of(mask) == TYPE_INTEGER) mask->data2 |= kParaFacetBit;
 }
 

@@ -21,7 +21,7 @@ class FaceText final : public FieldText {
   explicit FaceText(u32 widget) : widget_(widget) {}
   i32 size() const override {
     Cell* t = text();
-    return t != nullptr ? string::zs_length_q(t) : 0;
+    return t != nullptr ? string::length_from_head(t) : 0;
   }
   u32 at(i32 index) const override {
     const Cell* t = text();
@@ -55,7 +55,7 @@ void ensure_text(u32 widget) {
   const Cell* text = w != nullptr ? field(w->face, "text") : nullptr;
   if (text == nullptr || type_of(text) == TYPE_STRING) return;
   Cell made{};
-  string::zs_make_at(&made, 10);
+  string::make_at(&made, 10);
   w = backend().tree.find(widget);
   if (Cell* slot = w != nullptr ? field(w->face, "text") : nullptr) *slot = made;
 }

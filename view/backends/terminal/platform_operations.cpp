@@ -65,13 +65,13 @@ void update_view() {
     return answer_none();
   }
   if (type_of(&value) != TYPE_BLOCK) invalid_type(&value);
-  const i32 n = block::zs_length_q(&value);
+  const i32 n = block::length_from_head(&value);
   for (i32 i = 0; i < n; ++i) {
-    const Cell* face = block::zs_head(&value) + i;
+    const Cell* face = block::head_cell(&value) + i;
     if (type_of(face) != TYPE_OBJECT) invalid_type(face);
   }
-  for (i32 i = 0; i < n && i < block::zs_length_q(&value); ++i) {
-    const Cell face = *(block::zs_head(&value) + i);
+  for (i32 i = 0; i < n && i < block::length_from_head(&value); ++i) {
+    const Cell face = *(block::head_cell(&value) + i);
     const Cell* state = gui::field(face, "state");
     if (type_of(&face) == TYPE_OBJECT && state != nullptr && type_of(state) == TYPE_BLOCK) {
       gui::update_face_view(face);
@@ -85,7 +85,7 @@ void update_view() {
 void fit_text_list(u32 widget, const Cell& value, i32 index, i32 part) {
   Cell whole = value;
   whole.data1 = 0;
-  const i32 count = block::zs_length_q(&whole);
+  const i32 count = block::length_from_head(&whole);
   gui::KindData* data = backend().kind_data(widget);
   if (data->top > index) data->top = index;
   if (index == 0 && part >= count) data->top = 0;

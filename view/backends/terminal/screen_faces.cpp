@@ -16,10 +16,11 @@ namespace {
 // also answers (null) in a process that has no `system`.
 const Cell* first_screen() {
   Cell* screens = system_fields::find({"view", "screens"});
-  if (screens == nullptr || type_of(screens) != TYPE_BLOCK || block::zs_length_q(screens) < 1) {
+  if (screens == nullptr || type_of(screens) != TYPE_BLOCK ||
+      block::length_from_head(screens) < 1) {
     return nullptr;
   }
-  const Cell* face = block::zs_head(screens);
+  const Cell* face = block::head_cell(screens);
   return type_of(face) == TYPE_OBJECT ? face : nullptr;
 }
 

@@ -39,8 +39,8 @@ bool tuple_q(const Cell& v) { return type_of(&v) == TYPE_TUPLE; }
 // The walk over the style block: its values by absolute index, read again at every step.
 struct Styles {
   const Cell& block;
-  i32 tail() const { return static_cast<i32>(block.data1) + block::zs_length_q(&block); }
-  Cell at(i32 k) const { return k < tail() ? *block::zs_abs_at(&block, k) : Cell{}; }
+  i32 tail() const { return static_cast<i32>(block.data1) + block::length_from_head(&block); }
+  Cell at(i32 k) const { return k < tail() ? *block::abs_cell_at(&block, k) : Cell{}; }
   // The optional colour and line style after `underline`, `strike` and `border`.
   i32 skip_decoration(i32 k) const {
     if (tuple_q(at(k + 1))) ++k;

@@ -21,7 +21,7 @@ i32 item_count(const Cell& face) {
   switch (type_of(data)) {
     case TYPE_MAP: return map::size(data);
     case TYPE_BLOCK:
-    case TYPE_HASH: return block::zs_length_q(data);
+    case TYPE_HASH: return block::length_from_head(data);
     default: return 0;
   }
 }

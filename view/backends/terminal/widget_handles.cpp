@@ -13,10 +13,10 @@ void make_widget_handle(Cell* out, u32 widget) {
 
 u32 face_widget(WidgetTree& tree, const Cell& face) {
   Cell* state = field(face, "state");
-  if (state == nullptr || type_of(state) != TYPE_BLOCK || block::zs_length_q(state) < 1) {
+  if (state == nullptr || type_of(state) != TYPE_BLOCK || block::length_from_head(state) < 1) {
     return 0;
   }
-  const Cell* first = block::zs_head(state);
+  const Cell* first = block::head_cell(state);
   if (type_of(first) != TYPE_HANDLE || static_cast<i32>(first->data1) != handle::window) return 0;
   const u32 id = first->data2;
   const Widget* w = tree.find(id);

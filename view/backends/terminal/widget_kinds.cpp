@@ -41,10 +41,10 @@ void caret_scan(u32 base, i32 x, i32 y) {
   if (w == nullptr) return;
   Cell* options = field(w->face, "options");
   if (options == nullptr || type_of(options) != TYPE_BLOCK) return;
-  const i32 n = block::zs_length_q(options);
+  const i32 n = block::length_from_head(options);
   if (n % 2 != 0) return;
   for (i32 i = 0; i < n; i += 2) {
-    const Cell* key = block::zs_head(options) + i;
+    const Cell* key = block::head_cell(options) + i;
     if (!word::any_word_q(type_of(key)) || !word_named_q(key, "caret")) continue;
     w->flags |= kWidgetCaretMarker;
     const Cell value = *(key + 1);

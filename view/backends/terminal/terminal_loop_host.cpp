@@ -50,6 +50,7 @@ void TerminalLoopHost::advance(i32 frame_ms) {
 
 void TerminalLoopHost::refresh() {
   guarded([&] {
+    run_late_updates();
     ScreenState& screen = backend_.screen;
     if (inline_origin_row() != input_origin_) screen.origin_row = inline_origin_row();
     const Widget* focused = backend_.tree.find(backend_.tree.focused());

@@ -126,6 +126,22 @@ class ViewWindows(unittest.TestCase):
         self.t.keys("Enter")
         self.prompt_after(y + 4)
 
+    def test_a_field_keeps_to_its_width_after_an_actor_sets_its_text(self):
+        self.enter('view layout [f: field "abc" 8x1 button "Set" [f/text: copy "0123456"] '
+                   'button "Q" [print ["text" mold f/text] unview]]')
+        y = self.row_of(" abc")
+        self.t.keys("Tab")
+        self.t.keys("Enter")
+        self.row_of(" 0123456 ")
+        self.t.keys("BTab")
+        self.t.type("XYZ")  # one more character fits, after the caret's 012
+        self.row_of(" 012X3456 ")
+        self.t.keys("Tab")
+        self.t.keys("Tab")
+        self.t.keys("Enter")
+        self.assertEqual(self.t.row(self.row_of('text "')).rstrip(), 'text "012X3456"')
+        self.prompt_after(y)
+
     def test_escape_closes_two_windows(self):
         self.enter('view/no-wait layout [text "One"] view layout [text "Two"]')
         y = self.row_of(" Two")

@@ -78,8 +78,11 @@ void render_field(u32 widget, i32 x, i32 y) {
   w->box.y2 = w->box.y1 + 1;
   const bool password = (w->flags & kWidgetPassword) != 0;
   render_text(x, y, widget, password ? kAttrMasked : kStyleEscapes);
-  const KindData* data = b.kind_data(widget);
+  KindData* data = b.kind_data(widget);
   if (data != nullptr && b.tree.focused() == widget) {
+    i32 width = 0, height = 0;
+    b.tree.size(widget, width, height);
+    data->field = field_sync(FaceText(widget), data->field.caret_index, width);
     b.screen.caret.column = x + data->field.caret_column;
     b.screen.caret.row = y;
   }
@@ -93,9 +96,9 @@ void edit_field(u32 widget, i32 type, const EventRecord& record) {
   i32 w = 0, h = 0;
   b.tree.size(widget, w, h);
   FaceText text(widget);
-  // Script code may have replaced the text since the last edit: a caret past its end starts
-  // again after what fits, so that no edit reaches beyond the string.
-  if (data->field.caret_index > text.size()) data->field = field_start(text, w);
+  // Script code may have changed the text since the last edit: no edit reaches beyond the
+  // string, and the width limit counts the text as it is now.
+  data->field = field_sync(text, data->field.caret_index, w);
   const FieldOutcome outcome = field_event(data->field, text, type, record.value, record.x, w);
   if (outcome.dirty) b.screen.mark_dirty(widget);
   if (outcome.changed) send_face_event(kEventChange, widget, 0);

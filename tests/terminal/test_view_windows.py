@@ -1,9 +1,9 @@
 """Text-UI windows at the console, in tmux at 80x24: a window shown inline under the prompt, closed
 by a key or a mouse click; Escape closing two windows; a window closed by its own timer; an
 actor's print landing above the window; a dialog over a window; a window shown without waiting
-and then another; a resize; SIGTERM on a full-screen window; control characters in a text.
-Whatever ends the loop, the terminal's modes come back (tmux's cursor, mouse and alternate-screen
-flags, and `stty -g`), and the prompt follows."""
+and then another; a resize; a focused field cut off by the console; SIGTERM on a full-screen
+window; control characters in a text. Whatever ends the loop, the terminal's modes come back
+(tmux's cursor, mouse and alternate-screen flags, and `stty -g`), and the prompt follows."""
 import os
 import signal
 import subprocess
@@ -111,6 +111,35 @@ class ViewWindows(unittest.TestCase):
         until(lambda: cursor() == "1 3,%d" % y, "the cursor before c", cursor)
         self.t.keys("Tab")
         self.t.keys("Enter")
+        self.prompt_after(y)
+
+    def test_a_focused_field_cut_off_by_the_console(self):
+        # The window is taller than the console; its field's caret is on a row not shown, so
+        # the cursor hides, and the next repaint still lands on the right rows.
+        self.enter('view layout [at 1x30 field "deep" at 1x1 text "top" at 1x5 button "Q" [unview]]')
+        y = self.row_of(" top")
+        until(lambda: self.flags()[0] == "0", "the cursor hidden", self.flags)
+        self.t.keys("Tab")
+        until(lambda: "\x1b[7mQ" in self.attributes(y + 4), "Q focused on its row", self.t.screen)
+        self.assertEqual(self.t.row(y).rstrip(), " top")
+        self.assertEqual(self.t.row(y - 1).rstrip(), "")
+        self.t.keys("Enter")
+        self.prompt_after(y + 4)
+
+    def test_a_field_keeps_to_its_width_after_an_actor_sets_its_text(self):
+        self.enter('view layout [f: field "abc" 8x1 button "Set" [f/text: copy "0123456"] '
+                   'button "Q" [print ["text" mold f/text] unview]]')
+        y = self.row_of(" abc")
+        self.t.keys("Tab")
+        self.t.keys("Enter")
+        self.row_of(" 0123456 ")
+        self.t.keys("BTab")
+        self.t.type("XYZ")  # one more character fits, after the caret's 012
+        self.row_of(" 012X3456 ")
+        self.t.keys("Tab")
+        self.t.keys("Tab")
+        self.t.keys("Enter")
+        self.assertEqual(self.t.row(self.row_of('text "')).rstrip(), 'text "012X3456"')
         self.prompt_after(y)
 
     def test_escape_closes_two_windows(self):

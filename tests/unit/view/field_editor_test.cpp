@@ -31,6 +31,21 @@ TEST(FieldEditor, StartsAfterWhatFits) {
   EXPECT_EQ(std::tuple(w.caret_index, w.caret_column), std::tuple(2, 3));
 }
 
+// The text changed under the field: the caret keeps its index within it, the widths are
+// measured again (a text longer than the field leaves no room to type); past its end, the
+// caret starts again after what fits.
+TEST(FieldEditor, SyncsWithATextChangedUnderIt) {
+  Text text(U"0123456\u4E2D");
+  const FieldState s = field_sync(text, 3, 8);
+  EXPECT_EQ(std::tuple(s.caret_index, s.caret_column, s.text_width), std::tuple(3, 3, 9));
+  FieldState typing = s;
+  field_event(typing, text, kKey, 'x', 0, 8);
+  EXPECT_EQ(text.s, U"0123456\u4E2D") << "no room";
+  Text empty(U"");
+  const FieldState e = field_sync(empty, 3, 8);
+  EXPECT_EQ(std::tuple(e.caret_index, e.caret_column, e.text_width), std::tuple(0, 0, 0));
+}
+
 TEST(FieldEditor, Keys) {
   const struct {
     const char* what;

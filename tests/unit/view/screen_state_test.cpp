@@ -93,5 +93,28 @@ TEST_F(ScreenStateTest, LeavingMovesFromTheCursorRowToBelowTheWindow) {
   EXPECT_EQ(written, "\x1b[2B\r\n");
 }
 
+// A window taller than the console is cut; a focused field on a cut row has no cursor there. Had
+// the encoder moved down to it, the terminal would stop the cursor at its last row, and the
+// next repaint's moves would land on rows above the ones meant.
+TEST_F(ScreenStateTest, ACaretOnARowTheConsoleCutIsNotShown) {
+  const u32 field = make(window, {0, 0, 8, 12}, kWidgetCaret | kWidgetFocusable);
+  tree.activate(window);
+  tree.set_focus(field, 0);
+  screen.console_height = 4;
+  char letter = 'a';
+  ScreenState::Render caret_below = [&](u32, i32, i32) {
+    screen.caret = {true, 2, 9};
+    screen.grid.at(0, 1).code = static_cast<u32>(letter);
+  };
+  screen.mark_dirty(0);
+  EXPECT_FALSE(screen.refresh(caret_below));
+  EXPECT_EQ(written.find("\x1b[6B"), std::string::npos) << "no move below the cut window";
+  written.clear();
+  letter = 'b';
+  screen.mark_dirty(0);
+  EXPECT_FALSE(screen.refresh(caret_below));
+  EXPECT_EQ(written, "\r\x1b[2Ab\r\x1b[2B") << "row 1 from the last row, then back";
+}
+
 }  // namespace
 }  // namespace zel::gui

@@ -35,6 +35,7 @@ void Backend::reset() {
   tree.reset();
   timers.clear();
   kinds.clear();
+  late_updates.clear();
   pointer.reset();
 }
 

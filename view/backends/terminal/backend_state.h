@@ -8,6 +8,7 @@
 // timers and its kind data; focus changes of the tree go to the senders.
 #pragma once
 #include <unordered_map>
+#include <vector>
 
 #include "view/backends/terminal/kind_data.h"
 #include "view/backends/terminal/pointer_routing.h"
@@ -30,6 +31,9 @@ struct Backend {
   SenderSinks sinks;
   PointerRouter pointer{tree, sinks};
   std::unordered_map<u32, KindData> kinds;
+  // Widgets whose update waits for a series change told before it is made (items being
+  // removed from a text list): run at the next repaint, when the change is done.
+  std::vector<u32> late_updates;
   // Ends the innermost running event loop (a waited-on window was destroyed); set by the loop.
   void (*post_quit)() = nullptr;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
@@ -244,6 +245,18 @@ void update_face_view(Cell face) {
   if (after != nullptr && type_of(after) == TYPE_BLOCK && block::length_from_head(after) > 1) {
     Cell* m = block::head_cell(after) + 1;
     if (type_of(m) == TYPE_INTEGER) integer::make_at(m, 0);
+  }
+}
+
+void run_late_updates() {
+  Backend& b = backend();
+  std::vector<u32> widgets;
+  widgets.swap(b.late_updates);
+  std::sort(widgets.begin(), widgets.end());
+  widgets.erase(std::unique(widgets.begin(), widgets.end()), widgets.end());
+  for (u32 id : widgets) {
+    const Widget* w = b.tree.find(id);
+    if (w != nullptr && w->face.header != 0) update_face_view(w->face);
   }
 }
 

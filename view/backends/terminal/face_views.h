@@ -15,6 +15,9 @@ u32 make_face_view(Cell face, u32 parent);
 // Applies the facets the face's changed mask names, runs the kind's update with auto-sync off,
 // marks the window for repainting and clears the mask. Nothing for a face without a widget.
 void update_face_view(Cell face);
+// Runs update_face_view for each widget still alive whose update was put off (Backend's
+// late_updates), once each.
+void run_late_updates();
 // Destroys the face's widget and those of its pane, children first; each face's state becomes
 // none. Answers whether the face had a widget.
 bool destroy_face_view(Cell face);

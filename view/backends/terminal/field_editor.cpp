@@ -30,6 +30,19 @@ FieldState measure(const FieldText& text, i32 limit) {
 
 FieldState field_start(const FieldText& text, i32 width) { return measure(text, width); }
 
+FieldState field_sync(const FieldText& text, i32 caret_index, i32 width) {
+  const i32 n = text.size();
+  if (caret_index > n) return measure(text, width);
+  FieldState s;
+  s.caret_index = caret_index < 0 ? 0 : caret_index;
+  for (i32 i = 0; i < n; ++i) {
+    const i32 w = width_at(text, i);
+    if (i < s.caret_index) s.caret_column += w;
+    s.text_width += w;
+  }
+  return s;
+}
+
 FieldOutcome field_event(FieldState& state, FieldText& text, i32 type, i32 key, float x,
                          i32 width) {
   if (type == kEventClick) {

@@ -30,6 +30,10 @@ inline constexpr i32 kKeyRight = -22;
 
 // The caret after the part of the text that fits the width.
 FieldState field_start(const FieldText& text, i32 width);
+// The state for a text script code may have changed since it was measured: a caret within the
+// text keeps its index, and its column and the text's width are measured again; a caret past
+// the text's end starts again after what fits.
+FieldState field_sync(const FieldText& text, i32 caret_index, i32 width);
 
 struct FieldOutcome {
   bool dirty = false;    // repaint

@@ -49,6 +49,24 @@ class FaceText final : public FieldText {
   u32 widget_;
 };
 
+// The face's text as it is now: its string, position and length (all 0 for no string).
+FieldSeen seen_text(u32 widget) {
+  const Widget* w = backend().tree.find(widget);
+  Cell* t = w != nullptr ? field(w->face, "text") : nullptr;
+  if (t == nullptr || type_of(t) != TYPE_STRING) return {};
+  return {t->data2, static_cast<i32>(t->data1), string::length_from_head(t)};
+}
+
+// The caret's column and the text's width follow the field's own edits; when script code has
+// changed the text since, they are measured again, so that the width limit and the cursor
+// count the text as it is.
+void sync_field(u32 widget, KindData& data, i32 width) {
+  const FieldSeen now = seen_text(widget);
+  if (now == data.field_seen) return;
+  data.field = field_sync(FaceText(widget), data.field.caret_index, width);
+  data.field_seen = now;
+}
+
 // A face whose text is no string gets a new empty one before its first edit.
 void ensure_text(u32 widget) {
   const Widget* w = backend().tree.find(widget);
@@ -69,6 +87,7 @@ void setup_field(u32 widget) {
   i32 w = 0, h = 0;
   b.tree.size(widget, w, h);
   data->field = field_start(FaceText(widget), w);
+  data->field_seen = seen_text(widget);
 }
 
 void render_field(u32 widget, i32 x, i32 y) {
@@ -78,8 +97,11 @@ void render_field(u32 widget, i32 x, i32 y) {
   w->box.y2 = w->box.y1 + 1;
   const bool password = (w->flags & kWidgetPassword) != 0;
   render_text(x, y, widget, password ? kAttrMasked : kStyleEscapes);
-  const KindData* data = b.kind_data(widget);
+  KindData* data = b.kind_data(widget);
   if (data != nullptr && b.tree.focused() == widget) {
+    i32 width = 0, height = 0;
+    b.tree.size(widget, width, height);
+    sync_field(widget, *data, width);
     b.screen.caret.column = x + data->field.caret_column;
     b.screen.caret.row = y;
   }
@@ -92,11 +114,10 @@ void edit_field(u32 widget, i32 type, const EventRecord& record) {
   if (data == nullptr) return;
   i32 w = 0, h = 0;
   b.tree.size(widget, w, h);
+  sync_field(widget, *data, w);
   FaceText text(widget);
-  // Script code may have replaced the text since the last edit: a caret past its end starts
-  // again after what fits, so that no edit reaches beyond the string.
-  if (data->field.caret_index > text.size()) data->field = field_start(text, w);
   const FieldOutcome outcome = field_event(data->field, text, type, record.value, record.x, w);
+  data->field_seen = seen_text(widget);
   if (outcome.dirty) b.screen.mark_dirty(widget);
   if (outcome.changed) send_face_event(kEventChange, widget, 0);
 }

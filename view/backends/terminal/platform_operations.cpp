@@ -123,6 +123,12 @@ void on_change_facet() {
         action_q(&args[3], {"remove", "take", "clear", "move"})) {
       fit_text_list(widget, args[2], index, part);
     }
+    // Told before the items go, with no word after: the list's text is made again at the next
+    // repaint, from what is left.
+    if (action_q(&args[3], {"remove", "take", "clear"})) {
+      backend().late_updates.push_back(widget);
+      return answer_none();
+    }
   } else if ((face_type_q(owner, "drop-list") || face_type_q(owner, "drop-down")) && part == 0) {
     return answer_none();
   }

@@ -41,21 +41,23 @@ bool ScreenState::refresh(const Render& render) {
   } else if (origin_row + height > console_height) {
     origin_row = std::max(console_height - height, 0);
   }
+  if (!dirty) return caret.shown;
   const Widget* focused = tree_.find(tree_.focused());
-  const bool caret_shown = focused != nullptr && (focused->flags & kWidgetCaret) != 0;
-  if (!dirty) return caret_shown;
+  const bool caret_bit = focused != nullptr && (focused->flags & kWidgetCaret) != 0;
   fit(*record);
-  if (grid.width < 1 || grid.height < 1) return caret_shown;
+  if (grid.width < 1 || grid.height < 1) return caret.shown;
   grid.clear();
   caret = CaretPlace{};
   paint(record->widget, render);
-  caret.shown = caret_shown;
+  // A caret on a row the console cut off is not shown: moving the cursor there would leave it
+  // elsewhere than the encoder counts, and the next repaint would land on the wrong rows.
+  caret.shown = caret_bit && caret.row >= 0 && caret.row < grid.height;
   out_.clear();
   encoder_.encode(grid, full_screen_requested, caret, out_);
   write(out_);
   window_shown = true;
   dirty = false;
-  return caret_shown;
+  return caret.shown;
 }
 
 void ScreenState::erase_inline() {

@@ -25,7 +25,8 @@ class ScreenState {
 
   // Marks the widget's window (the focused widget's for 0) dirty when it is the active one.
   void mark_dirty(u32 widget);
-  // Repaints the active window when dirty. Answers whether the focused widget shows a caret.
+  // Repaints the active window when dirty. Answers whether the terminal cursor shows the
+  // focused widget's caret (a caret on a row cut off by the console is not shown).
   bool refresh(const Render& render);
 
   void erase_inline();   // before console output

@@ -50,13 +50,17 @@ void TerminalLoopHost::advance(i32 frame_ms) {
 
 void TerminalLoopHost::refresh() {
   guarded([&] {
+    run_late_updates();
     ScreenState& screen = backend_.screen;
     if (inline_origin_row() != input_origin_) screen.origin_row = inline_origin_row();
     const Widget* focused = backend_.tree.find(backend_.tree.focused());
     const bool caret = focused != nullptr && (focused->flags & kWidgetCaret) != 0;
     if (!caret && screen.dirty) hide_cursor();
-    screen.refresh([](u32 widget, i32 x, i32 y) { render_widget(widget, x, y); });
-    if (caret) show_cursor();
+    if (screen.refresh([](u32 widget, i32 x, i32 y) { render_widget(widget, x, y); })) {
+      show_cursor();
+    } else {
+      hide_cursor();
+    }
     set_inline_origin_row(screen.origin_row);
     input_origin_ = screen.origin_row;
   });

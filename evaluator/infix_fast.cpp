@@ -47,9 +47,9 @@ Step step_of(const Cell* op) {
 
 const Cell* integer_operand(const Cell* c) {
   if (type_of(c) == TYPE_INTEGER) return c;
-  if (type_of(c) != TYPE_WORD || !has_values_q(c)) return nullptr;
-  const Cell* v = word_value(c);
-  return type_of(v) == TYPE_INTEGER ? v : nullptr;
+  if (type_of(c) != TYPE_WORD) return nullptr;
+  const Cell* v = value_if_bound(c);
+  return v != nullptr && type_of(v) == TYPE_INTEGER ? v : nullptr;
 }
 
 }  // namespace
@@ -67,7 +67,15 @@ bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
       if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
       *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
       break;
-    case Kind::math: actions::integer_math(step.code, a, b, left); break;
+    case Kind::math: {
+      i32 n = 0;
+      const bool wide = step.code == actions::FAST_ADD        ? __builtin_add_overflow(a, b, &n)
+                        : step.code == actions::FAST_SUBTRACT ? __builtin_sub_overflow(a, b, &n)
+                                                              : __builtin_mul_overflow(a, b, &n);
+      if (wide) actions::integer_math(step.code, a, b, left);  // the float! result
+      else *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
+      break;
+    }
     default: *left = Cell{TYPE_LOGIC, actions::integer_compare(step.code, a, b) ? 1u : 0u, 0, 0};
   }
   return true;

@@ -13,9 +13,9 @@ namespace zel::interpreter {
 // The op! held by the word at `pos` of `code`, or null.
 inline const Cell* infix_op(const Cell* code, i32 pos) {
   const Cell* next = cell_at(code, pos);
-  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
-  const Cell* v = word_value(next);
-  return type_of(v) == TYPE_OP ? v : nullptr;
+  if (type_of(next) != TYPE_WORD) return nullptr;
+  const Cell* v = value_if_bound(next);
+  return v != nullptr && type_of(v) == TYPE_OP ? v : nullptr;
 }
 
 bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right);

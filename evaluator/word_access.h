@@ -74,6 +74,13 @@ inline bool has_values_q(const Cell* word) {
          context_cell(word->data1)->data2 != 0;
 }
 
+// The value of a word bound in a context that has values (has_values_q), else null: the direct
+// lookup, or the full one for what it does not reach.
+[[gnu::always_inline]] inline const Cell* value_if_bound(const Cell* word) {
+  if (const Cell* v = direct_value(word)) return v;
+  return has_values_q(word) ? word_value(word) : nullptr;
+}
+
 // Assigns a copy of the value to the word in its own context (change handlers included). A
 // bound word of a running function's context or of a plain context (no object, so no handlers
 // and no assignment marks) is stored directly; every other case goes to the context operation.

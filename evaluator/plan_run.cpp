@@ -75,7 +75,8 @@ bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* resul
       continue;
     }
     --n;
-    if (!same_cell(v, &step.value) || !infix_fast(&step.value, &values[n - 1], &values[n])) {
+    if (!same_cell(v, &step.value) || type_of(&values[n - 1]) != TYPE_INTEGER ||
+        !apply_infix_step(step.infix, &values[n - 1], static_cast<i32>(values[n].data2))) {
       return false;
     }
   }

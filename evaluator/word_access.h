@@ -76,9 +76,12 @@ inline bool has_values_q(const Cell* word) {
 
 // The value of a word bound in a context that has values (has_values_q), else null: the direct
 // lookup, or the full one for what it does not reach.
-[[gnu::always_inline]] inline const Cell* value_if_bound(const Cell* word) {
-  if (const Cell* v = direct_value(word)) return v;
+[[gnu::cold, gnu::noinline]] inline const Cell* value_if_bound_slow(const Cell* word) {
   return has_values_q(word) ? word_value(word) : nullptr;
+}
+[[gnu::always_inline]] inline const Cell* value_if_bound(const Cell* word) {
+  if (const Cell* v = direct_value(word)) [[likely]] return v;
+  return value_if_bound_slow(word);
 }
 
 // Assigns a copy of the value to the word in its own context (change handlers included). A

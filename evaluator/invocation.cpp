@@ -437,12 +437,14 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
   pos = fetch_from_plan(p, op, call, 0, before, pos);
   if (exiting()) return pos;
-  if (op.blocks > 0 && !trace::tracing_q()) {
-    const i32 after = call_with_blocks(call, op.blocks, pos);
-    if (after >= 0) return after;
+  if (op.blocks > 0) {
+    if (!trace::tracing_q()) {
+      const i32 after = call_with_blocks(call, op.blocks, pos);
+      if (after >= 0) return after;
+    }
+    pos = fetch_from_plan(p, op, call, before, op.arity, pos);
+    if (exiting()) return pos;
   }
-  pos = fetch_from_plan(p, op, call, before, op.arity, pos);
-  if (exiting()) return pos;
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
   if (type_of(&call.fn) == TYPE_FUNCTION) {
     push_plan_locals(op.locals);

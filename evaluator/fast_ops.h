@@ -28,7 +28,8 @@ void integer_math(i32 op, i32 a, i32 b, Cell* out);
 [[noreturn]] void bad_code();
 inline bool integer_compare(i32 op, i32 a, i32 b) {
   switch (op) {
-    case EQUAL: case STRICT_EQUAL: return a == b;
+    case EQUAL:
+    case STRICT_EQUAL: return a == b;
     case NOT_EQUAL: return a != b;
     case LESSER: return a < b;
     case LESSER_EQUAL: return a <= b;

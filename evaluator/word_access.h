@@ -80,8 +80,8 @@ inline bool has_values_q(const Cell* word) {
   return has_values_q(word) ? word_value(word) : nullptr;
 }
 [[gnu::always_inline]] inline const Cell* value_if_bound(const Cell* word) {
-  if (const Cell* v = direct_value(word)) [[likely]] return v;
-  return value_if_bound_slow(word);
+  const Cell* v = direct_value(word);
+  return v != nullptr ? v : value_if_bound_slow(word);
 }
 
 // Assigns a copy of the value to the word in its own context (change handlers included). A

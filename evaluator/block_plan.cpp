@@ -141,6 +141,7 @@ class PureDecoder {
       const i32 next = term(cells, level, i + 1, end);
       if (next < 0) return -1;
       add(PURE_OP, *word, *op, level, i);
+      e_.steps.back().infix = infix_step(op);
       i = next;
     }
     return i;

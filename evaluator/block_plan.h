@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "evaluator/infix_fast.h"
 #include "runtime/cell.h"
 
 namespace zel::interpreter::plan {
@@ -51,6 +52,7 @@ struct PureStep {
   PureKind kind;
   u8 level;
   u16 index;
+  InfixStep infix{};  // PURE_OP: what the operator does in place
 };
 struct PureParen {
   Cell source;  // the paren cell

@@ -11,9 +11,9 @@
 
 namespace zel::actions {
 
-namespace {
+void bad_code() { runtime::error(runtime::kErrorNoSwitchMatch, 0); }
 
-[[noreturn]] void bad_code() { runtime::error(runtime::kErrorNoSwitchMatch, 0); }
+namespace {
 
 bool both(const Cell* a, const Cell* b, u32 type) {
   return type_of(a) == type && type_of(b) == type;
@@ -108,18 +108,6 @@ void integer_math(i32 op, i32 a, i32 b, Cell* out) {
     float_::make_at(out, op == FAST_ADD ? x + y : op == FAST_SUBTRACT ? x - y : x * y);
   } else {
     *out = Cell{TYPE_INTEGER, 0, static_cast<u32>(static_cast<i32>(wide)), 0};
-  }
-}
-
-bool integer_compare(i32 op, i32 a, i32 b) {
-  switch (op) {
-    case EQUAL: case STRICT_EQUAL: return a == b;
-    case NOT_EQUAL: return a != b;
-    case LESSER: return a < b;
-    case LESSER_EQUAL: return a <= b;
-    case GREATER: return a > b;
-    case GREATER_EQUAL: return a >= b;
-    default: bad_code();
   }
 }
 

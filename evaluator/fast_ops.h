@@ -7,6 +7,7 @@
 // value in place; the `cond` entries leave the stack as it was; the `set_last` entries write
 // arguments[0] of the current frame. The fast paths allocate nothing and open no frame.
 #pragma once
+#include "datatypes/actions.h"
 #include "runtime/cell.h"
 
 namespace zel::actions {
@@ -23,7 +24,20 @@ enum SeriesOpCode : i32 { OP_LENGTH_Q = 1, OP_INDEX_Q, OP_HEAD_Q, OP_TAIL_Q, OP_
 // The integer cores: add, subtract and multiply give a float! when the result leaves 32 bits;
 // `op` of integer_compare is a comparison code of actions.h (EQUAL to GREATER_EQUAL).
 void integer_math(i32 op, i32 a, i32 b, Cell* out);
-bool integer_compare(i32 op, i32 a, i32 b);
+// Raises the internal error of an operator code no fast entry has.
+[[noreturn]] void bad_code();
+inline bool integer_compare(i32 op, i32 a, i32 b) {
+  switch (op) {
+    case EQUAL:
+    case STRICT_EQUAL: return a == b;
+    case NOT_EQUAL: return a != b;
+    case LESSER: return a < b;
+    case LESSER_EQUAL: return a <= b;
+    case GREATER: return a > b;
+    case GREATER_EQUAL: return a >= b;
+    default: bad_code();
+  }
+}
 
 Cell* math_op(i32 op, const Cell* word, const Cell* value1, const Cell* value2);
 Cell* math_op_int(i32 op, const Cell* word, const Cell* value1, i32 n);

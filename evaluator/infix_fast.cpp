@@ -13,64 +13,46 @@ namespace zel::interpreter {
 
 namespace {
 
-// What an operator does in place: integer math or a comparison (with its code from
-// fast_ops.h / actions.h), the remainder (its errors belong to the full call), or nothing.
-enum class Kind : u8 { none, math, remainder, compare };
-struct Step {
-  Kind kind;
-  i32 code;
-};
-
 constexpr u32 kAdd = 11, kMultiply = 13, kRemainder = 16, kSubtract = 18;
 constexpr u32 kFirstCompare = 25;
 constexpr i32 kCompares[] = {actions::EQUAL,   actions::NOT_EQUAL,    actions::STRICT_EQUAL,
                              actions::LESSER,  actions::GREATER,      actions::LESSER_EQUAL,
                              actions::GREATER_EQUAL};
 
-Step step_of(const Cell* op) {
-  const u32 wrapped = (op->header >> 16) & kTypeMask;
-  const u32 index = op->data1;
-  if (wrapped == TYPE_ACTION) {
-    switch (index) {
-      case kAdd: return {Kind::math, actions::FAST_ADD};
-      case kSubtract: return {Kind::math, actions::FAST_SUBTRACT};
-      case kMultiply: return {Kind::math, actions::FAST_MULTIPLY};
-      case kRemainder: return {Kind::remainder, 0};
-      default: return {Kind::none, 0};
-    }
-  }
-  if (wrapped == TYPE_NATIVE && index >= kFirstCompare && index < kFirstCompare + 7) {
-    return {Kind::compare, kCompares[index - kFirstCompare]};
-  }
-  return {Kind::none, 0};
-}
-
 const Cell* integer_operand(const Cell* c) {
   if (type_of(c) == TYPE_INTEGER) return c;
-  if (type_of(c) != TYPE_WORD || !has_values_q(c)) return nullptr;
-  const Cell* v = word_value(c);
-  return type_of(v) == TYPE_INTEGER ? v : nullptr;
+  if (type_of(c) != TYPE_WORD) return nullptr;
+  const Cell* v = value_if_bound(c);
+  return v != nullptr && type_of(v) == TYPE_INTEGER ? v : nullptr;
 }
 
 }  // namespace
 
-bool infix_fast_op_q(const Cell* op) { return step_of(op).kind != Kind::none; }
+InfixStep infix_step(const Cell* op) {
+  const u32 wrapped = (op->header >> 16) & kTypeMask;
+  const u32 index = op->data1;
+  if (wrapped == TYPE_ACTION) {
+    switch (index) {
+      case kAdd: return {InfixStep::math, actions::FAST_ADD};
+      case kSubtract: return {InfixStep::math, actions::FAST_SUBTRACT};
+      case kMultiply: return {InfixStep::math, actions::FAST_MULTIPLY};
+      case kRemainder: return {InfixStep::remainder, 0};
+      default: return {InfixStep::none, 0};
+    }
+  }
+  if (wrapped == TYPE_NATIVE && index >= kFirstCompare && index < kFirstCompare + 7) {
+    return {InfixStep::compare, kCompares[index - kFirstCompare]};
+  }
+  return {InfixStep::none, 0};
+}
+
+bool infix_fast_op_q(const Cell* op) { return infix_step(op).kind != InfixStep::none; }
 
 bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
-  const Step step = step_of(op);
-  if (step.kind == Kind::none) return false;
+  const InfixStep step = infix_step(op);
+  if (step.kind == InfixStep::none) return false;
   const Cell* r = integer_operand(right);
-  if (r == nullptr) return false;
-  const i32 a = static_cast<i32>(left->data2), b = static_cast<i32>(r->data2);
-  switch (step.kind) {
-    case Kind::remainder:
-      if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
-      *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
-      break;
-    case Kind::math: actions::integer_math(step.code, a, b, left); break;
-    default: *left = Cell{TYPE_LOGIC, actions::integer_compare(step.code, a, b) ? 1u : 0u, 0, 0};
-  }
-  return true;
+  return r != nullptr && apply_infix_step(step, left, static_cast<i32>(r->data2));
 }
 
 bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right) {

@@ -4,7 +4,10 @@
 // Every other case (other types, floats, whose equality is approximate, functions, parens, the
 // tracer on) goes through the full call, which raises the errors; this step raises none.
 #pragma once
+#include <cstdint>
+
 #include "evaluator/code_access.h"
+#include "evaluator/fast_ops.h"
 #include "evaluator/word_access.h"
 #include "runtime/cell.h"
 
@@ -13,12 +16,46 @@ namespace zel::interpreter {
 // The op! held by the word at `pos` of `code`, or null.
 inline const Cell* infix_op(const Cell* code, i32 pos) {
   const Cell* next = cell_at(code, pos);
-  if (type_of(next) != TYPE_WORD || !has_values_q(next)) return nullptr;
-  const Cell* v = word_value(next);
-  return type_of(v) == TYPE_OP ? v : nullptr;
+  if (type_of(next) != TYPE_WORD) return nullptr;
+  const Cell* v = value_if_bound(next);
+  return v != nullptr && type_of(v) == TYPE_OP ? v : nullptr;
 }
 
 bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right);
+
+// What an operator does in place: integer math (`code` an arithmetic code of fast_ops.h), the
+// remainder (whose errors belong to the full call), a comparison (`code` a comparison code of
+// actions.h), or nothing.
+struct InfixStep {
+  enum Kind : u8 { none, math, remainder, compare } kind;
+  i32 code;
+};
+InfixStep infix_step(const Cell* op);
+
+// The step done on the integer `left` (replaced by the result) and the integer `b`; false,
+// changing nothing, when the full call must run (a zero divisor, or no step).
+[[gnu::always_inline]] inline bool apply_infix_step(InfixStep step, Cell* left, i32 b) {
+  const i32 a = static_cast<i32>(left->data2);
+  switch (step.kind) {
+    case InfixStep::remainder:
+      if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
+      *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
+      return true;
+    case InfixStep::math: {
+      i32 n = 0;
+      const bool wide = step.code == actions::FAST_ADD        ? __builtin_add_overflow(a, b, &n)
+                        : step.code == actions::FAST_SUBTRACT ? __builtin_sub_overflow(a, b, &n)
+                                                              : __builtin_mul_overflow(a, b, &n);
+      if (wide) actions::integer_math(step.code, a, b, left);  // the float! result
+      else *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
+      return true;
+    }
+    case InfixStep::compare:
+      *left = Cell{TYPE_LOGIC, actions::integer_compare(step.code, a, b) ? 1u : 0u, 0, 0};
+      return true;
+    default: return false;
+  }
+}
 
 // True for the operators infix_fast_integer can do in place.
 bool infix_fast_op_q(const Cell* op);

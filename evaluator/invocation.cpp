@@ -95,15 +95,22 @@ bool inert_q(u32 type) {
 }
 
 // Pushes an argument that starts with a simple value, with the infix operators that follow it
-// unless the call is itself infix (its right operand takes no look-ahead).
+// unless the call is itself infix (its right operand takes no look-ahead). The in-place steps
+// (simple_arg rules out tracing) are done here; the first other operator goes to the look-ahead.
 i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
-  stack::push(value);
+  Cell* const left = stack::push(value);
   ++pos;
-  if (call.infix || pos >= std::min(call.end, tail_index(call.code)) ||
-      infix_op(call.code, pos) == nullptr) {
-    return pos;
+  if (call.infix) return pos;
+  const i32 end = std::min(call.end, tail_index(call.code));
+  while (pos < end) {
+    const Cell* op = infix_op(call.code, pos);
+    if (op == nullptr) return pos;
+    if (pos + 1 >= end || !infix_fast(op, left, cell_at(call.code, pos + 1))) {
+      return eval_infix_pushed(call.code, pos, call.end);
+    }
+    pos += 2;
   }
-  return eval_infix_pushed(call.code, pos, call.end);
+  return pos;
 }
 
 // Fetches one argument of the given kind, pushing it; answers the new position.
@@ -430,12 +437,14 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
   pos = fetch_from_plan(p, op, call, 0, before, pos);
   if (exiting()) return pos;
-  if (op.blocks > 0 && !trace::tracing_q()) {
-    const i32 after = call_with_blocks(call, op.blocks, pos);
-    if (after >= 0) return after;
+  if (op.blocks > 0) {
+    if (!trace::tracing_q()) {
+      const i32 after = call_with_blocks(call, op.blocks, pos);
+      if (after >= 0) return after;
+    }
+    pos = fetch_from_plan(p, op, call, before, op.arity, pos);
+    if (exiting()) return pos;
   }
-  pos = fetch_from_plan(p, op, call, before, op.arity, pos);
-  if (exiting()) return pos;
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
   if (type_of(&call.fn) == TYPE_FUNCTION) {
     push_plan_locals(op.locals);

@@ -23,15 +23,13 @@ void deliver(const Cell* value, bool push) {
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
 }
 
+// The paren's own value area leaves its result where a push would put it (push?) or also in
+// arguments[0] (chained), so no second area is needed around it.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   Plan* sub = paren_plan(p, op);
-  Cell* const saved = stack::open_area();
   Cell paren = live;
   const CellRoot paren_root(paren);
-  eval_block_planned(paren, true, sub);
-  if (exiting()) return pos;
-  if (push) stack::close_area(saved);
-  else stack::close_area_last(saved);
+  eval_block_planned(paren, !push, sub);
   return pos;
 }
 
@@ -77,7 +75,8 @@ bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* resul
       continue;
     }
     --n;
-    if (!same_cell(v, &step.value) || !infix_fast(&step.value, &values[n - 1], &values[n])) {
+    if (!same_cell(v, &step.value) || type_of(&values[n - 1]) != TYPE_INTEGER ||
+        !apply_infix_step(step.infix, &values[n - 1], static_cast<i32>(values[n].data2))) {
       return false;
     }
   }
@@ -116,7 +115,9 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     }
     case GET_WORD: deliver(word_value(&live), push); return pos + 1;
     case CALL: {
-      if (!has_values_q(&live) || !same_cell(word_value(&live), &op.callee)) return -1;
+      // a word whose value is not at hand (unbound, a context not running) is the walker's
+      const Cell* fn = direct_value(&live);
+      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
       return run_call(p, op, code, pos + 1, end, push, &live);
     }
@@ -156,7 +157,10 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
-  if (!push) keep_result();
+  if (!push) {
+    stack::keep();
+    if (trace::tracing_q()) keep_result();
+  }
   return pos;
 }
 

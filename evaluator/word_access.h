@@ -74,6 +74,16 @@ inline bool has_values_q(const Cell* word) {
          context_cell(word->data1)->data2 != 0;
 }
 
+// The value of a word bound in a context that has values (has_values_q), else null: the direct
+// lookup, or the full one for what it does not reach.
+[[gnu::cold, gnu::noinline]] inline const Cell* value_if_bound_slow(const Cell* word) {
+  return has_values_q(word) ? word_value(word) : nullptr;
+}
+[[gnu::always_inline]] inline const Cell* value_if_bound(const Cell* word) {
+  const Cell* v = direct_value(word);
+  return v != nullptr ? v : value_if_bound_slow(word);
+}
+
 // Assigns a copy of the value to the word in its own context (change handlers included). A
 // bound word of a running function's context or of a plain context (no object, so no handlers
 // and no assignment marks) is stored directly; every other case goes to the context operation.

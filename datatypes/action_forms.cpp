@@ -49,14 +49,16 @@ Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
 bool even_q(Cell* value) { return on<&ActionRow::even_q>(value)(value); }
 bool odd_q(Cell* value) { return on<&ActionRow::odd_q>(value)(value); }
 Cell* complement(Cell* value) { return on<&ActionRow::complement>(value)(value); }
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  return on<&ActionRow::append>(series)(series, value, part, only, dup, true);
+Cell* append(Cell* series, Cell* value, InsertArgs args) {
+  args.append = true;
+  return on<&ActionRow::append>(series)(series, value, args);
 }
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  return on<&ActionRow::insert>(series)(series, value, part, only, dup, false);
+Cell* insert(Cell* series, Cell* value, InsertArgs args) {
+  args.append = false;
+  return on<&ActionRow::insert>(series)(series, value, args);
 }
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  return on<&ActionRow::change>(series)(series, value, part, only, dup);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
+  return on<&ActionRow::change>(series)(series, value, args);
 }
 Cell* clear(Cell* series) { return on<&ActionRow::clear>(series)(series); }
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {

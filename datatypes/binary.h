@@ -45,8 +45,8 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
 i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
          i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* append(Cell* series, Cell* value, const InsertArgs& args);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args);
 Cell* trim(Cell* series, const TrimArgs& args);
 Cell* do_bitwise(int op);
 Cell* and_tilde();

@@ -112,7 +112,7 @@ Cell* to(Cell* cell, Cell* spec, i32) {
     case TYPE_PAREN:
     case TYPE_HASH: {
       Cell* made = make_at(stack::alloc_slot(), 16);
-      append(made, spec, -1, false, 1, true);
+      append(made, spec, InsertArgs{.append = true});
       *cell = *made;
       stack::pop(1);
       return cell;

@@ -35,7 +35,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
          i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* complement(Cell* value);
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
+Cell* append(Cell* series, Cell* value, const InsertArgs& args);
 Cell* clear(Cell* value);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* find(Cell* series, Cell* value, const FindArgs& args);

@@ -281,7 +281,7 @@ Cell* complement(Cell* value) {
   return value;
 }
 
-Cell* append(Cell* series, Cell* value, i32, bool, i32, bool) {
+Cell* append(Cell* series, Cell* value, const InsertArgs&) {
   process(value, series, Operation::set, false, Caller::other);
   return series;
 }

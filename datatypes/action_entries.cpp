@@ -158,7 +158,9 @@ Cell* form_star(i32 part) {
 }
 Cell* mold_star(i32 only, i32 all, i32 flat, i32 part) {
   return into_string(part, [&](Cell* out, Cell* part_cell, i32 budget) {
-    mold(arg(0), out, flag(only), flag(all), flag(flat), part_cell, budget, 0);
+    mold(arg(0), out,
+         MoldArgs{.part = part_cell, .only = flag(only), .all = flag(all), .flat = flag(flat)},
+         budget, 0);
   });
 }
 Cell* eval_path_star(i32 set) {

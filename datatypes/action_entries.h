@@ -5,6 +5,7 @@
 //   `action!` values: they read the current call frame, normalise refinements and leave the
 //   result in arguments[0], which they return.
 #pragma once
+#include "datatypes/action_types.h"
 #include "datatypes/actions.h"
 
 namespace zel::actions {
@@ -20,8 +21,7 @@ Cell* to(Cell* prototype, Cell* spec);
 Cell* random(Cell* value, const RandomArgs& args);
 Cell* reflect(Cell* value, i32 field_symbol);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 Cell* negate(Cell* value);

@@ -32,9 +32,8 @@ Cell* reflect(Cell* value, i32 field_symbol) {
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return on<&ActionRow::form>(value)(value, out, part, budget);
 }
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
-  return on<&ActionRow::mold>(value)(value, out, only, all, flat, part, budget, indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  return on<&ActionRow::mold>(value)(value, out, args, budget, indent);
 }
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify) {

@@ -98,6 +98,18 @@ struct InsertArgs {
   bool append = false;
 };
 
+// The refinements of mold. Nested values are molded with `only` off; the part budget and the
+// indent level are passed beside, as they change while molding.
+struct MoldArgs {
+  Cell* part = nullptr;
+  bool only = false;
+  bool all = false;
+  bool flat = false;
+
+  // The same refinements for a value inside the one being molded.
+  constexpr MoldArgs nested() const { return {part, false, all, flat}; }
+};
+
 // The tie and direction refinements of round; none set rounds half away from zero.
 struct RoundModes {
   bool even = false;
@@ -116,8 +128,7 @@ using Make = Cell* (*)(Cell* prototype, Cell* spec, i32 type);
 using Random = Cell* (*)(Cell* value, const RandomArgs& args);
 using Reflect = Cell* (*)(Cell* value, i32 field_symbol);
 using Form = i32 (*)(Cell* value, Cell* out, Cell* part, i32 budget);
-using Mold = i32 (*)(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-                     i32 indent);
+using Mold = i32 (*)(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 using EvalPath = Cell* (*)(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                            Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 using Compare = i32 (*)(Cell* value1, Cell* value2, i32 op);

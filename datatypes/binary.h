@@ -42,8 +42,7 @@ std::vector<u8> value_bytes(Cell* value, i32 limit, bool only, Conversion mode);
 // Actions.
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* append(Cell* series, Cell* value, const InsertArgs& args);
 Cell* change(Cell* series, Cell* value, const InsertArgs& args);

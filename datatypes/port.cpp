@@ -363,16 +363,16 @@ Cell* make(Cell*, Cell* spec, i32) {
   return port;
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budget, i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   string::concatenate_literal(out, "make port! [");
-  budget = object::mold_body(value, out, false, only, all, flat, budget - 12, indent + 1);
-  if (!flat && indent > 0) budget = mold::indent(out, indent, budget);
+  budget = object::mold_body(value, out, false, args, budget - 12, indent + 1);
+  if (!args.flat && indent > 0) budget = mold::indent(out, indent, budget);
   string::concatenate_literal(out, "]");
   return budget - 1;
 }
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  return mold(value, out, false, false, false, part, budget, 0);
+  return mold(value, out, MoldArgs{.part = part}, budget, 0);
 }
 
 void init() {

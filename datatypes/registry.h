@@ -105,8 +105,7 @@ Cell* push(u32 type);
 Cell* make_in(Cell* block, u32 type);
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 
 void init();

@@ -289,7 +289,7 @@ TEST_F(BinaryTest, MoldStopsWhenThePartBudgetIsSpent) {
   Cell* value = bin({1, 2, 3});
   Cell* out = string::make_at(stack::alloc_slot(), 16);
   Cell* part = stack::push(&constants_part);
-  const i32 left = actions::mold(value, out, false, false, false, part, 5, 0);
+  const i32 left = actions::mold(value, out, MoldArgs{.part = part}, 5, 0);
   EXPECT_EQ(text(*out), "#{0102");
   EXPECT_EQ(left, -1);
 }

@@ -99,19 +99,18 @@ Cell* insert_entry(i32 part, i32 only, i32 dup, bool append_) {
   Cell* series = arg(0);
   Cell* value = arg(1);
   if (!append_ && type_of(series) != TYPE_PORT) series::clamp_head(series);
-  i32 part_count = -1;
-  i32 dup_count = 1;
+  InsertArgs args{.only = flag(only), .append = append_};
   if (flag(part)) {
-    part_count = insert_part(value, refinement_cell(part));
-    if (part_count == kEndCall) return series;
+    args.part = insert_part(value, refinement_cell(part));
+    if (args.part == kEndCall) return series;
   }
   if (flag(dup)) {
-    dup_count = integer::get(refinement_cell(dup));
-    if (dup_count <= 0) return series;
+    args.dup = integer::get(refinement_cell(dup));
+    if (args.dup <= 0) return series;
   }
   const action_fn::Insert fn =
       append_ ? on<&ActionRow::append>(series) : on<&ActionRow::insert>(series);
-  fn(series, value, part_count, flag(only), dup_count, append_);
+  fn(series, value, args);
   return series;
 }
 
@@ -159,7 +158,9 @@ Cell* form_star(i32 part) {
 }
 Cell* mold_star(i32 only, i32 all, i32 flat, i32 part) {
   return into_string(part, [&](Cell* out, Cell* part_cell, i32 budget) {
-    mold(arg(0), out, flag(only), flag(all), flag(flat), part_cell, budget, 0);
+    mold(arg(0), out,
+         MoldArgs{.part = part_cell, .only = flag(only), .all = flag(all), .flat = flag(flat)},
+         budget, 0);
   });
 }
 Cell* eval_path_star(i32 set) {
@@ -219,34 +220,33 @@ Cell* change_star(i32 part, i32 only, i32 dup) {
   Cell* series = arg(0);
   const bool ordinary = type_of(series) != TYPE_PORT && type_of(series) != TYPE_IMAGE;
   if (ordinary) series::clamp_head(series);
-  i32 part_count = -1;
-  i32 dup_count = 1;
+  InsertArgs args{.only = flag(only)};
   if (flag(part)) {
     const Cell* p = refinement_cell(part);
     if (type_of(p) == TYPE_INTEGER) {
-      part_count = integer::get(p);
+      args.part = integer::get(p);
     } else {
       if (type_of(p) != type_of(series) || p->data2 != series->data2 || !ordinary) bad_part(p);
       Cell position = *p;
       series::clamp_head(&position);
-      part_count = clamped_distance(series::head_index(&position), series::head_index(series));
+      args.part = clamped_distance(series::head_index(&position), series::head_index(series));
     }
-    if (part_count < 0) {
+    if (args.part < 0) {
       if (ordinary) {
         const i32 index = series::head_index(series);
-        const i32 moved = index + part_count < 0 ? 0 : index + part_count;
+        const i32 moved = index + args.part < 0 ? 0 : index + args.part;
         series->data1 = static_cast<u32>(moved);
-        part_count = index - moved;
+        args.part = index - moved;
       } else {
-        part_count = 0;
+        args.part = 0;
       }
     }
   }
   if (flag(dup)) {
-    dup_count = dup_count_of(refinement_cell(dup));
-    if (dup_count <= 0) return series;
+    args.dup = dup_count_of(refinement_cell(dup));
+    if (args.dup <= 0) return series;
   }
-  change(series, arg(1), part_count, flag(only), dup_count);
+  change(series, arg(1), args);
   return series;
 }
 

@@ -5,6 +5,7 @@
 //   `action!` values: they read the current call frame, normalise refinements and leave the
 //   result in arguments[0], which they return.
 #pragma once
+#include "datatypes/action_types.h"
 #include "datatypes/actions.h"
 
 namespace zel::actions {
@@ -20,8 +21,7 @@ Cell* to(Cell* prototype, Cell* spec);
 Cell* random(Cell* value, const RandomArgs& args);
 Cell* reflect(Cell* value, i32 field_symbol);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 Cell* negate(Cell* value);
@@ -29,9 +29,9 @@ Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 bool even_q(Cell* value);
 bool odd_q(Cell* value);
 Cell* complement(Cell* value);
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup);
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup);
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* append(Cell* series, Cell* value, InsertArgs args);
+Cell* insert(Cell* series, Cell* value, InsertArgs args);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args);
 Cell* clear(Cell* series);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* find(Cell* series, Cell* value, const FindArgs& args);

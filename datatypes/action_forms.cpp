@@ -32,9 +32,8 @@ Cell* reflect(Cell* value, i32 field_symbol) {
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return on<&ActionRow::form>(value)(value, out, part, budget);
 }
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
-  return on<&ActionRow::mold>(value)(value, out, only, all, flat, part, budget, indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  return on<&ActionRow::mold>(value)(value, out, args, budget, indent);
 }
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify) {
@@ -49,14 +48,16 @@ Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {
 bool even_q(Cell* value) { return on<&ActionRow::even_q>(value)(value); }
 bool odd_q(Cell* value) { return on<&ActionRow::odd_q>(value)(value); }
 Cell* complement(Cell* value) { return on<&ActionRow::complement>(value)(value); }
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  return on<&ActionRow::append>(series)(series, value, part, only, dup, true);
+Cell* append(Cell* series, Cell* value, InsertArgs args) {
+  args.append = true;
+  return on<&ActionRow::append>(series)(series, value, args);
 }
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  return on<&ActionRow::insert>(series)(series, value, part, only, dup, false);
+Cell* insert(Cell* series, Cell* value, InsertArgs args) {
+  args.append = false;
+  return on<&ActionRow::insert>(series)(series, value, args);
 }
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  return on<&ActionRow::change>(series)(series, value, part, only, dup);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
+  return on<&ActionRow::change>(series)(series, value, args);
 }
 Cell* clear(Cell* series) { return on<&ActionRow::clear>(series)(series); }
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {

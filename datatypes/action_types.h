@@ -88,6 +88,28 @@ struct TrimArgs {
   bool all = false;
 };
 
+// The refinements of append, insert and change, read once by the actions' stack entries: the
+// count of the value taken (/part; -1: all of it; change counts the series cells it replaces),
+// the copies (/dup) and /only. `append` tells append from insert; change does not read it.
+struct InsertArgs {
+  i32 part = -1;
+  i32 dup = 1;
+  bool only = false;
+  bool append = false;
+};
+
+// The refinements of mold. Nested values are molded with `only` off; the part budget and the
+// indent level are passed beside, as they change while molding.
+struct MoldArgs {
+  Cell* part = nullptr;
+  bool only = false;
+  bool all = false;
+  bool flat = false;
+
+  // The same refinements for a value inside the one being molded.
+  constexpr MoldArgs nested() const { return {part, false, all, flat}; }
+};
+
 // The tie and direction refinements of round; none set rounds half away from zero.
 struct RoundModes {
   bool even = false;
@@ -106,8 +128,7 @@ using Make = Cell* (*)(Cell* prototype, Cell* spec, i32 type);
 using Random = Cell* (*)(Cell* value, const RandomArgs& args);
 using Reflect = Cell* (*)(Cell* value, i32 field_symbol);
 using Form = i32 (*)(Cell* value, Cell* out, Cell* part, i32 budget);
-using Mold = i32 (*)(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-                     i32 indent);
+using Mold = i32 (*)(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 using EvalPath = Cell* (*)(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                            Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 using Compare = i32 (*)(Cell* value1, Cell* value2, i32 op);
@@ -115,8 +136,8 @@ using Frame = Cell* (*)();
 using Unary = Cell* (*)(Cell* value);
 using Truth = bool (*)(Cell* value);
 using Round = Cell* (*)(Cell* value, Cell* scale, const RoundModes& modes);
-using Insert = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
-using Change = Cell* (*)(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+// append, insert, change
+using Insert = Cell* (*)(Cell* series, Cell* value, const InsertArgs& args);
 using Copy = Cell* (*)(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 using Find = Cell* (*)(Cell* series, Cell* value, const FindArgs& args);  // find, select
 using Length = i32 (*)(Cell* series);
@@ -146,7 +167,7 @@ using Empty = void (*)();
   X(16, round, Round) X(17, subtract, Frame) X(18, even_q, Truth) X(19, odd_q, Truth)       \
   X(20, and_tilde, Frame) X(21, complement, Unary) X(22, or_tilde, Frame)                   \
   X(23, xor_tilde, Frame) X(24, append, Insert) X(25, at, Frame) X(26, back, Frame)         \
-  X(27, change, Change) X(28, clear, Unary) X(29, copy, Copy) X(30, find, Find)             \
+  X(27, change, Insert) X(28, clear, Unary) X(29, copy, Copy) X(30, find, Find)             \
   X(31, head, Frame) X(32, head_q, Frame) X(33, index_q, Frame) X(34, insert, Insert)       \
   X(35, length_q, Length) X(36, move, ThreeCells) X(37, next, Frame) X(38, pick, Pick)      \
   X(39, poke, Poke) X(40, put, Put) X(41, remove, ThreeCells) X(42, reverse, ThreeCells)    \

@@ -42,11 +42,10 @@ std::vector<u8> value_bytes(Cell* value, i32 limit, bool only, Conversion mode);
 // Actions.
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* append(Cell* series, Cell* value, const InsertArgs& args);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args);
 Cell* trim(Cell* series, const TrimArgs& args);
 Cell* do_bitwise(int op);
 Cell* and_tilde();

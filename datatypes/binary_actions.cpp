@@ -93,13 +93,13 @@ void trim_head_tail(Cell* series, bool head, bool tail) {
 
 }  // namespace
 
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
+Cell* append(Cell* series, Cell* value, const InsertArgs& args) {
   const i32 length = length_from_head(series);
   const i32 head = abs_length(series) - length;
-  const bool at_tail = append || length == 0;
-  const std::vector<u8> bytes = value_bytes(value, part, only, Conversion::write);
-  if (bytes.empty() || dup < 1) return series;
-  const i32 total = checked_total(static_cast<i64>(bytes.size()) * dup);
+  const bool at_tail = args.append || length == 0;
+  const std::vector<u8> bytes = value_bytes(value, args.part, args.only, Conversion::write);
+  if (bytes.empty() || args.dup < 1) return series;
+  const i32 total = checked_total(static_cast<i64>(bytes.size()) * args.dup);
   const i32 old_length = abs_length(series);
   reserve(series, checked_total(static_cast<i64>(old_length) + total));
   SeriesBuffer* s = buf(series);
@@ -107,17 +107,17 @@ Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
   std::memmove(arena::at(point + static_cast<u32>(total)), arena::at(point), s->tail - point);
   write_repeated(point, bytes, total);
   s->tail += static_cast<u32>(total);
-  series->data1 = append ? 0 : static_cast<u32>(point - s->offset) + static_cast<u32>(total);
+  series->data1 = args.append ? 0 : static_cast<u32>(point - s->offset) + static_cast<u32>(total);
   return series;
 }
 
-Cell* change(Cell* series, Cell* value, i32 part, bool, i32 dup) {
+Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
   const i32 rest = length_from_head(series);
   const i32 head = abs_length(series) - rest;
   const std::vector<u8> bytes = value_bytes(value, 0, false, Conversion::any);
-  const i32 count = dup < 1 ? 0 : dup;
+  const i32 count = args.dup < 1 ? 0 : args.dup;
   const i32 total = checked_total(static_cast<i64>(bytes.size()) * count);
-  i32 replaced = part >= 0 ? part : (part == -1 ? total : 0);
+  i32 replaced = args.part >= 0 ? args.part : (args.part == -1 ? total : 0);
   replaced = std::min(replaced, rest);
   const i64 new_length = static_cast<i64>(abs_length(series)) + total - replaced;
   reserve(series, checked_total(new_length));

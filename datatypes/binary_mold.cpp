@@ -80,8 +80,8 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return serialize(value, out, false, false, stack::present_q(part), budget, 0);
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool, bool flat, Cell* part, i32 budget, i32 indent) {
-  return serialize(value, out, only, flat, stack::present_q(part), budget, indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  return serialize(value, out, args.only, args.flat, stack::present_q(args.part), budget, indent);
 }
 
 i32 compare(Cell* value1, Cell* value2, i32 op) {
@@ -112,7 +112,7 @@ Cell* to(Cell* cell, Cell* spec, i32) {
     case TYPE_PAREN:
     case TYPE_HASH: {
       Cell* made = make_at(stack::alloc_slot(), 16);
-      append(made, spec, -1, false, 1, true);
+      append(made, spec, InsertArgs{.append = true});
       *cell = *made;
       stack::pop(1);
       return cell;

@@ -31,11 +31,10 @@ Cell* do_bitwise(int op);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* complement(Cell* value);
-Cell* append(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
+Cell* append(Cell* series, Cell* value, const InsertArgs& args);
 Cell* clear(Cell* value);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* find(Cell* series, Cell* value, const FindArgs& args);

@@ -233,8 +233,8 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell*, Cell*, Cell*, i
 
 }  // namespace
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  const bool limited = stack::present_q(part);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  const bool limited = stack::present_q(args.part);
   const bool complemented = complemented_q(value);
   budget = write_text(out, "make bitset! ", budget);
   if (complemented) budget = write_text(out, "[not ", budget);
@@ -253,7 +253,7 @@ i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) 
 }
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  return mold(value, out, false, false, false, part, budget, 0);
+  return mold(value, out, MoldArgs{.part = part}, budget, 0);
 }
 
 i32 compare(Cell* value1, Cell* value2, i32 op) {
@@ -281,7 +281,7 @@ Cell* complement(Cell* value) {
   return value;
 }
 
-Cell* append(Cell* series, Cell* value, i32, bool, i32, bool) {
+Cell* append(Cell* series, Cell* value, const InsertArgs&) {
   process(value, series, Operation::set, false, Caller::other);
   return series;
 }

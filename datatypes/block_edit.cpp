@@ -72,13 +72,13 @@ struct InsertPlan {
   i64 total;   // cells added (part times dup)
 };
 
-InsertPlan plan_insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
-  const i32 n = cells_given(value, only);
+InsertPlan plan_insert(Cell* series, Cell* value, const InsertArgs& args) {
+  const i32 n = cells_given(value, args.only);
   series::clamp_head(series);
   const i32 length = cells_of(series);
-  InsertPlan p{(part < 0 || part > n) ? n : part, length,
-               append ? length : series::head_index(series), 0};
-  p.total = checked_total(p.part, dup < 1 ? 1 : dup, length);
+  InsertPlan p{(args.part < 0 || args.part > n) ? n : args.part, length,
+               args.append ? length : series::head_index(series), 0};
+  p.total = checked_total(p.part, args.dup < 1 ? 1 : args.dup, length);
   return p;
 }
 
@@ -91,29 +91,30 @@ struct ChangePlan {
   i32 replaced;  // cells replaced
 };
 
-ChangePlan plan_change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  ChangePlan p{cells_given(value, only), 0, 0, 0, 0};
+ChangePlan plan_change(Cell* series, Cell* value, const InsertArgs& args) {
+  ChangePlan p{cells_given(value, args.only), 0, 0, 0, 0};
   series::clamp_head(series);
   p.length = cells_of(series);
   p.head = series::head_index(series);
   const i32 avail = p.length - p.head;
-  p.total = static_cast<i64>(p.n) * (dup < 1 ? 1 : dup);
-  p.replaced = static_cast<i32>(part >= 0 ? (part < avail ? part : avail)
-                                          : (p.total < avail ? p.total : avail));
+  p.total = static_cast<i64>(p.n) * (args.dup < 1 ? 1 : args.dup);
+  p.replaced = static_cast<i32>(args.part >= 0 ? (args.part < avail ? args.part : avail)
+                                               : (p.total < avail ? p.total : avail));
   return p;
 }
 
 }  // namespace
 
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
-  const bool single = !block::any_block_q(type_of(value)) || only;
-  if (cells_given(value, only) == 0) return series;
-  InsertPlan p = plan_insert(series, value, part, only, dup, append);
+Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
+  const bool single = !block::any_block_q(type_of(value)) || args.only;
+  const bool append = args.append;
+  if (cells_given(value, args.only) == 0) return series;
+  InsertPlan p = plan_insert(series, value, args);
   if (owner::check(series, append ? Event::append : Event::insert, value, p.point,
                    static_cast<i32>(p.total))) {
-    p = plan_insert(series, value, part, only, dup, append);
+    p = plan_insert(series, value, args);
   }
-  series_edit::reserve(series, static_cast<u64>(p.length + p.total) * 16, dup < 5);
+  series_edit::reserve(series, static_cast<u64>(p.length + p.total) * 16, args.dup < 5);
   if (p.part > 0) {
     const std::vector<Cell> cells = source_cells(value, p.part, single);
     Cell* base = at(series, 0);
@@ -133,13 +134,13 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
   return series;
 }
 
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
-  const bool single = !block::any_block_q(type_of(value)) || only;
-  ChangePlan p = plan_change(series, value, part, only, dup);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
+  const bool single = !block::any_block_q(type_of(value)) || args.only;
+  ChangePlan p = plan_change(series, value, args);
   if (owner::check(series, Event::change, nullptr, p.head, p.replaced)) {
-    p = plan_change(series, value, part, only, dup);
+    p = plan_change(series, value, args);
   }
-  checked_total(p.n, dup < 1 ? 1 : dup, p.length - p.replaced);
+  checked_total(p.n, args.dup < 1 ? 1 : args.dup, p.length - p.replaced);
   const i64 new_length = p.length - p.replaced + p.total;
   series_edit::reserve(series, static_cast<u64>(new_length) * 16, false);
   const std::vector<Cell> cells = source_cells(value, p.n, single);

@@ -12,8 +12,8 @@
 
 namespace zel::block_edit {
 
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* insert(Cell* series, Cell* value, const InsertArgs& args);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args);
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
 Cell* swap(Cell* series1, Cell* series2);
 Cell* trim(Cell* series, const TrimArgs& args);

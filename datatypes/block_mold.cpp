@@ -44,23 +44,22 @@ u32 last_char(const Cell* out) {
 
 }  // namespace
 
-i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-              i32 level) {
+i32 mold_each(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 level) {
   cycles::push(block->data2);
   bool opened_line = false;
   const i32 head = static_cast<i32>(head_cell(block) - abs_cell_at(block, 0));
   for (i32 i = head; abs_cell_at(block, i) < tail_cell(block); ++i) {
-    if (stack::present_q(part) && budget < 1) {
+    if (stack::present_q(args.part) && budget < 1) {
       cycles::pop();
       return budget;
     }
     const bool first = i == head;
-    if (!flat && (abs_cell_at(block, i)->header & kNewLineFlag)) {
-      if (!only && first) {
+    if (!args.flat && (abs_cell_at(block, i)->header & kNewLineFlag)) {
+      if (!args.only && first) {
         opened_line = true;
         ++level;
       }
-      if (!(first && only)) {
+      if (!(first && args.only)) {
         string::append_char_to(out, '\n');
         --budget;
       }
@@ -70,7 +69,7 @@ i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part
       --budget;
     }
     Cell* value = stack::push(abs_cell_at(block, i));
-    budget = actions::mold(value, out, false, all, flat, part, budget, level);
+    budget = actions::mold(value, out, args.nested(), budget, level);
     stack::pop(1);
   }
   cycles::pop();
@@ -82,15 +81,14 @@ i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part
   return budget;
 }
 
-i32 mold(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 level) {
+i32 mold(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 level) {
   if (cycles::detect_q(block, out, &budget, true)) return budget;
-  if (!only) {
+  if (!args.only) {
     string::append_char_to(out, '[');
     --budget;
   }
-  budget = mold_each(block, out, only, all, flat, part, budget, level);
-  if (!only) {
+  budget = mold_each(block, out, args, budget, level);
+  if (!args.only) {
     string::append_char_to(out, ']');
     --budget;
   }

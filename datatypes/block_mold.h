@@ -1,14 +1,13 @@
 // block!: mold and form (new-line markers, indentation, cycle markers), make, to, compare and
 // path access; the registration of block!. paren!, hash! and the path types reuse these.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::block {
 
-i32 mold_each(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-              i32 indent);
-i32 mold(Cell* block, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold_each(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
+i32 mold(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 form(Cell* block, Cell* out, Cell* part, i32 budget);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);

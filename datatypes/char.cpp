@@ -74,9 +74,9 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return budget - 1;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell*, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   string::concatenate_literal(out, "#\"");
-  string::append_escaped_char(out, value->data2, all);
+  string::append_escaped_char(out, value->data2, args.all);
   string::concatenate_literal(out, "\"");
   return budget - 4;
 }

@@ -186,8 +186,8 @@ i32 compare_instants(const Date& a, const Date& b) {
   return ta < b.time ? -1 : 1;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  return form(value, out, part, budget);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return form(value, out, args.part, budget);
 }
 
 Cell* add() { return do_math(0); }

@@ -48,7 +48,7 @@ Cell* push_text(Cell* value) {
 
 Cell* push(const Cell* value) { return stack::push(value); }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell*, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs&, i32 budget, i32) {
   const i32 length = string::length_from_head(value);
   string::concatenate(out, value, -1, 0, true, 0);
   return budget - length;

@@ -2,13 +2,13 @@
 // 45), inherits the string actions, molds without quotes and answers the path selectors `user`
 // (the text before the first at sign) and `host` (the text after it).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::email {
 
 Cell* push(const Cell* value);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 void init();

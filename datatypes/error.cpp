@@ -153,7 +153,9 @@ i32 append_limited(Cell* value, Cell* out, bool formed, bool only, i32 limit, i3
   Cell* part = stack::arguments();
   const u32 t = type_of(value);
   if (formed) actions::lookup<&ActionRow::form>(t)(value, text, part, limit);
-  else actions::lookup<&ActionRow::mold>(t)(value, text, only, false, true, part, limit, 0);
+  else
+    actions::lookup<&ActionRow::mold>(t)(
+        value, text, MoldArgs{.part = part, .only = only, .flat = true}, limit, 0);
   const i32 length = string::length_from_head(text);
   const i32 taken = length < limit ? length : limit;
   string::concatenate(out, text, taken, 0, true, 0);
@@ -471,11 +473,11 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   }
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budget, i32 indent) {
-  if (!only) budget = literal(out, "make error! [", budget);
-  budget = object::mold_body(value, out, false, only, all, flat, budget, indent + 1);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  if (!args.only) budget = literal(out, "make error! [", budget);
+  budget = object::mold_body(value, out, false, args, budget, indent + 1);
   if (indent > 0) budget = mold::indent(out, indent, budget);
-  if (!only) budget = literal(out, "]", budget);
+  if (!args.only) budget = literal(out, "]", budget);
   return budget;
 }
 

@@ -2,6 +2,7 @@
 // arguments and where it happened. Its cell is an object cell of type 34 and class id 1; its
 // fields, in order: code, type, id, arg1, arg2, arg3, near, where, stack, files.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 #include "runtime/error_catalog.h"
 
@@ -38,8 +39,7 @@ void fill_stack(Cell* value);
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 void init();
 

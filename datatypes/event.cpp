@@ -131,8 +131,8 @@ i32 form(Cell*, Cell* out, Cell*, i32 budget) {
   return budget - 5;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  return form(value, out, part, budget);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return form(value, out, args.part, budget);
 }
 
 // Any two events are equal; they have no order.

@@ -65,11 +65,11 @@ Cell* get_current_dir() {
   return out;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   string::head_address(value);
   const i32 head = static_cast<i32>(value->data1) < 0 ? 0 : static_cast<i32>(value->data1);
   i32 end = string::abs_length_q(value);
-  if (stack::present_q(part) && budget != 0) {
+  if (stack::present_q(args.part) && budget != 0) {
     const i64 limit = static_cast<i64>(head) + (budget < 0 ? 0 : budget);
     if (limit < end) end = static_cast<i32>(limit);
   }

@@ -27,8 +27,7 @@ Cell* from_os_path(const std::string& bytes);
 // The current directory as a string! ending in "/", pushed on the stack.
 Cell* get_current_dir();
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 
 // The I/O actions.
 Cell* delete_(Cell* path);

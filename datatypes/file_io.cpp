@@ -79,7 +79,7 @@ std::string molded(Cell* value) {
   if (type_of(value) == TYPE_STRING) return utf8_text(value, -1);
   Cell* out = stack::alloc_slot();
   string::make_at(out, 16);
-  actions::mold(value, out, false, false, false, nullptr, INT32_MAX, 0);
+  actions::mold(value, out, MoldArgs{}, INT32_MAX, 0);
   std::string text = utf8_text(out, -1);
   stack::pop(1);
   return text;

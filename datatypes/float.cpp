@@ -208,7 +208,7 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return append_text(out, form_float(get(value), FLOAT), budget);
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell*, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs&, i32 budget, i32) {
   return append_text(out, dtoa::form_float(get(value), 0, true), budget);
 }
 

@@ -344,16 +344,16 @@ i32 form(Cell*, Cell* out, Cell*, i32 budget) {
   return budget - 10;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool all, bool flat, Cell* part, i32 budget, i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   Cell fn = *value;
   CellRoot keep(fn);
   string::concatenate_literal(out, "func ");
   budget -= 5;
   Cell spec = block_on(fn.data2);
-  budget = block::mold(&spec, out, false, all, flat, part, budget, indent);
+  budget = block::mold(&spec, out, args.nested(), budget, indent);
   Cell body = *more(&fn, BODY);
   if (type_of(&body) == TYPE_BLOCK) {
-    budget = block::mold(&body, out, false, all, flat, part, budget, indent);
+    budget = block::mold(&body, out, args.nested(), budget, indent);
   } else {
     string::concatenate_literal(out, " none");
     budget -= 5;

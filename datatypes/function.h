@@ -7,6 +7,7 @@
 //   4 an integer! auxiliary value given by the maker, or unset.
 // Two function values are the same function exactly when they share the more-block.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::function {
@@ -28,8 +29,7 @@ void push_locals(i32 n);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* reflect(Cell* value, i32 field);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 void init();
 

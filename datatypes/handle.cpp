@@ -32,13 +32,13 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return budget - 9;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i32) {
-  if (!all) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  if (!args.all) {
     string::concatenate_literal(out, "handle!");
     return budget - 7;
   }
   string::concatenate_literal(out, "#[handle! ");
-  budget = form(value, out, part, budget - 10);
+  budget = form(value, out, args.part, budget - 10);
   const i32 class_ = static_cast<i32>(value->data1);
   if (class_ > 0 && class_ <= rich_text) {
     string::append_char_to(out, ' ');

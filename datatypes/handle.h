@@ -5,6 +5,7 @@
 // Cell: payload 1 the class (0 null, 1 fd, 2 monitor, 3 window, 4 font, 5 rich-text), 2 the
 // native value, 3 always -1.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::handle {
@@ -21,8 +22,7 @@ Cell* push_null();
 Cell* box(i32 value, i32 class_);
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 void init();
 

@@ -156,13 +156,12 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
   return to(prototype, spec, type);
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
-  if (!only) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  if (!args.only) {
     string::concatenate_literal(out, "make hash! ");
     budget -= 11;
   }
-  return block::mold(value, out, only, all, flat, part, budget, indent);
+  return block::mold(value, out, args, budget, indent);
 }
 
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {

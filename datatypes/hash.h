@@ -44,8 +44,7 @@ bool indexable_key_q(u32 type);
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* sort(Cell* series, const SortArgs& args);
 Cell* trim(Cell* series, const TrimArgs& args);

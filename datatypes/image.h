@@ -10,6 +10,7 @@
 // Helpers for the codecs, the clipboard, the serialisers and the text-UI backend are below; the
 // actions are registered by init.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::image {
@@ -55,8 +56,7 @@ void delete_(Cell* image);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 
 void init();

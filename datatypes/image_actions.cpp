@@ -293,8 +293,8 @@ Cell* poke(Cell* image, i32 index, Cell* value, Cell* index_cell) {
   return poke_at(image, index_cell, index, value);
 }
 
-Cell* change(Cell* image, Cell* value, i32 part, bool, i32 dup) {
-  if (part != -1 || dup != 1) series_errors::not_done();
+Cell* change(Cell* image, Cell* value, const InsertArgs& args) {
+  if (args.part != -1 || args.dup != 1) series_errors::not_done();
   const u32 t = type_of(value);
   if (t != TYPE_TUPLE && t != TYPE_IMAGE) {
     const Cell type = datatype::value(t);

@@ -102,8 +102,9 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return serialize(value, out, false, false, stack::present_q(part), budget, 0);
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool, bool flat, Cell* part, i32 budget, i32 indent) {
-  return serialize(value, out, only, flat, stack::present_q(part), budget, indent + 1);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  return serialize(value, out, args.only, args.flat, stack::present_q(args.part), budget,
+                   indent + 1);
 }
 
 }  // namespace zel::image

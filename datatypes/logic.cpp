@@ -55,8 +55,8 @@ Cell* push() { return stack::push(&constants::unset_value); }
 namespace {
 Cell* make(Cell*, Cell*, i32) { return push(); }
 i32 form(Cell*, Cell*, Cell*, i32 budget) { return budget; }
-i32 mold(Cell*, Cell* out, bool, bool all, bool, Cell*, i32 budget, i32) {
-  return mold_literal(out, "unset", all, budget);
+i32 mold(Cell*, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return mold_literal(out, "unset", args.all, budget);
 }
 i32 compare(Cell*, Cell* value2, i32 op) {
   return type_of(value2) == TYPE_UNSET ? same_type_answer(op, 0) : -2;
@@ -84,8 +84,8 @@ Cell* push() { return stack::push(&constants::none_value); }
 namespace {
 Cell* make(Cell*, Cell*, i32) { return push(); }
 i32 form(Cell*, Cell* out, Cell*, i32 budget) { return mold_literal(out, "none", false, budget); }
-i32 mold(Cell*, Cell* out, bool, bool all, bool, Cell*, i32 budget, i32) {
-  return mold_literal(out, "none", all, budget);
+i32 mold(Cell*, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return mold_literal(out, "none", args.all, budget);
 }
 i32 compare(Cell*, Cell* value2, i32 op) {
   return type_of(value2) == TYPE_NONE ? same_type_answer(op, 0) : -2;
@@ -197,8 +197,8 @@ Cell* make(Cell* prototype, Cell* spec, i32 type) {
 i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return mold_literal(out, value->data1 ? "true" : "false", false, budget);
 }
-i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell*, i32 budget, i32) {
-  return mold_literal(out, value->data1 ? "true" : "false", all, budget);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return mold_literal(out, value->data1 ? "true" : "false", args.all, budget);
 }
 i32 compare(Cell* value1, Cell* value2, i32 op) {
   if (type_of(value2) != TYPE_LOGIC) return -2;

@@ -11,6 +11,7 @@
 //   table, so setting the key again revives the pair at its old place. The entry count is the
 //   table's live count, not the block's length.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
 
@@ -53,8 +54,7 @@ Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path)
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 
 void init();

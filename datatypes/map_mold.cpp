@@ -14,15 +14,15 @@ namespace zel::map {
 namespace {
 
 struct BodyStyle {
-  bool only, all, flat, indenting;
-  Cell* part;
+  MoldArgs args;  // each key and value is molded with the map's own refinements
+  bool indenting;
   i32 level;  // the pairs' indentation level
   bool formed;
 };
 
 // Writes the live pairs; answers the budget left and sets `wrote`.
 i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wrote) {
-  const bool limited = stack::present_q(style.part);
+  const bool limited = stack::present_q(style.args.part);
   wrote = false;
   for (i32 i = 0; i < pair_cells(map); i += 2) {
     if (pairs_at(map, i + 1)->header == 0) continue;
@@ -30,14 +30,12 @@ i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wr
     if (style.indenting) budget = zel::mold::indent(out, style.level, budget);
     Cell* key = stack::push(pairs_at(map, i));
     Cell* value = stack::push(pairs_at(map, i + 1));
-    budget =
-        actions::mold(key, out, style.only, style.all, style.flat, style.part, budget, style.level);
+    budget = actions::mold(key, out, style.args, budget, style.level);
     string::append_char_to(out, ' ');
-    budget = actions::mold(value, out, style.only, style.all, style.flat, style.part, budget - 1,
-                           style.level);
+    budget = actions::mold(value, out, style.args, budget - 1, style.level);
     stack::pop(2);
     if (style.indenting || i + 2 < pair_cells(map)) {
-      string::append_char_to(out, style.flat && !style.formed ? ' ' : '\n');
+      string::append_char_to(out, style.args.flat && !style.formed ? ' ' : '\n');
       budget -= 1;
     }
     if (limited && budget < 1) break;
@@ -47,26 +45,24 @@ i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wr
 
 }  // namespace
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   if (cycles::detect_q(value, out, &budget, true)) return budget;
   Cell map = *value;
   const CellRoot keep(map);
-  if (!only) {
+  if (!args.only) {
     string::concatenate_literal(out, "#[");
     budget -= 2;
   }
-  const bool indenting = !flat && !only;
+  const bool indenting = !args.flat && !args.only;
   if (size(&map) > 0 && indenting) {
     string::append_char_to(out, '\n');
     budget -= 1;
   }
   cycles::push(map.data2);
   bool wrote = false;
-  budget = form_body(&map, out, BodyStyle{only, all, flat, indenting, part, indent + 1, false},
-                     budget, wrote);
+  budget = form_body(&map, out, BodyStyle{args, indenting, indent + 1, false}, budget, wrote);
   cycles::pop();
-  if (!only) {
+  if (!args.only) {
     if (wrote && indent > 0) budget = zel::mold::indent(out, indent, budget);
     string::append_char_to(out, ']');
     budget -= 1;
@@ -80,8 +76,7 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   const CellRoot keep(map);
   cycles::push(map.data2);
   bool wrote = false;
-  budget =
-      form_body(&map, out, BodyStyle{false, false, false, false, part, 0, true}, budget, wrote);
+  budget = form_body(&map, out, BodyStyle{MoldArgs{.part = part}, false, 0, true}, budget, wrote);
   cycles::pop();
   return budget;
 }

@@ -6,8 +6,7 @@
 namespace zel::money::action {
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* add();
 Cell* subtract();
 Cell* multiply();

@@ -43,8 +43,8 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return budget - serialize(value, out, false, true);
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell*, i32 budget, i32) {
-  return budget - serialize(value, out, all, false);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return budget - serialize(value, out, args.all, false);
 }
 
 }  // namespace action

@@ -49,10 +49,9 @@ i32 literal(Cell* out, const char* text, i32 budget) {
   return budget - static_cast<i32>(std::char_traits<char>::length(text));
 }
 
-i32 mold_spec(const Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part,
-              i32 budget, i32 indent) {
+i32 mold_spec(const Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   Cell spec{TYPE_BLOCK, 0, value->data2, 0};
-  return block::mold(&spec, out, only, all, flat, part, budget, indent);
+  return block::mold(&spec, out, args, budget, indent);
 }
 
 }  // namespace
@@ -102,14 +101,13 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   }
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   Cell v = *value;
   CellRoot keep(v);
   const u32 t = type_of(&v);
   if (t != TYPE_OP) {
     budget = literal(out, t == TYPE_NATIVE ? "make native! [" : "make action! [", budget);
-    budget = mold_spec(&v, out, only, all, flat, part, budget, indent);
+    budget = mold_spec(&v, out, args, budget, indent);
     return literal(out, "]", budget);
   }
   budget = literal(out, "make op! ", budget);
@@ -117,12 +115,12 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32
   budget = literal(out, func ? "func " : "[", budget);
   const Cell anon = Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex};
   stack::mark_native(&anon);
-  budget = mold_spec(&v, out, only, all, flat, part, budget, indent);
+  budget = mold_spec(&v, out, args, budget, indent);
   stack::unwind();
   if (!func) return literal(out, "]", budget);
   Cell body = *function::more(&v, function::BODY);
   if (type_of(&body) == TYPE_BLOCK) {
-    budget = block::mold(&body, out, false, all, flat, part, budget, indent);
+    budget = block::mold(&body, out, args.nested(), budget, indent);
   }
   return budget;
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include <string_view>
 
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::native {
@@ -22,8 +23,7 @@ bool named(const Cell* word, std::string_view name);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* reflect(Cell* value, i32 field);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 void init();
 

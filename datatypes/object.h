@@ -85,8 +85,7 @@ void fire_on_set_word(const Cell* owner_word, const Cell* word);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* reflect(Cell* value, i32 field);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 i32 compare(Cell* value1, Cell* value2, i32 op);

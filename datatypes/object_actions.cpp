@@ -128,18 +128,18 @@ Cell* reflect(Cell* value, i32 field) {
 
 i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   if (cycles::detect_q(value, out, &budget, false)) return budget;
-  return mold_body(value, out, true, false, false, false, budget, 0);
+  return mold_body(value, out, true, MoldArgs{}, budget, 0);
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budget, i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   if (cycles::detect_q(value, out, &budget, true)) return budget;
-  if (!only) {
+  if (!args.only) {
     string::concatenate_literal(out, "make object! [");
     budget -= 14;
   }
-  budget = mold_body(value, out, false, only, all, flat, budget, indent + 1);
-  if (!flat && indent > 0) budget = mold::indent(out, indent, budget);
-  if (!only) {
+  budget = mold_body(value, out, false, args, budget, indent + 1);
+  if (!args.flat && indent > 0) budget = mold::indent(out, indent, budget);
+  if (!args.only) {
     string::concatenate_literal(out, "]");
     budget -= 1;
   }

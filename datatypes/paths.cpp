@@ -16,33 +16,32 @@ namespace zel::path {
 namespace {
 
 // Walks the elements with "/" between them, each formed or molded.
-i32 walk(Cell* path, Cell* out, bool mold_it, bool only, bool all, bool flat, Cell* part,
-         i32 budget) {
+i32 walk(Cell* path, Cell* out, bool mold_it, const MoldArgs& args, i32 budget) {
   if (cycles::detect_q(path, out, &budget, mold_it)) return budget;
   cycles::push(path->data2);
   const i32 head = static_cast<i32>(block::head_cell(path) - block::abs_cell_at(path, 0));
   for (i32 i = head; block::abs_cell_at(path, i) < block::tail_cell(path); ++i) {
-    if (stack::present_q(part) && budget < 1) break;
+    if (stack::present_q(args.part) && budget < 1) break;
     if (i != head) {
       string::append_char_to(out, '/');
       --budget;
     }
     Cell* value = stack::push(block::abs_cell_at(path, i));
-    budget = mold_it ? actions::mold(value, out, only, all, flat, part, budget, 0)
-                     : actions::form(value, out, part, budget);
+    budget = mold_it ? actions::mold(value, out, args, budget, 0)
+                     : actions::form(value, out, args.part, budget);
     stack::pop(1);
   }
   cycles::pop();
   return budget;
 }
 
-i32 mold_marked(Cell* path, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-                const char* before, const char* after) {
+i32 mold_marked(Cell* path, Cell* out, const MoldArgs& args, i32 budget, const char* before,
+                const char* after) {
   if (*before) {
     string::concatenate_literal(out, before);
     --budget;
   }
-  budget = walk(path, out, true, only, all, flat, part, budget);
+  budget = walk(path, out, true, args, budget);
   if (*after) {
     string::concatenate_literal(out, after);
     --budget;
@@ -50,14 +49,14 @@ i32 mold_marked(Cell* path, Cell* out, bool only, bool all, bool flat, Cell* par
   return budget;
 }
 
-i32 mold_lit(Cell* p, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget, i32) {
-  return mold_marked(p, out, only, all, flat, part, budget, "'", "");
+i32 mold_lit(Cell* p, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return mold_marked(p, out, args, budget, "'", "");
 }
-i32 mold_set(Cell* p, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget, i32) {
-  return mold_marked(p, out, only, all, flat, part, budget, "", ":");
+i32 mold_set(Cell* p, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return mold_marked(p, out, args, budget, "", ":");
 }
-i32 mold_get(Cell* p, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget, i32) {
-  return mold_marked(p, out, only, all, flat, part, budget, ":", "");
+i32 mold_get(Cell* p, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return mold_marked(p, out, args, budget, ":", "");
 }
 
 }  // namespace
@@ -112,11 +111,11 @@ Cell* to(Cell* prototype, Cell* spec, i32 type) {
 }
 
 i32 form(Cell* path, Cell* out, Cell* part, i32 budget) {
-  return walk(path, out, false, false, false, false, part, budget);
+  return walk(path, out, false, MoldArgs{.part = part}, budget);
 }
 
-i32 mold(Cell* path, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget, i32) {
-  return walk(path, out, true, only, all, flat, part, budget);
+i32 mold(Cell* path, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return walk(path, out, true, args, budget);
 }
 
 void init() {
@@ -157,15 +156,14 @@ namespace zel::paren {
 
 Cell* push(Cell* cell) { return path::push_as(cell, TYPE_PAREN); }
 
-i32 mold(Cell* paren, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
+i32 mold(Cell* paren, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   if (cycles::detect_q(paren, out, &budget, true)) return budget;
-  if (!only) {
+  if (!args.only) {
     string::append_char_to(out, '(');
     --budget;
   }
-  budget = block::mold_each(paren, out, only, all, flat, part, budget, indent);
-  if (!only) {
+  budget = block::mold_each(paren, out, args, budget, indent);
+  if (!args.only) {
     string::append_char_to(out, ')');
     --budget;
   }

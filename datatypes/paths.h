@@ -2,6 +2,7 @@
 // meaning for the evaluator. They share the block layout and inherit almost every action from
 // block!; this unit gives their constructors, make, to, form and mold.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::path {
@@ -12,8 +13,7 @@ Cell* make_at(Cell* cell, i32 n);
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* path, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* path, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* path, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 void init();
 
 }  // namespace zel::path
@@ -32,7 +32,6 @@ Cell* push(Cell* cell);
 
 namespace zel::paren {
 Cell* push(Cell* cell);
-i32 mold(Cell* paren, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* paren, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 void init();
 }  // namespace zel::paren

@@ -57,8 +57,8 @@ void load_percent(lexer::LexerState& state, const lexer::Token&, const lexer::Sc
   float_::set(c, scanned.number);
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  return form(value, out, part, budget);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return form(value, out, args.part, budget);
 }
 
 }  // namespace

@@ -150,27 +150,27 @@ constexpr char kAt[] = "at", kSkip[] = "skip", kBack[] = "back", kHead[] = "head
                kTailQ[] = "tail?", kClear[] = "clear", kCreate[] = "create", kClose[] = "close",
                kDelete[] = "delete", kQuery[] = "query", kUpdate[] = "update";
 
-Cell* insert_into(Cell* port, Cell* value, i32 part, bool only, i32 dup, bool append) {
+Cell* insert_into(Cell* port, Cell* value, const InsertArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(append ? t->append : t->insert)(port, value, part, only, dup, append);
+    return native(args.append ? t->append : t->insert)(port, value, args);
   }
   return result(Arguments(port)
                     .add(*value)
-                    .count(part >= 0, part)
-                    .flag(only)
-                    .count(dup > 1, dup)
-                    .call(append ? "append" : "insert"));
+                    .count(args.part >= 0, args.part)
+                    .flag(args.only)
+                    .count(args.dup > 1, args.dup)
+                    .call(args.append ? "append" : "insert"));
 }
 
-Cell* change(Cell* port, Cell* value, i32 part, bool only, i32 dup) {
+Cell* change(Cell* port, Cell* value, const InsertArgs& args) {
   if (const ActionRow* t = native_table(port)) {
-    return native(t->change)(port, value, part, only, dup);
+    return native(t->change)(port, value, args);
   }
   return result(Arguments(port)
                     .add(*value)
-                    .count(part >= 0, part)
-                    .flag(only)
-                    .count(dup > 1, dup)
+                    .count(args.part >= 0, args.part)
+                    .flag(args.only)
+                    .count(args.dup > 1, args.dup)
                     .call("change"));
 }
 
@@ -363,16 +363,16 @@ Cell* make(Cell*, Cell* spec, i32) {
   return port;
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell*, i32 budget, i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   string::concatenate_literal(out, "make port! [");
-  budget = object::mold_body(value, out, false, only, all, flat, budget - 12, indent + 1);
-  if (!flat && indent > 0) budget = mold::indent(out, indent, budget);
+  budget = object::mold_body(value, out, false, args, budget - 12, indent + 1);
+  if (!args.flat && indent > 0) budget = mold::indent(out, indent, budget);
   string::concatenate_literal(out, "]");
   return budget - 1;
 }
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  return mold(value, out, false, false, false, part, budget, 0);
+  return mold(value, out, MoldArgs{.part = part}, budget, 0);
 }
 
 void init() {

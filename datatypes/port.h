@@ -11,14 +11,14 @@
 // action is (an empty entry answers `no-port-action`). A handle naming no registered table is
 // refused with `invalid-actor`.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::port {
 
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 void init();
 
 }  // namespace zel::port

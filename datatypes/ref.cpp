@@ -9,7 +9,7 @@ namespace zel::ref {
 
 Cell* push(const Cell* value) { return stack::push(value); }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell*, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs&, i32 budget, i32) {
   string::append_char_to(out, '@');
   const i32 length = string::length_from_head(value);
   string::concatenate(out, value, -1, 0, true, 0);

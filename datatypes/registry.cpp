@@ -118,12 +118,12 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return budget - r.name_length;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell*, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   const TypeRecord& r = records[value->data1];
-  if (all) string::concatenate_literal(out, "#(");
+  if (args.all) string::concatenate_literal(out, "#(");
   string::concatenate_literal(out, r.name);
-  if (all) string::concatenate_literal(out, ")");
-  return budget - (r.name_length + 1) - (all ? 3 : 0);
+  if (args.all) string::concatenate_literal(out, ")");
+  return budget - (r.name_length + 1) - (args.all ? 3 : 0);
 }
 
 i32 compare(Cell* value1, Cell* value2, i32 op) {

@@ -39,10 +39,10 @@ using Entry =
     std::variant<None, Inherit, action_fn::Make, action_fn::Random, action_fn::Reflect,
                  action_fn::Form, action_fn::Mold, action_fn::EvalPath, action_fn::Compare,
                  action_fn::Frame, action_fn::Unary, action_fn::Truth, action_fn::Round,
-                 action_fn::Insert, action_fn::Change, action_fn::Copy, action_fn::Find,
-                 action_fn::Length, action_fn::ThreeCells, action_fn::Pick, action_fn::Poke,
-                 action_fn::Put, action_fn::Sort, action_fn::TwoCells, action_fn::Take,
-                 action_fn::Trim, action_fn::Open, action_fn::Read, action_fn::Write>;
+                 action_fn::Insert, action_fn::Copy, action_fn::Find, action_fn::Length,
+                 action_fn::ThreeCells, action_fn::Pick, action_fn::Poke, action_fn::Put,
+                 action_fn::Sort, action_fn::TwoCells, action_fn::Take, action_fn::Trim,
+                 action_fn::Open, action_fn::Read, action_fn::Write>;
 
 // A set of action slots, for the slots a family of subtypes takes from its parent.
 struct SlotSet {
@@ -105,8 +105,7 @@ Cell* push(u32 type);
 Cell* make_in(Cell* block, u32 type);
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 
 void init();

@@ -50,20 +50,19 @@ i32 form(Cell*, Cell* out, Cell*, i32 budget) {
   return budget - 9;
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   Cell r = *value;
   CellRoot keep(r);
   string::concatenate_literal(out, "routine ");
   budget -= 8;
   Cell spec{TYPE_BLOCK, 0, r.data2, 0};
-  budget = block::mold(&spec, out, only, all, flat, part, budget, indent);
+  budget = block::mold(&spec, out, args, budget, indent);
   Cell* body = stack::push(function::more(&r, function::BODY));
   if (type_of(body) == TYPE_BLOCK) {
-    budget = block::mold(body, out, only, all, flat, part, budget, indent);
+    budget = block::mold(body, out, args, budget, indent);
   } else {
     string::concatenate_literal(out, " ");
-    budget = object::mold_value(body, out, all, flat, budget - 1, indent);
+    budget = object::mold_value(body, out, args, budget - 1, indent);
   }
   stack::pop(1);
   return budget;

@@ -5,6 +5,7 @@
 // with the index of its code in the C++ routine table, 4 an integer! with the type id its
 // native result is converted to (-1: none).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::routine {
@@ -18,8 +19,7 @@ i32 get_arity(const Cell* routine);
 void set_arity(Cell* routine);
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 void init();
 
 }  // namespace zel::routine

@@ -171,10 +171,11 @@ i32 replaced_count(Cell* series, i32 part, size_t written) {
 
 // The text is taken before the owner hears of the change; the place is read again after, as
 // the owner's handler may have changed the string.
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append) {
+Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
+  const bool append = args.append;
   string::head_address(series);
-  const Text t = text_of(value, part, only, copies_of(dup));
-  const std::u32string text = repeated(t.codepoints, dup);
+  const Text t = text_of(value, args.part, args.only, copies_of(args.dup));
+  const std::u32string text = repeated(t.codepoints, args.dup);
   const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
   i32 at = insert_point(series, append);
   const i32 size = static_cast<i32>(text.size());
@@ -187,13 +188,13 @@ Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool appen
   return series;
 }
 
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup) {
+Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
   string::head_address(series);
-  const Text t = text_of(value, -1, only, copies_of(dup));
-  const std::u32string text = repeated(t.codepoints, dup);
-  i32 replaced = replaced_count(series, part, text.size());
+  const Text t = text_of(value, -1, args.only, copies_of(args.dup));
+  const std::u32string text = repeated(t.codepoints, args.dup);
+  i32 replaced = replaced_count(series, args.part, text.size());
   if (owner::check(series, Event::change, nullptr, static_cast<i32>(series->data1), replaced)) {
-    replaced = replaced_count(series, part, text.size());
+    replaced = replaced_count(series, args.part, text.size());
   }
   const i32 head = static_cast<i32>(series->data1);
   splice(series, head, replaced, text, t.unit, false);

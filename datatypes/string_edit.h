@@ -12,8 +12,8 @@
 
 namespace zel::string_edit {
 
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* insert(Cell* series, Cell* value, const InsertArgs& args);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args);
 Cell* swap(Cell* series1, Cell* series2);
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
 Cell* trim(Cell* series, const TrimArgs& args);

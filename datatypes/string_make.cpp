@@ -46,7 +46,7 @@ i32 capacity_of(const Cell* spec) {
 Cell* formed(Cell* spec, bool mold_it) {
   Cell* out = stack::alloc_slot();
   make_at(out, 16);
-  if (mold_it) actions::mold(spec, out, false, false, false, nullptr, INT32_MAX, 0);
+  if (mold_it) actions::mold(spec, out, MoldArgs{}, INT32_MAX, 0);
   else actions::form(spec, out, nullptr, INT32_MAX);
   return out;
 }

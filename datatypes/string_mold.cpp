@@ -64,12 +64,12 @@ bool closing_brace_q(addr_t start, addr_t end, u32 unit) {
   return false;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   const u32 unit = unit_of_value(value);
   const addr_t head = head_address(value);
   const addr_t tail = tail_address(value);
   addr_t end = tail;
-  if (stack::present_q(part) && static_cast<i32>(part->data2) != 0) {
+  if (stack::present_q(args.part) && static_cast<i32>(args.part->data2) != 0) {
     const i64 room = budget < 0 ? 0 : static_cast<i64>(budget) * unit;
     if (static_cast<i64>(head) + room < static_cast<i64>(tail)) end = head + static_cast<u32>(room);
   }
@@ -90,7 +90,7 @@ i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i
     const addr_t at = base + static_cast<u32>(first + i) * u;
     const u32 c = get_char(at, u);
     if (!braces) {
-      append_escaped_char(out, c, all);
+      append_escaped_char(out, c, args.all);
     } else if (c == '{') {
       if (balanced && !closing_brace_q(at, base + static_cast<u32>(first + count) * u, u))
         balanced = false;
@@ -108,7 +108,7 @@ i32 mold(Cell* value, Cell* out, bool, bool all, bool, Cell* part, i32 budget, i
     } else if (c == '^') {
       concatenate_literal(out, "^^");
     } else {
-      append_escaped_char(out, c, all);
+      append_escaped_char(out, c, args.all);
     }
   }
   concatenate_literal(out, braces ? "}" : "\"");

@@ -9,8 +9,8 @@ namespace zel::tag {
 
 namespace {
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  return form(value, out, part, budget);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return form(value, out, args.part, budget);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
   return budget - n;
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
-  return form(value, out, part, budget);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  return form(value, out, args.part, budget);
 }
 
 }  // namespace

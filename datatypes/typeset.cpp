@@ -34,8 +34,8 @@ Cell* make(Cell*, Cell* spec, i32) {
   return made;
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool, bool, Cell*, i32 budget, i32) {
-  if (!only) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  if (!args.only) {
     string::concatenate_literal(out, "make typeset! [");
     budget -= 15;
   }
@@ -52,7 +52,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool, bool, Cell*, i32 budget, i32) 
     budget -= r.name_length + 1;
     any = true;
   }
-  if (!only) {
+  if (!args.only) {
     string::append_char_to(out, ']');
     --budget;
   }
@@ -60,7 +60,7 @@ i32 mold(Cell* value, Cell* out, bool only, bool, bool, Cell*, i32 budget, i32) 
 }
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  return mold(value, out, false, false, false, part, budget, 0);
+  return mold(value, out, MoldArgs{.part = part}, budget, 0);
 }
 
 i32 compare(Cell* value1, Cell* value2, i32 op) {

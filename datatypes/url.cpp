@@ -100,9 +100,9 @@ Cell* to(Cell* cell, Cell* spec, i32 type) {
   return string::to(cell, spec, type);
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   const std::string bytes = utf8_of(value);
-  const bool limited = stack::present_q(part);
+  const bool limited = stack::present_q(args.part);
   i32 written = 0;
   for (unsigned char byte : bytes) {
     if (limited && written >= budget) break;

@@ -6,6 +6,7 @@
 // `open` makes and opens a port of the URL's scheme (url_port.h). Reading and writing go through
 // the HTTP client for http and https and through url_port for every other scheme.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::url {
@@ -20,8 +21,7 @@ void encode(Cell* source, Cell* target, i32 mode);
 
 Cell* make(Cell* cell, Cell* spec, i32 type);
 Cell* to(Cell* cell, Cell* spec, i32 type);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
                 Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
 

@@ -76,7 +76,7 @@ std::string molded_only(Cell* value) {
   Cell* out = stack::alloc_slot();
   out->header = TYPE_UNSET;
   string::make_at(out, 16);
-  actions::mold(value, out, true, false, false, nullptr, INT32_MAX, 0);
+  actions::mold(value, out, MoldArgs{.only = true}, INT32_MAX, 0);
   std::string text = string_utf8::of(out);
   stack::pop(1);
   return text;

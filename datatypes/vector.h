@@ -7,6 +7,7 @@
 // (read back sign-extended), floats as IEEE float32 or float64, percents as the float64
 // fraction (50% is 0.5).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::vector {
@@ -33,12 +34,11 @@ Cell* do_math_scalar(int op, Cell* vector, Cell* number, bool number_left, Cell*
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* do_math(int op);
-Cell* insert(Cell* series, Cell* value, i32 part, bool only, i32 dup, bool append);
-Cell* change(Cell* series, Cell* value, i32 part, bool only, i32 dup);
+Cell* insert(Cell* series, Cell* value, const InsertArgs& args);
+Cell* change(Cell* series, Cell* value, const InsertArgs& args);
 
 void init();
 

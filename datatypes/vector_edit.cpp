@@ -83,25 +83,25 @@ void write_run(Cell* v, i32 at, const std::vector<Cell>& values, i32 dup) {
 
 }  // namespace
 
-Cell* insert(Cell* series, Cell* value, i32 part, bool, i32 dup, bool append) {
+Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
   const i32 head = head_of(series);
-  const std::vector<Cell> values = contributed(series, value, part, false, false);
-  if (values.empty() || dup < 1) return series;
-  const i32 total = checked_count(static_cast<i64>(values.size()) * dup, width_of(series));
-  const i32 at = append || head == count_of(series) ? count_of(series) : head;
+  const std::vector<Cell> values = contributed(series, value, args.part, false, false);
+  if (values.empty() || args.dup < 1) return series;
+  const i32 total = checked_count(static_cast<i64>(values.size()) * args.dup, width_of(series));
+  const i32 at = args.append || head == count_of(series) ? count_of(series) : head;
   open_gap(series, at, total);
-  write_run(series, at, values, dup);
-  if (!append) series->data1 = static_cast<u32>(at + total);
+  write_run(series, at, values, args.dup);
+  if (!args.append) series->data1 = static_cast<u32>(at + total);
   return series;
 }
 
-Cell* change(Cell* series, Cell* value, i32 part, bool, i32 dup) {
+Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
   const i32 head = head_of(series);
   const i32 left = count_of(series) - head;
   const std::vector<Cell> values = contributed(series, value, 0, true, true);
-  const i32 copies = dup < 1 ? 0 : dup;
+  const i32 copies = args.dup < 1 ? 0 : args.dup;
   const i32 total = checked_count(static_cast<i64>(values.size()) * copies, width_of(series));
-  const i32 removed = part >= 0 ? std::min(part, left) : std::min(total, left);
+  const i32 removed = args.part >= 0 ? std::min(args.part, left) : std::min(total, left);
   const i32 width = width_of(series);
   if (total > removed) {
     open_gap(series, head + removed, total - removed);

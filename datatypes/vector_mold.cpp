@@ -141,11 +141,11 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return write_elements(&v, out, false, false, stack::present_q(part), budget);
 }
 
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool, Cell* part, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   Cell v = *value;
   const CellRoot keep(v);
-  const bool limited = stack::present_q(part);
-  if (!only) budget = literal(out, "make vector! [", budget);
+  const bool limited = stack::present_q(args.part);
+  if (!args.only) budget = literal(out, "make vector! [", budget);
   const bool plain = count_of(&v) > 0 && width_of(&v) == default_width(v.data3);
   if (!plain) {
     budget = literal(out, type_name(v.data3), budget);
@@ -153,10 +153,10 @@ i32 mold(Cell* value, Cell* out, bool only, bool all, bool, Cell* part, i32 budg
     budget = literal(out, std::to_string(8 * width_of(&v)).c_str(), budget);
     budget = literal(out, " [", budget);
   }
-  budget = write_elements(&v, out, true, all, limited, budget);
+  budget = write_elements(&v, out, true, args.all, limited, budget);
   if (limited && budget < 1) return budget;
   if (!plain) budget = literal(out, "]", budget);
-  if (!only) budget = literal(out, "]", budget);
+  if (!args.only) budget = literal(out, "]", budget);
   return budget;
 }
 

@@ -208,13 +208,13 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   return string::form(&name, out, part, budget);
 }
 
-i32 mold(Cell* value, Cell* out, bool, bool, bool, Cell* part, i32 budget, i32) {
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   const u32 t = type_of(value);
   if (const char prefix = mold_prefix(t)) {
     string::append_char_to(out, static_cast<u32>(prefix));
     --budget;
   }
-  budget = form(value, out, part, budget);
+  budget = form(value, out, args.part, budget);
   if (t == TYPE_SET_WORD) {
     string::append_char_to(out, ':');
     --budget;

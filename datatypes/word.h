@@ -5,6 +5,7 @@
 // Words made from names are bound to the global context, where they are added on first use.
 // Cells passed in must stay put while a call allocates (stack slots or C++ locals).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::word {
@@ -43,8 +44,7 @@ Cell* to_string(const Cell* word);
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
-i32 mold(Cell* value, Cell* out, bool only, bool all, bool flat, Cell* part, i32 budget,
-         i32 indent);
+i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* index_q();
 

@@ -14,7 +14,7 @@ i32 insert(Cell* series, const Cell* value, bool only, bool at_tail) {
   const auto fn = actions::lookup<&ActionRow::insert>(type_of(series));
   const i32 before = abs_length(series);
   Cell* v = stack::push(value);
-  const Cell result = *fn(series, v, -1, only, 1, at_tail);
+  const Cell result = *fn(series, v, InsertArgs{.only = only, .append = at_tail});
   stack::pop(1);
   const i32 inserted = abs_length(series) - before;
   if (!at_tail) series->data1 = result.data1;
@@ -24,7 +24,7 @@ i32 insert(Cell* series, const Cell* value, bool only, bool at_tail) {
 void change(Cell* series, const Cell* value, i32 part, bool only) {
   const auto fn = actions::lookup<&ActionRow::change>(type_of(series));
   Cell* v = stack::push(value);
-  const Cell result = *fn(series, v, part, only, 1);
+  const Cell result = *fn(series, v, InsertArgs{.part = part, .only = only});
   stack::pop(1);
   series->data1 = result.data1;
 }

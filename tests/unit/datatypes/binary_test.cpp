@@ -67,7 +67,7 @@ TEST_F(BinaryTest, AppendConvertsEachValueType) {
     Cell* target = bin({});
     const Cell value = c.value();
     Cell v = value;
-    actions::append(target, &v, c.part, false, 1);
+    actions::append(target, &v, InsertArgs{.part = c.part});
     EXPECT_EQ(bytes_of(*target), c.expected) << c.name;
   }
 }
@@ -76,23 +76,23 @@ TEST_F(BinaryTest, OnlyBlockKeepsAllBytesUnlessPartLimitsThem) {
   Cell* big = str(std::string(40, 'x'));
   Cell b = *blk({*big, integer(1)});
   Cell* target = bin({});
-  actions::append(target, &b, -1, true, 1);
+  actions::append(target, &b, InsertArgs{.only = true});
   EXPECT_EQ(bytes_of(*target).size(), 41u);
   Cell* cut = bin({});
-  actions::append(cut, &b, 5, true, 1);
+  actions::append(cut, &b, InsertArgs{.part = 5, .only = true});
   EXPECT_EQ(bytes_of(*cut), Bytes(5, 'x'));
 }
 
 TEST_F(BinaryTest, OutOfRangeIntegerLeavesBinaryUnchanged) {
   Cell* target = bin({7});
   Cell big = integer(256);
-  EXPECT_TRUE(raises([&] { actions::append(target, &big, -1, false, 1); }, ErrorCategory::script,
+  EXPECT_TRUE(raises([&] { actions::append(target, &big, InsertArgs{}); }, ErrorCategory::script,
                      script_error::invalid_arg));
   Cell inside = *blk({integer(1), integer(-129)});
-  EXPECT_TRUE(raises([&] { actions::append(target, &inside, -1, false, 1); }, ErrorCategory::script,
+  EXPECT_TRUE(raises([&] { actions::append(target, &inside, InsertArgs{}); }, ErrorCategory::script,
                      script_error::invalid_arg));
   Cell none_value = none();
-  EXPECT_TRUE(raises([&] { actions::append(target, &none_value, -1, false, 1); },
+  EXPECT_TRUE(raises([&] { actions::append(target, &none_value, InsertArgs{}); },
                      ErrorCategory::script, script_error::bad_to_arg));
   EXPECT_EQ(bytes_of(*target), Bytes{7});
 }
@@ -100,12 +100,12 @@ TEST_F(BinaryTest, OutOfRangeIntegerLeavesBinaryUnchanged) {
 TEST_F(BinaryTest, DupRepeatsAndInsertMovesTheHead) {
   Cell* appended = bin({1});
   Cell two = *bin({2, 3});
-  actions::append(appended, &two, -1, false, 3);
+  actions::append(appended, &two, InsertArgs{.dup = 3});
   EXPECT_EQ(bytes_of(*appended), (Bytes{1, 2, 3, 2, 3, 2, 3}));
   EXPECT_EQ(appended->data1, 0u);
 
   Cell* inserted = bin({1});
-  actions::insert(inserted, &two, -1, false, 3);
+  actions::insert(inserted, &two, InsertArgs{.dup = 3});
   EXPECT_EQ(inserted->data1, 6u);
   EXPECT_EQ(whole(*inserted), (Bytes{2, 3, 2, 3, 2, 3, 1}));
 }
@@ -113,24 +113,24 @@ TEST_F(BinaryTest, DupRepeatsAndInsertMovesTheHead) {
 TEST_F(BinaryTest, ChangeOverwritesOrReplacesAPart) {
   Cell* over = bin({1, 2, 3, 4});
   Cell ab = *str("ab");
-  actions::change(over, &ab, -1, false, 1);
+  actions::change(over, &ab, InsertArgs{});
   EXPECT_EQ(whole(*over), (Bytes{'a', 'b', 3, 4}));
   EXPECT_EQ(over->data1, 2u);
 
   Cell* part = bin({1, 2, 3, 4});
   Cell nine = integer(9);
-  actions::change(part, &nine, 3, false, 1);
+  actions::change(part, &nine, InsertArgs{.part = 3});
   EXPECT_EQ(whole(*part), (Bytes{9, 4}));
 
   Cell* formed = bin({1});
   Cell n = none();
-  actions::change(formed, &n, -1, false, 1);
+  actions::change(formed, &n, InsertArgs{});
   EXPECT_EQ(whole(*formed), (Bytes{'n', 'o', 'n', 'e'}));
 
   Cell* self = bin({1, 2, 3});
   Cell same = *self;
   same.data1 = 1;
-  actions::change(self, &same, 1, false, 1);
+  actions::change(self, &same, InsertArgs{.part = 1});
   EXPECT_EQ(whole(*self), (Bytes{2, 3, 2, 3}));
 }
 
@@ -289,7 +289,7 @@ TEST_F(BinaryTest, MoldStopsWhenThePartBudgetIsSpent) {
   Cell* value = bin({1, 2, 3});
   Cell* out = string::make_at(stack::alloc_slot(), 16);
   Cell* part = stack::push(&constants_part);
-  const i32 left = actions::mold(value, out, false, false, false, part, 5, 0);
+  const i32 left = actions::mold(value, out, MoldArgs{.part = part}, 5, 0);
   EXPECT_EQ(text(*out), "#{0102");
   EXPECT_EQ(left, -1);
 }

@@ -85,17 +85,17 @@ TEST_F(BitsetTest, PickAndFindFollowTheComplement) {
 TEST_F(BitsetTest, AppendGrowsUnlessComplemented) {
   Cell* plain = make(integer(8));
   Cell n200 = integer(200);
-  actions::append(plain, &n200, -1, false, 1);
+  actions::append(plain, &n200, InsertArgs{});
   EXPECT_EQ(bitset::byte_count(plain), 26);
   EXPECT_TRUE(bitset::member_q(plain, 200));
 
   Cell* negated = make(*blk({word_not(), integer(3)}));
   EXPECT_EQ(bitset::byte_count(negated), 1);
-  actions::append(negated, &n200, -1, false, 1);
+  actions::append(negated, &n200, InsertArgs{});
   EXPECT_EQ(bitset::byte_count(negated), 1);
   EXPECT_TRUE(bitset::member_q(negated, 200));
   Cell minus = integer(-1);
-  EXPECT_TRUE(raises([&] { actions::append(plain, &minus, -1, false, 1); }, ErrorCategory::script,
+  EXPECT_TRUE(raises([&] { actions::append(plain, &minus, InsertArgs{}); }, ErrorCategory::script,
                      script_error::out_of_range));
 }
 
@@ -154,7 +154,7 @@ TEST_F(BitsetTest, CompareByLengthThenBytes) {
   Cell* a8b = make(*blk({integer(1)}));
   Cell* wide = make(integer(16));
   Cell one = integer(1);
-  actions::append(wide, &one, -1, false, 1);
+  actions::append(wide, &one, InsertArgs{});
   EXPECT_NE(bitset::compare(a8, wide, actions::EQUAL), 0);  // same members, other length
   EXPECT_EQ(bitset::compare(a8, a8b, actions::EQUAL), 0);
   EXPECT_EQ(bitset::compare(a8, a16, actions::LESSER), -1);

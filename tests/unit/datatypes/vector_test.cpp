@@ -218,16 +218,16 @@ TEST_F(VectorTest, Comparison) {
 TEST_F(VectorTest, InsertAppendAndChange) {
   Cell* v = ints({1, 2});
   Cell bad = flt(3.5);
-  EXPECT_TRUE(raises([&] { actions::append(v, &bad, -1, false, 1); }, ErrorCategory::script,
+  EXPECT_TRUE(raises([&] { actions::append(v, &bad, InsertArgs{}); }, ErrorCategory::script,
                      script_error::invalid_arg));
   Cell zero = integer(0);
-  actions::append(v, &zero, -1, false, 3);
+  actions::append(v, &zero, InsertArgs{.dup = 3});
   EXPECT_EQ(mold(*v), "make vector! [1 2 0 0 0]");
   EXPECT_EQ(v->data1, 0u);
 
   Cell* w = ints({5, 6});
   Cell* values = blk({integer(7), integer(8), integer(9)});
-  actions::insert(w, values, 2, false, 1);
+  actions::insert(w, values, InsertArgs{.part = 2});
   EXPECT_EQ(w->data1, 2u);
   w->data1 = 0;
   EXPECT_EQ(mold(*w), "make vector! [7 8 5 6]");
@@ -235,14 +235,14 @@ TEST_F(VectorTest, InsertAppendAndChange) {
   Cell* c = ints({1, 2, 3, 4});
   c->data1 = 1;
   Cell* one = blk({integer(9)});
-  actions::change(c, one, 2, false, 1);
+  actions::change(c, one, InsertArgs{.part = 2});
   EXPECT_EQ(c->data1, 2u);
   c->data1 = 0;
   EXPECT_EQ(mold(*c), "make vector! [1 9 4]");
   Cell* self = ints({1, 2, 3});
   Cell from = *self;
   from.data1 = 1;
-  actions::change(self, &from, -1, false, 1);
+  actions::change(self, &from, InsertArgs{});
   EXPECT_EQ(self->data1, 2u);
   self->data1 = 0;
   EXPECT_EQ(mold(*self), "make vector! [2 3 3]");

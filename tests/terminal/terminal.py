@@ -160,6 +160,22 @@ class Tmux(Console):
         self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
 
 
+def under_shell(test, line):
+    """A tmux session of an interactive shell (prompt "$ "), closed with the test, given a line."""
+    t = Tmux(env={"PS1": "$ "}, command="sh -i")
+    test.addCleanup(t.close)
+    t.wait_text("$ ")
+    t.type(line)
+    t.keys("Enter")
+    return t
+
+
+def stopped(pid):
+    """Whether the process is stopped (job control)."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().split()[2] == "T"
+
+
 class Pyte(Console):
     """zel on a pseudo-terminal whose output a pyte screen draws; pyte answers the cursor
     query through write_process_input, as a terminal does."""

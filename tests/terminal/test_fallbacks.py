@@ -9,7 +9,7 @@ import unittest
 import pexpect
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal import DEADLINE, Console, Tmux, until  # noqa: E402
+from terminal import DEADLINE, ZEL, Console, Tmux, stopped, under_shell, until  # noqa: E402
 
 
 class NoCursorReport(unittest.TestCase):
@@ -57,17 +57,13 @@ class InTmux(unittest.TestCase):
 
 class JobControl(unittest.TestCase):
     def test_stop_restores_the_modes_and_continue_goes_on_editing(self):
-        t = Tmux(env={"PS1": "$ "}, command="sh -i")
-        self.addCleanup(t.close)
-        t.wait_text("$ ")
-        t.type("stty -g > before; '%s'" % t.zel)
-        t.keys("Enter")
+        t = under_shell(self, "stty -g > before; '%s'" % ZEL)
         t.wait_text(">> ")
         t.type("12")
         t.wait_text(">> 12")
         pid = t.zel_pid(t.shell_pid())
         os.kill(pid, signal.SIGTSTP)
-        until(lambda: open("/proc/%d/stat" % pid).read().split()[2] == "T", "zel to stop")
+        until(lambda: stopped(pid), "zel to stop")
         t.type("stty -g > during; fg")
         t.keys("Enter")
         t.type("3")

@@ -14,17 +14,13 @@ import unittest
 import pexpect
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal import DEADLINE, Console, Tmux, until  # noqa: E402
+from terminal import DEADLINE, Console, Tmux, stopped, under_shell, until  # noqa: E402
 
 HARNESS = os.environ.get("ZEL_HARNESS", "")
 FLAGS = "#{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{alternate_on}"
 IN_TEXT_UI = "0 1 1 1"
 RESTORED = "1 0 0 0"
 
-
-def stopped(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().split()[2] == "T"
 
 
 def harness_in_tmux(ending, **tmux_options):
@@ -69,12 +65,8 @@ class Endings(unittest.TestCase):
                 self.run_ending("wait", lambda pid, s=sig: os.kill(pid, s))
 
     def test_stop_leaves_and_continue_enters_again(self):
-        t = Tmux(env={"PS1": "$ "}, command="sh -i")
-        self.addCleanup(t.close)
+        t = under_shell(self, "stty -g > before; '%s' text-ui wait" % HARNESS)
         flags = lambda: t.tmux("display", "-p", FLAGS).strip()  # noqa: E731
-        t.wait_text("$ ")
-        t.type("stty -g > before; '%s' text-ui wait" % HARNESS)
-        t.keys("Enter")
         until(lambda: flags() == IN_TEXT_UI, "text-UI mode", flags)
         pid = t.zel_pid(t.shell_pid())
         os.kill(pid, signal.SIGTSTP)

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal import Tmux, until  # noqa: E402
+from terminal import ZEL, Tmux, under_shell, until  # noqa: E402
 
 FLAGS = "#{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{alternate_on}"
 RESTORED = "1 0 0 0"
@@ -241,11 +241,7 @@ class StopAndContinue(unittest.TestCase):
     """zel under an interactive shell: stopped with its window shown, then brought back."""
 
     def test_stop_and_continue_draw_the_window_again(self):
-        t = Tmux(env={"PS1": "$ "}, command="sh -i")
-        self.addCleanup(t.close)
-        t.wait_text("$ ")
-        t.type("'%s'" % t.zel)
-        t.keys("Enter")
+        t = under_shell(self, "'%s'" % ZEL)
         t.wait_text(">> ")
         t.type(HELLO)
         t.keys("Enter")

@@ -5,16 +5,11 @@
 #include <cstdlib>
 
 #include "view/backends/terminal/colours.h"
+#include "view/backends/terminal/kind_painters.h"
 
 namespace zel::gui {
 namespace {
 
-constexpr u32 kBoxTopLeft = 0x250C;
-constexpr u32 kBoxTopRight = 0x2510;
-constexpr u32 kBoxBottomLeft = 0x2514;
-constexpr u32 kBoxBottomRight = 0x2518;
-constexpr u32 kBoxVertical = 0x2502;
-constexpr u32 kBoxHorizontal = 0x2500;
 constexpr i32 kMaxRadius = 1 << 20;
 
 // An outline cell: its character and the pen colour; background and attributes stay.
@@ -127,13 +122,7 @@ void draw_box(DrawContext& ctx, CellPoint c1, CellPoint c2) {
       const i32 x = static_cast<i32>(c), y = static_cast<i32>(r);
       if (ctx.fill) fill_cell(grid, x, y, ctx.fill_color);
       if (!ctx.pen) continue;
-      u32 code = 0;
-      if (c == left && r == top) code = kBoxTopLeft;
-      else if (c == right && r == top) code = kBoxTopRight;
-      else if (c == left && r == bottom) code = kBoxBottomLeft;
-      else if (c == right && r == bottom) code = kBoxBottomRight;
-      else if (c == left || c == right) code = kBoxVertical;
-      else if (r == top || r == bottom) code = kBoxHorizontal;
+      const u32 code = box_outline_glyph(c, r, left, top, right, bottom, false);
       if (code != 0) pen_cell(grid, x, y, code, ctx.pen_color);
     }
   }

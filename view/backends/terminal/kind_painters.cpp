@@ -7,6 +7,16 @@
 
 namespace zel::gui {
 
+u32 box_outline_glyph(i64 c, i64 r, i64 left, i64 top, i64 right, i64 bottom, bool rounded) {
+  if (c == left && r == top) return rounded ? 0x256D : 0x250C;
+  if (c == right && r == top) return rounded ? 0x256E : 0x2510;
+  if (c == left && r == bottom) return rounded ? 0x2570 : 0x2514;
+  if (c == right && r == bottom) return rounded ? 0x256F : 0x2518;
+  if (c == left || c == right) return 0x2502;
+  if (r == top || r == bottom) return 0x2500;
+  return 0;
+}
+
 void paint_border(CellGrid& grid, i32 x, i32 y, i32 w, i32 h, ClipRect visible,
                   const BorderStyle& style) {
   const i32 right = x + w - 1;
@@ -15,13 +25,7 @@ void paint_border(CellGrid& grid, i32 x, i32 y, i32 w, i32 h, ClipRect visible,
   const i32 last_row = std::min({bottom, visible.bottom - 1, grid.height - 1});
   for (i32 r = std::max({y, visible.top, 0}); r <= last_row; ++r) {
     for (i32 c = std::max({x, visible.left, 0}); c <= last_col; ++c) {
-      u32 code = 0;
-      if (c == x && r == y) code = style.rounded ? 0x256D : 0x250C;
-      else if (c == right && r == y) code = style.rounded ? 0x256E : 0x2510;
-      else if (c == x && r == bottom) code = style.rounded ? 0x2570 : 0x2514;
-      else if (c == right && r == bottom) code = style.rounded ? 0x256F : 0x2518;
-      else if (c == x || c == right) code = 0x2502;
-      else if (r == y || r == bottom) code = 0x2500;
+      const u32 code = box_outline_glyph(c, r, x, y, right, bottom, style.rounded);
       if (code == 0) continue;
       const ScreenCell& cell = grid.at(c, r);
       put_glyph(grid, c, r, code, 1, style.coloured ? style.colour : cell.fg, cell.attrs);

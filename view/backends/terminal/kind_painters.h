@@ -14,6 +14,10 @@ struct BorderStyle {
   u32 colour = kDefaultColour;
 };
 
+// The line-drawing character of cell (c, r) on the outline of the box from (left, top) to
+// (right, bottom), corners rounded or square; 0 for a cell off the outline.
+u32 box_outline_glyph(i64 c, i64 r, i64 left, i64 top, i64 right, i64 bottom, bool rounded);
+
 // The border of the w x h box at (x, y), within `visible`; inner cells are left alone, border
 // cells keep their background and attributes.
 void paint_border(CellGrid& grid, i32 x, i32 y, i32 w, i32 h, ClipRect visible,

@@ -106,11 +106,9 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case VALUE_WORD: {
       const Cell* v = plain_value(&live);
       if (v == nullptr) return -1;
-      if (check_mode) {
-        const Cell value = *v;
-        check_value(code, pos, 1, &value);
-      }
-      deliver(v, push);
+      const Cell value = *v;  // the walker's lock step below may move the context's values
+      if (check_mode) check_value(code, pos, 1, &value);
+      deliver(&value, push);
       return pos + 1;
     }
     case GET_WORD: deliver(word_value(&live), push); return pos + 1;

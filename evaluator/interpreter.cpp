@@ -48,12 +48,6 @@ void send(u32 event, const Cell* code, i32 pos, const Cell* value) {
   trace::fire_event(event, code, pos - static_cast<i32>(code->data1), nullptr, value);
 }
 
-void deliver(const Cell* value, bool push) {
-  if (push) stack::push(value);
-  else stack::set_last_keep(value);
-  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
-}
-
 }  // namespace
 
 i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool push,

@@ -17,12 +17,6 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-void deliver(const Cell* value, bool push) {
-  if (push) stack::push(value);
-  else stack::set_last_keep(value);
-  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
-}
-
 // The paren's own value area leaves its result where a push would put it (push?) or also in
 // arguments[0] (chained), so no second area is needed around it.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {

@@ -269,11 +269,6 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
 
 }  // namespace
 
-void keep_result() {
-  stack::keep();
-  if (trace::tracing_q()) trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
-}
-
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
   return eval_infix(code, pos, end, true, stack::record.top - 1, nullptr);
 }

@@ -100,7 +100,10 @@ i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
 i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
                       plan::Plan* plan);
 // The end of an expression whose result replaced arguments[0]: the frame keeps that one value.
-void keep_result();
+inline void keep_result() {
+  stack::keep();
+  if (trace::tracing_q()) trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
+}
 
 // Delivers an expression's first value: pushed (push?) or as arguments[0], the frame's only
 // value; the tracer hears it.

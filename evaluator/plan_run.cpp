@@ -149,10 +149,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
-  if (!push) {
-    stack::keep();
-    if (trace::tracing_q()) keep_result();
-  }
+  if (!push) keep_result();
   return pos;
 }
 

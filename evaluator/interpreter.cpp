@@ -48,10 +48,11 @@ void send(u32 event, const Cell* code, i32 pos, const Cell* value) {
   trace::fire_event(event, code, pos - static_cast<i32>(code->data1), nullptr, value);
 }
 
-void deliver(const Cell* value, bool push) {
-  if (push) stack::push(value);
-  else stack::set_last_keep(value);
-  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
+// The next expression of `code`, through its plan when one is given (functions are called).
+[[gnu::always_inline]] inline i32 next_expression(plan::Plan* plan, const Cell* code, i32 pos,
+                                                  i32 end, bool no_infix, bool push) {
+  return plan ? plan::run_expression(*plan, code, pos, end, no_infix, push)
+              : eval_expression(code, pos, end, no_infix, push, false);
 }
 
 }  // namespace
@@ -61,8 +62,7 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
   stack::mark_interp_native(&word);
   stack::push(&word);
   if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &word);
-  pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
-             : eval_expression(code, pos, end, false, true, false);
+  pos = next_expression(plan, code, pos, end, false, true);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
@@ -78,8 +78,7 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
   stack::mark_interp_native(&set_path_name);
   stack::push(&path);
   if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &path);
-  pos = plan ? plan::run_expression(*plan, code, pos, end, false, true)
-             : eval_expression(code, pos, end, false, true, false);
+  pos = next_expression(plan, code, pos, end, false, true);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   std::swap(args[0], args[1]);  // the value in arguments[0], the path kept after it
@@ -209,8 +208,7 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
   stack::record.top = start;
   stack::mark_interp_native(&name);
   stack::record.top = stack::arguments() + 1;
-  pos = plan ? plan::run_expression(*plan, code, pos + 1, end, true, true)
-             : eval_expression(code, pos + 1, end, true, true, false);
+  pos = next_expression(plan, code, pos + 1, end, true, true);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
@@ -275,11 +273,6 @@ i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell
 
 }  // namespace
 
-void keep_result() {
-  stack::keep();
-  if (trace::tracing_q()) trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
-}
-
 i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end) {
   return eval_infix(code, pos, end, true, stack::record.top - 1, nullptr);
 }
@@ -331,8 +324,7 @@ void run_block(Cell& code, bool chain, plan::Plan* plan, bool find_plan) {
     try {
       for (i32 pos = head;;) {
         state.index = pos;
-        pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
-                   : eval_expression(&code, pos, end, false, false, false);
+        pos = next_expression(plan, &code, pos, end, false, false);
         if (exiting()) return;
         const i32 live = tail_index(&code);
         if (end > live) end = live;

@@ -12,9 +12,11 @@
 // stack to its target, so every level returns at once, without touching the frames, until the
 // target (a loop or a function body) consumes the code. Errors are C++ exceptions.
 #pragma once
+#include "evaluator/trace_events.h"
 #include "runtime/cell.h"
 #include "runtime/process_record.h"
 #include "runtime/roots.h"
+#include "runtime/stack.h"
 
 namespace zel::interpreter {
 
@@ -98,7 +100,18 @@ i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
 i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
                       plan::Plan* plan);
 // The end of an expression whose result replaced arguments[0]: the frame keeps that one value.
-void keep_result();
+inline void keep_result() {
+  stack::keep();
+  if (trace::tracing_q()) trace::fire_event(trace::EXPR, nullptr, -1, nullptr, stack::arguments());
+}
+
+// Delivers an expression's first value: pushed (push?) or as arguments[0], the frame's only
+// value; the tracer hears it.
+inline void deliver(const Cell* value, bool push) {
+  if (push) stack::push(value);
+  else stack::set_last_keep(value);
+  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
+}
 
 // One expression on a value area of its own in the current frame; answers the index after it.
 i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);

@@ -338,8 +338,6 @@ void run_catching_exits(Body&& body) {
   }
 }
 
-i32 direct_block_args(const Call& call) { return literal_block_args(&call.fn); }
-
 // The cells from `pos` on are `count` literal blocks, none followed by an operator that would
 // take it as its left operand.
 bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
@@ -369,7 +367,8 @@ i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
 i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   if (call.infix) stack::record.top = stack::arguments() + 1;
   const bool planned = path == nullptr && plan_direct_q(call.layout.data3);
-  const i32 blocks = planned && !call.infix && !trace::tracing_q() ? direct_block_args(call) : 0;
+  const i32 blocks =
+      planned && !call.infix && !trace::tracing_q() ? literal_block_args(&call.fn) : 0;
   if (blocks > 0) {
     const i32 arity = plan_arity(call.layout.data3);
     pos = fetch_planned(call, arity - blocks, pos);  // the arguments before the blocks

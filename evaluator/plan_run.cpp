@@ -17,12 +17,6 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-void deliver(const Cell* value, bool push) {
-  if (push) stack::push(value);
-  else stack::set_last_keep(value);
-  if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
-}
-
 // The paren's own value area leaves its result where a push would put it (push?) or also in
 // arguments[0] (chained), so no second area is needed around it.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
@@ -106,11 +100,9 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case VALUE_WORD: {
       const Cell* v = plain_value(&live);
       if (v == nullptr) return -1;
-      if (check_mode) {
-        const Cell value = *v;
-        check_value(code, pos, 1, &value);
-      }
-      deliver(v, push);
+      const Cell value = *v;  // the walker's lock step below may move the context's values
+      if (check_mode) check_value(code, pos, 1, &value);
+      deliver(&value, push);
       return pos + 1;
     }
     case GET_WORD: deliver(word_value(&live), push); return pos + 1;
@@ -157,10 +149,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
-  if (!push) {
-    stack::keep();
-    if (trace::tracing_q()) keep_result();
-  }
+  if (!push) keep_result();
   return pos;
 }
 

@@ -165,8 +165,7 @@ Cell* mold_star(i32 only, i32 all, i32 flat, i32 part) {
 }
 Cell* eval_path_star(i32 set) {
   Cell* value = set ? arg(2) : nullptr;
-  Cell* r = eval_path(arg(0), arg(1), value, nullptr, nullptr, nullptr, -1, false, false, true,
-                      false);
+  Cell* r = eval_path(arg(0), arg(1), value, EvalPathArgs{});
   return stack::set_last(r);
 }
 Cell* compare_star(i32 op) { return logic_result(compare(arg(0), arg(1), op)); }

@@ -22,8 +22,7 @@ Cell* random(Cell* value, const RandomArgs& args);
 Cell* reflect(Cell* value, i32 field_symbol);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 Cell* negate(Cell* value);
 Cell* round(Cell* value, Cell* scale, const RoundModes& modes);
 bool even_q(Cell* value);

@@ -35,11 +35,8 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   return on<&ActionRow::mold>(value)(value, out, args, budget, indent);
 }
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify) {
-  return get_action_ptr_path(parent, path, element, index)(parent, element, value, path,
-                                                          grandparent, previous, index, case_,
-                                                          get, last, notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
+  return get_action_ptr_path(parent, args.path, element, args.index)(parent, element, value, args);
 }
 Cell* negate(Cell* value) { return on<&ActionRow::negate>(value)(value); }
 Cell* round(Cell* value, Cell* scale, const RoundModes& modes) {

@@ -110,6 +110,23 @@ struct MoldArgs {
   constexpr MoldArgs nested() const { return {part, false, all, flat}; }
 };
 
+// One step of a path walk: the path (null for a step taken alone), the value that held the
+// parent and the element that selected it (null when there is none), the element's index in
+// the path (0: the one after the head; -1: not in a path), /case, a get-path, the path's last
+// element, and whether a set must tell the grandparent's change handlers (the parent is held in
+// one of its fields). The defaults are those of a step taken alone, as eval-path's stack entry
+// takes it.
+struct EvalPathArgs {
+  Cell* path = nullptr;
+  Cell* grandparent = nullptr;
+  Cell* previous = nullptr;
+  i32 index = -1;
+  bool case_ = false;
+  bool get = false;
+  bool last = true;
+  bool notify = false;
+};
+
 // The tie and direction refinements of round; none set rounds half away from zero.
 struct RoundModes {
   bool even = false;
@@ -129,8 +146,7 @@ using Random = Cell* (*)(Cell* value, const RandomArgs& args);
 using Reflect = Cell* (*)(Cell* value, i32 field_symbol);
 using Form = i32 (*)(Cell* value, Cell* out, Cell* part, i32 budget);
 using Mold = i32 (*)(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
-using EvalPath = Cell* (*)(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                           Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+using EvalPath = Cell* (*)(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 using Compare = i32 (*)(Cell* value1, Cell* value2, i32 op);
 using Frame = Cell* (*)();
 using Unary = Cell* (*)(Cell* value);

@@ -27,10 +27,11 @@ void line_break(Cell* out, i32 level, i32& budget) {
   budget = zel::mold::indent(out, level, budget - 1);
 }
 
-i32 serialize(Cell* value, Cell* out, bool only, bool flat, bool part, i32 budget, i32 indent) {
+i32 serialize(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  const bool part = stack::present_q(args.part);
   const i32 n = length_from_head(value);
-  const bool lines = n >= 31 && !flat;
-  if (!only) {
+  const bool lines = n >= 31 && !args.flat;
+  if (!args.only) {
     string::concatenate_literal(out, "#{");
     budget -= 2;
   }
@@ -39,11 +40,11 @@ i32 serialize(Cell* value, Cell* out, bool only, bool flat, bool part, i32 budge
     // The byte is read afresh each time: appending to `out` may move buffers.
     string::concatenate_literal(out, string::byte_to_hex(*arena::at(head_address(value) + i)));
     budget -= 2;
-    if (!flat && (i + 1) % kBytesPerLine == 0) line_break(out, indent + 1, budget);
+    if (!args.flat && (i + 1) % kBytesPerLine == 0) line_break(out, indent + 1, budget);
     if (part && budget < 1) return budget;
   }
   if (lines && n % kBytesPerLine != 0) line_break(out, indent, budget);
-  if (!only) {
+  if (!args.only) {
     string::append_char_to(out, '}');
     budget -= 1;
   }
@@ -77,11 +78,11 @@ Cell* from_issue(Cell* cell, Cell* issue) {
 }  // namespace
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  return serialize(value, out, false, false, stack::present_q(part), budget, 0);
+  return serialize(value, out, MoldArgs{.part = part}, budget, 0);
 }
 
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
-  return serialize(value, out, args.only, args.flat, stack::present_q(args.part), budget, indent);
+  return serialize(value, out, args, budget, indent);
 }
 
 i32 compare(Cell* value1, Cell* value2, i32 op) {

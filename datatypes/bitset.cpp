@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "datatypes/block.h"
+#include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
 #include "runtime/fire.h"
@@ -19,14 +20,6 @@ namespace zel::bitset {
 namespace {
 
 SeriesBuffer* buf(const Cell* b) { return memory::series_of(b->data2); }
-
-double float_of(const Cell* c) {
-  const u64 bits = (static_cast<u64>(c->data3) << 32) | c->data2;
-  double d;
-  static_assert(sizeof d == sizeof bits);
-  __builtin_memcpy(&d, &bits, sizeof d);
-  return d;
-}
 
 [[noreturn]] void out_of_range(const Cell* value) {
   const Cell v = *value;
@@ -146,7 +139,7 @@ void walk_value(Cell* spec, Walk& walk, Caller caller) {
       walk.one(spec, static_cast<i32>(spec->data2));
       break;
     case TYPE_FLOAT: {
-      const double d = float_of(spec);
+      const double d = float_::get(spec);
       if (!(std::fabs(d) < 9.2e18)) out_of_range(spec);
       walk.one(spec, static_cast<i64>(std::trunc(d)));
       break;

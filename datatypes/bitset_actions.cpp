@@ -220,8 +220,7 @@ i32 write_text(Cell* out, const char* text, i32 budget) {
   return budget - static_cast<i32>(std::strlen(text));
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell*, Cell*, Cell*, i32, bool, bool,
-                bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs&) {
   const u32 t = type_of(element);
   if (t != TYPE_INTEGER && t != TYPE_CHAR) {
     const Cell type_value = datatype::value(t);

@@ -240,18 +240,17 @@ i32 compare(Cell* value1, Cell* value2, i32 op) {
   return compare_each(value1, value2, op);
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool case_,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   const u32 t = type_of(element);
   if (t == TYPE_INTEGER) {
     if (value == nullptr) return series::pick(parent, integer::get(element), element);
     return series::poke(parent, integer::get(element), value, element);
   }
   if (value == nullptr && t == TYPE_WORD && type_of(parent) != TYPE_HASH) {
-    return select_word(parent, element, case_);
+    return select_word(parent, element, args.case_);
   }
-  if (value != nullptr) return set_after_key(parent, element, value, path, case_);
-  return block_find::select(parent, element, FindArgs{.only = true, .case_ = case_});
+  if (value != nullptr) return set_after_key(parent, element, value, args.path, args.case_);
+  return block_find::select(parent, element, FindArgs{.only = true, .case_ = args.case_});
 }
 
 void init() {

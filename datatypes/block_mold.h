@@ -13,8 +13,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);
 i32 compare_each(Cell* value1, Cell* value2, i32 op);
 i32 compare(Cell* value1, Cell* value2, i32 op);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 void init();
 
 }  // namespace zel::block

@@ -61,8 +61,7 @@ Cell* sort(Cell* series, const SortArgs& args) {
   if (!series_sort::apply_part(series, head, length, args.part) || length == 0) return series;
   const bool by_function = stack::present_q(args.comparator) && function_q(args.comparator);
   i32 size;
-  const u32 flags = series_sort::record_flags(length, args.skip, args.comparator, args.all,
-                                              args.reverse, by_function, size);
+  const u32 flags = series_sort::record_flags(length, args, by_function, size);
   if (owner::check(series, owner::Event::sort, nullptr, head, 0)) {
     length = series_sort::left_after_owner(series, head, length);
   }

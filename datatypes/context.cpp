@@ -1,5 +1,6 @@
 // Contexts: making them, adding and finding words, binding blocks, reading and writing slots.
 #include "datatypes/context.h"
+#include "datatypes/context_probe.h"
 
 #include "datatypes/block.h"
 #include "datatypes/object.h"
@@ -276,7 +277,7 @@ addr_t clone(Cell* value, u32 kind) {
   return node;
 }
 
-void set_stack_values(addr_t node, const Cell* first) {
+void probe::set_stack_values(addr_t node, const Cell* first) {
   cell(node)->data2 = first ? static_cast<u32>(first - stack::record.bottom) + 1 : 0;
 }
 

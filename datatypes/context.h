@@ -70,9 +70,6 @@ Cell* get_address(const Cell* word);
 Cell* get_slot(i32 symbol, addr_t node);
 addr_t clone(Cell* value, u32 kind);
 
-// Running calls of a stack context: the first value's slot, or 0 for none.
-void set_stack_values(addr_t node, const Cell* first);
-
 void init();
 
 }  // namespace zel::context

@@ -8,6 +8,7 @@
 // seconds are those of the local time, read and written with the same decomposition. Dates
 // compare by instant, so one moment written in two zones is one value for equality and order.
 #pragma once
+#include "datatypes/action_types.h"
 #include "datatypes/calendar.h"
 
 namespace zel::date {
@@ -51,8 +52,7 @@ void make_now(Cell& cell, bool utc, bool precise);
 // Actions reached directly.
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
 i32 compare(Cell* value1, Cell* value2, i32 op);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 Cell* pick(Cell* value, i32 index, Cell* index_cell);
 
 void init();

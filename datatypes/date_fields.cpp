@@ -189,9 +189,8 @@ Cell* get_field(const Cell* date, i32 index) {
   }
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
-  const i32 field = element_field(element, path);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
+  const i32 field = element_field(element, args.path);
   if (value == nullptr) return get_field(parent, field);
   Date d = read(*parent);
   set_date_field(d, field, value);

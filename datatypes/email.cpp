@@ -54,15 +54,13 @@ i32 mold(Cell* value, Cell* out, const MoldArgs&, i32 budget, i32) {
   return budget - length;
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   if (type_of(element) == TYPE_INTEGER) {
-    return string::eval_path(parent, element, value, path, grandparent, previous, index, case_, get,
-                             last, notify);
+    return string::eval_path(parent, element, value, args);
   }
   const bool user = type_of(element) == TYPE_WORD && named_q(element, "user", 4);
   const bool host = type_of(element) == TYPE_WORD && named_q(element, "host", 4);
-  if (!user && !host) invalid_path(path, element);
+  if (!user && !host) invalid_path(args.path, element);
   const i32 length = string::length_from_head(parent);
   const i32 head = static_cast<i32>(parent->data1);
   const i32 at = string::find_char(parent, '@');

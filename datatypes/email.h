@@ -9,8 +9,7 @@ namespace zel::email {
 
 Cell* push(const Cell* value);
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 void init();
 
 }  // namespace zel::email

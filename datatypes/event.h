@@ -11,6 +11,7 @@
 // payload 3 the flag bits (below). A script event keeps its key's whole code point in bits
 // 0-20; on a backend event bit 0 marks the record's value as a special-key code.
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::event {
@@ -65,8 +66,7 @@ Cell* push_field(const Cell* event, i32 field);
 // The field index of a word (1-15), or 0.
 i32 field_of_word(const Cell* word);
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 Cell* pick(Cell* value, i32 index, Cell* index_cell);
 
 // Registers the type (make, form, mold, eval-path, compare, pick) and the collector marker of

@@ -152,16 +152,15 @@ Cell* push_field(const Cell* event, i32 field) {
   }
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   const u32 t = type_of(element);
   const i32 field = t >= TYPE_WORD && t <= TYPE_GET_WORD ? field_of_word(element) : 0;
   if (value == nullptr) {
-    if (field == 0) fire2(script_error::invalid_path, path, element);
+    if (field == 0) fire2(script_error::invalid_path, args.path, element);
     return push_field(parent, field);
   }
-  if (field != TYPE) fire2(script_error::bad_path_set, path, element);
-  if (type_of(value) != TYPE_WORD) fire2(script_error::bad_path_set, path, value);
+  if (field != TYPE) fire2(script_error::bad_path_set, args.path, element);
+  if (type_of(value) != TYPE_WORD) fire2(script_error::bad_path_set, args.path, value);
   parent->data1 = static_cast<u32>(type_of_word(value));
   return value;
 }

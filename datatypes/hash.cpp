@@ -92,11 +92,6 @@ void index_changed(Cell* hash, i32 index, i32 count) {
 
 void reindex_from(Cell* hash, i32 index) { index_changed(hash, index, cells_of(hash) - index); }
 
-i32 find(Cell* hash, Cell* value, i32 op) {
-  const Cell* found = low_hashtable::get(hash->data3, value, head_of(hash), 1, op, false, false);
-  return found ? static_cast<i32>(found - cell_at(hash, 0)) : -1;
-}
-
 bool indexable_key_q(u32 type) {
   switch (type) {
     // Immutable scalars whose equality under every find operator implies the same type and

@@ -28,9 +28,6 @@ void index_removed(Cell* hash, i32 index, i32 count);
 void index_changed(Cell* hash, i32 index, i32 count);
 // Indexes again the cells from `index` to the tail (after sort or trim reordered them).
 void reindex_from(Cell* hash, i32 index);
-// The position of the first cell at or after the head equal to the value under `op` (0 any
-// case, 2 strict, 9 identity), or -1.
-i32 find(Cell* hash, Cell* value, i32 op);
 // The index search behind find and select: the position of the matching cell nearest the head
 // on the grid head + k x skip (forward), the last such one (`last`), or the last one before
 // the head (`reverse`), under the comparison operator; -1 for none. Only for keys whose

@@ -219,24 +219,23 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool, Cell*) {
 
 namespace {
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   const u32 t = type_of(element);
   if (t == TYPE_INTEGER || t == TYPE_PAIR) {
     const i32 index = t == TYPE_INTEGER ? integer::get(element) : 0;
     if (value == nullptr) return pick_at(parent, element, index);
     return poke_at(parent, element, index, value);
   }
-  if (t != TYPE_WORD) invalid_path(path, element);
+  if (t != TYPE_WORD) invalid_path(args.path, element);
   if (named_q(element, "size")) {
-    if (value != nullptr) invalid_path(path, element);
+    if (value != nullptr) invalid_path(args.path, element);
     return pair::push(width_of(parent), height_of(parent));
   }
   i32 mode;
   if (named_q(element, "argb")) mode = argb_mode;
   else if (named_q(element, "rgb")) mode = rgb_mode;
   else if (named_q(element, "alpha")) mode = alpha_mode;
-  else invalid_path(path, element);
+  else invalid_path(args.path, element);
   if (value == nullptr) return extract_data(parent, mode);
   return set_data(parent, value, mode);
 }

@@ -63,19 +63,20 @@ bool alphas(Writer& w, const Pixels& p, i32 head, bool part) {
   return true;
 }
 
-i32 serialize(Cell* value, Cell* out, bool only, bool flat, bool part, i32 budget, i32 indent) {
-  Writer w{out, budget, flat, indent};
-  if (!only) w.text("make image! [");
+i32 serialize(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
+  const bool part = stack::present_q(args.part);
+  Writer w{out, budget, args.flat, indent};
+  if (!args.only) w.text("make image! [");
   w.text((std::to_string(width_of(value)) + "x" + std::to_string(height_of(value))).c_str());
   const Pixels* p = lock_pixels(value);
   if (!p) {
-    w.text(only ? " #{}" : " #{}]");
+    w.text(args.only ? " #{}" : " #{}]");
     return w.budget;
   }
   const i32 count = static_cast<i32>(p->data.size());
   const i32 head = std::max(0, std::min(head_of(value), count));
   const i32 written = count - head;
-  const bool lines = !flat && 4 * static_cast<i64>(written) > 30;
+  const bool lines = !args.flat && 4 * static_cast<i64>(written) > 30;
   w.text(" #{");
   if (lines) w.line_break(indent);
   if (!colours(w, *p, head, part)) return w.budget;
@@ -92,19 +93,18 @@ i32 serialize(Cell* value, Cell* out, bool only, bool flat, bool part, i32 budge
     w.line_break(indent - 1);
     w.text("}");
   }
-  if (!only) w.text("]");
+  if (!args.only) w.text("]");
   return w.budget;
 }
 
 }  // namespace
 
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
-  return serialize(value, out, false, false, stack::present_q(part), budget, 0);
+  return serialize(value, out, MoldArgs{.part = part}, budget, 0);
 }
 
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
-  return serialize(value, out, args.only, args.flat, stack::present_q(args.part), budget,
-                   indent + 1);
+  return serialize(value, out, args, budget, indent + 1);
 }
 
 }  // namespace zel::image

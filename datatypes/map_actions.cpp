@@ -123,10 +123,10 @@ Cell* reflect(Cell* value, i32 field) {
   return value;
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool case_,
-                bool, bool, bool) {
-  if (value != nullptr) return set_value(parent, element, value, case_, path);
-  Cell* found = find_value(parent, element, case_ ? compare_op::strict_equal : compare_op::equal);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
+  if (value != nullptr) return set_value(parent, element, value, args.case_, args.path);
+  Cell* found =
+      find_value(parent, element, args.case_ ? compare_op::strict_equal : compare_op::equal);
   return found ? found : &constants::none_value;
 }
 

@@ -196,11 +196,10 @@ Cell* negate(Cell* value) {
 bool odd_q(Cell* value) { return (get_digit(get_amount(*value), kIntegerDigits) & 1) != 0; }
 bool even_q(Cell* value) { return !odd_q(value); }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   const i32 index = accessor_index(element);
   if (index == NO_ACCESSOR || value != nullptr) {
-    const Cell p = path ? *path : constants::none_value;
+    const Cell p = args.path ? *args.path : constants::none_value;
     const Cell e = *element;
     const int id = index == NO_ACCESSOR ? script_error::invalid_path : script_error::bad_path_set;
     fire(ErrorCategory::script, id, &p, &e);

@@ -289,7 +289,7 @@ Cell* make_at(const Cell* spec, const Cell* prototype, bool only) {
   return result;
 }
 
-void set_values(Cell* object, const Cell* value, bool any, bool only, bool some) {
+void set_values(Cell* object, const Cell* value, const SetArgs& args) {
   Cell o = *object;
   Cell v = *value;
   CellRoot keep_o(o), keep_v(v);
@@ -301,14 +301,14 @@ void set_values(Cell* object, const Cell* value, bool any, bool only, bool some)
     skip[1] = static_cast<i32>(table_cell(o.data3, ON_DEEP_CHANGE)->data1);
   }
   const u32 t = type_of(&v);
-  const bool distribute = !only && (t == TYPE_BLOCK || t == TYPE_OBJECT);
+  const bool distribute = !args.only && (t == TYPE_BLOCK || t == TYPE_OBJECT);
   const auto source_at = [&](i32 i) -> Cell {
     if (t == TYPE_BLOCK) {
       return i < block::length_from_head(&v) ? *(block::head_cell(&v) + i) : constants::none_value;
     }
     return *get_field(&v, context::get_word_at(o.data1, i));
   };
-  if (distribute && !some && !any) {
+  if (distribute && !args.some && !args.any) {
     for (i32 i = 0; i < n; ++i) {
       if (t == TYPE_BLOCK && i >= block::length_from_head(&v)) break;
       const Cell source = source_at(i);
@@ -325,7 +325,7 @@ void set_values(Cell* object, const Cell* value, bool any, bool only, bool some)
     if (distribute) {
       if (t == TYPE_OBJECT && find_field(&v, context::get_word_at(o.data1, i)) < 0) continue;
       next = source_at(i);
-      if (some && type_of(&next) == TYPE_NONE) continue;
+      if (args.some && type_of(&next) == TYPE_NONE) continue;
     }
     CellRoot keep_next(next);
     if (events) {

@@ -58,7 +58,14 @@ void rebind_function(addr_t context, i32 index);
 bool set_from_spec(addr_t context, const Cell* spec, bool only);
 // `construct`: an object from a spec of set-words and values, unevaluated.
 Cell* make_at(const Cell* spec, const Cell* prototype, bool only);
-void set_values(Cell* object, const Cell* value, bool any, bool only, bool some);
+// The refinements of set over a block or object of values: /any lets a word take unset!, /only
+// gives every word the whole value, /some skips none! values.
+struct SetArgs {
+  bool any = false;
+  bool only = false;
+  bool some = false;
+};
+void set_values(Cell* object, const Cell* value, const SetArgs& args);
 void clear_new_lines(addr_t series);
 void clear_read_marks(addr_t context);
 
@@ -86,8 +93,7 @@ Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* reflect(Cell* value, i32 field);
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget);
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 i32 compare(Cell* value1, Cell* value2, i32 op);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* put(Cell* object, Cell* key, Cell* value, bool case_);

@@ -146,17 +146,16 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   return budget;
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool get, bool last, bool) {
-  if (!field_word(type_of(element))) invalid_path(path, element);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
+  if (!field_word(type_of(element))) invalid_path(args.path, element);
   Cell o = *parent;
   CellRoot keep(o);
   if (element->data1 != o.data1 || static_cast<i32>(element->data3) < 0) {
     const i32 i = field_cache::find(o.data1, static_cast<i32>(element->data2));
     if (i < 0) {
-      if (value == nullptr && get && last) return stack::push(&constants::unset_value);
-      if (value && native::named(element, "self")) invalid_path(path, element);
-      missing(path, element, last);
+      if (value == nullptr && args.get && args.last) return stack::push(&constants::unset_value);
+      if (value && native::named(element, "self")) invalid_path(args.path, element);
+      missing(args.path, element, args.last);
     }
     element->data1 = o.data1;
     element->data3 = static_cast<u32>(i);
@@ -165,8 +164,8 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
   if (value == nullptr) {
     Cell* field = context::value_at(o.data1, index);
     if (type_of(field) == TYPE_UNSET) {
-      if (get && last) return field;
-      missing(path, element, last);
+      if (args.get && args.last) return field;
+      missing(args.path, element, args.last);
     }
     return field;
   }
@@ -262,7 +261,7 @@ Cell* put(Cell* object, Cell* key, Cell* value, bool case_) {
     fire(ErrorCategory::script, script_error::invalid_key_type, &d);
   }
   Cell k = *key;
-  eval_path(object, &k, value, nullptr, nullptr, nullptr, 0, case_, false, true, true);
+  eval_path(object, &k, value, EvalPathArgs{.index = 0, .case_ = case_, .notify = true});
   return value;
 }
 

@@ -80,8 +80,6 @@ void reset() {
   owners = 0;
 }
 
-addr_t table() { return owners; }
-
 void bind_value(const Cell* value, const Cell* owner, const Cell* word) {
   Cell v = *value, o = *owner, w = *word;
   CellRoot k1(v), k2(o), k3(w);

@@ -18,7 +18,6 @@ namespace zel::ownership {
 // Makes the owners table (1000 keys) and installs its collector root and sweep.
 void init();
 void reset();
-addr_t table();
 
 void bind(const Cell* value, const Cell* owner, const Cell* word);
 void bind_value(const Cell* value, const Cell* owner, const Cell* word);

@@ -127,8 +127,7 @@ Cell* absolute() {
 
 Cell* coordinate(const Cell* p, int i) { return integer::push(i == 0 ? x_of(p) : y_of(p)); }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   int i = -1;
   if (type_of(element) == TYPE_INTEGER) {
     const i32 n = integer::get(element);
@@ -137,7 +136,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     i = point::word_component(element, 2);
   }
   if (i < 0) {
-    const Cell p = path ? *path : constants::none_value;
+    const Cell p = args.path ? *args.path : constants::none_value;
     const Cell e = *element;
     fire(ErrorCategory::script, script_error::invalid_path, &p, &e);
   }

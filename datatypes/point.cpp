@@ -149,8 +149,7 @@ Cell* get_component(const Cell* p, int i) {
   return stack::push(&f);
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   const int dims = dims_of(type_of(parent));
   int i = -1;
   if (type_of(element) == TYPE_INTEGER) {
@@ -160,7 +159,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
     i = word_component(element, dims);
   }
   if (i < 0) {
-    const Cell p = path ? *path : constants::none_value;
+    const Cell p = args.path ? *args.path : constants::none_value;
     const Cell e = *element;
     fire(ErrorCategory::script, script_error::invalid_path, &p, &e);
   }

@@ -30,27 +30,26 @@ i32 left_after_owner(const Cell* series, i32 head, i32 length) {
   return left < 0 ? 0 : (left < length ? left : length);
 }
 
-u32 record_flags(i32 length, Cell* skip, Cell* comparator, bool all, bool reverse,
-                 bool by_function, i32& size) {
+u32 record_flags(i32 length, const SortArgs& args, bool by_function, i32& size) {
   size = 1;
-  if (stack::present_q(skip)) {
-    if (type_of(skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", skip);
-    size = static_cast<i32>(skip->data2);
+  if (stack::present_q(args.skip)) {
+    if (type_of(args.skip) != TYPE_INTEGER) series_errors::invalid_refine_arg("skip", args.skip);
+    size = static_cast<i32>(args.skip->data2);
     if (size < 1 || size > length || length % size != 0) {
-      series_errors::invalid_refine_arg("skip", skip);
+      series_errors::invalid_refine_arg("skip", args.skip);
     }
-  } else if (all) {
+  } else if (args.all) {
     series_errors::bad_refines();
   }
-  u32 flags = reverse ? kReverse : 0;
-  if (all) flags |= kWholeRecords | (static_cast<u32>(size) << 2);
-  if (stack::present_q(comparator) && !by_function) {
-    if (type_of(comparator) != TYPE_INTEGER) {
-      series_errors::invalid_refine_arg("compare", comparator);
+  u32 flags = args.reverse ? kReverse : 0;
+  if (args.all) flags |= kWholeRecords | (static_cast<u32>(size) << 2);
+  if (stack::present_q(args.comparator) && !by_function) {
+    if (type_of(args.comparator) != TYPE_INTEGER) {
+      series_errors::invalid_refine_arg("compare", args.comparator);
     }
-    if (!stack::present_q(skip) || all) series_errors::bad_refines();
-    const i32 offset = static_cast<i32>(comparator->data2);
-    if (offset < 1 || offset > size) series_errors::out_of_range(comparator);
+    if (!stack::present_q(args.skip) || args.all) series_errors::bad_refines();
+    const i32 offset = static_cast<i32>(args.comparator->data2);
+    if (offset < 1 || offset > size) series_errors::out_of_range(args.comparator);
     flags |= static_cast<u32>(offset - 1) << 2;
   }
   return flags;

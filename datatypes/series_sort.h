@@ -4,6 +4,7 @@
 // Flags passed to the sort engines: bit 0 reverse, bit 1 compare whole records, bits 2 and up
 // the number of units per record (with bit 1) or the 0-based field compared (without).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 #include "runtime/sort.h"
 
@@ -22,8 +23,7 @@ i32 left_after_owner(const Cell* series, i32 head, i32 length);
 
 // Checks /skip, /all and an integer /compare against the range; answers the engine flags and
 // sets `size` to the units per record. `by_function`: /compare holds a function.
-u32 record_flags(i32 length, Cell* skip, Cell* comparator, bool all, bool reverse,
-                 bool by_function, i32& size);
+u32 record_flags(i32 length, const SortArgs& args, bool by_function, i32& size);
 
 // Runs the stable or the quick engine, raising the errors of a failed merge.
 void run(void* base, u32 records, u32 width, u32 context, u32 flags, bool stable,

@@ -1,5 +1,6 @@
 // Sorting a series through a comparator function, over a permutation of record indexes.
 #include "datatypes/sort_callback.h"
+#include "datatypes/sort_callback_probe.h"
 
 #include <cstring>
 #include <numeric>
@@ -85,7 +86,7 @@ void apply_order(const Job& job, const std::vector<u32>& order) {
 
 }  // namespace
 
-void set_caller(Caller caller) { installed = caller ? caller : call_comparator; }
+void probe::set_caller(Caller caller) { installed = caller ? caller : call_comparator; }
 
 i32 sign_of(const Cell* result) {
   switch (type_of(result)) {

@@ -3,7 +3,7 @@
 // The caller gets the function and its two arguments (stack cells) and answers the function's
 // result; what it leaves on the evaluation stack is dropped after the result is read. By
 // default the function is called through the interpreter; tests may install their own caller
-// (`set_caller`; null restores the default).
+// (datatypes/sort_callback_probe.h).
 //
 // Sign convention, the same for blocks and strings: a comparator answers true, or a positive
 // integer! or float!, when its FIRST argument belongs BEFORE its second; false, none! or a
@@ -23,7 +23,6 @@
 namespace zel::sort_callback {
 
 using Caller = Cell* (*)(Cell* function, Cell* first, Cell* second);
-void set_caller(Caller caller);
 
 // The sign of a comparator's result under the convention above, seen from the first argument.
 i32 sign_of(const Cell* result);

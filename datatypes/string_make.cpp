@@ -116,15 +116,14 @@ Cell* make(Cell* cell, Cell* spec, i32 type) {
   return to(cell, spec, type);
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   const u32 t = type_of(element);
   if (t == TYPE_INTEGER) {
     if (value == nullptr) return series::pick(parent, integer::get(element), element);
     return series::poke(parent, integer::get(element), value, element);
   }
   if (t == TYPE_WORD) {
-    const Cell p = path ? *path : Cell{TYPE_NONE, 0, 0, 0};
+    const Cell p = args.path ? *args.path : Cell{TYPE_NONE, 0, 0, 0};
     script(script_error::invalid_path, &p, element);
   }
   if (value == nullptr) {
@@ -132,7 +131,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cel
   }
   Cell* found = find(parent, element, FindArgs{});
   if (type_of(found) == TYPE_NONE) {
-    const Cell p = path ? *path : Cell{TYPE_NONE, 0, 0, 0};
+    const Cell p = args.path ? *args.path : Cell{TYPE_NONE, 0, 0, 0};
     script(script_error::bad_path_set, &p, element);
   }
   Cell index{TYPE_INTEGER, 0, 2, 0};

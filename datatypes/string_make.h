@@ -1,6 +1,7 @@
 // string!: make, to, path access and the registration of its action table. make and to serve
 // every string type (string!, file!, url!, tag!, email!, ref!).
 #pragma once
+#include "datatypes/action_types.h"
 #include "runtime/cell.h"
 
 namespace zel::string {
@@ -8,8 +9,7 @@ namespace zel::string {
 Cell* make(Cell* cell, Cell* spec, i32 type);
 Cell* to(Cell* cell, Cell* spec, i32 type);
 Cell* load_utf8_checked(const u8* bytes, i32 count);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 void init();
 
 }  // namespace zel::string

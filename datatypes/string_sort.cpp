@@ -114,8 +114,7 @@ Cell* sort(Cell* series, const SortArgs& args) {
   const bool by_function =
       stack::present_q(args.comparator) && type_of(args.comparator) == TYPE_FUNCTION;
   i32 size;
-  const u32 flags = series_sort::record_flags(length, args.skip, args.comparator, args.all,
-                                              args.reverse, by_function, size);
+  const u32 flags = series_sort::record_flags(length, args, by_function, size);
   if (owner::check(series, owner::Event::sort, nullptr, head, 0)) {
     length = series_sort::left_after_owner(series, head, length);
   }

@@ -7,6 +7,7 @@
 // 0-59, never negative), 3 `second` (float!, negative for a negative time). Setting a field
 // uses the same decomposition, so writing back a value read changes nothing.
 #pragma once
+#include "datatypes/action_types.h"
 #include "datatypes/calendar.h"
 
 namespace zel::time {
@@ -36,8 +37,7 @@ Cell* pick_field(const Cell* value, i32 n);
 double set_field(double seconds, i32 n, const Cell* value);
 
 // The field actions: paths (t/hour, t/2, t/minute: 5) and pick.
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 Cell* pick(Cell* value, i32 index, Cell* index_cell);
 
 [[noreturn]] void error_bad_to(const Cell* value);

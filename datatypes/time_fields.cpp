@@ -80,9 +80,8 @@ double set_field(double t, i32 n, const Cell* value) {
   }
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
-  const i32 n = element_index(element, path);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
+  const i32 n = element_index(element, args.path);
   if (value == nullptr) return pick_field(parent, n);
   float_::set(parent, set_field(float_::get(parent), n, value));
   return value;

@@ -43,8 +43,7 @@ void swap_groups(Cell* t, int first, int second, int size) {
 
 }  // namespace
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell*, Cell*, Cell*, i32, bool, bool,
-                bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs&) {
   if (type_of(element) != TYPE_INTEGER) invalid_type(element);
   const i32 index = integer::get(element);
   if (value == nullptr) return actions::pick(parent, index, element);

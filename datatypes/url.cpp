@@ -113,10 +113,9 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   return budget - written;
 }
 
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell*, Cell*, i32, bool,
-                bool, bool, bool) {
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args) {
   if (value != nullptr) {
-    const Cell p = path ? *path : *parent;
+    const Cell p = args.path ? *args.path : *parent;
     const Cell e = *element;
     fire(ErrorCategory::script, script_error::bad_path_set, &p, &e);
   }

@@ -22,8 +22,7 @@ void encode(Cell* source, Cell* target, i32 mode);
 Cell* make(Cell* cell, Cell* spec, i32 type);
 Cell* to(Cell* cell, Cell* spec, i32 type);
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent);
-Cell* eval_path(Cell* parent, Cell* element, Cell* value, Cell* path, Cell* grandparent,
-                Cell* previous, i32 index, bool case_, bool get, bool last, bool notify);
+Cell* eval_path(Cell* parent, Cell* element, Cell* value, const EvalPathArgs& args);
 
 void init();
 

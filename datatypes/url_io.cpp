@@ -138,13 +138,13 @@ Cell* push_body(const std::string& body, bool binary, bool lines) {
   return io_values::push_text(body);
 }
 
-Cell* push_answer(const platform::HttpResponse& r, bool binary, bool lines, bool info) {
-  if (!info) return push_body(r.body, binary, lines);
+Cell* push_answer(const platform::HttpResponse& r, const ReadArgs& args) {
+  if (!args.info) return push_body(r.body, args.binary, args.lines);
   Cell* block = block::push_only_star(3);
   const Cell status{TYPE_INTEGER, 0, static_cast<u32>(static_cast<i32>(r.status)), 0};
   block::append_cell(block, &status);
   block::append_cell(block, push_headers_map(r.headers));
-  block::append_cell(block, push_body(r.body, binary, lines));
+  block::append_cell(block, push_body(r.body, args.binary, args.lines));
   return block;
 }
 
@@ -193,8 +193,8 @@ Cell* push_headers_map(const std::vector<platform::HttpHeader>& headers) {
   return map;
 }
 
-Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* body, bool binary,
-                   bool lines, bool info) {
+Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* body,
+                   const ReadArgs& answer) {
   platform::HttpRequest request;
   request.method = method;
   request.url = wire_url(url);
@@ -207,7 +207,7 @@ Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* bo
   request.max_body = simple_io::kMaxContentBytes;
   const platform::HttpOutcome outcome = platform::http_request(request);
   if (!outcome.response) no_connect(url, outcome.failure);
-  return push_answer(*outcome.response, binary, lines, info);
+  return push_answer(*outcome.response, answer);
 }
 
 Cell* read(Cell* url, const ReadArgs& args) {
@@ -215,7 +215,7 @@ Cell* read(Cell* url, const ReadArgs& args) {
   if (stack::present_q(args.part) || stack::present_q(args.seek) || stack::present_q(args.as)) {
     series_errors::not_done();
   }
-  return request_http("GET", url, nullptr, nullptr, args.binary, args.lines, args.info);
+  return request_http("GET", url, nullptr, nullptr, args);
 }
 
 Cell* write(Cell* url, Cell* data, const WriteArgs& args) {
@@ -246,7 +246,8 @@ Cell* write(Cell* url, Cell* data, const WriteArgs& args) {
     if (n > 2) body = stack::push(block::abs_cell_at(data, head + 2));
   }
   if (body != nullptr && !body_type_q(type_of(body))) series_errors::invalid_arg(body);
-  return request_http(method, url, headers, body, args.binary, args.lines, args.info);
+  return request_http(method, url, headers, body,
+                      ReadArgs{.binary = args.binary, .lines = args.lines, .info = args.info});
 }
 
 }  // namespace zel::url_io

@@ -22,8 +22,8 @@ namespace zel::url_io {
 
 // One request: method text, the URL, a header block (null: the default headers), a body
 // (null: none). The answer pushed on the stack; access `no-connect` when no response came.
-Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* body, bool binary,
-                   bool lines, bool info);
+Cell* request_http(const std::string& method, Cell* url, Cell* headers, Cell* body,
+                   const ReadArgs& answer);
 
 // The map! of response headers, pushed on the stack.
 Cell* push_headers_map(const std::vector<platform::HttpHeader>& headers);

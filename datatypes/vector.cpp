@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "datatypes/block.h"
+#include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/vector_elements.h"
 #include "runtime/fire.h"
@@ -31,16 +32,6 @@ namespace {
 [[noreturn]] void invalid_arg(const Cell* value) {
   const Cell v = *value;
   fire(ErrorCategory::script, script_error::invalid_arg, &v);
-}
-
-i32 count_from_number(const Cell* spec) {
-  if (type_of(spec) == TYPE_INTEGER) return static_cast<i32>(spec->data2);
-  const double d = float_of(spec);
-  if (!(d > -2147483649.0 && d < 2147483648.0)) {
-    const Cell v = *spec;
-    fire(ErrorCategory::script, script_error::out_of_range, &v);
-  }
-  return static_cast<i32>(d);
 }
 
 // The element type a type word names (compared without regard to case), or 0.
@@ -194,7 +185,7 @@ Cell* make(Cell* prototype, Cell* spec, i32) {
   const u32 t = type_of(spec);
   Layout layout;
   if (t == TYPE_INTEGER || t == TYPE_FLOAT) {
-    layout.count = count_from_number(spec);
+    layout.count = float_::to_integer_checked(spec);
   } else if (t == TYPE_BLOCK) {
     Cell s = *spec;
     const bool word_first = block::length_from_head(&s) > 0 &&

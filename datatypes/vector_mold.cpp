@@ -86,9 +86,11 @@ std::string element_text(Cell* v, i32 i) {
   }
 }
 
-// Writes the elements from the head, separated by spaces; a char element is escaped as in a
-// molded string and, when molding, wrapped as a char literal.
-i32 write_elements(Cell* v, Cell* out, bool molding, bool all, bool limited, i32 budget) {
+// Writes the elements from the head, separated by spaces, stopping once a /part budget is
+// spent; a char element is escaped as in a molded string and, when molding, wrapped as a char
+// literal.
+i32 write_elements(Cell* v, Cell* out, bool molding, const MoldArgs& args, i32 budget) {
+  const bool limited = stack::present_q(args.part);
   const i32 head = head_of(v);
   const i32 n = count_of(v);
   for (i32 i = head; i < n; ++i) {
@@ -99,8 +101,7 @@ i32 write_elements(Cell* v, Cell* out, bool molding, bool all, bool limited, i32
     if (v->data3 == TYPE_CHAR) {
       const u32 cp = static_cast<u32>(read_element(element_at(v, i), width_of(v), TYPE_CHAR));
       if (molding) string::concatenate_literal(out, "#\"");
-      if (molding)
-        string::append_escaped_char(out, cp, all);
+      if (molding) string::append_escaped_char(out, cp, args.all);
       else
         string::append_char_to(out, cp);
       if (molding) string::append_char_to(out, '"');
@@ -138,7 +139,7 @@ i32 literal(Cell* out, const char* text, i32 budget) {
 i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
   Cell v = *value;
   const CellRoot keep(v);
-  return write_elements(&v, out, false, false, stack::present_q(part), budget);
+  return write_elements(&v, out, false, MoldArgs{.part = part}, budget);
 }
 
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
@@ -153,7 +154,7 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
     budget = literal(out, std::to_string(8 * width_of(&v)).c_str(), budget);
     budget = literal(out, " [", budget);
   }
-  budget = write_elements(&v, out, true, args.all, limited, budget);
+  budget = write_elements(&v, out, true, args, budget);
   if (limited && budget < 1) return budget;
   if (!plain) budget = literal(out, "]", budget);
   if (!args.only) budget = literal(out, "]", budget);

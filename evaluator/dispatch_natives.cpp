@@ -38,9 +38,9 @@ i32 tail_index(const Cell* code) {
 
 // Sets each word of the block to the value at the same position of the values (the whole value
 // when it is not a block or only? is set); none! past the values' end; some? skips none!.
-void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
+void set_many(Cell* words, Cell* values, const object::SetArgs& args) {
   const i32 n = block::length_from_head(words);
-  const bool spread = type_of(values) == TYPE_BLOCK && !only;
+  const bool spread = type_of(values) == TYPE_BLOCK && !args.only;
   const i32 available = spread ? block::length_from_head(values) : 0;
   for (i32 i = 0; i < n; ++i) {
     const Cell* w = block::head_cell(words) + i;
@@ -49,7 +49,7 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
       fire(ErrorCategory::script, script_error::invalid_arg, &bad);
     }
     const Cell* v = spread ? (i < available ? block::head_cell(values) + i : nullptr) : values;
-    if (v && type_of(v) == TYPE_UNSET && !any) {
+    if (v && type_of(v) == TYPE_UNSET && !args.any) {
       const Cell bad = *w;
       fire(ErrorCategory::script, script_error::need_value, &bad);
     }
@@ -58,7 +58,7 @@ void set_many(Cell* words, Cell* values, bool any, bool only, bool some) {
     Cell w = *(block::head_cell(words) + i);
     const Cell* v =
         spread ? (i < available ? block::head_cell(values) + i : &constants::none_value) : values;
-    if (some && type_of(v) == TYPE_NONE) continue;
+    if (args.some && type_of(v) == TYPE_NONE) continue;
     const Cell value = *v;
     interpreter::assign(&w, &value);
   }
@@ -128,7 +128,7 @@ void do_value(Cell* args, const i32* refinements) {
   const bool expand = refinements[0] != -1;
   switch (type_of(args)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_HASH: do_block(args, next, expand); return;
-    case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, false, false, false, false); return;
+    case TYPE_PATH: interpreter::eval_path(args, nullptr, 0, 0, {}); return;
     case TYPE_ERROR: error::raise(args);
     case TYPE_STRING: do_string(args, next, expand); return;
     case TYPE_FILE: case TYPE_URL: do_script(args, refinements); return;
@@ -237,7 +237,7 @@ void get_star(bool, const i32* refinements) {
   const bool any = refinements[0] != -1;
   switch (type_of(args)) {
     case TYPE_PATH: case TYPE_GET_PATH: case TYPE_SET_PATH: case TYPE_LIT_PATH:
-      interpreter::eval_path(args, nullptr, 0, 0, false, true, false, refinements[1] != -1);
+      interpreter::eval_path(args, nullptr, 0, 0, {.get = true, .case_ = refinements[1] != -1});
       return;
     case TYPE_OBJECT: {
       const Cell* r = actions::reflect(args, words::symbol(words::Symbol::values));
@@ -254,6 +254,8 @@ void get_star(bool, const i32* refinements) {
 void set_star(bool, const i32* refinements) {
   Cell* const args = stack::arguments();
   const bool any = refinements[0] != -1;
+  const object::SetArgs set_args{
+      .any = any, .only = refinements[2] != -1, .some = refinements[3] != -1};
   if (type_of(&args[1]) == TYPE_UNSET && !any) {
     const Cell w = args[0];
     fire(ErrorCategory::script, script_error::need_value, &w);
@@ -263,7 +265,8 @@ void set_star(bool, const i32* refinements) {
       const Cell value = args[1];
       args[1] = args[0];  // the path, kept on the stack
       args[0] = value;
-      interpreter::eval_path(&args[1], nullptr, 0, 0, true, any, false, refinements[1] != -1);
+      interpreter::eval_path(&args[1], nullptr, 0, 0,
+                             {.set = true, .get = any, .case_ = refinements[1] != -1});
       if (interpreter::exiting()) return;  // a paren of the path left
       args[0] = value;
       break;
@@ -271,13 +274,13 @@ void set_star(bool, const i32* refinements) {
     case TYPE_BLOCK: {
       const Cell anon = anon_word();
       stack::mark_native(&anon);
-      set_many(&args[0], &args[1], any, refinements[2] != -1, refinements[3] != -1);
+      set_many(&args[0], &args[1], set_args);
       stack::unwind();
       args[0] = args[1];
       break;
     }
     case TYPE_OBJECT:
-      object::set_values(&args[0], &args[1], any, refinements[2] != -1, refinements[3] != -1);
+      object::set_values(&args[0], &args[1], set_args);
       args[0] = args[1];
       break;
     default:

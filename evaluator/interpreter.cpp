@@ -82,7 +82,7 @@ i32 eval_set_path(const Cell* code, i32 pos, i32 end, const Cell& path, bool pus
   if (exiting()) return pos;
   Cell* args = stack::arguments();
   std::swap(args[0], args[1]);  // the value in arguments[0], the path kept after it
-  eval_path(&args[1], nullptr, 0, 0, true, false, false, false);
+  eval_path(&args[1], nullptr, 0, 0, {.set = true});
   if (exiting()) return pos;
   if (push) stack::unwind();
   else stack::unwind_last();
@@ -139,8 +139,8 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
       return pos;
     }
     case TYPE_WORD: return eval_word(code, pos, end, value, push);
-    case TYPE_PATH: return eval_path(&value, code, pos, end, false, false, push, false);
-    case TYPE_GET_PATH: return eval_path(&value, code, pos, end, false, true, push, false);
+    case TYPE_PATH: return eval_path(&value, code, pos, end, {.push = push});
+    case TYPE_GET_PATH: return eval_path(&value, code, pos, end, {.get = true, .push = push});
     case TYPE_LIT_PATH: {
       const Cell p{TYPE_PATH, value.data1, value.data2, 0};
       deliver(&p, push);

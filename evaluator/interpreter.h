@@ -148,9 +148,17 @@ void finish_infix_action(const Cell* fn, const Cell* name);
 void call_function(const Cell* fn, u32 context, const Cell* call, u32 kind);
 void call_routine(const Cell* routine);
 
-// Path evaluation: answers the index after whatever the path consumed from the code. A
-// set-path assigns arguments[0] of the current frame.
-i32 eval_path(const Cell* path, const Cell* code, i32 pos, i32 end, bool set, bool get,
-              bool push, bool case_);
+// How a path is evaluated: as a set-path (assigning arguments[0] of the current frame) or a
+// get-path (a function reached is not called), with the result pushed as a new value or left
+// as eval_expression leaves it with push off, and with /case for the selections.
+struct PathMode {
+  bool set = false;
+  bool get = false;
+  bool push = false;
+  bool case_ = false;
+};
+
+// Path evaluation: answers the index after whatever the path consumed from the code.
+i32 eval_path(const Cell* path, const Cell* code, i32 pos, i32 end, PathMode mode);
 
 }  // namespace zel::interpreter

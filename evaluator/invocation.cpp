@@ -135,7 +135,7 @@ i32 fetch_arg(const Call& call, const Cell* typeset, i32 slot, i32 pos) {
   switch (type_of(&v)) {
     case TYPE_PAREN: eval_block(&v, false); break;
     case TYPE_GET_WORD: stack::push(word_value(&v)); break;
-    case TYPE_GET_PATH: eval_path(&v, nullptr, 0, 0, false, true, true, false); break;
+    case TYPE_GET_PATH: eval_path(&v, nullptr, 0, 0, {.get = true, .push = true}); break;
     default: stack::push(&v); break;
   }
   return pos + 1;

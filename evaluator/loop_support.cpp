@@ -127,7 +127,7 @@ bool foreach_next_block(i32 n) {
   const Cell* words = state(1);
   if (type_of(series) == TYPE_MAP) return map_next(n);
   if (block_like_q(type_of(series))) {
-    set_many(words, series, series::head_index(series), n, true, false, false);
+    set_many(words, series, series::head_index(series), n, {.any = true});
   } else {
     for (i32 i = 0; i < n; ++i) {
       const Cell value = *value_at(state(2), i);
@@ -139,9 +139,8 @@ bool foreach_next_block(i32 n) {
   return true;
 }
 
-void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, bool only,
-              bool some) {
-  const bool spread = block_like_q(type_of(values)) && !only;
+void set_many(const Cell* words, const Cell* values, i32 from, i32 n, const object::SetArgs& args) {
+  const bool spread = block_like_q(type_of(values)) && !args.only;
   const i32 available = spread ? series::abs_length_q(values) : 0;
   const auto value_of = [&](i32 i) -> const Cell* {
     if (!spread) return values;
@@ -153,13 +152,13 @@ void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, 
     if (!word::any_word_q(type_of(&w)) || type_of(&w) == TYPE_ISSUE) {
       fire(ErrorCategory::script, script_error::invalid_arg, &w);
     }
-    if (type_of(value_of(i)) == TYPE_UNSET && !any) {
+    if (type_of(value_of(i)) == TYPE_UNSET && !args.any) {
       fire(ErrorCategory::script, script_error::need_value, &w);
     }
   }
   for (i32 i = 0; i < n; ++i) {
     const Cell value = *value_of(i);
-    if (some && type_of(&value) == TYPE_NONE) continue;
+    if (args.some && type_of(&value) == TYPE_NONE) continue;
     const Cell w = *(block::abs_cell_at(words, series::head_index(words)) + i);
     assign_staged(&w, &value);
   }

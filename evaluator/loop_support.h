@@ -6,6 +6,7 @@
 // - forall: arguments-2 the series the loop started with, arguments-1 the word.
 // Nothing is allocated per iteration; words and values are staged in the frame's own cells.
 #pragma once
+#include "datatypes/object.h"
 #include "runtime/cell.h"
 
 namespace zel::natives::loop {
@@ -36,8 +37,7 @@ bool foreach_next_block(i32 n);
 // Sets word i of the block to value i of the values (the whole value when the values are not
 // a block or only? is set); checks every word first: not an any-word raises `invalid-arg`, an
 // unset! value without any? raises `need-value`; some? skips none! values.
-void set_many(const Cell* words, const Cell* values, i32 from, i32 n, bool any, bool only,
-              bool some);
+void set_many(const Cell* words, const Cell* values, i32 from, i32 n, const object::SetArgs& args);
 // Removes the n values just visited when the loop frame's arguments[0] is true.
 void remove_each_next(i32 n);
 

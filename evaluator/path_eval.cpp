@@ -98,8 +98,8 @@ void write_back(const Walk& walk, i32 k, Cell* head_word, Cell* path, bool case_
       object::fire_on_set(holder, element, old, walk.levels[k]);
       return;
     }
-    actions::eval_path(holder, element, walk.levels[k], path, nullptr, nullptr, k - 1, case_,
-                       false, true, false);
+    actions::eval_path(holder, element, walk.levels[k],
+                       EvalPathArgs{.path = path, .index = k - 1, .case_ = case_});
   }
 }
 
@@ -147,8 +147,7 @@ bool store_direct_field(const Cell* path, i32 head, const Cell& value) {
 
 }  // namespace
 
-i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set, bool get,
-              bool push, bool case_) {
+i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, PathMode mode) {
   Cell path = *path_in;
   CellRoot path_root(path);
   Cell* const start = stack::record.top;
@@ -156,16 +155,16 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   if (static_cast<i32>(path.data1) > tail) path.data1 = static_cast<u32>(tail);
   const i32 head = static_cast<i32>(path.data1);
   if (head >= tail) fire(ErrorCategory::script, script_error::empty_path);
-  if (!get && tail - head == 2 && !trace::tracing_q()) {
-    if (!set) {
+  if (!mode.get && tail - head == 2 && !trace::tracing_q()) {
+    if (!mode.set) {
       if (const Cell* field = direct_field(&path, head)) {
-        deliver(start, *field, push);
+        deliver(start, *field, mode.push);
         return pos;
       }
     } else {
       const Cell value = *stack::arguments();
       if (store_direct_field(&path, head, value)) {
-        deliver(start, value, push);
+        deliver(start, value, mode.push);
         return pos;
       }
     }
@@ -178,14 +177,14 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   if (type_of(head_word) != TYPE_WORD) fire(ErrorCategory::script, script_error::word_first, &path);
   const Cell* v = word_value(head_word);
   if (function_q(type_of(v))) {
-    if (set) fire(ErrorCategory::script, script_error::invalid_path_set, &path);
-    if (get) fire(ErrorCategory::script, script_error::invalid_path_get, &path);
+    if (mode.set) fire(ErrorCategory::script, script_error::invalid_path_set, &path);
+    if (mode.get) fire(ErrorCategory::script, script_error::invalid_path_get, &path);
     const Cell fn = *v;
     pos = eval_call_from(&fn, code, pos, end, true, &path, head + 1, head_word, false);
     if (exiting()) return pos;
     const Cell result = *stack::get_top();
     if (trace::tracing_q()) trace::fire_event(trace::EXIT, &path, -1, nullptr, &result);
-    deliver(start, result, push);
+    deliver(start, result, mode.push);
     return pos;
   }
   if (type_of(v) == TYPE_UNSET) {
@@ -208,15 +207,21 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
       fire(ErrorCategory::script, script_error::invalid_path, &path, element);
     }
     const bool last = i == tail - 1;
-    const bool notify = set && last && tail - head >= 3 && notify_q(grandparent, previous);
-    Cell* value = set && last ? stack::arguments() : nullptr;
-    Cell* r = actions::eval_path(parent, element, value, &path, const_cast<Cell*>(grandparent),
-                                 const_cast<Cell*>(previous), i - head - 1, case_, get, last,
-                                 notify);
+    const bool notify = mode.set && last && tail - head >= 3 && notify_q(grandparent, previous);
+    Cell* value = mode.set && last ? stack::arguments() : nullptr;
+    Cell* r = actions::eval_path(parent, element, value,
+                                 EvalPathArgs{.path = &path,
+                                              .grandparent = const_cast<Cell*>(grandparent),
+                                              .previous = const_cast<Cell*>(previous),
+                                              .index = i - head - 1,
+                                              .case_ = mode.case_,
+                                              .get = mode.get,
+                                              .last = last,
+                                              .notify = notify});
     Cell* next = stack::push(r);
-    if (set && last) write_back(walk, walk.count - 1, head_word, &path, case_);
+    if (mode.set && last) write_back(walk, walk.count - 1, head_word, &path, mode.case_);
     walk.add(next, element);
-    if (!set && !get && function_q(type_of(next))) {
+    if (!mode.set && !mode.get && function_q(type_of(next))) {
       const Cell fn = *next;
       const Cell* name = type_of(element) == TYPE_WORD ? element : nullptr;
       pos = eval_call_from(&fn, code, pos, end, true, &path, i + 1, name, false);
@@ -230,7 +235,7 @@ i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, bool set,
   }
   const Cell result = *parent;
   if (trace::tracing_q()) trace::fire_event(trace::EXIT, &path, tail - head, nullptr, &result);
-  deliver(start, result, push);
+  deliver(start, result, mode.push);
   return pos;
 }
 
@@ -254,9 +259,13 @@ void eval_compiled(bool set, const Cell* path, const Cell* elements, i32 n) {
     Cell* element = stack::push(&elements[i]);
     const bool last = i == n - 1;
     const bool notify = set && last && n > 2 && interpreter::notify_q(grandparent, previous);
-    Cell* r = actions::eval_path(parent, element, last ? value : nullptr, const_cast<Cell*>(p),
-                                 const_cast<Cell*>(grandparent), const_cast<Cell*>(previous),
-                                 i - 1, false, false, last, notify);
+    Cell* r = actions::eval_path(parent, element, last ? value : nullptr,
+                                 EvalPathArgs{.path = const_cast<Cell*>(p),
+                                              .grandparent = const_cast<Cell*>(grandparent),
+                                              .previous = const_cast<Cell*>(previous),
+                                              .index = i - 1,
+                                              .last = last,
+                                              .notify = notify});
     Cell* next = stack::push(r);
     previous = element;
     grandparent = parent;

@@ -1,5 +1,6 @@
 // The escape-sequence state machine and its VT translation.
 #include "platform/console_escapes.h"
+#include "platform/console_escapes_probe.h"
 
 #include <sys/ioctl.h>
 
@@ -183,7 +184,7 @@ void VtOut::add_number(u32 n) {
   add(digits + i);
 }
 
-ConsoleAttributes& console_attributes() { return attributes; }
+ConsoleAttributes& probe::console_attributes() { return attributes; }
 
 std::size_t ansi_sequence(const u8* text, std::size_t size, u32 unit, VtOut& out) {
   if (size < 2 * unit || unicode::read_unit(text + unit, unit) != '[') return 0;

@@ -28,7 +28,6 @@ struct ConsoleAttributes {
   i32 current = 0x07;
   i32 default_attribute = 0x07;
 };
-ConsoleAttributes& console_attributes();
 
 // Parses the sequence at text (an escape unit; size bytes left; unit 1, 2 or 4) and appends its
 // translation to out. Answers the bytes consumed, escape included; 0 when the escape is not

@@ -5,6 +5,7 @@
 // free runs are kept coalesced in an ordered map. The first and last pages are never handed
 // out: address 0 stays null and no region ends at 2^32.
 #include "platform/virtual_memory.h"
+#include "platform/virtual_memory_probe.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -99,6 +100,6 @@ void platform::free_virtual(addr_t region, u32 size) {
   runs.emplace(start, length);
 }
 
-u64 platform::committed_bytes() { return committed; }
+u64 platform::probe::committed_bytes() { return committed; }
 
 }  // namespace zel

@@ -18,7 +18,5 @@ inline constexpr u32 kThrowFreeFailed = 0x7FFFFFF6;
 addr_t allocate_virtual(u32 size);
 // Releases a region returned by allocate_virtual, of the same size.
 void free_virtual(addr_t region, u32 size);
-// Bytes currently committed through allocate_virtual.
-u64 committed_bytes();
 
 }  // namespace zel::platform

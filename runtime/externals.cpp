@@ -1,6 +1,7 @@
 // The external-handle table: class table, slot table with its free and used chains, and the
 // sweep that releases what the collector did not mark.
 #include "runtime/externals.h"
+#include "runtime/externals_probe.h"
 
 #include <vector>
 
@@ -117,11 +118,11 @@ void sweep() {
 }
 
 const Slot& slot(i32 index) { return at(index); }
-i32 slot_count() { return static_cast<i32>(slots.size()); }
-i32 free_head() { return free_chain; }
-i32 used_head() { return used_chain; }
+i32 probe::slot_count() { return static_cast<i32>(slots.size()); }
+i32 probe::free_head() { return free_chain; }
+i32 probe::used_head() { return used_chain; }
 
-const char* class_name(int class_index) {
+const char* probe::class_name(int class_index) {
   if (class_index < 1 || class_index > static_cast<int>(classes.size())) return nullptr;
   return classes[static_cast<size_t>(class_index - 1)].name;
 }

@@ -46,11 +46,7 @@ void release(i32 index);
 // After marking: releases and frees every unmarked slot in use, clears the others' marks.
 void sweep();
 
-// Read access for the statistics and the tests.
+// Read access for the statistics and the tests (runtime/externals_probe.h has the rest).
 const Slot& slot(i32 index);
-i32 slot_count();
-i32 free_head();
-i32 used_head();
-const char* class_name(int class_index);
 
 }  // namespace zel::externals

@@ -2,6 +2,7 @@
 // See memory.h for the invariants. Growth rules: series frames are 1 MB, then 2 MB from the
 // second on; a full frame list first tries one collection, then a new frame.
 #include "runtime/memory.h"
+#include "runtime/memory_probe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -493,6 +494,6 @@ void flush_released_nodes() {
   list.clear();
 }
 
-i32 released_count() { return static_cast<i32>(release_list().size()); }
+i32 probe::released_count() { return static_cast<i32>(release_list().size()); }
 
 }  // namespace zel::memory

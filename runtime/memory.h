@@ -166,7 +166,6 @@ void free_all_frames();
 
 void release_node(addr_t node);
 void flush_released_nodes();
-i32 released_count();
 
 }  // namespace memory
 }  // namespace zel

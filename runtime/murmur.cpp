@@ -1,5 +1,6 @@
 // MurmurHash3 x86-32 and the process seed.
 #include "runtime/murmur.h"
+#include "runtime/murmur_probe.h"
 
 #include <sys/random.h>
 
@@ -35,7 +36,7 @@ void init_seed() {
   if (got == static_cast<ssize_t>(sizeof s)) seed_value = s;
 }
 
-void set_seed(u32 s) { seed_value = s; }
+void probe::set_seed(u32 s) { seed_value = s; }
 u32 seed() { return seed_value; }
 
 void Murmur3Blocks::add(u32 block) {

@@ -3,7 +3,7 @@
 //
 // The seed is drawn once per process from the OS random source (`init_seed`) and stays fixed for
 // the run; hashes are never stored outside the process, so they may differ from run to run.
-// Tests fix the seed with `set_seed`.
+// Tests fix the seed (runtime/murmur_probe.h).
 #pragma once
 #include "runtime/arena.h"
 
@@ -11,7 +11,6 @@ namespace zel::hash {
 
 // Draws the seed from the OS random source. Called once at start-up.
 void init_seed();
-void set_seed(u32 seed);
 u32 seed();
 
 // The finaliser alone.

@@ -1,5 +1,6 @@
 // The global symbol table and the name and word lookups on kind-2 hashtables.
 #include "runtime/symbols.h"
+#include "runtime/symbols_probe.h"
 
 #include <cstring>
 #include <string>
@@ -29,7 +30,7 @@ void init() {
   collector::set_hashtable_marker(low_hashtable::mark);
 }
 
-addr_t table() { return global_table; }
+addr_t probe::table() { return global_table; }
 
 Cell* cell(i32 id) { return low_hashtable::detail::data_cells(low_hashtable::record(global_table)) + (id - 1); }
 
@@ -46,7 +47,9 @@ const char* name(i32 id, i32* length) {
   return arena::as<char>(s->offset);
 }
 
-i32 count() { return low_hashtable::detail::data_count(low_hashtable::record(global_table)); }
+i32 probe::count() {
+  return low_hashtable::detail::data_count(low_hashtable::record(global_table));
+}
 
 u32 hash_name(const u8* p, i32 length) {
   hash::Murmur3Blocks blocks;

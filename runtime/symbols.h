@@ -21,8 +21,6 @@ inline constexpr i32 kInitialSymbols = 4000;
 // root and installs the marking of hashtables (`low_hashtable::mark`) for the hash!, map! and
 // context! cells the collector meets. Needs the memory manager.
 void init();
-// The global table's hashtable node (0 before `init`).
-addr_t table();
 
 // The canonical id: the alias when set, else the id itself.
 i32 resolve(i32 id);
@@ -32,7 +30,6 @@ i32 alias_of(i32 id);
 Cell* cell(i32 id);
 // The UTF-8 name (NUL-terminated) and its byte length; valid until the next allocation.
 const char* name(i32 id, i32* length);
-i32 count();
 
 // The hash of a name: MurmurHash3 of its bytes with A-Z folded to a-z.
 u32 hash_name(const u8* name, i32 length);

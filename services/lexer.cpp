@@ -1,6 +1,7 @@
 // Lexer runs (lexer.h): linking a run into the chain of active runs, running the token loop,
 // the end-of-input checks and the delivery of the values.
 #include "services/lexer.h"
+#include "services/lexer_probe.h"
 
 #include "datatypes/block.h"
 #include "runtime/collector.h"
@@ -86,7 +87,7 @@ void deliver(LexerState& s, Cell* result, const ScanOptions& options) {
 
 }  // namespace
 
-LexerState* active_run() { return g_active; }
+LexerState* probe::active_run() { return g_active; }
 
 i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u32* consumed) {
   reserve_cells();

@@ -3,6 +3,7 @@
 #include "runtime/collector.h"
 #include "services/lexer.h"
 #include "services/lexer_load.h"
+#include "services/lexer_probe.h"
 
 namespace zel::lexer {
 
@@ -41,7 +42,7 @@ Loader loader_of(u8 token_class) {
   return token_class < kTokenClassCount ? tables().loaders[token_class] : nullptr;
 }
 
-void set_level_builder(LevelBuilder builder) { tables().builder = builder; }
+void probe::set_level_builder(LevelBuilder builder) { tables().builder = builder; }
 LevelBuilder level_builder() { return tables().builder; }
 
 void init() {

@@ -65,9 +65,6 @@ struct LexerState {
   std::unique_ptr<WordCache> words;  // made at the first word loaded
 };
 
-// The innermost active run, or null.
-LexerState* active_run();
-
 // Cell buffer.
 Cell* cell_at(u32 index);
 // Appends a zeroed cell to the run (new-line flag when new lines preceded the token).

@@ -81,7 +81,6 @@ using LevelBuilder = void (*)(Cell* target, const Cell* cells, u32 count, u8 typ
 // (float!, percent!, time!), and tests may swap entries.
 void set_loader(u8 token_class, Loader loader);
 Loader loader_of(u8 token_class);
-void set_level_builder(LevelBuilder builder);
 LevelBuilder level_builder();
 
 }  // namespace zel::lexer

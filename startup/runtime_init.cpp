@@ -79,6 +79,7 @@ void end() {
   ownership::reset();
   native_shape::reset();
   words::reset_globals();
+  parse::release();
 }
 
 void cleanup() {

@@ -7,6 +7,7 @@
 #include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/sort_callback.h"
+#include "datatypes/sort_callback_probe.h"
 #include "runtime/collector.h"
 #include "series_builders.h"
 
@@ -16,7 +17,7 @@ namespace {
 class BlockSortTest : public Values {
  protected:
   void TearDown() override {
-    sort_callback::set_caller(nullptr);
+    sort_callback::probe::set_caller(nullptr);
     Values::TearDown();
   }
 };
@@ -167,7 +168,7 @@ Cell* compare_by_kind(Cell* function, Cell* first, Cell* second) {
 }
 
 TEST_F(BlockSortTest, ComparatorFunctionsThroughTheHook) {
-  sort_callback::set_caller(&compare_by_kind);
+  sort_callback::probe::set_caller(&compare_by_kind);
   for (u32 kind : {0u, 1u}) {
     for (bool stable : {false, true}) {
       Cell* s = build("5 3 9 1 7");
@@ -184,7 +185,7 @@ TEST_F(BlockSortTest, ComparatorFunctionsThroughTheHook) {
   Cell* text = str("dbca");
   SortCall on_string{""};
   on_string.compare = Cell{TYPE_FUNCTION, 0, 0, 0};
-  sort_callback::set_caller([](Cell*, Cell* first, Cell* second) {
+  sort_callback::probe::set_caller([](Cell*, Cell* first, Cell* second) {
     answer = logic(first->data2 < second->data2);
     return &answer;
   });
@@ -195,7 +196,7 @@ TEST_F(BlockSortTest, ComparatorFunctionsThroughTheHook) {
 TEST_F(BlockSortTest, ComparatorSeesWholeRecordsWithAll) {
   // Records of two cells (or two codepoints) arrive as a block (a string) holding the record;
   // the comparator orders by the second element.
-  sort_callback::set_caller([](Cell*, Cell* first, Cell* second) {
+  sort_callback::probe::set_caller([](Cell*, Cell* first, Cell* second) {
     if (type_of(first) == TYPE_BLOCK) {
       answer = logic(block::abs_cell_at(first, 1)->data2 < block::abs_cell_at(second, 1)->data2);
     } else {
@@ -216,7 +217,7 @@ TEST_F(BlockSortTest, ComparatorSeesWholeRecordsWithAll) {
 }
 
 TEST_F(BlockSortTest, AllocatingComparatorSortsAPermutation) {
-  sort_callback::set_caller(&compare_by_kind);
+  sort_callback::probe::set_caller(&compare_by_kind);
   std::mt19937 random(3);
   std::vector<i32> expected;
   Cell* s = build("");

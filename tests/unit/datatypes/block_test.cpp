@@ -77,30 +77,24 @@ TEST_F(BlockTest, PathAccessByIndex) {
   Cell two = integer(2);
   Cell three = integer(3);
   Cell five = integer(5);
-  EXPECT_EQ(actions::eval_path(b, &two, nullptr, nullptr, nullptr, nullptr, 0, false, false, true,
-                               false)->data2, 20u);
-  EXPECT_EQ(type_of(actions::eval_path(b, &three, nullptr, nullptr, nullptr, nullptr, 0, false,
-                                       false, true, false)), TYPE_NONE);
-  actions::eval_path(b, &two, &five, nullptr, nullptr, nullptr, 0, false, false, true, false);
+  EXPECT_EQ(actions::eval_path(b, &two, nullptr, EvalPathArgs{.index = 0})->data2, 20u);
+  EXPECT_EQ(type_of(actions::eval_path(b, &three, nullptr, EvalPathArgs{.index = 0})), TYPE_NONE);
+  actions::eval_path(b, &two, &five, EvalPathArgs{.index = 0});
   EXPECT_EQ(mold(*b), "[10 5]");
-  EXPECT_TRUE(raises([&] {
-    actions::eval_path(b, &three, &five, nullptr, nullptr, nullptr, 0, false, false, true, false);
-  }, ErrorCategory::script, script_error::out_of_range));
+  EXPECT_TRUE(raises([&] { actions::eval_path(b, &three, &five, EvalPathArgs{.index = 0}); },
+                     ErrorCategory::script, script_error::out_of_range));
   Cell* s = str("abc");
-  const Cell* c = actions::eval_path(s, &two, nullptr, nullptr, nullptr, nullptr, 0, false, false,
-                                     true, false);
+  const Cell* c = actions::eval_path(s, &two, nullptr, EvalPathArgs{.index = 0});
   EXPECT_EQ(type_of(c), TYPE_CHAR);
   EXPECT_EQ(c->data2, static_cast<u32>('b'));
   Cell x = character('X');
-  actions::eval_path(s, &two, &x, nullptr, nullptr, nullptr, 0, false, false, true, false);
+  actions::eval_path(s, &two, &x, EvalPathArgs{.index = 0});
   EXPECT_EQ(text(*s), "aXc");
-  EXPECT_TRUE(raises([&] {
-    actions::eval_path(s, &two, &five, nullptr, nullptr, nullptr, 0, false, false, true, false);
-  }, ErrorCategory::script, script_error::invalid_arg));
+  EXPECT_TRUE(raises([&] { actions::eval_path(s, &two, &five, EvalPathArgs{.index = 0}); },
+                     ErrorCategory::script, script_error::invalid_arg));
   Cell n = integer(5);
-  EXPECT_TRUE(raises([&] {
-    actions::eval_path(&n, &two, nullptr, nullptr, nullptr, nullptr, 0, false, false, true, false);
-  }, ErrorCategory::script, script_error::bad_path_type2));
+  EXPECT_TRUE(raises([&] { actions::eval_path(&n, &two, nullptr, EvalPathArgs{.index = 0}); },
+                     ErrorCategory::script, script_error::bad_path_type2));
 }
 
 TEST_F(BlockTest, PositionActions) {
@@ -198,8 +192,7 @@ TEST_F(BlockTest, PathSelectsWordsIgnoringCase) {
   Cell* b = blk({word("size", TYPE_SET_WORD), integer(3), word("other"), integer(4)});
   const Cell key = word("SIZE");
   Cell k = key;
-  EXPECT_EQ(actions::eval_path(b, &k, nullptr, nullptr, nullptr, nullptr, 0, false, false, true,
-                               false)->data2, 3u);
+  EXPECT_EQ(actions::eval_path(b, &k, nullptr, EvalPathArgs{.index = 0})->data2, 3u);
   EXPECT_EQ(type_of(block::select_word(b, &key, true)), TYPE_NONE);
   const Cell last = word("other");
   Cell* tail = blk({last});

@@ -41,7 +41,7 @@ class HashTest : public Values {
   static i32 hashed_find(Cell* h, i32 wanted) {
     Cell* v = stack::push(&constants_int);
     v->data2 = static_cast<u32>(wanted);
-    const i32 r = hash::find(h, v, 0);
+    const i32 r = hash::search(h, v, 1, 0, false, false);
     stack::pop(1);
     return r;
   }

@@ -7,6 +7,7 @@
 #include "datatypes/image.h"
 #include "datatypes/image_backend.h"
 #include "runtime/externals.h"
+#include "runtime/externals_probe.h"
 #include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
@@ -19,11 +20,12 @@ class Image : public Booted {
  protected:
   static int live_images() {
     int n = 0;
-    for (i32 i = 0; i < externals::slot_count(); ++i) {
+    for (i32 i = 0; i < externals::probe::slot_count(); ++i) {
       const externals::Slot& s = externals::slot(i);
       if (s.class_word != externals::kFree &&
-          std::strcmp(externals::class_name(static_cast<int>(s.class_word & externals::kClassMask)),
-                      "image") == 0) {
+          std::strcmp(
+              externals::probe::class_name(static_cast<int>(s.class_word & externals::kClassMask)),
+              "image") == 0) {
         ++n;
       }
     }

@@ -182,9 +182,9 @@ TEST_F(ObjectEntries, ConstructionAndAssignmentOfManyFields) {
   const CellRoot keep_three(three);
   Cell values = eval("reduce [1 none]");
   const CellRoot keep_values(values);
-  object::set_values(&three, &values, false, false, true);  // /some: none leaves y
+  object::set_values(&three, &values, {.some = true});  // /some: none leaves y
   EXPECT_EQ(eval_mold("reduce [s3/x s3/y s3/z]"), "[1 0 0]");
-  object::set_values(&three, &values, false, false, false);
+  object::set_values(&three, &values, {});
   EXPECT_EQ(eval_mold("reduce [s3/x s3/y s3/z]"), "[1 none none]");
   object::clear_read_marks(three.data1);
   EXPECT_FALSE(context::get_word_at(three.data1, 0)->header & context::kAssigned);

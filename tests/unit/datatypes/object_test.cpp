@@ -205,18 +205,20 @@ TEST_F(ObjectTest, PathsSelectAndPut) {
   Cell* o = make_object({word("a", TYPE_SET_WORD), i(1)});
   Cell missing = word("nope");
   Cell* path = blk({word("o"), missing}, TYPE_PATH);
-  EXPECT_EQ(type_of(object::eval_path(o, &missing, nullptr, path, nullptr, nullptr, 1, false,
-                                      true, true, false)),
+  EXPECT_EQ(type_of(object::eval_path(o, &missing, nullptr,
+                                      EvalPathArgs{.path = path, .index = 1, .get = true})),
             TYPE_UNSET);
-  EXPECT_TRUE(raises([&] {
-    object::eval_path(o, &missing, nullptr, path, nullptr, nullptr, 1, false, false, true, false);
-  }, ErrorCategory::script, script_error::invalid_path));
-  EXPECT_TRUE(raises([&] {
-    object::eval_path(o, &missing, nullptr, path, nullptr, nullptr, 1, false, false, false, false);
-  }, ErrorCategory::script, script_error::unset_path));
+  EXPECT_TRUE(raises(
+      [&] { object::eval_path(o, &missing, nullptr, EvalPathArgs{.path = path, .index = 1}); },
+      ErrorCategory::script, script_error::invalid_path));
+  EXPECT_TRUE(raises(
+      [&] {
+        object::eval_path(o, &missing, nullptr,
+                          EvalPathArgs{.path = path, .index = 1, .last = false});
+      },
+      ErrorCategory::script, script_error::unset_path));
   Cell a = word("a");
-  EXPECT_EQ(object::eval_path(o, &a, nullptr, path, nullptr, nullptr, 1, false, false, true,
-                              false)->data2, 1u);
+  EXPECT_EQ(object::eval_path(o, &a, nullptr, EvalPathArgs{.path = path, .index = 1})->data2, 1u);
   EXPECT_EQ(a.data1, o->data1);  // the element is bound to the object
   Cell n = i(3);
   EXPECT_TRUE(raises([&] { object::select(o, &n, FindArgs{}); }, ErrorCategory::script,
@@ -241,13 +243,15 @@ TEST_F(ObjectTest, PathsSelectAndPut) {
 TEST_F(ObjectTest, SetManyFields) {
   Cell* o = make_object({word("a", TYPE_SET_WORD), i(1), word("b", TYPE_SET_WORD), i(2),
                          word("c", TYPE_SET_WORD), i(3)});
-  object::set_values(o, blk({i(7), i(8)}), false, false, false);
+  object::set_values(o, blk({i(7), i(8)}), {});
   EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 8 c: none]");
-  object::set_values(o, blk({none(), i(9)}), false, false, true);
+  object::set_values(o, blk({none(), i(9)}), {.some = true});
   EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 9 c: none]");
-  EXPECT_TRUE(raises([&] {
-    object::set_values(o, blk({i(1), Cell{TYPE_UNSET, 0, 0, 0}}), false, false, false);
-  }, ErrorCategory::script, script_error::need_value));
+  EXPECT_TRUE(raises(
+      [&] {
+        object::set_values(o, blk({i(1), Cell{TYPE_UNSET, 0, 0, 0}}), {});
+      },
+      ErrorCategory::script, script_error::need_value));
   EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 9 c: none]");
 }
 

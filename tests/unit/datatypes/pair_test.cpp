@@ -173,11 +173,10 @@ TEST_F(PairTest, CoordinateAccess) {
   Cell* p = stack::push(&static_cast<const Cell&>(pair_of(3, 4)));
   Cell element = word("X");
   Cell value = integer(9);
-  actions::eval_path(p, &element, &value, nullptr, nullptr, nullptr, -1, false, false, true, false);
+  actions::eval_path(p, &element, &value, EvalPathArgs{});
   EXPECT_EQ(pair::x_of(p), 9);
   Cell fraction = float_of(1.5);
-  EXPECT_TRUE(raises([&] { actions::eval_path(p, &element, &fraction, nullptr, nullptr, nullptr,
-                                              -1, false, false, true, false); },
+  EXPECT_TRUE(raises([&] { actions::eval_path(p, &element, &fraction, EvalPathArgs{}); },
                      ErrorCategory::script, script_error::invalid_type));
 }
 

@@ -203,11 +203,10 @@ TEST_F(PointTest, ComponentAccess) {
   Cell* p = stack::push(&static_cast<const Cell&>(p2(1, 2)));
   Cell element = word("x");
   Cell value = float_of(0.1);
-  actions::eval_path(p, &element, &value, nullptr, nullptr, nullptr, -1, false, false, true, false);
+  actions::eval_path(p, &element, &value, EvalPathArgs{});
   EXPECT_EQ(point::component(p, 0), 0.1f);
   Cell text = *str("1");
-  EXPECT_TRUE(raises([&] { actions::eval_path(p, &element, &text, nullptr, nullptr, nullptr, -1,
-                                              false, false, true, false); },
+  EXPECT_TRUE(raises([&] { actions::eval_path(p, &element, &text, EvalPathArgs{}); },
                      ErrorCategory::script, script_error::invalid_type));
 }
 

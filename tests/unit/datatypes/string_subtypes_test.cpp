@@ -13,8 +13,7 @@ Cell* typed(const char* text, u32 type) { return cell::set_type(str(text), type)
 
 Cell path_get(Cell* email, Cell selector) {
   Cell* s = stack::push(&selector);
-  return *actions::eval_path(email, s, nullptr, nullptr, nullptr, nullptr, 0, false, true, true,
-                             false);
+  return *actions::eval_path(email, s, nullptr, EvalPathArgs{.index = 0, .get = true});
 }
 
 TEST_F(StringSubtypesTest, LiteralForms) {
@@ -44,13 +43,11 @@ TEST_F(StringSubtypesTest, EmailUserAndHost) {
   EXPECT_EQ(text(path_get(email, word("HOST"))), "host.org");
   Cell* other = str("example.com");
   const Cell host_word = word("host");
-  actions::eval_path(email, stack::push(&host_word), other, nullptr, nullptr, nullptr, 0, false,
-                     false, true, false);
+  actions::eval_path(email, stack::push(&host_word), other, EvalPathArgs{.index = 0});
   EXPECT_EQ(text(*email), "name@example.com");
   Cell* user = str("me");
   const Cell user_word = word("user");
-  actions::eval_path(email, stack::push(&user_word), user, nullptr, nullptr, nullptr, 0, false,
-                     false, true, false);
+  actions::eval_path(email, stack::push(&user_word), user, EvalPathArgs{.index = 0});
   EXPECT_EQ(text(*email), "me@example.com");
 
   Cell* bare = typed("nobody", TYPE_EMAIL);

@@ -14,13 +14,12 @@ using TimeTest = Numbers;
 
 Cell path_get(Cell value, Cell element) {
   Cell* v = stack::push(&value);
-  return *actions::eval_path(v, &element, nullptr, nullptr, nullptr, nullptr, -1, false, true,
-                             true, false);
+  return *actions::eval_path(v, &element, nullptr, EvalPathArgs{.get = true});
 }
 
 Cell path_set(Cell value, Cell element, Cell to) {
   Cell* v = stack::push(&value);
-  actions::eval_path(v, &element, &to, nullptr, nullptr, nullptr, -1, false, false, true, false);
+  actions::eval_path(v, &element, &to, EvalPathArgs{});
   return *v;
 }
 

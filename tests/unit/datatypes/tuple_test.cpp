@@ -150,7 +150,7 @@ TEST_F(TupleTest, PathAccessClampsAndCuts) {
   Cell* t = stack::push(&static_cast<const Cell&>(tuple_of({1, 2, 3, 4, 5})));
   const auto set = [&](i32 index, Cell value) {
     Cell e = integer(index);
-    actions::eval_path(t, &e, &value, nullptr, nullptr, nullptr, -1, false, false, true, false);
+    actions::eval_path(t, &e, &value, EvalPathArgs{});
   };
   set(2, integer(300));
   set(3, integer(-4));
@@ -164,8 +164,7 @@ TEST_F(TupleTest, PathAccessClampsAndCuts) {
   EXPECT_TRUE(raises([&] { set(1, float_of(1)); }, ErrorCategory::script,
                      script_error::invalid_type));
   Cell name = word("x");
-  EXPECT_TRUE(raises([&] { actions::eval_path(t, &name, nullptr, nullptr, nullptr, nullptr, -1,
-                                              false, false, true, false); },
+  EXPECT_TRUE(raises([&] { actions::eval_path(t, &name, nullptr, EvalPathArgs{}); },
                      ErrorCategory::script, script_error::invalid_type));
   EXPECT_EQ(integer::get(&static_cast<const Cell&>(
                 call({*t, integer(1)}, [] { actions::eval_path_star(0); }))),

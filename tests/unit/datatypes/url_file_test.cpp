@@ -119,23 +119,19 @@ TEST_F(UrlFileTest, PathStepsAddOneSlash) {
   for (const Case& c : cases) {
     Cell u = url_of(c.base);
     Cell step = *str(c.step);
-    const Cell r = *actions::eval_path(&u, &step, nullptr, nullptr, nullptr, nullptr, 0, false,
-                                       true, true, false);
+    const Cell r = *actions::eval_path(&u, &step, nullptr, EvalPathArgs{.index = 0, .get = true});
     EXPECT_EQ(type_of(&r), static_cast<u32>(TYPE_URL));
     EXPECT_EQ(text(r), c.expected);
     EXPECT_EQ(text(u), c.base);
   }
   Cell f = as_type(*str("dir"), TYPE_FILE);
   Cell name = *str("a.txt");
-  EXPECT_EQ(mold(*actions::eval_path(&f, &name, nullptr, nullptr, nullptr, nullptr, 0, false,
-                                     true, true, false)),
+  EXPECT_EQ(mold(*actions::eval_path(&f, &name, nullptr, EvalPathArgs{.index = 0, .get = true})),
             "%dir/a.txt");
   Cell u = url_of("http://h");
   Cell v = integer(1);
-  EXPECT_TRUE(raises(
-      [&] { actions::eval_path(&u, &name, &v, nullptr, nullptr, nullptr, 0, false, false, true,
-                               false); },
-      ErrorCategory::script, script_error::bad_path_set));
+  EXPECT_TRUE(raises([&] { actions::eval_path(&u, &name, &v, EvalPathArgs{.index = 0}); },
+                     ErrorCategory::script, script_error::bad_path_set));
 }
 
 TEST_F(UrlFileTest, FileMolds) {

@@ -1,5 +1,6 @@
 // Words and contexts: case-insensitive names through alias symbols, binding, reading and
 // writing slots with their errors, molding, comparison and conversion of the word types.
+#include "datatypes/context_probe.h"
 #include "datatypes/issue.h"
 #include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
@@ -54,9 +55,9 @@ TEST_F(WordTest, FunctionContextOutsideItsCall) {
   Cell* first = stack::push(&one);
   const Cell two = integer(2);
   stack::push(&two);
-  context::set_stack_values(ctx, first);
+  context::probe::set_stack_values(ctx, first);
   EXPECT_EQ(context::get_address(&w)->data2, 2u);
-  context::set_stack_values(ctx, nullptr);
+  context::probe::set_stack_values(ctx, nullptr);
 }
 
 TEST_F(WordTest, BindingIsDeepStopsOnCyclesAndLeavesOthers) {

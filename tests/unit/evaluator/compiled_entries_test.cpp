@@ -3,6 +3,7 @@
 // locals, refinement initialisation, paths given element by element and the try handler.
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
+#include "datatypes/context_probe.h"
 #include "datatypes/error.h"
 #include "datatypes/object.h"
 #include "datatypes/word.h"
@@ -108,13 +109,13 @@ TEST_F(CompiledEntries, LocalsOfAFunctionContext) {
   Cell* first = stack::get_top();
   push(constants::false_value);
   push(constants::none_value);
-  context::set_stack_values(context, first);
+  context::probe::set_stack_values(context, first);
   EXPECT_EQ(context::get_local(context, 0), first);
   push(integer(4));
   object::set_field(context, 2);
   EXPECT_EQ(first[2].data2, 4u);
   EXPECT_FALSE(context::get_word_at(context, 2)->header & context::kAssigned);
-  context::set_stack_values(context, nullptr);
+  context::probe::set_stack_values(context, nullptr);
   stack::reset();
 }
 

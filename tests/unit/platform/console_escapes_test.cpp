@@ -1,5 +1,6 @@
 // The attribute arithmetic and the sequence parser, without a terminal.
 #include "platform/console_escapes.h"
+#include "platform/console_escapes_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ namespace {
 
 class ConsoleEscapes : public ::testing::Test {
  protected:
-  void SetUp() override { platform::console_attributes() = {}; }
-  void TearDown() override { platform::console_attributes() = {}; }
+  void SetUp() override { platform::probe::console_attributes() = {}; }
+  void TearDown() override { platform::probe::console_attributes() = {}; }
 };
 
 TEST_F(ConsoleEscapes, SgrAttributeArithmetic) {
@@ -28,7 +29,7 @@ TEST_F(ConsoleEscapes, SgrAttributeArithmetic) {
     EXPECT_EQ(platform::sgr_attribute(c.attribute, c.code), c.result)
         << c.attribute << " " << c.code;
   }
-  platform::console_attributes().current = 0x1E;
+  platform::probe::console_attributes().current = 0x1E;
   EXPECT_EQ(platform::sgr_attribute(-1, 32), 0x1A) << "-1 stands for the current attribute";
 }
 
@@ -42,7 +43,7 @@ TEST_F(ConsoleEscapes, WideUnitsAndConsumedLength) {
   std::size_t consumed = 0;
   EXPECT_EQ(translate(u"\x1b[31mrest", consumed), "\x1b[0;31m");
   EXPECT_EQ(consumed, 10u);
-  EXPECT_EQ(platform::console_attributes().current, 0x04);
+  EXPECT_EQ(platform::probe::console_attributes().current, 0x04);
 
   EXPECT_EQ(translate(u"\x1b[3\u0133m", consumed), "") << "a unit above ASCII ends the sequence";
   EXPECT_EQ(consumed, 8u);
@@ -57,9 +58,9 @@ TEST_F(ConsoleEscapes, WideUnitsAndConsumedLength) {
 TEST_F(ConsoleEscapes, AttributeOfThePairIsSetOnce) {
   std::size_t consumed = 0;
   EXPECT_EQ(translate(u"\x1b[1;31;m", consumed), "") << "no final m after a parameter: nothing set";
-  EXPECT_EQ(platform::console_attributes().current, 0x07);
+  EXPECT_EQ(platform::probe::console_attributes().current, 0x07);
   EXPECT_EQ(translate(u"\x1b[44;4m", consumed), "\x1b[0;44;4m");
-  EXPECT_EQ(platform::console_attributes().current, 0x8017);
+  EXPECT_EQ(platform::probe::console_attributes().current, 0x8017);
 }
 
 }  // namespace

@@ -1,21 +1,22 @@
 #include "platform/virtual_memory.h"
+#include "platform/virtual_memory_probe.h"
 
 #include <gtest/gtest.h>
 
 namespace zel {
 
 TEST(VirtualMemory, RegionsAreZeroedAndReusedFirstFit) {
-  const u64 before = platform::committed_bytes();
+  const u64 before = platform::probe::committed_bytes();
   const addr_t a = platform::allocate_virtual(5000);
   const addr_t b = platform::allocate_virtual(4096);
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
-  EXPECT_EQ(platform::committed_bytes(), before + 3 * 4096);
+  EXPECT_EQ(platform::probe::committed_bytes(), before + 3 * 4096);
   EXPECT_EQ(arena::at(a)[4999], 0);
   arena::at(a)[4999] = 7;
   platform::free_virtual(a, 5000);
   platform::free_virtual(b, 4096);
-  EXPECT_EQ(platform::committed_bytes(), before);
+  EXPECT_EQ(platform::probe::committed_bytes(), before);
   const addr_t c = platform::allocate_virtual(8192);
   EXPECT_EQ(c, a) << "first fit reuses the lowest free run";
   EXPECT_EQ(arena::at(c)[4999], 0) << "a reused region is zeroed again";

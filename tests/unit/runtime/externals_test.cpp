@@ -1,4 +1,5 @@
 #include "runtime/externals.h"
+#include "runtime/externals_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class Externals : public ::testing::Test {
 
 TEST_F(Externals, ClassesAreNumberedFromOneUpToTwenty) {
   EXPECT_EQ(klass, 1);
-  EXPECT_STREQ(externals::class_name(1), "test");
+  EXPECT_STREQ(externals::probe::class_name(1), "test");
   for (int i = 2; i <= externals::kMaxClasses; ++i) EXPECT_EQ(externals::register_type("more", nullptr), i);
   EXPECT_EQ(externals::register_type("one too many", nullptr), 0);
 }
@@ -30,12 +31,12 @@ TEST_F(Externals, ClassesAreNumberedFromOneUpToTwenty) {
 TEST_F(Externals, TheLastFreeSlotDoublesTheTable) {
   int object;
   for (int i = 0; i < 999; ++i) EXPECT_EQ(externals::store(&object, klass), i);
-  EXPECT_EQ(externals::slot_count(), 1000);
+  EXPECT_EQ(externals::probe::slot_count(), 1000);
   EXPECT_EQ(externals::store(&object, klass), 999);
-  EXPECT_EQ(externals::slot_count(), 2000);
-  EXPECT_EQ(externals::free_head(), 1000);
+  EXPECT_EQ(externals::probe::slot_count(), 2000);
+  EXPECT_EQ(externals::probe::free_head(), 1000);
   EXPECT_EQ(externals::store(&object, klass), 1000);
-  EXPECT_EQ(externals::used_head(), 1000);
+  EXPECT_EQ(externals::probe::used_head(), 1000);
 }
 
 TEST_F(Externals, SweepReleasesUnmarkedSlotsAndKeepsMarkedOnes) {
@@ -47,10 +48,10 @@ TEST_F(Externals, SweepReleasesUnmarkedSlotsAndKeepsMarkedOnes) {
   EXPECT_FALSE(externals::mark(b, nullptr)) << "second mark of the same cycle";
   externals::sweep();
   EXPECT_EQ(released, (std::vector<void*>{&objects[2], &objects[0]}));
-  EXPECT_EQ(externals::used_head(), b);
+  EXPECT_EQ(externals::probe::used_head(), b);
   EXPECT_EQ(externals::slot(b).class_word, static_cast<u32>(klass)) << "mark cleared";
   EXPECT_EQ(externals::slot(b).next, -1);
-  EXPECT_EQ(externals::free_head(), a) << "most recently freed first";
+  EXPECT_EQ(externals::probe::free_head(), a) << "most recently freed first";
   EXPECT_EQ(externals::slot(a).next, c);
   EXPECT_EQ(externals::slot(c).class_word, externals::kFree);
   EXPECT_TRUE(externals::mark(b, nullptr)) << "marks start afresh each cycle";
@@ -90,7 +91,7 @@ TEST_F(Externals, SlotsWithoutAReleasingClassAreFreedQuietly) {
   externals::store(&object, 0);
   externals::sweep();
   EXPECT_TRUE(released.empty());
-  EXPECT_EQ(externals::used_head(), -1);
+  EXPECT_EQ(externals::probe::used_head(), -1);
 }
 
 }  // namespace

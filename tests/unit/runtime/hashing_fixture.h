@@ -11,6 +11,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/murmur.h"
+#include "runtime/murmur_probe.h"
 #include "runtime/series.h"
 #include "runtime/symbols.h"
 #include "startup/runtime_init.h"
@@ -65,7 +66,7 @@ class Hashing : public ::testing::Test {
   void SetUp() override {
     runtime::init_memory();
     case_::init();
-    hash::set_seed(0x9747B28C);
+    hash::probe::set_seed(0x9747B28C);
     symbol_table::init();
     low_hashtable::set_compare(compare);
     low_hashtable::set_normalise_key(normalise);

@@ -4,6 +4,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/fire.h"
+#include "runtime/memory_probe.h"
 #include "runtime/series.h"
 
 namespace zel {
@@ -207,9 +208,9 @@ TEST_F(Memory, ReleasedNodesReturnInAddressOrderInBatches) {
   std::vector<addr_t> nodes;
   for (int i = 0; i < 20001; ++i) nodes.push_back(memory::alloc_node());
   memory::release_node(0);
-  EXPECT_EQ(memory::released_count(), 0);
+  EXPECT_EQ(memory::probe::released_count(), 0);
   for (int i = 20000; i >= 0; --i) memory::release_node(nodes[static_cast<size_t>(i)]);
-  EXPECT_EQ(memory::released_count(), 1) << "the 20001st release flushed the first 20000";
+  EXPECT_EQ(memory::probe::released_count(), 1) << "the 20001st release flushed the first 20000";
   memory::flush_released_nodes();
   const addr_t f = memory::record.node_frame_head;
   EXPECT_EQ(memory::node_frame(f)->used, 0u);

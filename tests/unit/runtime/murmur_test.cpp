@@ -1,4 +1,5 @@
 #include "runtime/murmur.h"
+#include "runtime/murmur_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(Murmur3, ReferenceVerificationValue) {
 
 TEST(Murmur3, ProcessSeedAndIncrementalBlocks) {
   const std::string text = "symbol-table";
-  hash::set_seed(1234);
+  hash::probe::set_seed(1234);
   EXPECT_EQ(hash::murmur3(text.data(), 12), hash::murmur3_seeded(text.data(), 12, 1234));
   hash::Murmur3Blocks blocks;
   for (int i = 0; i < 12; i += 4) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hashing_fixture.h"
+#include "runtime/symbols_probe.h"
 
 namespace zel {
 namespace {
@@ -29,8 +30,8 @@ std::string name_of(i32 id) {
 }
 
 TEST_F(Hashing, SymbolTableStartsWithRoomForFourThousandNames) {
-  EXPECT_EQ(testing_hash::rec(symbol_table::table())->buckets, 16384);
-  EXPECT_EQ(symbol_table::count(), 0);
+  EXPECT_EQ(testing_hash::rec(symbol_table::probe::table())->buckets, 16384);
+  EXPECT_EQ(symbol_table::probe::count(), 0);
 }
 
 TEST_F(Hashing, CaseVariantsBecomeAliasesOfTheFirstSpelling) {
@@ -45,9 +46,9 @@ TEST_F(Hashing, CaseVariantsBecomeAliasesOfTheFirstSpelling) {
   const i32 upper = make("PRINT");
   EXPECT_EQ(symbol_table::resolve(upper), print);
   EXPECT_EQ(name_of(capital), "Print");
-  const i32 before = symbol_table::count();
+  const i32 before = symbol_table::probe::count();
   EXPECT_EQ(make_case("pRiNt"), print);
-  EXPECT_EQ(symbol_table::count(), before);
+  EXPECT_EQ(symbol_table::probe::count(), before);
   EXPECT_EQ(make_case("fresh"), make("fresh"));
 }
 
@@ -67,7 +68,7 @@ TEST_F(Hashing, NamesDifferingOutsideAsciiLettersAreDistinct) {
 TEST_F(Hashing, ManyNamesKeepTheirIdsAcrossGrowth) {
   std::vector<i32> ids;
   for (int i = 0; i < 70000; ++i) ids.push_back(make(numbered("name-", i)));
-  EXPECT_GT(testing_hash::rec(symbol_table::table())->buckets, 16384);
+  EXPECT_GT(testing_hash::rec(symbol_table::probe::table())->buckets, 16384);
   for (int i = 0; i < 70000; i += 7) {
     EXPECT_EQ(make(numbered("name-", i)), ids[static_cast<size_t>(i)]);
     EXPECT_EQ(ids[static_cast<size_t>(i)], i + 1);

@@ -1,4 +1,5 @@
 #include "runtime/well_known_words.h"
+#include "runtime/symbols_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ std::string name_of(i32 id) {
 TEST_F(Hashing, WellKnownSymbolsFollowTheDatatypeNamesInTheirFixedOrder) {
   const i32 before = symbol_table::make("block!", 6);  // stands for the datatype names
   words::build();
-  EXPECT_EQ(symbol_table::count(), before + 112);  // code is listed twice, made once
+  EXPECT_EQ(symbol_table::probe::count(), before + 112);  // code is listed twice, made once
   EXPECT_EQ(words::symbol(words::Symbol::spec), before + 1);
   EXPECT_EQ(words::symbol(words::Symbol::no_trace), before + 112);
   EXPECT_EQ(name_of(words::symbol(words::Symbol::any_type_type)), "any-type!");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lexer_harness.h"
+#include "services/lexer_probe.h"
 
 namespace zel::lexer::test {
 namespace {
@@ -157,7 +158,7 @@ TEST(LexerEvents, NestedRunFromACallbackLeavesTheOuterRunIntact) {
   std::string expected = "block![";
   for (int i = 0; i < 3000; ++i) expected += i ? " integer!:7" : "integer!:7";
   EXPECT_EQ(inner.rendered, expected + "]");
-  EXPECT_EQ(active_run(), nullptr);
+  EXPECT_EQ(probe::active_run(), nullptr);
 }
 
 }  // namespace

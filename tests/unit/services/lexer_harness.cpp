@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "datatypes/core_types.h"
+#include "services/lexer_probe.h"
 #include "services/lexer_tables.h"
 
 namespace zel::lexer::test {
@@ -141,12 +142,12 @@ RecordingLoaders::RecordingLoaders() {
       set_loader(cls, record);
     }
   }
-  set_level_builder(build_level);
+  probe::set_level_builder(build_level);
 }
 
 RecordingLoaders::~RecordingLoaders() {
   for (u8 cls = 0; cls < kTokenClassCount; ++cls) set_loader(cls, saved_loaders[cls]);
-  set_level_builder(saved_builder);
+  probe::set_level_builder(saved_builder);
   renderings().clear();
 }
 

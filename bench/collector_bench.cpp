@@ -1,5 +1,8 @@
-// Allocation of small series with the collector on, and a full collection of a 100 MB heap
-// (live blocks of strings interleaved with as much garbage, so that compaction moves data).
+// The collector's costs: allocation of small series with the collector on; a full collection of
+// a booted system holding a 100 MB live heap of ordinary values (objects, strings, blocks of
+// numbers and words), a tenth of it replaced before each collection so that compaction has
+// holes to close; and a synthetic 100 MB heap of strings in blocks, half of it garbage
+// interleaved with the live half, which stresses node release and compaction.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +11,10 @@
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
+#include "runtime/stack.h"
+#include "startup/boot_load.h"
+#include "startup/boot_payload.h"
+#include "startup/start.h"
 
 namespace zel {
 namespace {
@@ -39,7 +46,7 @@ void append_string(Cell& block, i32 bytes) {
 }
 
 // About 50 MB live in blocks of 100 strings, and about 50 MB of garbage between them.
-void BM_FullCollection100MB(benchmark::State& state) {
+void BM_CollectHalfGarbage100MB(benchmark::State& state) {
   constexpr u64 kHeap = u64{100} << 20;
   for (auto _ : state) {
     state.PauseTiming();
@@ -66,7 +73,53 @@ void BM_FullCollection100MB(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FullCollection100MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CollectHalfGarbage100MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+
+// Evaluates Zel source text at the top level of the booted system.
+void run_zel(const char* source) {
+  Cell* block = boot_load::push_text(reinterpret_cast<const unsigned char*>(source),
+                                     static_cast<unsigned>(std::strlen(source)));
+  boot_load::eval_top(block, "bench");
+  stack::pop(1);
+}
+
+// 85000 items of about 1.2 KB each: an object of four fields (a string and a block among
+// them), a copied text of 180 characters and a block of ten integers and four words.
+constexpr const char* kLiveHeap = R"(
+text: {Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation.}
+item: func [i] [
+    reduce [
+        make object! [id: i name: copy "item" tags: [alpha beta gamma] score: i * 2]
+        copy text
+        copy [1 2 3 4 5 6 7 8 9 10 alpha beta gamma delta]
+    ]
+]
+heap: make block! 85000
+repeat i 85000 [append/only heap item i]
+)";
+// Replaces every tenth item, leaving holes all over the heap.
+constexpr const char* kChurn = "repeat i 8500 [poke heap i * 10 item i]";
+
+// Registered last: the boot installs the system's roots, which the bare heaps above must not
+// see.
+void BM_CollectLiveHeap100MB(benchmark::State& state) {
+  static bool booted = false;
+  if (!booted) {
+    boot_payload::use(&boot_payload::kBuilt);
+    startup::boot();
+    run_zel(kLiveHeap);
+    booted = true;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    run_zel(kChurn);
+    state.ResumeTiming();
+    collector::do_cycle();
+  }
+  state.counters["heap_MB"] = static_cast<double>(memory::record.total) / (1 << 20);
+}
+BENCHMARK(BM_CollectLiveHeap100MB)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace zel

@@ -5,6 +5,10 @@
 //
 // A moved buffer keeps its layout: its node is repointed and its `offset` and `tail` shifted by
 // the distance; the mark flag of every live buffer is cleared on the way.
+//
+// Each step of the walk needs the header just reached to find the next one, a chain of loads
+// that would each wait for memory; so the walk prefetches the frame a fixed distance ahead of
+// itself, every cache line, and the headers to come are in cache when it gets there.
 #include <cstring>
 
 #include "runtime/collector.h"
@@ -35,6 +39,21 @@ void move_run(addr_t from, u32 length, addr_t to) {
   }
 }
 
+// The walk's position in a frame and how far ahead of it the frame is prefetched.
+struct Walk {
+  static constexpr u32 kDistance = 8192;  // bytes
+  static constexpr u32 kLine = 64;
+  addr_t heap;   // the end of the frame's buffers
+  addr_t ahead;  // the first byte not yet prefetched
+
+  // Called with each buffer the walk reaches; the inside of a long buffer is skipped.
+  void reach(addr_t b) {
+    if (ahead < b) ahead = b;
+    const addr_t until = heap - b > kDistance ? b + kDistance : heap;
+    for (; ahead < until; ahead += kLine) __builtin_prefetch(arena::at(ahead), 1);
+  }
+};
+
 // Where runs of the frame being compacted go.
 struct Target {
   addr_t prev;     // previous frame, while runs may still move into it
@@ -44,9 +63,10 @@ struct Target {
 // Takes the run of marked buffers starting at `b`, clearing their marks; while runs go to the
 // previous frame the run is cut before the buffer that would overflow `room` (a run is never
 // empty). Returns the run's end.
-addr_t take_run(addr_t b, addr_t heap, u32 room, bool limited) {
+addr_t take_run(Walk& w, addr_t b, u32 room, bool limited) {
   const addr_t start = b;
-  while (b < heap && marked(b)) {
+  while (b < w.heap && marked(b)) {
+    w.reach(b);
     const u32 step = stride_at(b);
     if (limited && b != start && b - start + step > room) break;
     buffer(b)->flags &= ~series_flag::mark;
@@ -76,17 +96,18 @@ void place_run(Target& t, addr_t start, addr_t end) {
 
 void compact_frame(addr_t f) {
   SeriesFrame* sf = memory::series_frame(f);
-  const addr_t heap = sf->heap;
   Target t{sf->prev && free_bytes(sf->prev) > memory::kMinUsefulFree ? sf->prev : 0, 0};
   addr_t b = memory::first_buffer(f);
-  while (b < heap) {
+  Walk w{sf->heap, b};
+  while (b < w.heap) {
+    w.reach(b);
     if (!marked(b)) {
       if (t.hole == 0) t.hole = b;
       memory::release_node(buffer(b)->node);
       b += stride_at(b);
       continue;
     }
-    const addr_t end = take_run(b, heap, t.prev ? free_bytes(t.prev) : 0, t.prev != 0);
+    const addr_t end = take_run(w, b, t.prev ? free_bytes(t.prev) : 0, t.prev != 0);
     place_run(t, b, end);
     b = end;
   }

@@ -4,6 +4,17 @@
 // their work and drain the stack unless a drain is already running further up (a hook that
 // marks from inside a drain only adds work), so nesting depth of the data never reaches the
 // native stack. Ranges point into buffers, which do not move while marking runs.
+//
+// Marking is bound by memory latency: each series reached costs a load of its node word and
+// then of its buffer header, both far from the cell that names it. So the node slots met while
+// cells are visited go through a two-stage pipeline: a slot entering it has its node word
+// prefetched; some slots later the word is read and the header prefetched; some slots later
+// again the buffer is marked and its cells queued. Many loads are then in flight at once. The
+// pipeline holds slots inside cell ranges and slots handed to queue_node and queue_series, all
+// inside buffers and so as stable as the ranges; slots handed to mark_node and mark_series are
+// marked at once. A drain ends when the work stack and the pipeline are both empty. Marking is
+// a set operation, so the order this gives changes nothing.
+#include <array>
 #include <vector>
 
 #include "runtime/collector.h"
@@ -35,25 +46,118 @@ SlotMarker image_marker = nullptr;
 constexpr u32 kStackValuesFlag = 0x00400000;  // context!: values live on the evaluation stack
 constexpr u32 kEventSeriesFlag = 0x00001000;  // event!: payload 2 is a series to mark
 
-void push_cells(addr_t b) {
-  const SeriesBuffer* s = memory::buffer(b);
+// Records a fixed buffer newly marked; out of line, so that the hot path below keeps few
+// registers.
+[[gnu::noinline]] void note_fixed(addr_t b) { fixed_marked.push_back(b); }
+
+// Rewrites the slot when node-frame evacuation gave the buffer a new node this cycle.
+[[gnu::noinline]] void forward_slot(u32* slot, const SeriesBuffer* s) {
+  if (s->node != *slot) *slot = s->node;
+}
+
+// Marks buffer `b`, reached through the node in `*slot`, forwarding the slot first; answers the
+// buffer when this call marked it, else null. The hot path of every marking.
+[[gnu::always_inline]] inline SeriesBuffer* mark_at(u32* slot, addr_t b) {
+  SeriesBuffer* s = memory::buffer(b);
+  if (detail::nodes_moved) [[unlikely]] forward_slot(slot, s);
+  const u32 flags = s->flags;
+  if (flags & series_flag::mark) return nullptr;
+  s->flags = flags | series_flag::mark;
+  if (flags & series_flag::fixed) [[unlikely]] note_fixed(b);
+  return s;
+}
+
+// The same for the node in `*slot` (not 0).
+SeriesBuffer* mark_buffer(u32* slot) { return mark_at(slot, arena::word(*slot)); }
+
+void push_cells(const SeriesBuffer* s) {
   if (memory::unit_of(s) != sizeof(Cell) || s->tail <= s->offset) return;
   work.push_back({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
 }
 
 // Marks the node and queues its cells when newly marked.
-void series(u32* slot) {
-  if (*slot && mark_node(slot)) push_cells(memory::buffer_of(*slot));
+void series_now(u32* slot) {
+  if (*slot == 0) return;
+  if (const SeriesBuffer* s = mark_buffer(slot)) push_cells(s);
 }
 
-void node(u32* slot) {
-  if (*slot) mark_node(slot);
+// ---- the prefetch pipeline ----
+
+// A slot on its way; `b` is its buffer, read on entering the second stage; `cells` when the
+// series' cells are to be visited too.
+struct Pending {
+  u32* slot;
+  addr_t b;
+  bool cells;
+};
+
+// The pipeline: one ring, oldest first, whose entries [head, mid) have their buffer header
+// prefetched and [mid, tail) their node word. Counters run freely; an index is taken modulo
+// the ring's size, which holds both stages full plus the entry being added.
+struct Pipeline {
+  static constexpr u32 kStage = 32;     // slots in flight per stage
+  static constexpr u32 kSize = 4 * kStage;  // a power of two
+  Pending ring[kSize];
+  u32 head = 0;
+  u32 mid = 0;
+  u32 tail = 0;
+
+  Pending& at(u32 i) { return ring[i % kSize]; }
+};
+
+Pipeline pipeline;
+
+// Nodes this drain found marked, by a hash of the node: a slot holding one of them needs
+// nothing more (marks only grow during a cycle). Most words of a heap are bound to a few
+// contexts, whose slots this keeps out of the pipeline. Emptied when the outermost drain ends,
+// so it never outlives a cycle; unused while evacuated nodes are being forwarded.
+std::array<u32, 256> seen{};
+u32& seen_entry(u32 n) { return seen[(n >> 2) % seen.size()]; }
+
+// First stage to second: the node word is read and the header prefetched.
+void to_header_stage() {
+  Pending& p = pipeline.at(pipeline.mid++);
+  p.b = arena::word(*p.slot);
+  __builtin_prefetch(arena::at(p.b), 1);
 }
+
+// Out of the second stage: the buffer is marked.
+void finish() {
+  const Pending& p = pipeline.at(pipeline.head++);
+  const SeriesBuffer* s = mark_at(p.slot, p.b);
+  seen_entry(*p.slot) = *p.slot;
+  if (s && p.cells) push_cells(s);
+}
+
+void enqueue(u32* slot, bool cells) {
+  const u32 n = *slot;
+  if (n == 0 || (seen_entry(n) == n && !detail::nodes_moved)) return;
+  __builtin_prefetch(arena::at(n));
+  pipeline.at(pipeline.tail++) = {slot, 0, cells};
+  if (pipeline.tail - pipeline.mid > Pipeline::kStage) to_header_stage();
+  if (pipeline.mid - pipeline.head > Pipeline::kStage) finish();
+}
+
+// Moves the oldest slot one stage on; false when the pipeline is empty.
+bool advance() {
+  if (pipeline.head != pipeline.mid) {
+    finish();
+    return true;
+  }
+  if (pipeline.mid == pipeline.tail) return false;
+  to_header_stage();
+  return true;
+}
+
+// ---- cells by type ----
+
+void series(u32* slot) { enqueue(slot, true); }
+void node(u32* slot) { enqueue(slot, false); }
 
 void hashtable(u32* slot) {
   if (*slot == 0) return;
   if (hashtable_marker) hashtable_marker(slot);
-  else mark_node(slot);
+  else mark_buffer(slot);
 }
 
 void function_like(Cell* c) {
@@ -124,30 +228,20 @@ void mark_cell(Cell* c) {
 void drain() {
   if (draining) return;
   draining = true;
-  while (!work.empty()) {
-    const Range r = work.back();
-    work.pop_back();
-    for (Cell* c = r.first; c < r.end; ++c) mark_cell(c);
-  }
+  do {
+    while (!work.empty()) {
+      const Range r = work.back();
+      work.pop_back();
+      for (Cell* c = r.first; c < r.end; ++c) mark_cell(c);
+    }
+  } while (advance());
+  seen.fill(0);
   draining = false;
 }
 
 }  // namespace
 
-bool mark_node(u32* slot) {
-  u32 n = *slot;
-  if (n == 0) return false;
-  const addr_t b = arena::word(n);
-  SeriesBuffer* s = memory::buffer(b);
-  if (detail::nodes_moved && s->node != n) {
-    n = s->node;
-    *slot = n;
-  }
-  if (s->flags & series_flag::mark) return false;
-  s->flags |= series_flag::mark;
-  if (s->flags & series_flag::fixed) fixed_marked.push_back(b);
-  return true;
-}
+bool mark_node(u32* slot) { return *slot && mark_buffer(slot); }
 
 void unmark_node(u32 n) { memory::series_of(n)->flags &= ~series_flag::mark; }
 
@@ -157,7 +251,17 @@ u32 forward_node(u32 n) {
 }
 
 void mark_series(u32* slot) {
-  series(slot);
+  series_now(slot);
+  drain();
+}
+
+void queue_node(u32* slot) {
+  enqueue(slot, false);
+  drain();
+}
+
+void queue_series(u32* slot) {
+  enqueue(slot, true);
   drain();
 }
 

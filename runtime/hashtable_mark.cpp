@@ -24,7 +24,7 @@ void mark_chains(HashtableRecord* r, bool walk) {
   walk = collector::mark_node(&r->chains) || walk;
   if (r->chains == 0 || !walk) return;  // 0: a table still being made
   u32* chains = arena::as<u32>(array::data(r->chains));
-  for (i32 j = 0, n = array::length_q(r->chains); j < n; ++j) collector::mark_node(&chains[j]);
+  for (i32 j = 0, n = array::length_q(r->chains); j < n; ++j) collector::queue_node(&chains[j]);
 }
 
 bool marked_q(u32 node) { return node && (memory::series_of(node)->flags & series_flag::mark); }
@@ -34,7 +34,7 @@ void mark_record_keys(HashtableRecord* r) {
   const SeriesBuffer* s = memory::series_of(r->data);
   for (addr_t a = s->offset; a < s->tail; a += r->indexes) {
     Cell* key = arena::as<Cell>(a);
-    if (key->header == TYPE_UNSET) collector::mark_series(&key->data1);
+    if (key->header == TYPE_UNSET) collector::queue_series(&key->data1);
   }
 }
 
@@ -46,8 +46,8 @@ void mark(u32* slot) {
   // already; revisiting its slots below only forwards them.
   const bool fresh = collector::mark_node(slot);
   HashtableRecord* r = rec(*slot);
-  collector::mark_node(&r->flags);
-  collector::mark_node(&r->keys);
+  collector::queue_node(&r->flags);
+  collector::queue_node(&r->keys);
   switch (r->kind) {
     case hashtable_kind::hash:
       mark_chains(r, fresh);
@@ -61,7 +61,7 @@ void mark(u32* slot) {
     default:
       break;
   }
-  collector::mark_series(&r->data);
+  collector::queue_series(&r->data);
 }
 
 }  // namespace zel::low_hashtable

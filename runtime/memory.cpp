@@ -481,12 +481,14 @@ void flush_released_nodes() {
   std::vector<addr_t> frames;
   for (addr_t f = record.node_frame_head; f; f = node_frame(f)->next) frames.push_back(f);
   std::sort(frames.begin(), frames.end());
-  // Freeing in descending address order leaves each frame's free list ascending.
+  // Freeing in descending address order leaves each frame's free list ascending; the frames are
+  // walked down alongside, so `frame` is always the highest one at or below the node.
+  auto frame = frames.rbegin();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const addr_t node = *it;
-    auto above = std::upper_bound(frames.begin(), frames.end(), node);
-    if (above == frames.begin()) continue;
-    const addr_t f = *(above - 1);
+    while (frame != frames.rend() && *frame > node) ++frame;
+    if (frame == frames.rend()) break;
+    const addr_t f = *frame;
     if (node >= first_node(f) && node < first_node(f) + 4 * node_frame(f)->count) {
       free_node(f, node);
     }

@@ -116,13 +116,17 @@ Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
   }
   series_edit::reserve(series, static_cast<u64>(p.length + p.total) * 16, args.dup < 5);
   if (p.part > 0) {
-    const std::vector<Cell> cells = source_cells(value, p.part, single);
+    const Cell one = *value;  // a single value needs no staging buffer
+    const std::vector<Cell> cells =
+        single ? std::vector<Cell>{} : source_cells(value, p.part, false);
     Cell* base = at(series, 0);
     std::memmove(base + p.point + p.total, base + p.point,
                  static_cast<size_t>(p.length - p.point) * 16);
-    std::memcpy(base + p.point, cells.data(), static_cast<size_t>(p.part) * 16);
-    memory::fill_pattern(arena::address_of(base + p.point), p.part * 16,
-                         static_cast<i32>(p.total / p.part));
+    std::memcpy(base + p.point, single ? &one : cells.data(), static_cast<size_t>(p.part) * 16);
+    if (p.total > p.part) {
+      memory::fill_pattern(arena::address_of(base + p.point), p.part * 16,
+                           static_cast<i32>(p.total / p.part));
+    }
     block::set_length(series, p.length + static_cast<i32>(p.total));
     if (type_of(series) == TYPE_HASH) {
       hash::index_inserted(series, p.point, static_cast<i32>(p.total));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
@@ -118,7 +119,8 @@ Text text_of(Cell* value, i32 part, bool only, u64 copies) {
 
 u64 copies_of(i32 dup) { return static_cast<u64>(dup < 1 ? 1 : dup); }
 
-std::u32string repeated(const std::u32string& s, i32 dup) {
+std::u32string repeated(std::u32string s, i32 dup) {
+  if (copies_of(dup) == 1) return s;
   const u64 total = static_cast<u64>(s.size()) * copies_of(dup);
   check_staged(total);
   std::u32string out;
@@ -127,8 +129,37 @@ std::u32string repeated(const std::u32string& s, i32 dup) {
   return out;
 }
 
+// The text an insert writes. A char or an integer inserted once, the common case of building a
+// string piece by piece, is staged in place without a form string or a heap copy.
+struct Staged {
+  char32_t few[12];
+  std::u32string many;
+  std::u32string_view text;
+  u32 unit = 1;
+};
+
+void stage(Staged& s, Cell* value, const InsertArgs& args) {
+  const u32 type = type_of(value);
+  if (copies_of(args.dup) == 1 && args.part < 0 && (type == TYPE_CHAR || type == TYPE_INTEGER)) {
+    if (type == TYPE_CHAR) {
+      s.few[0] = static_cast<char32_t>(value->data2);
+      s.unit = unit_for(value->data2, 0x7F);
+      s.text = std::u32string_view(s.few, 1);
+      return;
+    }
+    size_t n = 0;
+    for (const char* p = integer::form_c(integer::get(value)); *p != 0; ++p) s.few[n++] = *p;
+    s.text = std::u32string_view(s.few, n);
+    return;
+  }
+  Text t = text_of(value, args.part, args.only, copies_of(args.dup));
+  s.many = repeated(std::move(t.codepoints), args.dup);
+  s.unit = t.unit;
+  s.text = s.many;
+}
+
 // Replaces `replaced` codepoints at index `at` by the text, widening and growing the buffer.
-void splice(Cell* series, i32 at, i32 replaced, const std::u32string& text, u32 unit,
+void splice(Cell* series, i32 at, i32 replaced, std::u32string_view text, u32 unit,
             bool twice) {
   if (unit > unit_of(series)) unicode::widen_to(memory::buffer_of(series->data2), unit);
   const u32 u = unit_of(series);
@@ -174,15 +205,16 @@ i32 replaced_count(Cell* series, i32 part, size_t written) {
 Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
   const bool append = args.append;
   string::head_address(series);
-  const Text t = text_of(value, args.part, args.only, copies_of(args.dup));
-  const std::u32string text = repeated(t.codepoints, args.dup);
+  Staged staged;
+  stage(staged, value, args);
+  const std::u32string_view text = staged.text;
   const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
   i32 at = insert_point(series, append);
   const i32 size = static_cast<i32>(text.size());
   if (owner::check(series, append ? Event::append : Event::insert, value, at, size)) {
     at = insert_point(series, append);
   }
-  splice(series, at, 0, text, t.unit, twice);
+  splice(series, at, 0, text, staged.unit, twice);
   owner::check(series, append ? Event::appended : Event::inserted, value, at, size);
   series->data1 = append ? 0 : static_cast<u32>(at + size);
   return series;
@@ -191,7 +223,7 @@ Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
 Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
   string::head_address(series);
   const Text t = text_of(value, -1, args.only, copies_of(args.dup));
-  const std::u32string text = repeated(t.codepoints, args.dup);
+  const std::u32string text = repeated(std::move(t.codepoints), args.dup);
   i32 replaced = replaced_count(series, args.part, text.size());
   if (owner::check(series, Event::change, nullptr, static_cast<i32>(series->data1), replaced)) {
     replaced = replaced_count(series, args.part, text.size());

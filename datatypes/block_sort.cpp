@@ -1,6 +1,7 @@
 // sort of block!: the record comparison and the action.
 #include "datatypes/block_sort.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "datatypes/actions.h"
@@ -98,10 +99,15 @@ Cell* sort(Cell* series, const SortArgs& args) {
   } else {
     const u32 op = args.case_ ? actions::CASE_SORT : actions::SORT;
     Cell* first = block::abs_cell_at(series, head);
-    const sort::Compare compare =
-        integer_keys_q(first, records, size, flags) ? &compare_integer_records : &compare_records;
-    series_sort::run(first, records, static_cast<u32>(size) * 16, op, flags, args.stable,
-                     compare);
+    const u32 width = static_cast<u32>(size) * 16;
+    if (!integer_keys_q(first, records, size, flags)) {
+      series_sort::run(first, records, width, op, flags, args.stable, &compare_records);
+    } else if (args.stable) {
+      series_sort::run(first, records, width, op, flags, true, &compare_integer_records);
+    } else {
+      const u32 key = (flags >> 2) * 16 + static_cast<u32>(offsetof(Cell, data2));
+      sort::quick_by_key(first, records, width, key, (flags & series_sort::kReverse) != 0);
+    }
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);
   return series;

@@ -8,15 +8,36 @@
 
 namespace zel::sort {
 
-struct Elements {
-  u8* base;
-  std::size_t width;
+// The caller's callback with its two opaque words.
+struct CallbackOrder {
   u32 context;
   u32 flags;
   Compare compare;
 
+  i32 operator()(const u8* a, const u8* b) const { return compare(a, b, context, flags); }
+};
+
+// The signed 32-bit keys at byte `key` of each element, ascending or descending.
+struct KeyOrder {
+  std::size_t key;
+  bool descending;
+
+  i32 operator()(const u8* a, const u8* b) const {
+    i32 x, y;
+    std::memcpy(&x, (descending ? b : a) + key, 4);
+    std::memcpy(&y, (descending ? a : b) + key, 4);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+};
+
+template <class Order>
+struct ElementsBy {
+  u8* base;
+  std::size_t width;
+  Order order;
+
   u8* at(std::size_t i) const { return base + i * width; }
-  i32 cmp(std::size_t i, std::size_t j) const { return compare(at(i), at(j), context, flags); }
+  i32 cmp(std::size_t i, std::size_t j) const { return order(at(i), at(j)); }
   bool greater(std::size_t i, std::size_t j) const { return cmp(i, j) > 0; }
 
   void swap(std::size_t i, std::size_t j) const { swap_bytes(at(i), at(j)); }
@@ -50,6 +71,8 @@ struct Elements {
     }
   }
 };
+
+using Elements = ElementsBy<CallbackOrder>;
 
 // The quicksort's partitioning stage over the first n elements; `hint` > 0 says the first hint
 // elements are sorted, < 0 that the last -hint are. Ranges met once `budget` levels are used up

@@ -98,6 +98,7 @@ struct Engine {
 
   // Keywords and frame ends, by group.
   bool simple_keyword(i32 symbol);
+  bool quick_repeat();
   bool capture_keyword(i32 symbol);
   void into_keyword();
   void pop_repeat(i32 code_);

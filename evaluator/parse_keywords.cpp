@@ -81,6 +81,31 @@ void Engine::into_keyword() {
   step = Step::push_rule;
 }
 
+// any, some or opt of a char or a charset, given or through a word, in a run without a trace
+// callback: the units are counted at once, leaving the engine as the rule frame that the general
+// path pushes, matches and pops would leave it.
+bool Engine::quick_repeat() {
+  if (callback) return false;
+  Cell rule = *rule_at(rp + 1);
+  const bool through_word = type_of(&rule) == TYPE_WORD;
+  if (through_word && keyword_q(symbol_table::resolve(static_cast<i32>(rule.data2)))) {
+    return false;
+  }
+  check_stacks();
+  if (through_word) rule = *context::get_address(&rule);
+  if (type_of(&rule) != TYPE_BITSET && type_of(&rule) != TYPE_CHAR) return false;
+  ++rp;
+  *value = rule;
+  from_rule = !through_word;
+  extra = 0;
+  i32 count = 0;
+  i32 end = head();
+  const bool ok = repeat_value(in, head(), range_end(), value, min, max, mode, &count, &end);
+  match = ok || min == 0;
+  if (ok) set_head(end);
+  return true;
+}
+
 bool Engine::simple_keyword(i32 s) {
   const i32 tail = rules_tail();
   const auto needs_operand = [&](words::Symbol k) {
@@ -94,7 +119,7 @@ bool Engine::simple_keyword(i32 s) {
     min = lo;
     max = hi;
     code = c;
-    step = Step::push_rule;
+    step = quick_repeat() ? Step::check_pending : Step::push_rule;
   };
   if (s == keyword_id(words::Symbol::bar)) {
     rp = tail;

@@ -175,17 +175,17 @@ struct Members {
   i64 bits;
   bool complemented;
 
-  explicit Members(const Cell* bitset)
-      : bytes(arena::at(bitset::get_data(bitset))),
-        bits(8 * static_cast<i64>(bitset::byte_count(bitset))),
-        complemented(bitset::complemented_q(bitset)) {}
+  explicit Members(const SeriesBuffer* s)
+      : bytes(arena::at(s->offset)),
+        bits(8 * static_cast<i64>(s->tail - s->offset)),
+        complemented((s->flags & series_flag::complement) != 0) {}
   bool has(u32 cp) const {
     return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
   }
 };
 
 i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
-  const Members members(bitset);
+  const Members members(memory::series_of(bitset->data2));
   i32 p = at;
   if (in.unit == 1) {
     const u8* units = arena::at(in.first);

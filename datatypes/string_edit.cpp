@@ -158,6 +158,31 @@ void stage(Staged& s, Cell* value, const InsertArgs& args) {
   s.text = s.many;
 }
 
+// An append of a char or an integer to a string that no owner watches and that has room for it:
+// its codepoints are written at the tail in place. Anything else takes the general path.
+bool append_in_place(Cell* series, const Cell* value, const InsertArgs& args) {
+  const u32 type = type_of(value);
+  if (!args.append || copies_of(args.dup) != 1 || args.part >= 0 ||
+      (type != TYPE_CHAR && type != TYPE_INTEGER)) {
+    return false;
+  }
+  const addr_t b = memory::buffer_of(series->data2);
+  SeriesBuffer* s = memory::buffer(b);
+  const u32 u = memory::unit_of(s);
+  if ((s->flags & series_flag::owned) != 0 || (u != 1 && u != 2 && u != 4)) return false;
+  const u32 cp = value->data2;
+  const char* digits = type == TYPE_INTEGER ? integer::form_c(integer::get(value)) : nullptr;
+  const u32 n = digits ? static_cast<u32>(std::strlen(digits)) : 1;
+  if ((!digits && unit_for(cp, 0x7F) > u) || s->tail + n * u > memory::data_end(b)) return false;
+  u8* at = arena::at(s->tail);
+  for (u32 i = 0; i < n; ++i) {
+    unicode::write_unit(at + i * u, u, digits ? static_cast<u8>(digits[i]) : cp);
+  }
+  s->tail += n * u;
+  series->data1 = 0;
+  return true;
+}
+
 // Replaces `replaced` codepoints at index `at` by the text, widening and growing the buffer.
 void splice(Cell* series, i32 at, i32 replaced, std::u32string_view text, u32 unit,
             bool twice) {
@@ -170,10 +195,16 @@ void splice(Cell* series, i32 at, i32 replaced, std::u32string_view text, u32 un
   SeriesBuffer* b = memory::series_of(series->data2);
   u8* base = arena::at(b->offset);
   const size_t after = static_cast<size_t>(length - at - replaced) * u;
-  std::memmove(base + (at + text.size()) * u, base + static_cast<size_t>(at + replaced) * u,
-               after);
-  for (size_t i = 0; i < text.size(); ++i) {
-    unicode::write_unit(base + (at + i) * u, u, static_cast<u32>(text[i]));
+  if (after > 0) {
+    std::memmove(base + (at + text.size()) * u, base + static_cast<size_t>(at + replaced) * u,
+                 after);
+  }
+  if (u == 1) {
+    for (size_t i = 0; i < text.size(); ++i) base[at + i] = static_cast<u8>(text[i]);
+  } else {
+    for (size_t i = 0; i < text.size(); ++i) {
+      unicode::write_unit(base + (at + i) * u, u, static_cast<u32>(text[i]));
+    }
   }
   b->tail = b->offset + static_cast<u32>(bytes);
 }
@@ -203,13 +234,14 @@ i32 replaced_count(Cell* series, i32 part, size_t written) {
 // The text is taken before the owner hears of the change; the place is read again after, as
 // the owner's handler may have changed the string.
 Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
+  if (append_in_place(series, value, args)) return series;
   const bool append = args.append;
   string::head_address(series);
   Staged staged;
   stage(staged, value, args);
   const std::u32string_view text = staged.text;
-  const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
   i32 at = insert_point(series, append);
+  const bool twice = at == string::abs_length_q(series);  // at the tail: room to grow into
   const i32 size = static_cast<i32>(text.size());
   if (owner::check(series, append ? Event::append : Event::insert, value, at, size)) {
     at = insert_point(series, append);

@@ -54,8 +54,19 @@ void append_from(std::u32string& out, Cell* s, i32 limit) {
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
 }
 
-// The form of a value as codepoints.
+// The form of a value as codepoints; a char or an integer is formed without a string.
 void append_form(std::u32string& out, Cell* value) {
+  if (type_of(value) == TYPE_CHAR) {
+    check_staged(out.size() + 1);
+    out += static_cast<char32_t>(value->data2);
+    return;
+  }
+  if (type_of(value) == TYPE_INTEGER) {
+    const char* digits = integer::form_c(integer::get(value));
+    check_staged(out.size() + std::strlen(digits));
+    for (const char* p = digits; *p != 0; ++p) out += static_cast<char32_t>(*p);
+    return;
+  }
   Cell* v = stack::push(value);
   Cell* text = stack::alloc_slot();
   string::make_at(text, 16);

@@ -195,8 +195,7 @@ bool append_in_place(Cell* series, const Cell* value, const InsertArgs& args) {
 }
 
 // Replaces `replaced` codepoints at index `at` by the text, widening and growing the buffer.
-void splice(Cell* series, i32 at, i32 replaced, std::u32string_view text, u32 unit,
-            bool twice) {
+void splice(Cell* series, i32 at, i32 replaced, std::u32string_view text, u32 unit, bool twice) {
   if (unit > unit_of(series)) unicode::widen_to(memory::buffer_of(series->data2), unit);
   const u32 u = unit_of(series);
   const i32 length = string::abs_length_q(series);

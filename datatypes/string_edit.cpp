@@ -186,8 +186,12 @@ bool append_in_place(Cell* series, const Cell* value, const InsertArgs& args) {
   const u32 n = digits ? static_cast<u32>(std::strlen(digits)) : 1;
   if ((!digits && unit_for(cp, 0x7F) > u) || s->tail + n * u > memory::data_end(b)) return false;
   u8* at = arena::at(s->tail);
-  for (u32 i = 0; i < n; ++i) {
-    unicode::write_unit(at + i * u, u, digits ? static_cast<u8>(digits[i]) : cp);
+  if (!digits) {
+    unicode::write_unit(at, u, cp);
+  } else if (u == 1) {
+    std::memcpy(at, digits, n);
+  } else {
+    for (u32 i = 0; i < n; ++i) unicode::write_unit(at + i * u, u, static_cast<u8>(digits[i]));
   }
   s->tail += n * u;
   series->data1 = 0;

@@ -1,5 +1,6 @@
 // The view both sort engines take of the memory they sort: element addressing, the compare
-// callback and element swaps (32 bits at a time when the width allows, else byte by byte).
+// callback and element swaps (a 16-byte cell at once, 32 bits at a time when the width allows,
+// else byte by byte).
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -43,7 +44,12 @@ struct ElementsBy {
   void swap(std::size_t i, std::size_t j) const { swap_bytes(at(i), at(j)); }
 
   void swap_bytes(u8* a, u8* b) const {
-    if (width % 4 == 0) {
+    if (width == 16) {  // a cell
+      u8 t[16];
+      std::memcpy(t, a, 16);
+      std::memcpy(a, b, 16);
+      std::memcpy(b, t, 16);
+    } else if (width % 4 == 0) {
       for (std::size_t k = 0; k < width; k += 4) {
         u32 x, y;
         std::memcpy(&x, a + k, 4);

@@ -103,9 +103,28 @@ ChangePlan plan_change(Cell* series, Cell* value, const InsertArgs& args) {
   return p;
 }
 
+// An append of one value to a block that no owner watches and that has room for it: the cell is
+// written at the tail in place. Anything else takes the general path.
+bool append_in_place(Cell* series, const Cell* value, const InsertArgs& args) {
+  if (!args.append || args.part >= 0 || args.dup > 1 || type_of(series) == TYPE_HASH ||
+      (block::any_block_q(type_of(value)) && !args.only)) {
+    return false;
+  }
+  const addr_t b = memory::buffer_of(series->data2);
+  SeriesBuffer* s = memory::buffer(b);
+  if ((s->flags & series_flag::owned) != 0 || s->tail + sizeof(Cell) > memory::data_end(b)) {
+    return false;
+  }
+  *arena::as<Cell>(s->tail) = *value;
+  s->tail += sizeof(Cell);
+  series->data1 = 0;
+  return true;
+}
+
 }  // namespace
 
 Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
+  if (append_in_place(series, value, args)) return series;
   const bool single = !block::any_block_q(type_of(value)) || args.only;
   const bool append = args.append;
   if (cells_given(value, args.only) == 0) return series;
@@ -116,13 +135,17 @@ Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
   }
   series_edit::reserve(series, static_cast<u64>(p.length + p.total) * 16, args.dup < 5);
   if (p.part > 0) {
-    const std::vector<Cell> cells = source_cells(value, p.part, single);
+    const Cell one = *value;  // a single value needs no staging buffer
+    const std::vector<Cell> cells =
+        single ? std::vector<Cell>{} : source_cells(value, p.part, false);
     Cell* base = at(series, 0);
     std::memmove(base + p.point + p.total, base + p.point,
                  static_cast<size_t>(p.length - p.point) * 16);
-    std::memcpy(base + p.point, cells.data(), static_cast<size_t>(p.part) * 16);
-    memory::fill_pattern(arena::address_of(base + p.point), p.part * 16,
-                         static_cast<i32>(p.total / p.part));
+    std::memcpy(base + p.point, single ? &one : cells.data(), static_cast<size_t>(p.part) * 16);
+    if (p.total > p.part) {
+      memory::fill_pattern(arena::address_of(base + p.point), p.part * 16,
+                           static_cast<i32>(p.total / p.part));
+    }
     block::set_length(series, p.length + static_cast<i32>(p.total));
     if (type_of(series) == TYPE_HASH) {
       hash::index_inserted(series, p.point, static_cast<i32>(p.total));

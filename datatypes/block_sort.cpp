@@ -1,8 +1,12 @@
 // sort of block!: the record comparison and the action.
 #include "datatypes/block_sort.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "datatypes/actions.h"
 #include "datatypes/block.h"
+#include "datatypes/integer.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/series_compare.h"
@@ -35,6 +39,27 @@ void make_argument(Cell* series, i32 index, i32 record, bool whole, Cell* out) {
 }
 
 bool function_q(const Cell* c) { return type_of(c) == TYPE_FUNCTION; }
+
+// The comparison of records keyed on one integer! field: the generic comparison's results for
+// two integers, without its dispatch, so the engine orders them exactly as it would.
+i32 compare_integer_records(const void* a, const void* b, u32, u32 flags) {
+  const Cell* x = static_cast<const Cell*>(a) + (flags >> 2);
+  const Cell* y = static_cast<const Cell*>(b) + (flags >> 2);
+  if (flags & series_sort::kReverse) std::swap(x, y);
+  const i32 l = integer::get(x);
+  const i32 r = integer::get(y);
+  return l < r ? -1 : (l > r ? 1 : 0);
+}
+
+// Whether every record's key field holds an integer!.
+bool integer_keys_q(const Cell* first, u32 records, i32 size, u32 flags) {
+  if (flags & series_sort::kWholeRecords) return false;
+  const Cell* key = first + (flags >> 2);
+  for (u32 i = 0; i < records; ++i, key += size) {
+    if (type_of(key) != TYPE_INTEGER) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -72,8 +97,16 @@ Cell* sort(Cell* series, const SortArgs& args) {
                                            &make_argument});
   } else {
     const u32 op = args.case_ ? actions::CASE_SORT : actions::SORT;
-    series_sort::run(block::abs_cell_at(series, head), records, static_cast<u32>(size) * 16, op,
-                     flags, args.stable, &compare_records);
+    Cell* first = block::abs_cell_at(series, head);
+    const u32 width = static_cast<u32>(size) * 16;
+    if (!integer_keys_q(first, records, size, flags)) {
+      series_sort::run(first, records, width, op, flags, args.stable, &compare_records);
+    } else if (args.stable) {
+      series_sort::run(first, records, width, op, flags, true, &compare_integer_records);
+    } else {
+      const u32 key = (flags >> 2) * 16 + static_cast<u32>(offsetof(Cell, data2));
+      sort::quick_by_key(first, records, width, key, (flags & series_sort::kReverse) != 0);
+    }
   }
   owner::check(series, owner::Event::sorted, nullptr, head, 0);
   return series;

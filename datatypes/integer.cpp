@@ -119,12 +119,22 @@ i32 from_hex(const Cell* issue) {
 const char* form_c(i32 value) {
   if (value == 0) return "0";
   if (value == INT32_MIN) return "-2147483648";
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   u32 n = static_cast<u32>(value < 0 ? -value : value);
   char* p = form_buffer + 11;
   *p = 0;
-  while (n) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+  for (; n >= 100; n /= 100) {  // two digits a step
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (n % 100), 2);
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * n, 2);
+  } else if (n > 0) {
+    *--p = static_cast<char>('0' + n);
   }
   if (value < 0) *--p = '-';
   return p;

@@ -34,6 +34,10 @@ Cell* push_binary(const u8* bytes, std::size_t count) {
 }
 
 Cell* push_text(std::string_view bytes) {
+  if (bytes.find('\r') == std::string_view::npos) {
+    return string::load(reinterpret_cast<const u8*>(bytes.data()), checked_count(bytes.size()),
+                        nullptr, 0);
+  }
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
@@ -53,8 +54,19 @@ void append_from(std::u32string& out, Cell* s, i32 limit) {
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
 }
 
-// The form of a value as codepoints.
+// The form of a value as codepoints; a char or an integer is formed without a string.
 void append_form(std::u32string& out, Cell* value) {
+  if (type_of(value) == TYPE_CHAR) {
+    check_staged(out.size() + 1);
+    out += static_cast<char32_t>(value->data2);
+    return;
+  }
+  if (type_of(value) == TYPE_INTEGER) {
+    const char* digits = integer::form_c(integer::get(value));
+    check_staged(out.size() + std::strlen(digits));
+    for (const char* p = digits; *p != 0; ++p) out += static_cast<char32_t>(*p);
+    return;
+  }
   Cell* v = stack::push(value);
   Cell* text = stack::alloc_slot();
   string::make_at(text, 16);
@@ -118,7 +130,8 @@ Text text_of(Cell* value, i32 part, bool only, u64 copies) {
 
 u64 copies_of(i32 dup) { return static_cast<u64>(dup < 1 ? 1 : dup); }
 
-std::u32string repeated(const std::u32string& s, i32 dup) {
+std::u32string repeated(std::u32string s, i32 dup) {
+  if (copies_of(dup) == 1) return s;
   const u64 total = static_cast<u64>(s.size()) * copies_of(dup);
   check_staged(total);
   std::u32string out;
@@ -127,9 +140,66 @@ std::u32string repeated(const std::u32string& s, i32 dup) {
   return out;
 }
 
+// The text an insert writes. A char or an integer inserted once, the common case of building a
+// string piece by piece, is staged in place without a form string or a heap copy.
+struct Staged {
+  char32_t few[12];
+  std::u32string many;
+  std::u32string_view text;
+  u32 unit = 1;
+};
+
+void stage(Staged& s, Cell* value, const InsertArgs& args) {
+  const u32 type = type_of(value);
+  if (copies_of(args.dup) == 1 && args.part < 0 && (type == TYPE_CHAR || type == TYPE_INTEGER)) {
+    if (type == TYPE_CHAR) {
+      s.few[0] = static_cast<char32_t>(value->data2);
+      s.unit = unit_for(value->data2, 0x7F);
+      s.text = std::u32string_view(s.few, 1);
+      return;
+    }
+    size_t n = 0;
+    for (const char* p = integer::form_c(integer::get(value)); *p != 0; ++p) s.few[n++] = *p;
+    s.text = std::u32string_view(s.few, n);
+    return;
+  }
+  Text t = text_of(value, args.part, args.only, copies_of(args.dup));
+  s.many = repeated(std::move(t.codepoints), args.dup);
+  s.unit = t.unit;
+  s.text = s.many;
+}
+
+// An append of a char or an integer to a string that no owner watches and that has room for it:
+// its codepoints are written at the tail in place. Anything else takes the general path.
+bool append_in_place(Cell* series, const Cell* value, const InsertArgs& args) {
+  const u32 type = type_of(value);
+  if (!args.append || copies_of(args.dup) != 1 || args.part >= 0 ||
+      (type != TYPE_CHAR && type != TYPE_INTEGER)) {
+    return false;
+  }
+  const addr_t b = memory::buffer_of(series->data2);
+  SeriesBuffer* s = memory::buffer(b);
+  const u32 u = memory::unit_of(s);
+  if ((s->flags & series_flag::owned) != 0 || (u != 1 && u != 2 && u != 4)) return false;
+  const u32 cp = value->data2;
+  const char* digits = type == TYPE_INTEGER ? integer::form_c(integer::get(value)) : nullptr;
+  const u32 n = digits ? static_cast<u32>(std::strlen(digits)) : 1;
+  if ((!digits && unit_for(cp, 0x7F) > u) || s->tail + n * u > memory::data_end(b)) return false;
+  u8* at = arena::at(s->tail);
+  if (!digits) {
+    unicode::write_unit(at, u, cp);
+  } else if (u == 1) {
+    std::memcpy(at, digits, n);
+  } else {
+    for (u32 i = 0; i < n; ++i) unicode::write_unit(at + i * u, u, static_cast<u8>(digits[i]));
+  }
+  s->tail += n * u;
+  series->data1 = 0;
+  return true;
+}
+
 // Replaces `replaced` codepoints at index `at` by the text, widening and growing the buffer.
-void splice(Cell* series, i32 at, i32 replaced, const std::u32string& text, u32 unit,
-            bool twice) {
+void splice(Cell* series, i32 at, i32 replaced, std::u32string_view text, u32 unit, bool twice) {
   if (unit > unit_of(series)) unicode::widen_to(memory::buffer_of(series->data2), unit);
   const u32 u = unit_of(series);
   const i32 length = string::abs_length_q(series);
@@ -139,10 +209,16 @@ void splice(Cell* series, i32 at, i32 replaced, const std::u32string& text, u32 
   SeriesBuffer* b = memory::series_of(series->data2);
   u8* base = arena::at(b->offset);
   const size_t after = static_cast<size_t>(length - at - replaced) * u;
-  std::memmove(base + (at + text.size()) * u, base + static_cast<size_t>(at + replaced) * u,
-               after);
-  for (size_t i = 0; i < text.size(); ++i) {
-    unicode::write_unit(base + (at + i) * u, u, static_cast<u32>(text[i]));
+  if (after > 0) {
+    std::memmove(base + (at + text.size()) * u, base + static_cast<size_t>(at + replaced) * u,
+                 after);
+  }
+  if (u == 1) {
+    for (size_t i = 0; i < text.size(); ++i) base[at + i] = static_cast<u8>(text[i]);
+  } else {
+    for (size_t i = 0; i < text.size(); ++i) {
+      unicode::write_unit(base + (at + i) * u, u, static_cast<u32>(text[i]));
+    }
   }
   b->tail = b->offset + static_cast<u32>(bytes);
 }
@@ -172,17 +248,19 @@ i32 replaced_count(Cell* series, i32 part, size_t written) {
 // The text is taken before the owner hears of the change; the place is read again after, as
 // the owner's handler may have changed the string.
 Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
+  if (append_in_place(series, value, args)) return series;
   const bool append = args.append;
   string::head_address(series);
-  const Text t = text_of(value, args.part, args.only, copies_of(args.dup));
-  const std::u32string text = repeated(t.codepoints, args.dup);
-  const bool twice = append || static_cast<i32>(series->data1) >= string::abs_length_q(series);
+  Staged staged;
+  stage(staged, value, args);
+  const std::u32string_view text = staged.text;
   i32 at = insert_point(series, append);
+  const bool twice = at == string::abs_length_q(series);  // at the tail: room to grow into
   const i32 size = static_cast<i32>(text.size());
   if (owner::check(series, append ? Event::append : Event::insert, value, at, size)) {
     at = insert_point(series, append);
   }
-  splice(series, at, 0, text, t.unit, twice);
+  splice(series, at, 0, text, staged.unit, twice);
   owner::check(series, append ? Event::appended : Event::inserted, value, at, size);
   series->data1 = append ? 0 : static_cast<u32>(at + size);
   return series;
@@ -191,7 +269,7 @@ Cell* insert(Cell* series, Cell* value, const InsertArgs& args) {
 Cell* change(Cell* series, Cell* value, const InsertArgs& args) {
   string::head_address(series);
   const Text t = text_of(value, -1, args.only, copies_of(args.dup));
-  const std::u32string text = repeated(t.codepoints, args.dup);
+  const std::u32string text = repeated(std::move(t.codepoints), args.dup);
   i32 replaced = replaced_count(series, args.part, text.size());
   if (owner::check(series, Event::change, nullptr, static_cast<i32>(series->data1), replaced)) {
     replaced = replaced_count(series, args.part, text.size());

@@ -26,15 +26,6 @@ void raise(int id, const Cell* arg) {
   fire(ErrorCategory::script, id, arg ? &a : nullptr);
 }
 
-Cell* Engine::rule_at(i32 i) const { return block::abs_cell_at(rules, i); }
-
-i32 Engine::rules_tail() const {
-  const SeriesBuffer* s = memory::series_of(rules->data2);
-  return static_cast<i32>((s->tail - s->offset) / 16);
-}
-
-i32 Engine::rules_head() const { return static_cast<i32>(rules->data1); }
-
 bool Engine::next_is_word(i32 at, i32 symbol) const {
   if (at >= rules_tail()) return false;
   const Cell* c = rule_at(at);

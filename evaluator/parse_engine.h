@@ -8,6 +8,7 @@
 #pragma once
 #include "evaluator/parse_stacks.h"
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 #include "runtime/well_known_words.h"
 
 namespace zel::parse {
@@ -58,10 +59,15 @@ struct Engine {
   bool brk = false;
   bool saved = false;
 
-  // Rules.
-  Cell* rule_at(i32 i) const;
-  i32 rules_tail() const;
-  i32 rules_head() const;
+  // Rules, read from the rule block's buffer at every step.
+  Cell* rule_at(i32 i) const {
+    return arena::as<Cell>(memory::series_of(rules->data2)->offset) + i;
+  }
+  i32 rules_tail() const {
+    const SeriesBuffer* s = memory::series_of(rules->data2);
+    return static_cast<i32>((s->tail - s->offset) / 16);
+  }
+  i32 rules_head() const { return static_cast<i32>(rules->data1); }
   bool next_is_word(i32 at, i32 symbol) const;
   // Input.
   i32 head() const { return static_cast<i32>(in->data1); }
@@ -92,6 +98,7 @@ struct Engine {
 
   // Keywords and frame ends, by group.
   bool simple_keyword(i32 symbol);
+  bool quick_repeat();
   bool capture_keyword(i32 symbol);
   void into_keyword();
   void pop_repeat(i32 code_);

@@ -15,7 +15,8 @@ struct EventSymbols {
 };
 // Interns the event words and `change`; called by `parse::init`.
 void init_event_symbols();
-const EventSymbols& event_symbols();
+extern EventSymbols event_symbol_ids;  // set by init_event_symbols
+inline const EventSymbols& event_symbols() { return event_symbol_ids; }
 
 // Evaluates the paren's code; answers a copy of its result (the value stack is set back).
 Cell evaluate_paren(const Cell* paren, bool saved);

@@ -1,5 +1,7 @@
 // The keyword step of the PARSE engine: the matching keywords, `into`, and the words whose
 // values are rules. The capturing and input-changing keywords are in parse_capture.cpp.
+#include <vector>
+
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/logic.h"
@@ -14,10 +16,34 @@ namespace zel::parse {
 
 i32 keyword_ids[static_cast<size_t>(words::Symbol::count)] = {};
 
+namespace {
+
+// The symbols that may name a keyword (every well-known word and `change`), so that a word
+// naming a rule skips the keyword comparisons.
+std::vector<bool> keyword_symbols;
+
+void mark_keyword(i32 symbol) {
+  if (symbol < 0) return;
+  if (static_cast<size_t>(symbol) >= keyword_symbols.size()) {
+    keyword_symbols.resize(static_cast<size_t>(symbol) + 1);
+  }
+  keyword_symbols[static_cast<size_t>(symbol)] = true;
+}
+
+bool keyword_q(i32 symbol) {
+  return symbol >= 0 && static_cast<size_t>(symbol) < keyword_symbols.size() &&
+         keyword_symbols[static_cast<size_t>(symbol)];
+}
+
+}  // namespace
+
 void init_keywords() {
+  keyword_symbols.clear();
   for (size_t i = 0; i < static_cast<size_t>(words::Symbol::count); ++i) {
     keyword_ids[i] = words::symbol(static_cast<words::Symbol>(i));
+    mark_keyword(keyword_ids[i]);
   }
+  mark_keyword(event_symbols().change);
 }
 
 namespace {
@@ -55,6 +81,31 @@ void Engine::into_keyword() {
   step = Step::push_rule;
 }
 
+// any, some or opt of a char or a charset, given or through a word, in a run without a trace
+// callback: the units are counted at once, leaving the engine as the rule frame that the general
+// path pushes, matches and pops would leave it.
+bool Engine::quick_repeat() {
+  if (callback) return false;
+  Cell rule = *rule_at(rp + 1);
+  const bool through_word = type_of(&rule) == TYPE_WORD;
+  if (through_word && keyword_q(symbol_table::resolve(static_cast<i32>(rule.data2)))) {
+    return false;
+  }
+  check_stacks();
+  if (through_word) rule = *context::get_address(&rule);
+  if (type_of(&rule) != TYPE_BITSET && type_of(&rule) != TYPE_CHAR) return false;
+  ++rp;
+  *value = rule;
+  from_rule = !through_word;
+  extra = 0;
+  i32 count = 0;
+  i32 end = head();
+  const bool ok = repeat_value(in, head(), range_end(), value, min, max, mode, &count, &end);
+  match = ok || min == 0;
+  if (ok) set_head(end);
+  return true;
+}
+
 bool Engine::simple_keyword(i32 s) {
   const i32 tail = rules_tail();
   const auto needs_operand = [&](words::Symbol k) {
@@ -68,7 +119,7 @@ bool Engine::simple_keyword(i32 s) {
     min = lo;
     max = hi;
     code = c;
-    step = Step::push_rule;
+    step = quick_repeat() ? Step::check_pending : Step::push_rule;
   };
   if (s == keyword_id(words::Symbol::bar)) {
     rp = tail;
@@ -135,7 +186,7 @@ void Engine::word_step() {
   marked = false;
   const Cell word = *value;
   const i32 s = symbol_table::resolve(static_cast<i32>(word.data2));
-  if (simple_keyword(s) || capture_keyword(s)) return;
+  if (keyword_q(s) && (simple_keyword(s) || capture_keyword(s))) return;
   const i32 tail = rules_tail();
   if (s == keyword_id(words::Symbol::if_)) {
     if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_PAREN) {

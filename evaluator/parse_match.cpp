@@ -62,8 +62,16 @@ bool text_at(const View& in, i32 at, i32 limit, const Cell* value, bool fold_cas
   if (at + total > limit) return false;
   i32 p = at;
   if (tag && unit_at(in, p++) != '<') return false;
-  for (i32 i = 0; i < n; ++i) {
-    if (!same_char(unit_at(in, p + i), unit_at(v, v.head + i), fold_case)) return false;
+  if (in.unit == 1 && v.unit == 1) {
+    const u8* a = arena::at(in.first + static_cast<u32>(p));
+    const u8* b = arena::at(v.first + static_cast<u32>(v.head));
+    for (i32 i = 0; i < n; ++i) {
+      if (a[i] != b[i] && !same_char(a[i], b[i], fold_case)) return false;
+    }
+  } else {
+    for (i32 i = 0; i < n; ++i) {
+      if (!same_char(unit_at(in, p + i), unit_at(v, v.head + i), fold_case)) return false;
+    }
   }
   if (tag && unit_at(in, p + n) != '>') return false;
   *advance = total;
@@ -158,18 +166,47 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
   return string_type_q(t) && text_at(in, at, limit, value, fold_case, advance);
 }
 
+namespace {
+
+// A bitset's membership with its bytes looked up once: counting units allocates nothing, so the
+// address stays valid while they are counted.
+struct Members {
+  const u8* bytes;
+  i64 bits;
+  bool complemented;
+
+  explicit Members(const SeriesBuffer* s)
+      : bytes(arena::at(s->offset)),
+        bits(8 * static_cast<i64>(s->tail - s->offset)),
+        complemented((s->flags & series_flag::complement) != 0) {}
+  bool has(u32 cp) const {
+    return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
+  }
+};
+
+i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
+  const Members members(memory::series_of(bitset->data2));
+  i32 p = at;
+  if (in.unit == 1) {
+    const u8* units = arena::at(in.first);
+    while (p < stop && members.has(units[p])) ++p;
+  } else {
+    while (p < stop && members.has(unit_at(in, p))) ++p;
+  }
+  return p - at;
+}
+
+}  // namespace
+
 // Counts the units from `at` that are members of the bitset or equal to the char, up to `max`.
 i32 count_units(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32 max) {
   const View in = view_of(input);
-  const bool bits = type_of(value) == TYPE_BITSET;
-  const bool fold_case = mode != actions::STRICT_EQUAL;
-  const u32 wanted = bits ? 0 : fold(value->data2, fold_case);
   const i32 stop = max < 0 || limit - at < max ? limit : at + max;
+  if (type_of(value) == TYPE_BITSET) return count_members(in, at, stop, value);
+  const bool fold_case = mode != actions::STRICT_EQUAL;
+  const u32 wanted = fold(value->data2, fold_case);
   i32 p = at;
-  for (; p < stop; ++p) {
-    const u32 cp = unit_at(in, p);
-    if (bits ? !bitset::member_q(value, cp) : fold(cp, fold_case) != wanted) break;
-  }
+  while (p < stop && fold(unit_at(in, p), fold_case) == wanted) ++p;
   return p - at;
 }
 

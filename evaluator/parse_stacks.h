@@ -15,6 +15,7 @@
 // valid until the next allocation.
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 
 namespace zel::parse {
 
@@ -38,12 +39,21 @@ void pop_position();
 void reset_stacks(bool saved);
 
 // Cell counts above the heads, and cells addressed from the top (1 = top) or from the head.
-i32 rule_count();
-Cell* rule_top(i32 depth);
+// The rule stack is touched at every step, so its accessors read its buffer directly.
+inline i32 rule_count() {
+  const SeriesBuffer* s = memory::series_of(stacks.rules.data2);
+  return static_cast<i32>((s->tail - s->offset) / 16) - static_cast<i32>(stacks.rules.data1);
+}
+inline Cell* rule_top(i32 depth) {
+  return arena::as<Cell>(memory::series_of(stacks.rules.data2)->tail) - depth;
+}
 Cell* input_top();
 i32 input_count();
+// Pushes a frame; grows the stack buffer only when it is full.
 void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3);
-void drop_rule_cells(i32 n);
+inline void drop_rule_cells(i32 n) {
+  memory::series_of(stacks.rules.data2)->tail -= static_cast<u32>(n) * 16;
+}
 void push_input(const Cell& series);
 void drop_input();
 // Moves the input stack's head past its cells (so a nested run cannot touch them); answers the

@@ -10,8 +10,6 @@ namespace zel::parse {
 
 namespace {
 
-EventSymbols symbols{};
-
 i32 intern(const char* name) {
   i32 n = 0;
   while (name[n]) ++n;
@@ -32,18 +30,18 @@ class HiddenInput {
 
 }  // namespace
 
-void init_event_symbols() {
-  symbols.push = intern("push");
-  symbols.pop = intern("pop");
-  symbols.fetch = intern("fetch");
-  symbols.match = intern("match");
-  symbols.iterate = intern("iterate");
-  symbols.paren = intern("paren");
-  symbols.end = intern("end");
-  symbols.change = symbol_table::resolve(intern("change"));
-}
+EventSymbols event_symbol_ids{};
 
-const EventSymbols& event_symbols() { return symbols; }
+void init_event_symbols() {
+  event_symbol_ids.push = intern("push");
+  event_symbol_ids.pop = intern("pop");
+  event_symbol_ids.fetch = intern("fetch");
+  event_symbol_ids.match = intern("match");
+  event_symbol_ids.iterate = intern("iterate");
+  event_symbol_ids.paren = intern("paren");
+  event_symbol_ids.end = intern("end");
+  event_symbol_ids.change = symbol_table::resolve(intern("change"));
+}
 
 Cell evaluate_paren(const Cell* paren, bool) {
   const HiddenInput hidden;

@@ -34,4 +34,8 @@ enum class Status : u8 {
 // Unstable, in place; ordered and nearly ordered input is recognised up front.
 void quick(void* base, u32 n, u32 width, u32 context, u32 flags, Compare compare);
 
+// quick with the order of the signed 32-bit integers at byte `key` of each element (the other
+// way round when descending): the very order a callback comparing them gives, without the call.
+void quick_by_key(void* base, u32 n, u32 width, u32 key, bool descending);
+
 }  // namespace zel::sort

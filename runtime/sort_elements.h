@@ -1,5 +1,6 @@
 // The view both sort engines take of the memory they sort: element addressing, the compare
-// callback and element swaps (32 bits at a time when the width allows, else byte by byte).
+// callback and element swaps (a 16-byte cell at once, 32 bits at a time when the width allows,
+// else byte by byte).
 #pragma once
 #include <cstddef>
 #include <cstring>
@@ -8,21 +9,47 @@
 
 namespace zel::sort {
 
-struct Elements {
-  u8* base;
-  std::size_t width;
+// The caller's callback with its two opaque words.
+struct CallbackOrder {
   u32 context;
   u32 flags;
   Compare compare;
 
+  i32 operator()(const u8* a, const u8* b) const { return compare(a, b, context, flags); }
+};
+
+// The signed 32-bit keys at byte `key` of each element, ascending or descending.
+struct KeyOrder {
+  std::size_t key;
+  bool descending;
+
+  i32 operator()(const u8* a, const u8* b) const {
+    i32 x, y;
+    std::memcpy(&x, (descending ? b : a) + key, 4);
+    std::memcpy(&y, (descending ? a : b) + key, 4);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+};
+
+template <class Order>
+struct ElementsBy {
+  u8* base;
+  std::size_t width;
+  Order order;
+
   u8* at(std::size_t i) const { return base + i * width; }
-  i32 cmp(std::size_t i, std::size_t j) const { return compare(at(i), at(j), context, flags); }
+  i32 cmp(std::size_t i, std::size_t j) const { return order(at(i), at(j)); }
   bool greater(std::size_t i, std::size_t j) const { return cmp(i, j) > 0; }
 
   void swap(std::size_t i, std::size_t j) const { swap_bytes(at(i), at(j)); }
 
   void swap_bytes(u8* a, u8* b) const {
-    if (width % 4 == 0) {
+    if (width == 16) {  // a cell
+      u8 t[16];
+      std::memcpy(t, a, 16);
+      std::memcpy(a, b, 16);
+      std::memcpy(b, t, 16);
+    } else if (width % 4 == 0) {
       for (std::size_t k = 0; k < width; k += 4) {
         u32 x, y;
         std::memcpy(&x, a + k, 4);
@@ -50,6 +77,8 @@ struct Elements {
     }
   }
 };
+
+using Elements = ElementsBy<CallbackOrder>;
 
 // The quicksort's partitioning stage over the first n elements; `hint` > 0 says the first hint
 // elements are sorted, < 0 that the last -hint are. Ranges met once `budget` levels are used up

@@ -49,7 +49,7 @@ class Merge {
     pending_ = mid_ - lo_;
     for (std::size_t j = mid_; pending_ > 0 && j < hi_; hole_ += w) {
       const u8* buffered = buffer_ + next_ * w;
-      if (e_.compare(buffered, e_.at(j), e_.context, e_.flags) < 1) {
+      if (e_.order(buffered, e_.at(j)) < 1) {
         std::memcpy(hole_, buffered, w);
         ++next_;
         --pending_;
@@ -70,7 +70,7 @@ class Merge {
     pending_ = hi_ - mid_;
     while (pending_ > 0 && i > lo_) {
       const u8* buffered = buffer_ + (pending_ - 1) * w;
-      if (e_.compare(e_.at(i - 1), buffered, e_.context, e_.flags) > 0) {
+      if (e_.order(e_.at(i - 1), buffered) > 0) {
         std::memcpy(e_.at(--k), e_.at(--i), w);
         hole_ = e_.at(i);
       } else {
@@ -133,7 +133,7 @@ Status merge(void* base, u32 n, u32 width, u32 context, u32 flags, Compare compa
   if (buffer_size > std::numeric_limits<u32>::max()) return Status::too_long;
   std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[buffer_size]);
   if (!buffer) return Status::no_memory;
-  const Elements e{static_cast<u8*>(base), width, context, flags, compare};
+  const Elements e{static_cast<u8*>(base), width, {context, flags, compare}};
 
   Run stack[kStackSize];
   int top = 0;

@@ -20,9 +20,11 @@ using Index = std::ptrdiff_t;
 
 constexpr Index kInsertionLimit = 8;
 
-// A window of the elements: partitioning works on sub-ranges with local indexes.
+// A window of the elements: partitioning works on sub-ranges with local indexes. Every step
+// below is a template over the elements' order, so a known order is compared in line.
+template <class E>
 struct Range {
-  const Elements& e;
+  const E& e;
   Index first;
 
   i32 cmp(Index i, Index j) const { return e.cmp(first + i, first + j); }
@@ -33,7 +35,8 @@ struct Range {
   }
 };
 
-void sift_down(const Range& r, Index root, Index n) {
+template <class E>
+void sift_down(const Range<E>& r, Index root, Index n) {
   for (Index child = 2 * root + 1; child < n; child = 2 * root + 1) {
     if (child + 1 < n && r.greater(child + 1, child)) ++child;
     if (!r.greater(child, root)) return;
@@ -42,7 +45,8 @@ void sift_down(const Range& r, Index root, Index n) {
   }
 }
 
-void heap_sort(const Range& r, Index n) {
+template <class E>
+void heap_sort(const Range<E>& r, Index n) {
   for (Index i = n / 2; i-- > 0;) sift_down(r, i, n);
   for (Index end = n - 1; end > 0; --end) {
     r.swap(0, end);
@@ -61,7 +65,8 @@ struct Round {
 };
 
 // With a sorted sample of h > 2 elements at the front (hint > 0) or the back (hint < 0).
-Round sample_round(const Range& r, Index n, Index hint) {
+template <class E>
+Round sample_round(const Range<E>& r, Index n, Index hint) {
   const Index h = hint < 0 ? -hint : hint;
   const Index region = h > n / 256 ? n : 16 * h - 1;
   if (hint < 0) {
@@ -84,7 +89,8 @@ Round sample_round(const Range& r, Index n, Index hint) {
 }
 
 // Without a sample: the median of three around a pivot drawn from the middle of the region.
-Round median_round(const Range& r, Index n) {
+template <class E>
+Round median_round(const Range<E>& r, Index n) {
   const Index region = n < 512 ? n : 63;
   r.swap(1, region / 2);
   if (r.greater(0, 1)) r.swap(0, 1);
@@ -97,7 +103,8 @@ Round median_round(const Range& r, Index n) {
 
 // Three-way partition around the pivot at `lo`; returns the start of the greater part and sets
 // `less_end` to the end of the less part (the pivot and its equivalents lie between).
-Index partition(const Range& r, const Round& round, Index& less_end) {
+template <class E>
+Index partition(const Range<E>& r, const Round& round, Index& less_end) {
   const Index lo = round.lo;
   Index i = lo + 1;
   Index e = lo + 1;
@@ -126,7 +133,8 @@ Index partition(const Range& r, const Round& round, Index& less_end) {
   return i;
 }
 
-void partition_sort(const Range& r, Index n, Index hint, int budget) {
+template <class E>
+void partition_sort(const Range<E>& r, Index n, Index hint, int budget) {
   while (n >= kInsertionLimit) {
     if (budget <= 0) {
       heap_sort(r, n);
@@ -137,7 +145,7 @@ void partition_sort(const Range& r, Index n, Index hint, int budget) {
     Index less_end = 0;
     const Index greater = partition(r, round, less_end);
     if (round.region - greater > round.hi) {
-      partition_sort(Range{r.e, r.first + greater}, round.region - greater, -round.hi,
+      partition_sort(Range<E>{r.e, r.first + greater}, round.region - greater, -round.hi,
                      budget - 1);
     }
     if (round.region < n) {
@@ -155,7 +163,8 @@ void partition_sort(const Range& r, Index n, Index hint, int budget) {
 }
 
 // The front end: the length of the ordered prefix it leaves at the front.
-Index ordered_prefix(const Range& r, Index n) {
+template <class E>
+Index ordered_prefix(const Range<E>& r, Index n) {
   // 1. The first ordered stretch and its direction.
   int d = 0;
   Index q = 1;
@@ -216,20 +225,28 @@ Index ordered_prefix(const Range& r, Index n) {
   return length;
 }
 
-}  // namespace
-
-void partition_stage(const Elements& e, std::size_t n, std::ptrdiff_t hint, int budget) {
-  partition_sort(Range{e, 0}, static_cast<Index>(n), hint, budget);
-}
-
-void quick(void* base, u32 n, u32 width, u32 context, u32 flags, Compare compare) {
+template <class E>
+void quick_sort(const E& e, u32 n) {
   if (n < 2) return;
-  const Elements e{static_cast<u8*>(base), width, context, flags, compare};
-  const Range r{e, 0};
+  const Range<E> r{e, 0};
   const Index count = n;
   const Index prefix = ordered_prefix(r, count);
   if (prefix == count) return;
-  partition_stage(e, n, prefix, 2 * static_cast<int>(std::bit_width(n)) + 16);
+  partition_sort(r, count, prefix, 2 * static_cast<int>(std::bit_width(n)) + 16);
+}
+
+}  // namespace
+
+void partition_stage(const Elements& e, std::size_t n, std::ptrdiff_t hint, int budget) {
+  partition_sort(Range<Elements>{e, 0}, static_cast<Index>(n), hint, budget);
+}
+
+void quick(void* base, u32 n, u32 width, u32 context, u32 flags, Compare compare) {
+  quick_sort(Elements{static_cast<u8*>(base), width, {context, flags, compare}}, n);
+}
+
+void quick_by_key(void* base, u32 n, u32 width, u32 key, bool descending) {
+  quick_sort(ElementsBy<KeyOrder>{static_cast<u8*>(base), width, {key, descending}}, n);
 }
 
 }  // namespace zel::sort

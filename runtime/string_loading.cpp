@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "runtime/code_units.h"
@@ -71,6 +72,22 @@ class UnitWriter {
     }
     write_unit(arena::at(memory::buffer(b)->offset + count_ * unit_), unit_, cp);
     ++count_;
+  }
+
+  // Stores a run of n ASCII bytes; `room` is how many more code points may follow it at most.
+  void put_ascii(const u8* run, i32 n, i64 room) {
+    addr_t b = memory::buffer_of(node_);
+    if (memory::buffer(b)->offset + (count_ + n) * unit_ > memory::data_end(b)) {
+      finish();
+      b = memory::expand_series_copy(b, checked_size((count_ + n + room) * i64{unit_}));
+    }
+    u8* dst = arena::at(memory::buffer(b)->offset + count_ * unit_);
+    if (unit_ == 1) {
+      std::memcpy(dst, run, static_cast<std::size_t>(n));
+    } else {
+      for (i32 i = 0; i < n; ++i) write_unit(dst + i * unit_, unit_, run[i]);
+    }
+    count_ += static_cast<u32>(n);
   }
 
   // Sets the tail after the last unit stored.
@@ -144,6 +161,12 @@ addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool c
   const u8* end = p + length;
   if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
   while (p < end) {
+    const u8* run = p;
+    while (p < end && *p < 0x80 && !(crlf && *p == '\r')) ++p;
+    if (p > run) {
+      out.put_ascii(run, static_cast<i32>(p - run), end - p);
+      continue;
+    }
     i32 used = static_cast<i32>(end - p);
     i32 cp = decode_utf8_checked(p, used);
     if (cp < 0) {

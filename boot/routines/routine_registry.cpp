@@ -15,7 +15,11 @@ i32 find(std::string_view name) {
   return 0;
 }
 
-const Entry& entry(i32 index) { return all_tables()[static_cast<std::size_t>(index) - 1]; }
+// Routines are called by index on every call of a routine, so the table's start is kept.
+const Entry& entry(i32 index) {
+  static const Entry* const first = all_tables().data();
+  return first[index - 1];
+}
 
 Code code(i32 index) { return entry(index).code; }
 

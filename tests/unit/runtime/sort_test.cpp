@@ -167,13 +167,42 @@ TEST(Sort, QuickSortOrdersEveryPattern) {
   }
 }
 
+// The signed 32-bit key at byte 8 of 16-byte elements, as the keyed quicksort reads it.
+i32 by_int_key(const void* a, const void* b, u32, u32 flags) {
+  i32 ka, kb;
+  std::memcpy(&ka, static_cast<const u8*>(a) + 8, 4);
+  std::memcpy(&kb, static_cast<const u8*>(b) + 8, 4);
+  if (flags & 1) std::swap(ka, kb);
+  return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+TEST(Sort, KeyedQuickSortGivesTheCallbacksPermutation) {
+  for (std::size_t n : {0, 1, 2, 9, 64, 600, 5000}) {
+    for (int kind = 0; kind <= 8; ++kind) {
+      for (bool descending : {false, true}) {
+        const std::vector<u8> keys = pattern(kind, n);
+        Records records = random_records(n, 16);  // other bytes tell equal keys apart
+        for (std::size_t i = 0; i < n; ++i) {
+          const i32 key = (static_cast<i32>(keys[i]) - 128) * 16777216 + keys[i] % 3;
+          std::memcpy(records[i].data() + 8, &key, 4);
+        }
+        std::string by_callback = flat(records);
+        std::string by_key_order = by_callback;
+        quick(by_callback.data(), static_cast<u32>(n), 16, 0, descending ? 1 : 0, by_int_key);
+        quick_by_key(by_key_order.data(), static_cast<u32>(n), 16, 8, descending);
+        ASSERT_EQ(by_key_order, by_callback) << "kind " << kind << " n " << n;
+      }
+    }
+  }
+}
+
 TEST(Sort, TheHeapsortFallbackOrdersARange) {
   for (std::size_t n : {8, 9, 100, 3001}) {
     reset_callback(40);
     Records records = random_records(n, 3);
     const std::string before = flat(records);
     std::string bytes = before;
-    const Elements e{reinterpret_cast<u8*>(bytes.data()), 3, 1, 0, by_key};
+    const Elements e{reinterpret_cast<u8*>(bytes.data()), 3, {1, 0, by_key}};
     partition_stage(e, n, 0, 0);  // no recursion budget left
     ASSERT_TRUE(same_elements(bytes, before, 3));
     for (std::size_t i = 1; i < n; ++i) {

@@ -1,5 +1,6 @@
-// Evaluating a block in the current frame, inline, so that a planned function call runs its
-// body block in its own C++ frame (eval_block_rooted and eval_block_planned are its other users).
+// Evaluating a block in the current frame, inline, so that planned code takes fewer C++ levels:
+// a planned function call runs its body block in its own C++ frame, a planned paren its block.
+// eval_block_rooted and eval_block_planned are its other users.
 #pragma once
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"

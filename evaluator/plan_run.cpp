@@ -3,6 +3,7 @@
 // word still holds the planned function, a set-word, a paren with its own plan), then the
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
@@ -23,7 +24,7 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   Plan* sub = paren_plan(p, op);
   Cell paren = live;
   const CellRoot paren_root(paren);
-  eval_block_planned(paren, !push, sub);
+  run_block(paren, !push, sub, false);
   return pos;
 }
 

@@ -1,12 +1,14 @@
 // Evaluating a block in the current frame, inline, so that planned code takes fewer C++ levels:
-// a planned function call runs its body block in its own C++ frame, a planned paren its block.
-// eval_block_rooted and eval_block_planned are its other users.
+// a planned function call runs its body block in its own C++ frame, a planned paren its block,
+// the call of if or either its branch. eval_block_rooted and eval_block_planned are its other
+// users.
 #pragma once
+#include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/interpreter.h"
-#include "datatypes/constants.h"
 #include "evaluator/trace_events.h"
+#include "evaluator/truth.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/throw.h"
@@ -23,8 +25,8 @@ void set_near(const FiredError& e);
 // pending (the area is then left as the exit's walk set it). An error passes with its `near`
 // set; a loop or function exit thrown across native code to `caller`, the frame the block runs
 // in, becomes pending again.
-[[gnu::always_inline]] inline bool run_expressions(Cell& code, plan::Plan* plan, i32 head,
-                                                   i32& end, const stack::Frame* caller) {
+[[gnu::always_inline]] inline bool run_expressions(Cell& code, plan::Plan* plan, i32 head, i32& end,
+                                                   const stack::Frame* caller) {
   const plan::Running in_use;
   try {
     for (i32 pos = head;;) {
@@ -84,6 +86,25 @@ class CodeGuard {
   }
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
+}
+
+// The running if (either? false) or either: the chosen branch block chained into the native's
+// arguments[0], none when if's condition fails. Inline in the natives and in the call of a
+// native taking literal blocks, which so runs the branch without the native's entry.
+[[gnu::always_inline]] inline void run_branch(bool either) {
+  Cell* const args = stack::arguments();
+  Cell* branch;
+  if (either) {
+    branch = natives::strict_true_q(args) ? &args[1] : &args[2];
+  } else if (natives::true_q(args)) {
+    branch = &args[1];
+  } else {
+    stack::set_last_keep(&constants::none_value);
+    return;
+  }
+  // an argument cell of the running native: the value stack roots it and it outlives the run
+  run_block(*branch, true, nullptr, true);
+  if (!exiting()) stack::keep();
 }
 
 }  // namespace zel::interpreter

@@ -353,15 +353,19 @@ bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
 
 // A native whose last arguments are literal blocks: after the arguments before them, the blocks
 // are pushed as the argument fetch would push them (the natives' specs take block! there) and
-// the native runs without the generic entry; its own frame, and the loop frame a loop opens,
-// are the same.
+// the native runs without the generic entry (if and either even without their own: the chosen
+// branch runs inline here); its own frame, and the loop frame a loop opens, are the same.
 // Answers the position after the blocks, or -1 when they are not literal blocks (the fetch then
 // goes on from the first of them).
 i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
   if (!literal_blocks_q(call, pos, blocks)) return -1;
   for (i32 i = 0; i < blocks; ++i) stack::push(cell_at(call.code, pos + i));
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
-  run_catching_exits([&] { e(false, call.refinements); });
+  run_catching_exits([&] {
+    if (e == &natives::either_star) run_branch(true);
+    else if (e == &natives::if_star) run_branch(false);
+    else e(false, call.refinements);
+  });
   return pos + blocks;
 }
 
@@ -418,7 +422,9 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
 class BodyGuard {
  public:
   BodyGuard(const Cell* fn, bool tracing)
-      : fn_(fn), saved_(context_cell(fn->data1)->data2), tracing_(tracing),
+      : fn_(fn),
+        saved_(context_cell(fn->data1)->data2),
+        tracing_(tracing),
         attributed_((fn->header & (kTraceFlag | kNoTraceFlag)) != 0) {}
   ~BodyGuard() {
     context_cell(fn_->data1)->data2 = saved_;

@@ -1,7 +1,7 @@
 // Evaluating a block in the current frame, inline, so that planned code takes fewer C++ levels:
 // a planned function call runs its body block in its own C++ frame, a planned paren its block,
-// the call of if or either its branch. eval_block_rooted and eval_block_planned are its other
-// users.
+// the call of if or either its branch, a loop its body. eval_block_rooted and eval_block_planned
+// are its other users.
 #pragma once
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"

@@ -484,7 +484,12 @@ i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 fro
       if (const Cell* value = simple_arg(call, pos)) {
         pos = push_simple_arg(call, value, pos);
       } else {
-        pos = plan::run_expression(p, call.code, pos, call.end, false, true);
+        // a pure integer argument (one led by a paren or a field path) is pushed directly
+        plan::Op* arg = plan::op_at(p, pos);
+        const i32 after = arg != nullptr && arg->kind == plan::PURE && !trace::tracing_q()
+                              ? plan::push_pure(p, *arg, call.code, pos, call.end)
+                              : -1;
+        pos = after >= 0 ? after : plan::run_expression(p, call.code, pos, call.end, false, true);
       }
     } else {
       pos = fetch_arg(call, &ts, slot, pos);

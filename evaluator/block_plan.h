@@ -164,6 +164,11 @@ class Running {
 // with functions not taken as values, through the plan's op for `pos` when its checks hold.
 i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push);
 
+// An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's
+// argument fetch would, with the look-ahead of whatever operator follows the planned cells;
+// answers the index after it, or -1, having pushed nothing, when the walker must fetch it.
+i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end);
+
 // A call decoded by the plan, the word at `pos - 1` (copied to `name`) checked to still hold
 // op.callee: pushes and calls it as the walker does, its arguments run through the plan too.
 i32 run_call(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,

@@ -2,6 +2,7 @@
 // chained into the native's arguments[0]; an exit raised inside leaves the frames to its walk.
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "evaluator/block_run.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
@@ -45,11 +46,7 @@ void walk_conditions(bool stop_when_true) {
 
 }  // namespace
 
-void if_star(bool, const i32*) {
-  Cell* const args = stack::arguments();
-  if (true_q(args)) return run_block(&args[1]);
-  answer_none();
-}
+void if_star(bool, const i32*) { interpreter::run_branch(false); }
 
 void unless_star(bool, const i32*) {
   Cell* const args = stack::arguments();
@@ -57,10 +54,7 @@ void unless_star(bool, const i32*) {
   answer_none();
 }
 
-void either_star(bool, const i32*) {
-  Cell* const args = stack::arguments();
-  run_block(strict_true_q(args) ? &args[1] : &args[2]);
-}
+void either_star(bool, const i32*) { interpreter::run_branch(true); }
 
 void any_star(bool, const i32*) { walk_conditions(true); }
 

@@ -7,6 +7,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/error.h"
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
@@ -30,19 +31,6 @@ State state{};
 namespace {
 
 Cell set_path_name{TYPE_WORD, 0, 0, kNoWordIndex};
-
-// Restores the current code in every outcome. The block it points at is the rooted code cell
-// of an enclosing evaluation, so nothing here needs a root of its own.
-class CodeGuard {
- public:
-  CodeGuard() : saved_(state) {}
-  ~CodeGuard() { state = saved_; }
-  CodeGuard(const CodeGuard&) = delete;
-  CodeGuard& operator=(const CodeGuard&) = delete;
-
- private:
-  State saved_;
-};
 
 void send(u32 event, const Cell* code, i32 pos, const Cell* value) {
   trace::fire_event(event, code, pos - static_cast<i32>(code->data1), nullptr, value);
@@ -164,17 +152,14 @@ i32 eval_value(const Cell* code, i32 pos, i32 end, const Cell& value, bool push,
   }
 }
 
+}  // namespace
 
-// The innermost block under evaluation, at the expression that raised, becomes the error's
-// `near` (the blocks outside find it set).
 void set_near(const FiredError& e) {
   Cell* value = e.value();
   if (value == nullptr) return;
   Cell* near = error::field(value, error::NEAR);
   if (type_of(near) == TYPE_NONE) *near = current_code();
 }
-
-}  // namespace
 
 void init() {
   state = State{};
@@ -302,52 +287,6 @@ void eval_single(const Cell* value) {
   block::append_cell(&one, value);
   eval_expression(&one, 0, 1, false, false, true);
 }
-
-namespace {
-
-void run_block(Cell& code, bool chain, plan::Plan* plan, bool find_plan) {
-  i32 end = tail_index(&code);
-  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
-  const i32 head = static_cast<i32>(code.data1);
-  CodeGuard guard;
-  const trace::CodeScope scope(&code, head);
-  stack::Frame* const caller = stack::current();
-  Cell* const saved = stack::open_area();
-  if (trace::tracing_q()) send(trace::ENTER, &code, head, nullptr);
-  if (head >= end) {
-    stack::set_last_keep(&constants::unset_value);
-  } else {
-    state.block = &code;
-    if (trace::state.trace) plan = nullptr;
-    else if (find_plan) plan = plan::find(&code);
-    const plan::Running in_use;
-    try {
-      for (i32 pos = head;;) {
-        state.index = pos;
-        pos = next_expression(plan, &code, pos, end, false, false);
-        if (exiting()) return;
-        const i32 live = tail_index(&code);
-        if (end > live) end = live;
-        if (pos >= end) break;
-        stack::reset();
-      }
-    } catch (const FiredError& e) {
-      set_near(e);
-      throw;
-    } catch (const runtime::Throw& t) {
-      // A loop or function exit that crossed native code as a throw is pending again once it
-      // reaches the body evaluated for its target.
-      if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
-      stack::set_pending(t.code);
-      return;
-    }
-  }
-  if (trace::tracing_q()) send(trace::EXIT, &code, end, stack::arguments());
-  if (chain) stack::close_area_last(saved);
-  else stack::close_area(saved);
-}
-
-}  // namespace
 
 void eval_block_rooted(Cell& code, bool chain) { run_block(code, chain, nullptr, true); }
 

@@ -12,6 +12,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
@@ -352,15 +353,19 @@ bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
 
 // A native whose last arguments are literal blocks: after the arguments before them, the blocks
 // are pushed as the argument fetch would push them (the natives' specs take block! there) and
-// the native runs without the generic entry; its own frame, and the loop frame a loop opens,
-// are the same.
+// the native runs without the generic entry (if and either even without their own: the chosen
+// branch runs inline here); its own frame, and the loop frame a loop opens, are the same.
 // Answers the position after the blocks, or -1 when they are not literal blocks (the fetch then
 // goes on from the first of them).
 i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
   if (!literal_blocks_q(call, pos, blocks)) return -1;
   for (i32 i = 0; i < blocks; ++i) stack::push(cell_at(call.code, pos + i));
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
-  run_catching_exits([&] { e(false, call.refinements); });
+  run_catching_exits([&] {
+    if (e == &natives::either_star) run_branch(true);
+    else if (e == &natives::if_star) run_branch(false);
+    else e(false, call.refinements);
+  });
   return pos + blocks;
 }
 
@@ -410,6 +415,65 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
   return pos;
 }
 
+// Restores a function context's values pointer in every outcome, and the tracing switch when
+// the function's `trace` or `no-trace` attribute changed it: any other body leaves the switch as
+// its code set it (`trace false` inside traced code pauses the events until `trace true`). The
+// function cell is rooted by the caller, so its context node is read from it at both ends.
+class BodyGuard {
+ public:
+  BodyGuard(const Cell* fn, bool tracing)
+      : fn_(fn),
+        saved_(context_cell(fn->data1)->data2),
+        tracing_(tracing),
+        attributed_((fn->header & (kTraceFlag | kNoTraceFlag)) != 0) {}
+  ~BodyGuard() {
+    context_cell(fn_->data1)->data2 = saved_;
+    if (attributed_) trace::state.tracing = tracing_;
+  }
+  BodyGuard(const BodyGuard&) = delete;
+  BodyGuard& operator=(const BodyGuard&) = delete;
+
+ private:
+  const Cell* fn_;
+  u32 saved_;
+  bool tracing_;
+  bool attributed_;
+};
+
+// `fn` is a rooted cell (the collector keeps its nodes current). Inline in the planned call, whose
+// function call then takes one C++ level with its body block.
+[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call) {
+  BodyGuard guard(fn, trace::state.tracing);
+  // the context finds its values by 1-based value-stack slot number, never by address
+  context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
+  stack::set_in_func(true);
+  if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
+  if (fn->header & kNoTraceFlag) trace::state.tracing = false;
+  Cell body = *more_cell(fn, 0);
+  const CellRoot keep_body(body);  // trace handlers allocate; evacuation may move its node
+  if (trace::tracing_q()) {
+    trace::fire_event(trace::PROLOG, &body, -1, call, fn);
+    if (exiting()) return;
+  }
+  if (type_of(&body) == TYPE_BLOCK) {
+    const u32 index = body.data1;  // the epilog reports the body as it was given
+    run_block(body, true, nullptr, true);
+    body.data1 = index;
+  } else {
+    stack::set_last(&constants::unset_value);
+  }
+  const u32 code = stack::pending();
+  if (trace::tracing_q()) {
+    stack::set_pending(0);
+    trace::fire_event(trace::EPILOG, &body, -1, call, fn);
+    stack::set_pending(code);
+  }
+  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
+  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
+}
+
+void eval_body(const Cell* fn, const Cell* call) { run_body(fn, call); }
+
 // The arguments from `from` to `to` of a planned call, fetched as fetch_planned fetches them
 // with the typesets the plan copied; an expression argument runs through the plan.
 i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
@@ -420,7 +484,12 @@ i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 fro
       if (const Cell* value = simple_arg(call, pos)) {
         pos = push_simple_arg(call, value, pos);
       } else {
-        pos = plan::run_expression(p, call.code, pos, call.end, false, true);
+        // a pure integer argument (one led by a paren or a field path) is pushed directly
+        plan::Op* arg = plan::op_at(p, pos);
+        const i32 after = arg != nullptr && arg->kind == plan::PURE && !trace::tracing_q()
+                              ? plan::push_pure(p, *arg, call.code, pos, call.end)
+                              : -1;
+        pos = after >= 0 ? after : plan::run_expression(p, call.code, pos, call.end, false, true);
       }
     } else {
       pos = fetch_arg(call, &ts, slot, pos);
@@ -447,7 +516,7 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
   if (type_of(&call.fn) == TYPE_FUNCTION) {
     push_plan_locals(op.locals);
-    eval_body(&call.fn, &call.ref);  // call.fn is rooted
+    run_body(&call.fn, &call.ref);  // call.fn is rooted
   } else {
     run_catching_exits([&] { call_entry(call); });
   }
@@ -562,60 +631,6 @@ void finish_infix_action(const Cell* fn, const Cell* name) {
 }
 
 namespace {
-
-// Restores a function context's values pointer in every outcome, and the tracing switch when
-// the function's `trace` or `no-trace` attribute changed it: any other body leaves the switch as
-// its code set it (`trace false` inside traced code pauses the events until `trace true`). The
-// function cell is rooted by the caller, so its context node is read from it at both ends.
-class BodyGuard {
- public:
-  BodyGuard(const Cell* fn, bool tracing)
-      : fn_(fn), saved_(context_cell(fn->data1)->data2), tracing_(tracing),
-        attributed_((fn->header & (kTraceFlag | kNoTraceFlag)) != 0) {}
-  ~BodyGuard() {
-    context_cell(fn_->data1)->data2 = saved_;
-    if (attributed_) trace::state.tracing = tracing_;
-  }
-  BodyGuard(const BodyGuard&) = delete;
-  BodyGuard& operator=(const BodyGuard&) = delete;
-
- private:
-  const Cell* fn_;
-  u32 saved_;
-  bool tracing_;
-  bool attributed_;
-};
-
-// `fn` is a rooted cell (the collector keeps its nodes current).
-void eval_body(const Cell* fn, const Cell* call) {
-  BodyGuard guard(fn, trace::state.tracing);
-  // the context finds its values by 1-based value-stack slot number, never by address
-  context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
-  stack::set_in_func(true);
-  if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
-  if (fn->header & kNoTraceFlag) trace::state.tracing = false;
-  Cell body = *more_cell(fn, 0);
-  const CellRoot keep_body(body);  // trace handlers allocate; evacuation may move its node
-  if (trace::tracing_q()) {
-    trace::fire_event(trace::PROLOG, &body, -1, call, fn);
-    if (exiting()) return;
-  }
-  if (type_of(&body) == TYPE_BLOCK) {
-    const u32 index = body.data1;  // the epilog reports the body as it was given
-    eval_block_rooted(body, true);
-    body.data1 = index;
-  } else {
-    stack::set_last(&constants::unset_value);
-  }
-  const u32 code = stack::pending();
-  if (trace::tracing_q()) {
-    stack::set_pending(0);
-    trace::fire_event(trace::EPILOG, &body, -1, call, fn);
-    stack::set_pending(code);
-  }
-  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
-  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
-}
 
 // Runs the body of a function called back from native code; an exit it does not consume stays
 // pending.

@@ -11,6 +11,7 @@
 #include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
+#include "evaluator/block_run.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
@@ -85,7 +86,7 @@ void open_frame() {
 Outcome run_body(Cell* body, bool* continued) {
   stack::reset();
   const u32 index = body->data1;  // the run may clamp it to the tail; the next one starts afresh
-  interpreter::eval_block_rooted(*body, true);
+  interpreter::run_block(*body, true, nullptr, true);
   body->data1 = index;
   const u32 code = stack::pending();
   if (continued) *continued = code == stack::kContinue;

@@ -3,6 +3,7 @@
 // word still holds the planned function, a set-word, a paren with its own plan), then the
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
@@ -23,7 +24,7 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   Plan* sub = paren_plan(p, op);
   Cell paren = live;
   const CellRoot paren_root(paren);
-  eval_block_planned(paren, !push, sub);
+  run_block(paren, !push, sub, false);
   return pos;
 }
 
@@ -90,6 +91,18 @@ void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
   }
 }
 
+// The value of the PURE op's expression at `pos` (checked against the walker in check mode);
+// false when the walker must evaluate it, the op then taking its cell alone from now on.
+bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
+  const PureExpr& e = p.pures[op.pure];
+  if (!run_pure(e, code, pos, end, result)) {
+    op.kind = op.alt;
+    return false;
+  }
+  if (check_mode) check_value(code, pos, e.span, result);
+  return true;
+}
+
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push) {
   switch (op.kind) {
@@ -117,19 +130,27 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
     case PURE: {
       Cell result;
-      if (run_pure(p.pures[op.pure], code, pos, end, &result)) {
-        if (check_mode) check_value(code, pos, p.pures[op.pure].span, &result);
-        deliver(&result, push);
-        return pos + p.pures[op.pure].span;
-      }
-      op.kind = op.alt;  // it failed once; the cell is taken alone from now on
-      return -1;
+      if (!pure_value(p, op, code, pos, end, &result)) return -1;
+      deliver(&result, push);
+      return pos + p.pures[op.pure].span;
     }
     default: return run_paren(p, op, live, pos + 1, push);
   }
 }
 
 }  // namespace
+
+i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
+  Cell result;
+  if (!pure_value(p, op, code, pos, end, &result)) return -1;
+  stack::push(&result);
+  pos += p.pures[op.pure].span;
+  // the walker's look-ahead would chain an operator the plan did not see
+  if (pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD) {
+    return eval_infix_pushed(code, pos, end);
+  }
+  return pos;
+}
 
 i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push) {
   Op* op = op_at(p, pos);

@@ -1,0 +1,110 @@
+// Evaluating a block in the current frame, inline, so that planned code takes fewer C++ levels:
+// a planned function call runs its body block in its own C++ frame, a planned paren its block,
+// the call of if or either its branch, a loop its body. eval_block_rooted and eval_block_planned
+// are its other users.
+#pragma once
+#include "datatypes/constants.h"
+#include "evaluator/block_plan.h"
+#include "evaluator/code_access.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/trace_events.h"
+#include "evaluator/truth.h"
+#include "runtime/fire.h"
+#include "runtime/stack.h"
+#include "runtime/throw.h"
+
+namespace zel::interpreter {
+
+// The innermost block under evaluation, at the expression that raised, becomes the error's
+// `near` (the blocks outside find it set).
+void set_near(const FiredError& e);
+
+// Runs the expressions of `code` from `head` on in the current value area, the current code
+// already pointing at the block: through `plan` when given, else the walker; `end` is clamped to
+// the live tail as they run. Answers true when they ran to the end, false when an exit is
+// pending (the area is then left as the exit's walk set it). An error passes with its `near`
+// set; a loop or function exit thrown across native code to `caller`, the frame the block runs
+// in, becomes pending again.
+[[gnu::always_inline]] inline bool run_expressions(Cell& code, plan::Plan* plan, i32 head, i32& end,
+                                                   const stack::Frame* caller) {
+  const plan::Running in_use;
+  try {
+    for (i32 pos = head;;) {
+      state.index = pos;
+      pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
+                 : eval_expression(&code, pos, end, false, false, false);
+      if (exiting()) return false;
+      const i32 live = tail_index(&code);
+      if (end > live) end = live;
+      if (pos >= end) return true;
+      stack::reset();
+    }
+  } catch (const FiredError& e) {
+    set_near(e);
+    throw;
+  } catch (const runtime::Throw& t) {
+    if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
+    stack::set_pending(t.code);
+    return false;
+  }
+}
+
+// Restores the current code in every outcome. The block it points at is the rooted code cell
+// of an enclosing evaluation, so nothing here needs a root of its own.
+class CodeGuard {
+ public:
+  CodeGuard() : saved_(state) {}
+  ~CodeGuard() { state = saved_; }
+  CodeGuard(const CodeGuard&) = delete;
+  CodeGuard& operator=(const CodeGuard&) = delete;
+
+ private:
+  State saved_;
+};
+
+// eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
+[[gnu::always_inline]] inline void run_block(Cell& code, bool chain, plan::Plan* plan,
+                                             bool find_plan) {
+  i32 end = tail_index(&code);
+  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
+  const i32 head = static_cast<i32>(code.data1);
+  CodeGuard guard;
+  const trace::CodeScope scope(&code, head);
+  stack::Frame* const caller = stack::current();
+  Cell* const saved = stack::open_area();
+  if (trace::tracing_q()) trace::fire_event(trace::ENTER, &code, 0, nullptr, nullptr);
+  if (head >= end) {
+    stack::set_last_keep(&constants::unset_value);
+  } else {
+    state.block = &code;
+    if (trace::state.trace) plan = nullptr;
+    else if (find_plan) plan = plan::find(&code);
+    if (!run_expressions(code, plan, head, end, caller)) return;
+  }
+  if (trace::tracing_q()) {
+    trace::fire_event(trace::EXIT, &code, end - head, nullptr, stack::arguments());
+  }
+  if (chain) stack::close_area_last(saved);
+  else stack::close_area(saved);
+}
+
+// The running if (either? false) or either: the chosen branch block chained into the native's
+// arguments[0], none when if's condition fails. Inline in the natives and in the call of a
+// native taking literal blocks, which so runs the branch without the native's entry.
+[[gnu::always_inline]] inline void run_branch(bool either) {
+  Cell* const args = stack::arguments();
+  Cell* branch;
+  if (either) {
+    branch = natives::strict_true_q(args) ? &args[1] : &args[2];
+  } else if (natives::true_q(args)) {
+    branch = &args[1];
+  } else {
+    stack::set_last_keep(&constants::none_value);
+    return;
+  }
+  // an argument cell of the running native: the value stack roots it and it outlives the run
+  run_block(*branch, true, nullptr, true);
+  if (!exiting()) stack::keep();
+}
+
+}  // namespace zel::interpreter

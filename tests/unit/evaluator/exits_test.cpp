@@ -8,9 +8,6 @@ namespace {
 
 using Exits = ValueNatives;
 
-Cell path(std::initializer_list<Cell> elements) {
-  return Cell{TYPE_PATH, 0, code(elements)->data2, 0};
-}
 Cell blkv(std::initializer_list<Cell> values) { return *code(values); }
 
 TEST_F(Exits, ExitsWithoutTargetRaiseAndLeaveTheStackAsItWas) {
@@ -29,8 +26,11 @@ TEST_F(Exits, ExitsWithoutTargetRaiseAndLeaveTheStackAsItWas) {
 // no exit code behind for the next loop to see.
 TEST_F(Exits, ExitsEndedByLoopsLeaveNothingPending) {
   for (const char* exit : {"break", "continue"}) {
-    EXPECT_TRUE(raises([&] { eval(code({w("while"), blkv({w(exit)}), blkv({})})); },
-                       ErrorCategory::throw_, throw_error::while_cond));
+    EXPECT_TRUE(raises(
+        [&] {
+          eval(code({w("while"), blkv({w(exit)}), blkv({})}));
+        },
+        ErrorCategory::throw_, throw_error::while_cond));
     EXPECT_EQ(stack::pending(), 0u) << exit;
   }
   Cell* body = code({w("foreach"), w("v"), w("x"), blkv({w("return"), w("v")}), i(0)});

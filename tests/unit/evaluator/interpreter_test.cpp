@@ -8,10 +8,6 @@ namespace {
 
 using Interpreter = Eval;
 
-Cell path(std::initializer_list<Cell> elements) {
-  return Cell{TYPE_PATH, 0, code(elements)->data2, 0};
-}
-
 TEST_F(Interpreter, EvaluationLeavesTheStackAsItFoundIt) {
   Cell* finished = code({i(1), w("+"), i(1), i(7)});
   const i32 before = stack::size();

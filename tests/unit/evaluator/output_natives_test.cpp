@@ -39,8 +39,11 @@ TEST_F(Output, EveryPrintLeavesTheBufferEmpty) {
   printed().clear();
   eval_harness::define("divide", TYPE_ACTION, 12,
                        eval_harness::block_of({eval_harness::name("a"), eval_harness::name("b")}));
-  EXPECT_TRUE(raises([] { eval(code({w("print"), blkv({i(1), w("divide"), i(1), i(0)})})); },
-                     ErrorCategory::math, math_error::zero_divide));
+  EXPECT_TRUE(raises(
+      [] {
+        eval(code({w("print"), blkv({i(1), w("divide"), i(1), i(0)})}));
+      },
+      ErrorCategory::math, math_error::zero_divide));
   EXPECT_EQ(buffer_length(), 0);
   eval(code({w("loop"), i(2), blkv({w("print"), blkv({i(1), w("break")})})}));
   EXPECT_EQ(buffer_length(), 0);

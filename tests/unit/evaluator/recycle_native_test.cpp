@@ -9,10 +9,6 @@ namespace {
 
 using Recycle = Eval;
 
-Cell path(std::initializer_list<Cell> elements) {
-  return Cell{TYPE_PATH, 0, code(elements)->data2, 0};
-}
-
 TEST_F(Recycle, RunsACycleEvenWhenSwitchedOff) {
   eval_harness::define("recycle", TYPE_NATIVE, 105,
                        code({word("on", TYPE_REFINEMENT), word("off", TYPE_REFINEMENT)}));

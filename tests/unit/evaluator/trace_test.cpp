@@ -11,11 +11,11 @@ namespace {
 using Trace = Eval;
 
 Cell traced(Cell* tracer_body) {
-  Cell* spec = code({word("event"), word("code"), word("offset"), word("value"), word("ref"),
-                     word("frame")});
+  Cell* spec = code(
+      {word("event"), word("code"), word("offset"), word("value"), word("ref"), word("frame")});
   return eval_harness::make_function(spec, tracer_body);
 }
-Cell do_trace() { return Cell{TYPE_PATH, 0, code({w("do"), w("trace")})->data2, 0}; }
+Cell do_trace() { return path({w("do"), w("trace")}); }
 
 TEST_F(Trace, TracingEndsWithTheRunOrWithTheTracersError) {
   eval_harness::set_global("t", traced(code({*code({w("call")}), i(1)})));

@@ -24,6 +24,8 @@ using eval_harness::types;
 inline Cell* code(std::initializer_list<Cell> values, u32 type = TYPE_BLOCK) {
   return blk(values, type);
 }
+// A path of the elements (a refinement call such as copy/part).
+inline Cell path(std::initializer_list<Cell> elements) { return *code(elements, TYPE_PATH); }
 
 class Eval : public Words {
  protected:

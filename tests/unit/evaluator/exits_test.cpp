@@ -1,33 +1,14 @@
-// Non-local exits through the interpreter: break and continue to a loop frame, catch and throw
-// with names, and the errors of exits without a target.
-#include "eval_fixture.h"
+// Non-local exits and the state they leave below the language: the value stack as deep as
+// before, no exit code pending, no catch frame left recorded. (Where each exit lands is in the
+// script tables, tests/zel/eval/loops-test.zel and control-test.zel.)
+#include "value_natives_fixture.h"
 
 namespace zel::test {
 namespace {
 
-using Exits = Eval;
+using Exits = ValueNatives;
 
-i32 int_of(const Cell& c) { return static_cast<i32>(c.data2); }
-Cell path(std::initializer_list<Cell> elements) {
-  return Cell{TYPE_PATH, 0, code(elements)->data2, 0};
-}
-
-TEST_F(Exits, BreakAndContinueReachTheLoopThroughNestedBlocks) {
-  assign(global("n"), i(0));
-  // loop 5 [n: n + 1 do [if-like: (break)]] : the break inside nested blocks ends the loop
-  Cell* body = code({sw("n"), w("n"), w("+"), i(1), w("do"), *code({w("break")})});
-  const Cell r = eval(code({w("loop"), i(5), *body}));
-  EXPECT_EQ(type_of(&r), TYPE_UNSET);
-  EXPECT_EQ(int_of(read(global("n"))), 1);
-
-  assign(global("n"), i(0));
-  Cell* skip = code({sw("n"), w("n"), w("+"), i(1), w("continue"), sw("n"), i(100)});
-  eval(code({w("loop"), i(3), *skip}));
-  EXPECT_EQ(int_of(read(global("n"))), 3);
-
-  Cell* value = code({path({w("break"), w("return")}), i(5), i(6)});
-  EXPECT_EQ(int_of(eval(code({w("loop"), i(3), *value}))), 5);
-}
+Cell blkv(std::initializer_list<Cell> values) { return *code(values); }
 
 TEST_F(Exits, ExitsWithoutTargetRaiseAndLeaveTheStackAsItWas) {
   Cell* b = code({w("break")});
@@ -41,33 +22,30 @@ TEST_F(Exits, ExitsWithoutTargetRaiseAndLeaveTheStackAsItWas) {
   EXPECT_EQ(stack::pending(), 0u);
 }
 
-TEST_F(Exits, CatchAndThrowWithNames) {
-  // catch [1 + throw 5] gives 5
-  EXPECT_EQ(int_of(eval(code({w("catch"), *code({i(1), w("+"), w("throw"), i(5)})}))), 5);
-  // catch without /name catches a named throw
-  Cell* named = code({path({w("throw"), w("name")}), i(7), lw("a")});
-  EXPECT_EQ(int_of(eval(code({w("catch"), *named}))), 7);
-  // catch/name 'b passes a throw named a to the outer catch
-  Cell* inner = code({path({w("catch"), w("name")}), *named, lw("b"), i(99)});
-  const Cell outer = eval(code({path({w("catch"), w("name")}), *inner, lw("a")}));
-  EXPECT_EQ(int_of(outer), 7);
-  // a block of names
-  EXPECT_EQ(int_of(eval(code({path({w("catch"), w("name")}), *named, *code({w("x"), w("a")})}))),
-            7);
-  // with no outer catch the error "no catch for throw" is raised
-  EXPECT_TRUE(raises([&] { eval(code({path({w("catch"), w("name")}), *named, lw("b")})); },
-                     ErrorCategory::throw_, throw_error::throw_));
-  // a loop inside the catch: the throw leaves both
-  Cell* looped = code({w("loop"), i(3), *code({w("throw"), i(3)})});
-  EXPECT_EQ(int_of(eval(code({w("catch"), *looped}))), 3);
-  EXPECT_EQ(stack::record.throw_frame, nullptr);
+// An exit that a loop's condition turns into an error, and a return that crosses a loop, leave
+// no exit code behind for the next loop to see.
+TEST_F(Exits, ExitsEndedByLoopsLeaveNothingPending) {
+  for (const char* exit : {"break", "continue"}) {
+    EXPECT_TRUE(raises(
+        [&] {
+          eval(code({w("while"), blkv({w(exit)}), blkv({})}));
+        },
+        ErrorCategory::throw_, throw_error::while_cond));
+    EXPECT_EQ(stack::pending(), 0u) << exit;
+  }
+  Cell* body = code({w("foreach"), w("v"), w("x"), blkv({w("return"), w("v")}), i(0)});
+  eval_harness::set_global("f", eval_harness::make_function(code({w("x")}), body));
+  EXPECT_EQ(eval(code({w("f"), blkv({i(5)})})).data2, 5u);
+  EXPECT_EQ(stack::pending(), 0u);
 }
 
-TEST_F(Exits, BreakInsideCatchInsideLoopLeavesBoth) {
-  assign(global("n"), i(0));
-  Cell* body = code({sw("n"), w("n"), w("+"), i(1), w("catch"), *code({w("break")}), sw("n"), i(50)});
-  eval(code({w("loop"), i(4), *body}));
-  EXPECT_EQ(int_of(read(global("n"))), 1);
+TEST_F(Exits, ACatchLeftByAThrowIsNoLongerRecorded) {
+  Cell* named = code({path({w("throw"), w("name")}), i(7), lw("a")});
+  Cell* inner = code({path({w("catch"), w("name")}), *named, lw("b"), i(99)});
+  EXPECT_EQ(eval(code({path({w("catch"), w("name")}), *inner, lw("a")})).data2, 7u);
+  EXPECT_EQ(eval(code({w("catch"), *code({w("loop"), i(3), *code({w("throw"), i(3)})})})).data2,
+            3u);
+  EXPECT_EQ(stack::record.throw_frame, nullptr);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST_F(Console, InteractiveLoop) {
   };
   const std::string long_x = "== {" + std::string(72, 'x') + "...\n";
   const Case cases[] = {
+      {"no input: the banner alone", "", "", 0},
       {"sum", "1 + 2\n", "== 3\n", 0},
       {"last line without a line feed", "1 + 2", "== 3\n", 0},
       {"unset result prints nothing", "print \"hi\"\n", "hi\n", 0},
@@ -82,16 +83,17 @@ TEST_F(Console, InteractiveLoop) {
        "== \"hello\"\nhello\n", 0},
       {"bytes that are not UTF-8 are replaced, never swallowing the line feed",
        "length? input-stdin\n\xff\x61\xc3\n1\n", "== 3\n== 1\n", 0},
-      {"read-stdin reads bytes", "b: make binary! 10 read-stdin b 3 b\nxyz", "== #{78797A}\n",
-       0},
+      {"read-stdin reads bytes", "b: make binary! 10 read-stdin b 3 b\nxyz", "== #{78797A}\n", 0},
       {"read-stdin stays within the binary's room",
        "b: make binary! 1 read-stdin b 100000 all [0 < length? b 100 > length? b]\n" +
-           std::string(300, ' '), "== true\n", 0},
+           std::string(300, ' '),
+       "== true\n", 0},
       {"long result cut to the width", "append/dup copy \"\" #\"x\" 200\n", long_x, 0},
       {"failing prompt reported once and replaced",
        "system/console/prompt: does [1 / 0] ()\n1\n2\n",
        "*** Math Error: attempt to divide by zero\n*** Where: system/console/prompt\n"
-       "*** Near : 1 / 0\n== 1\n== 2\n", 0},
+       "*** Near : 1 / 0\n== 1\n== 2\n",
+       0},
       {"prompt function called once per line, its length never making the cut negative",
        "system/console/prompt: does [print \"called\" append/dup copy \"\" \"p\" 100] ()\n"
        "append/dup copy \"\" #\"x\" 200\n",
@@ -127,6 +129,7 @@ TEST_F(Console, ScriptsAndTheirArguments) {
   write("sub/t.zel", "");
   mkdir(path("sub").c_str(), 0700);
   write("sub/t.zel", "Zel []\nprint mold system/options/args\nprint mold what-dir\n");
+  write("each.zel", "Zel []\nforeach a system/options/args [print mold a]\n");
   struct Case {
     std::vector<std::string> args;
     std::string output;
@@ -136,6 +139,9 @@ TEST_F(Console, ScriptsAndTheirArguments) {
       {{"--unknown", "s.zel", "a", "b c"}, "[\"a\" \"b c\"]\n{a \"b c\"}\n%s.zel\n"},
       {{"sub/t.zel", "x"}, "[\"x\"]\n%" + dir_ + "/sub/\n"},
       {{"--", "--s.zel", "--x"}, "[\"--x\"]\n\"--x\"\n%--s.zel\n"},
+      // each argument arrives as given, whatever it holds
+      {{"each.zel", "a\" b", "", "c\"", "\"d\"", "e\tf"},
+       "{a\" b}\n\"\"\n{c\"}\n{\"d\"}\n\"e^-f\"\n"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
@@ -172,6 +178,10 @@ TEST_F(Console, FailingScriptsEndWithStatusOne) {
        "*** Preprocessor Error: Syntax error\n*** Where: #if 1 + 1\nprint\n(halted)\n"},
       {"Zel []\n#do [1 / 0]\nprint \"not reached\"\n",
        "*** Preprocessor Error in #do\n*** Math Error: attempt to divide by zero\n"},
+      // the report itself cannot be formed (its near holds a date, the month names are
+      // broken): a plain report naming category and id
+      {"Zel []\nsystem/locale/months: 5\nx: form 1-Jan-2020\n",
+       "*** Error: script invalid-months (the full report could not be formed)\n"},
       {nullptr, "*** Access Error: cannot open: %missing.zel\n"},
   };
   for (const Case& c : cases) {

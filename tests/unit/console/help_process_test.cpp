@@ -48,9 +48,6 @@ TEST_F(Help, OneLineAnswers) {
        "; OS-INFO is a routine! value; its body is Zel/System code.\nos-info: routine [\n"
        "    {Returns an object describing the operating system: name, arch, version and "
        "build}\n][os-info]\n"},
-      {"a-an \"integer!\"\n", "== \"an\"\n"},
-      {"a-an/pre \"block!\"\n", "== \"a block!\"\n"},
-      {"ellipsize-at \"0123456789\" 8\n", "== \"01234...\"\n"},
   };
   // One process answers them all, in order.
   std::string input;

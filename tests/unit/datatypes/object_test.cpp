@@ -1,9 +1,9 @@
-// Objects: making them by evaluating a spec, molding, copying, class ids, construct, change
-// handlers called through the interpreter, and series ownership with its collector behaviour.
+// Objects below the language: series ownership as the owners table records it (checks called
+// directly, entries dropped by the collector, inner owners left alone) and the compiled
+// assignment's notification from the stack. What a script sees of objects is in the script
+// tables (objects/).
 #include "datatypes/object.h"
-#include "datatypes/error.h"
 #include "datatypes/function.h"
-#include "datatypes/native.h"
 #include "datatypes/natives.h"
 #include "datatypes/ownership.h"
 #include "datatypes/symbol.h"
@@ -17,7 +17,6 @@ namespace {
 Cell w(const char* name) { return global(name); }
 Cell sw(const char* name) { return global(name, TYPE_SET_WORD); }
 Cell gw(const char* name) { return global(name, TYPE_GET_WORD); }
-Cell lw(const char* name) { return global(name, TYPE_LIT_WORD); }
 Cell i(i32 v) { return integer(v); }
 }  // namespace
 
@@ -28,9 +27,6 @@ class ObjectTest : public Words {
     natives::init();
     interpreter::init();
     ownership::init();
-    Cell* spec = blk({word("value1"), word("value2")});
-    Cell* add = native::make(nullptr, blk({*spec, integer(11)}), TYPE_ACTION);
-    assign(global("+", TYPE_SET_WORD), *op::make(nullptr, add, TYPE_OP));
   }
   void TearDown() override {
     ownership::reset();
@@ -57,83 +53,6 @@ class ObjectTest : public Words {
     return *context::get_address(&w);
   }
 };
-
-TEST_F(ObjectTest, FieldsComputedFromEarlierFields) {
-  Cell* o = make_object({word("a", TYPE_SET_WORD), i(1), word("b", TYPE_SET_WORD), w("a"),
-                         w("+"), i(1)});
-  EXPECT_EQ(field(o, "b").data2, 2u);
-  Cell body = *o;
-  object::reflect(&body, symbol::make("body"));
-  EXPECT_EQ(mold(body), "[\n    a: 1\n    b: 2\n]");
-  Cell changed = *o;
-  object::reflect(&changed, symbol::make("changed"));
-  EXPECT_EQ(mold(changed), "[]");
-}
-
-TEST_F(ObjectTest, MoldFormAndCycles) {
-  Cell* o = make_object({word("a", TYPE_SET_WORD), i(1), word("b", TYPE_SET_WORD),
-                         lw("x")});
-  EXPECT_EQ(mold(*o), "make object! [\n    a: 1\n    b: 'x\n]");
-  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 1 b: 'x]");
-  EXPECT_EQ(form(*o), "a: 1\nb: 'x");
-  Cell* self_holder = make_object({word("me", TYPE_SET_WORD), w("self")});
-  EXPECT_EQ(mold(*self_holder), "make object! [\n    me: make object! [...]\n]");
-}
-
-TEST_F(ObjectTest, PrototypesClassesAndCopies) {
-  Cell* proto = make_object({word("items", TYPE_SET_WORD), *blk({word("self")})});
-  Cell* derived = make_object({word("n", TYPE_SET_WORD), i(1)}, proto);
-  Cell mine = field(derived, "items");
-  const Cell theirs = field(proto, "items");
-  EXPECT_NE(mine.data2, theirs.data2);
-  EXPECT_EQ(block::head_cell(&mine)->data1, derived->data1);
-  Cell* again = make_object({word("items", TYPE_SET_WORD), *blk({})});
-  Cell* twice = make_object({word("items", TYPE_SET_WORD), *blk({})});
-  EXPECT_NE(again->data2, twice->data2);
-  Cell* copied = object::copy(again, stack::alloc_slot(), stack::arguments(), false, nullptr);
-  EXPECT_EQ(copied->data2, again->data2);
-  EXPECT_EQ(object::compare(again, copied, actions::EQUAL), 0);
-  EXPECT_NE(object::compare(again, copied, actions::SAME), 0);
-  EXPECT_EQ(object::compare(again, again, actions::SAME), 0);
-}
-
-TEST_F(ObjectTest, Construct) {
-  Cell* spec = blk({word("a", TYPE_SET_WORD), word("b", TYPE_SET_WORD), word("yes"),
-                    word("c", TYPE_SET_WORD), word("on"), word("d", TYPE_SET_WORD),
-                    word("none"), word("e", TYPE_SET_WORD), word("foo")});
-  Cell* o = object::make_at(spec, nullptr, false);
-  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: true b: true c: true d: none e: 'foo]");
-}
-
-TEST_F(ObjectTest, OnChangeSeesFieldOldAndNew) {
-  define_function("handler", {word("word"), word("old"), word("new")},
-                  {sw("seen-word"), w("word"), sw("seen-old"), w("old"), sw("seen-new"),
-                   w("new")});
-  Cell* o = make_object({word("x", TYPE_SET_WORD), i(1), word("on-change*", TYPE_SET_WORD),
-                         gw("handler")});
-  ASSERT_NE(o->data3, 0u);
-  Cell key = word("x");
-  Cell five = i(5);
-  object::put(o, &key, &five, false);
-  EXPECT_EQ(mold(value_of("seen-word")), "x");
-  EXPECT_EQ(value_of("seen-word").data1, o->data1);
-  EXPECT_EQ(value_of("seen-old").data2, 1u);
-  EXPECT_EQ(value_of("seen-new").data2, 5u);
-  // a word assignment (a set-word bound to the object) notifies too
-  Cell x = word("x", TYPE_SET_WORD);
-  context::bind_word(o->data1, &x);
-  Cell seven = i(7);
-  context::set(&x, &seven);
-  EXPECT_EQ(value_of("seen-old").data2, 5u);
-  EXPECT_EQ(value_of("seen-new").data2, 7u);
-  // a non-function stored in on-change* is found at the next assignment
-  Cell handler_field = word("on-change*");
-  context::bind_word(o->data1, &handler_field);
-  Cell none_value = none();
-  low_context::set_in(&handler_field, &none_value, o->data1, false);
-  EXPECT_TRUE(raises([&] { context::set(&x, &five); }, ErrorCategory::script,
-                     script_error::invalid_obj_evt));
-}
 
 TEST_F(ObjectTest, OnDeepChangeHearsOwnedBlocksAndStrings) {
   define_function("deep", {word("owner"), word("word"), word("target"), word("action"),
@@ -185,76 +104,6 @@ TEST_F(ObjectTest, OwnersTableHoldsNothingAlive) {
   EXPECT_FALSE(ownership::check(items, &append, nullptr, 0, 0));
 }
 
-}  // namespace zel::test
-
-namespace zel::test {
-
-TEST_F(ObjectTest, ErrorsFromFieldBlocksAreEvaluated) {
-  Cell* e = error::make(nullptr,
-                        blk({word("type", TYPE_SET_WORD), lw("math"), word("id", TYPE_SET_WORD),
-                             lw("overflow"), word("code", TYPE_SET_WORD), i(1)}),
-                        TYPE_ERROR);
-  EXPECT_EQ(error::field(e, error::CODE)->data2, 401u);
-  EXPECT_TRUE(raises([&] {
-    error::make(nullptr, blk({word("type", TYPE_SET_WORD), lw("math"),
-                              word("id", TYPE_SET_WORD), lw("no-value")}), TYPE_ERROR);
-  }, ErrorCategory::script, script_error::invalid_spec_field));
-}
-
-TEST_F(ObjectTest, PathsSelectAndPut) {
-  Cell* o = make_object({word("a", TYPE_SET_WORD), i(1)});
-  Cell missing = word("nope");
-  Cell* path = blk({word("o"), missing}, TYPE_PATH);
-  EXPECT_EQ(type_of(object::eval_path(o, &missing, nullptr,
-                                      EvalPathArgs{.path = path, .index = 1, .get = true})),
-            TYPE_UNSET);
-  EXPECT_TRUE(raises(
-      [&] { object::eval_path(o, &missing, nullptr, EvalPathArgs{.path = path, .index = 1}); },
-      ErrorCategory::script, script_error::invalid_path));
-  EXPECT_TRUE(raises(
-      [&] {
-        object::eval_path(o, &missing, nullptr,
-                          EvalPathArgs{.path = path, .index = 1, .last = false});
-      },
-      ErrorCategory::script, script_error::unset_path));
-  Cell a = word("a");
-  EXPECT_EQ(object::eval_path(o, &a, nullptr, EvalPathArgs{.path = path, .index = 1})->data2, 1u);
-  EXPECT_EQ(a.data1, o->data1);  // the element is bound to the object
-  Cell n = i(3);
-  EXPECT_TRUE(raises([&] { object::select(o, &n, FindArgs{}); }, ErrorCategory::script,
-                     script_error::invalid_type));
-  Cell lit = word("a", TYPE_LIT_WORD);
-  EXPECT_TRUE(raises([&] { object::put(o, &lit, &n, false); }, ErrorCategory::script,
-                     script_error::invalid_key_type));
-  Cell key = word("a");
-  object::put(o, &key, &n, false);
-  EXPECT_EQ(field(o, "a").data2, 3u);
-  Cell changed = *o;
-  object::reflect(&changed, symbol::make("changed"));
-  EXPECT_EQ(mold(changed), "[a]");
-  Cell none_value = none();
-  Cell which = word("changed");
-  object::modify(o, &which, &none_value, false);
-  changed = *o;
-  object::reflect(&changed, symbol::make("changed"));
-  EXPECT_EQ(mold(changed), "[]");
-}
-
-TEST_F(ObjectTest, SetManyFields) {
-  Cell* o = make_object({word("a", TYPE_SET_WORD), i(1), word("b", TYPE_SET_WORD), i(2),
-                         word("c", TYPE_SET_WORD), i(3)});
-  object::set_values(o, blk({i(7), i(8)}), {});
-  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 8 c: none]");
-  object::set_values(o, blk({none(), i(9)}), {.some = true});
-  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 9 c: none]");
-  EXPECT_TRUE(raises(
-      [&] {
-        object::set_values(o, blk({i(1), Cell{TYPE_UNSET, 0, 0, 0}}), {});
-      },
-      ErrorCategory::script, script_error::need_value));
-  EXPECT_EQ(mold(*o, false, false, true), "make object! [a: 7 b: 9 c: none]");
-}
-
 TEST_F(ObjectTest, InnerObjectsOwningTheirSeriesAreLeftAlone) {
   define_function("deep", {word("owner"), word("word"), word("target"), word("action"),
                            word("new"), word("index"), word("part")},
@@ -272,10 +121,6 @@ TEST_F(ObjectTest, InnerObjectsOwningTheirSeriesAreLeftAlone) {
   object::reflect(&is_owner, symbol::make("owner"));
   EXPECT_EQ(is_owner.data1, 1u);
 }
-
-}  // namespace zel::test
-
-namespace zel::test {
 
 TEST_F(ObjectTest, CompiledAssignmentNotifiesFromTheStack) {
   define_function("handler", {word("word"), word("old"), word("new")},

@@ -19,12 +19,6 @@ void mark_stacks() {
   if (stacks.rules.data2 != 0) collector::mark_block_value(&stacks.rules);
 }
 
-// Cells of the stack from the start of its buffer, the head index ignored.
-i32 buffer_cells(const Cell* stack) {
-  const SeriesBuffer* s = memory::series_of(stack->data2);
-  return static_cast<i32>((s->tail - s->offset) / 16);
-}
-
 i32 cells_above_head(const Cell* stack) {
   return buffer_cells(stack) - static_cast<i32>(stack->data1);
 }
@@ -47,11 +41,7 @@ void release() {
   stacks = Stacks{};
 }
 
-void check_stacks() {
-  if (buffer_cells(&stacks.input) > kStackLimit || buffer_cells(&stacks.rules) > kStackLimit) {
-    fire(ErrorCategory::script, script_error::parse_stack);
-  }
-}
+void stack_overflow() { fire(ErrorCategory::script, script_error::parse_stack); }
 
 bool push_position() {
   if (cells_above_head(&stacks.rules) == 0) return false;

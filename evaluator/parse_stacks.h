@@ -31,8 +31,18 @@ extern Stacks stacks;
 void init();
 // Removes the collector marker (the runtime's shut-down; a fresh `init` follows it in tests).
 void release();
+[[noreturn]] void stack_overflow();
+// Cells of a stack from the start of its buffer, the head index ignored.
+inline i32 buffer_cells(const Cell* stack) {
+  const SeriesBuffer* s = memory::series_of(stack->data2);
+  return static_cast<i32>((s->tail - s->offset) / 16);
+}
 // Raises `parse-stack` when either stack holds more than the limit (counted from the buffer).
-void check_stacks();
+inline void check_stacks() {
+  if (buffer_cells(&stacks.input) > kStackLimit || buffer_cells(&stacks.rules) > kStackLimit) {
+    stack_overflow();
+  }
+}
 
 bool push_position();
 void pop_position();

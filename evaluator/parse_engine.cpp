@@ -32,17 +32,7 @@ bool Engine::next_is_word(i32 at, i32 symbol) const {
   return type_of(c) == TYPE_WORD && symbol_table::resolve(static_cast<i32>(c->data2)) == symbol;
 }
 
-bool Engine::top_is_rule_frame() const {
-  return rule_count() >= 3 && type_of(rule_top(1)) == TYPE_PAIR;
-}
-
-Step Engine::after_match() const {
-  if (top_is_rule_frame()) return Step::pop_rule;
-  return match ? Step::next_action : Step::find_alternative;
-}
-
-void Engine::event(i32 symbol) {
-  if (!callback) return;
+void Engine::fire_callback(i32 symbol) {
   const i32 index = rp < rules_head() ? 0 : rp;
   if (!fire_event(callback, symbol, match, rules, in, index, saved)) throw StopRun{};
 }

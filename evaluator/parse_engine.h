@@ -82,10 +82,17 @@ struct Engine {
   }
   bool at_end() const { return head() >= range_end(); }
   // Rule stack.
-  bool top_is_rule_frame() const;
-  Step after_match() const;
+  bool top_is_rule_frame() const { return rule_count() >= 3 && type_of(rule_top(1)) == TYPE_PAIR; }
+  Step after_match() const {
+    if (top_is_rule_frame()) return Step::pop_rule;
+    return match ? Step::next_action : Step::find_alternative;
+  }
 
-  void event(i32 symbol);
+  // Calls the /trace callback, when there is one, with the event word.
+  void event(i32 symbol) {
+    if (callback) fire_callback(symbol);
+  }
+  void fire_callback(i32 symbol);
   void run_step();
   void push_block();
   void pop_block();

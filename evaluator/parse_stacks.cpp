@@ -71,19 +71,9 @@ Cell* input_top() { return block::tail_cell(&stacks.input) - 1; }
 
 i32 input_count() { return cells_above_head(&stacks.input); }
 
-void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3) {
-  const addr_t b = memory::buffer_of(stacks.rules.data2);
-  if (memory::buffer(b)->tail + 3 * sizeof(Cell) > memory::data_end(b)) {
-    const Cell frame[3] = {c1, c2, c3};  // the cells may lie in the buffer that grows
-    for (const Cell& c : frame) block::append_cell(&stacks.rules, &c);
-    return;
-  }
-  SeriesBuffer* s = memory::buffer(b);
-  Cell* top = arena::as<Cell>(s->tail);
-  top[0] = c1;
-  top[1] = c2;
-  top[2] = c3;
-  s->tail += 3 * sizeof(Cell);
+void push_rule_cells_growing(const Cell& c1, const Cell& c2, const Cell& c3) {
+  const Cell frame[3] = {c1, c2, c3};  // the cells may lie in the buffer that grows
+  for (const Cell& c : frame) block::append_cell(&stacks.rules, &c);
 }
 
 void push_input(const Cell& series) { block::append_cell(&stacks.input, &series); }

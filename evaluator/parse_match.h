@@ -15,8 +15,8 @@ enum class InputKind : u8 { block, string, binary };
 
 // string!, file!, url!, tag!, email! and ref!.
 inline bool string_type_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG ||
-         t == TYPE_EMAIL || t == TYPE_REF;
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG || t == TYPE_EMAIL ||
+         t == TYPE_REF;
 }
 
 inline InputKind kind_of(const Cell* input) {
@@ -45,8 +45,8 @@ bool repeat_matches(const Cell* input, i32 at, i32 limit, const Cell* value, i32
 // A plain value repeated from `at`: the matches counted up to `max` (-1 unbounded). Answers
 // whether count >= min (and <= max); `count` and `end` (the position after the last counted
 // match) are written back. A char or bitset over units is counted in one pass.
-inline bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min,
-                         i32 max, i32 mode, i32* count, i32* end) {
+inline bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
+                         i32 mode, i32* count, i32* end) {
   const u32 t = type_of(value);
   if (kind_of(input) != InputKind::block && (t == TYPE_BITSET || t == TYPE_CHAR) && at < limit) {
     const i32 n = count_units(input, at, limit, value, mode, max);

@@ -32,29 +32,7 @@ bool Engine::next_is_word(i32 at, i32 symbol) const {
   return type_of(c) == TYPE_WORD && symbol_table::resolve(static_cast<i32>(c->data2)) == symbol;
 }
 
-i32 Engine::input_length() const {
-  const SeriesBuffer* s = memory::series_of(in->data2);
-  return static_cast<i32>((s->tail - s->offset) / memory::unit_of(s));
-}
-
-i32 Engine::range_end() const {
-  const i32 n = input_length();
-  return limit > 0 && limit < n ? limit : n;
-}
-
-bool Engine::at_end() const { return head() >= input_length() || (limit > 0 && head() >= limit); }
-
-bool Engine::top_is_rule_frame() const {
-  return rule_count() >= 3 && type_of(rule_top(1)) == TYPE_PAIR;
-}
-
-Step Engine::after_match() const {
-  if (top_is_rule_frame()) return Step::pop_rule;
-  return match ? Step::next_action : Step::find_alternative;
-}
-
-void Engine::event(i32 symbol) {
-  if (!callback) return;
+void Engine::fire_callback(i32 symbol) {
   const i32 index = rp < rules_head() ? 0 : rp;
   if (!fire_event(callback, symbol, match, rules, in, index, saved)) throw StopRun{};
 }
@@ -127,15 +105,15 @@ void Engine::end_step() {
 }
 
 void Engine::match_value() {
-  const InputKind kind = kind_of(in);
-  if (at_end()) {
+  const i32 end = range_end();
+  if (head() >= end) {
     const u32 t = type_of(value);
     Cell v = *value;
-    match = kind == InputKind::string &&
+    match = kind_of(in) == InputKind::string &&
             (t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL) && abs_length(&v) <= field(&v, 0);
   } else {
     i32 advance = 0;
-    match = parse::match_at(in, head(), range_end(), value, mode, &advance);
+    match = parse::match_at(in, head(), end, value, mode, &advance);
     if (match) set_head(head() + advance);
   }
   event(event_symbols().match);
@@ -307,9 +285,10 @@ void Engine::run_step() {
       set_head(head() + 1);
       step = Step::check_pending;
       return;
-    case Step::next_action:
-      if (rp < rules_tail()) ++rp;
-      if (rp >= rules_tail()) {
+    case Step::next_action: {
+      const i32 tail = rules_tail();
+      if (rp < tail) ++rp;
+      if (rp >= tail) {
         step = top_is_rule_frame() ? Step::pop_rule : Step::pop_block;
         return;
       }
@@ -318,6 +297,7 @@ void Engine::run_step() {
       from_rule = true;
       step = Step::do_action;
       return;
+    }
     case Step::match_value: match_value(); return;
     case Step::match_rule: match_rule(); return;
     case Step::find_alternative: find_alternative(); return;

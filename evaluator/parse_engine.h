@@ -72,14 +72,27 @@ struct Engine {
   // Input.
   i32 head() const { return static_cast<i32>(in->data1); }
   void set_head(i32 h) { in->data1 = static_cast<u32>(h); }
-  i32 input_length() const;  // units from the buffer start
-  i32 range_end() const;     // the tail, or a lower limit
-  bool at_end() const;
+  i32 input_length() const {  // units from the buffer start
+    const SeriesBuffer* s = memory::series_of(in->data2);
+    return static_cast<i32>((s->tail - s->offset) / memory::unit_of(s));
+  }
+  i32 range_end() const {  // the tail, or a lower limit
+    const i32 n = input_length();
+    return limit > 0 && limit < n ? limit : n;
+  }
+  bool at_end() const { return head() >= range_end(); }
   // Rule stack.
-  bool top_is_rule_frame() const;
-  Step after_match() const;
+  bool top_is_rule_frame() const { return rule_count() >= 3 && type_of(rule_top(1)) == TYPE_PAIR; }
+  Step after_match() const {
+    if (top_is_rule_frame()) return Step::pop_rule;
+    return match ? Step::next_action : Step::find_alternative;
+  }
 
-  void event(i32 symbol);
+  // Calls the /trace callback, when there is one, with the event word.
+  void event(i32 symbol) {
+    if (callback) fire_callback(symbol);
+  }
+  void fire_callback(i32 symbol);
   void run_step();
   void push_block();
   void pop_block();

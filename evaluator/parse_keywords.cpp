@@ -35,10 +35,33 @@ bool keyword_q(i32 symbol) {
          keyword_symbols[static_cast<size_t>(symbol)];
 }
 
+// Per symbol id as written in a rule (case variants included): its canonical id shifted left
+// once, the low bit set when that id may name a keyword; 0 until first asked. An id and its
+// canonical id never change once interned, so an entry stays right for the runtime's life.
+std::vector<u32> rule_symbols;
+
+struct RuleSymbol {
+  i32 symbol;
+  bool keyword;
+};
+
+RuleSymbol rule_symbol(const Cell& word) {
+  const auto id = static_cast<size_t>(word.data2);
+  if (id >= rule_symbols.size()) rule_symbols.resize(id + 1);
+  u32 entry = rule_symbols[id];
+  if (entry == 0) {
+    const i32 s = symbol_table::resolve(static_cast<i32>(id));
+    entry = static_cast<u32>(s) << 1 | (keyword_q(s) ? 1u : 0u);
+    rule_symbols[id] = entry;
+  }
+  return RuleSymbol{static_cast<i32>(entry >> 1), (entry & 1) != 0};
+}
+
 }  // namespace
 
 void init_keywords() {
   keyword_symbols.clear();
+  rule_symbols.clear();
   for (size_t i = 0; i < static_cast<size_t>(words::Symbol::count); ++i) {
     keyword_ids[i] = words::symbol(static_cast<words::Symbol>(i));
     mark_keyword(keyword_ids[i]);
@@ -88,9 +111,7 @@ bool Engine::quick_repeat() {
   if (callback) return false;
   Cell rule = *rule_at(rp + 1);
   const bool through_word = type_of(&rule) == TYPE_WORD;
-  if (through_word && keyword_q(symbol_table::resolve(static_cast<i32>(rule.data2)))) {
-    return false;
-  }
+  if (through_word && rule_symbol(rule).keyword) return false;
   check_stacks();
   if (through_word) rule = *context::get_address(&rule);
   if (type_of(&rule) != TYPE_BITSET && type_of(&rule) != TYPE_CHAR) return false;
@@ -185,8 +206,9 @@ void Engine::word_step() {
   const bool was_marked = marked;
   marked = false;
   const Cell word = *value;
-  const i32 s = symbol_table::resolve(static_cast<i32>(word.data2));
-  if (keyword_q(s) && (simple_keyword(s) || capture_keyword(s))) return;
+  const RuleSymbol named = rule_symbol(word);
+  const i32 s = named.symbol;
+  if (named.keyword && (simple_keyword(s) || capture_keyword(s))) return;
   const i32 tail = rules_tail();
   if (s == keyword_id(words::Symbol::if_)) {
     if (rp + 1 >= tail || type_of(rule_at(rp + 1)) != TYPE_PAREN) {

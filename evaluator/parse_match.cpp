@@ -15,11 +15,6 @@
 
 namespace zel::parse {
 
-bool string_type_q(u32 t) {
-  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG ||
-         t == TYPE_EMAIL || t == TYPE_REF;
-}
-
 namespace {
 
 struct View {
@@ -110,12 +105,6 @@ bool bytes_at(const View& in, i32 at, i32 limit, const std::vector<u8>& bytes) {
 
 }  // namespace
 
-InputKind kind_of(const Cell* input) {
-  const u32 t = type_of(input);
-  if (t == TYPE_BINARY) return InputKind::binary;
-  return string_type_q(t) ? InputKind::string : InputKind::block;
-}
-
 i32 abs_length(const Cell* input) { return view_of(input).length; }
 
 Cell item_at(const Cell* input, i32 index) {
@@ -198,7 +187,6 @@ i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
 
 }  // namespace
 
-// Counts the units from `at` that are members of the bitset or equal to the char, up to `max`.
 i32 count_units(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32 max) {
   const View in = view_of(input);
   const i32 stop = max < 0 || limit - at < max ? limit : at + max;
@@ -210,16 +198,8 @@ i32 count_units(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mod
   return p - at;
 }
 
-bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
-                  i32 mode, i32* count, i32* end) {
-  const u32 t = type_of(value);
-  if (kind_of(input) != InputKind::block && (t == TYPE_BITSET || t == TYPE_CHAR) &&
-      at < limit) {
-    const i32 n = count_units(input, at, limit, value, mode, max);
-    *count = n;
-    *end = at + n;
-    return n >= min;
-  }
+bool repeat_matches(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
+                    i32 mode, i32* count, i32* end) {
   i32 n = 0;
   i32 p = at;
   const bool empty_text = kind_of(input) != InputKind::block && string_type_q(type_of(value)) &&

@@ -14,9 +14,16 @@ namespace zel::parse {
 enum class InputKind : u8 { block, string, binary };
 
 // string!, file!, url!, tag!, email! and ref!.
-bool string_type_q(u32 type);
+inline bool string_type_q(u32 t) {
+  return t == TYPE_STRING || t == TYPE_FILE || t == TYPE_URL || t == TYPE_TAG || t == TYPE_EMAIL ||
+         t == TYPE_REF;
+}
 
-InputKind kind_of(const Cell* input);
+inline InputKind kind_of(const Cell* input) {
+  const u32 t = type_of(input);
+  if (t == TYPE_BINARY) return InputKind::binary;
+  return string_type_q(t) ? InputKind::string : InputKind::block;
+}
 // Units of the whole buffer (from its first unit, the head ignored).
 i32 abs_length(const Cell* input);
 // The item at an absolute index: integer! byte, char! or the cell itself.
@@ -29,11 +36,26 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
 // literally (mode 10 case-sensitive, 11 not), so it matches a word of the same spelling.
 bool match_value(const Cell* item, const Cell* value, i32 mode);
 
+// Counts the units from `at` that are members of the bitset or equal to the char (string or
+// binary input), up to `max` (-1 unbounded).
+i32 count_units(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32 max);
+bool repeat_matches(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
+                    i32 mode, i32* count, i32* end);
+
 // A plain value repeated from `at`: the matches counted up to `max` (-1 unbounded). Answers
 // whether count >= min (and <= max); `count` and `end` (the position after the last counted
-// match) are written back.
-bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
-                  i32 mode, i32* count, i32* end);
+// match) are written back. A char or bitset over units is counted in one pass.
+inline bool repeat_value(const Cell* input, i32 at, i32 limit, const Cell* value, i32 min, i32 max,
+                         i32 mode, i32* count, i32* end) {
+  const u32 t = type_of(value);
+  if (kind_of(input) != InputKind::block && (t == TYPE_BITSET || t == TYPE_CHAR) && at < limit) {
+    const i32 n = count_units(input, at, limit, value, mode, max);
+    *count = n;
+    *end = at + n;
+    return n >= min;
+  }
+  return repeat_matches(input, at, limit, value, min, max, mode, count, end);
+}
 
 // The first position from `at` where the literal value matches: writes the hit's start and
 // end. Answers false when there is none. String input with a value that cannot be searched

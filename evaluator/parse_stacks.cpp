@@ -19,12 +19,6 @@ void mark_stacks() {
   if (stacks.rules.data2 != 0) collector::mark_block_value(&stacks.rules);
 }
 
-// Cells of the stack from the start of its buffer, the head index ignored.
-i32 buffer_cells(const Cell* stack) {
-  const SeriesBuffer* s = memory::series_of(stack->data2);
-  return static_cast<i32>((s->tail - s->offset) / 16);
-}
-
 i32 cells_above_head(const Cell* stack) {
   return buffer_cells(stack) - static_cast<i32>(stack->data1);
 }
@@ -47,11 +41,7 @@ void release() {
   stacks = Stacks{};
 }
 
-void check_stacks() {
-  if (buffer_cells(&stacks.input) > kStackLimit || buffer_cells(&stacks.rules) > kStackLimit) {
-    fire(ErrorCategory::script, script_error::parse_stack);
-  }
-}
+void stack_overflow() { fire(ErrorCategory::script, script_error::parse_stack); }
 
 bool push_position() {
   if (cells_above_head(&stacks.rules) == 0) return false;
@@ -81,19 +71,9 @@ Cell* input_top() { return block::tail_cell(&stacks.input) - 1; }
 
 i32 input_count() { return cells_above_head(&stacks.input); }
 
-void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3) {
-  const addr_t b = memory::buffer_of(stacks.rules.data2);
-  if (memory::buffer(b)->tail + 3 * sizeof(Cell) > memory::data_end(b)) {
-    const Cell frame[3] = {c1, c2, c3};  // the cells may lie in the buffer that grows
-    for (const Cell& c : frame) block::append_cell(&stacks.rules, &c);
-    return;
-  }
-  SeriesBuffer* s = memory::buffer(b);
-  Cell* top = arena::as<Cell>(s->tail);
-  top[0] = c1;
-  top[1] = c2;
-  top[2] = c3;
-  s->tail += 3 * sizeof(Cell);
+void push_rule_cells_growing(const Cell& c1, const Cell& c2, const Cell& c3) {
+  const Cell frame[3] = {c1, c2, c3};  // the cells may lie in the buffer that grows
+  for (const Cell& c : frame) block::append_cell(&stacks.rules, &c);
 }
 
 void push_input(const Cell& series) { block::append_cell(&stacks.input, &series); }

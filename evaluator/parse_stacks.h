@@ -31,8 +31,18 @@ extern Stacks stacks;
 void init();
 // Removes the collector marker (the runtime's shut-down; a fresh `init` follows it in tests).
 void release();
+[[noreturn]] void stack_overflow();
+// Cells of a stack from the start of its buffer, the head index ignored.
+inline i32 buffer_cells(const Cell* stack) {
+  const SeriesBuffer* s = memory::series_of(stack->data2);
+  return static_cast<i32>((s->tail - s->offset) / 16);
+}
 // Raises `parse-stack` when either stack holds more than the limit (counted from the buffer).
-void check_stacks();
+inline void check_stacks() {
+  if (buffer_cells(&stacks.input) > kStackLimit || buffer_cells(&stacks.rules) > kStackLimit) {
+    stack_overflow();
+  }
+}
 
 bool push_position();
 void pop_position();
@@ -49,8 +59,21 @@ inline Cell* rule_top(i32 depth) {
 }
 Cell* input_top();
 i32 input_count();
+void push_rule_cells_growing(const Cell& c1, const Cell& c2, const Cell& c3);
 // Pushes a frame; grows the stack buffer only when it is full.
-void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3);
+inline void push_rule_cells(const Cell& c1, const Cell& c2, const Cell& c3) {
+  const addr_t b = memory::buffer_of(stacks.rules.data2);
+  SeriesBuffer* s = memory::buffer(b);
+  if (s->tail + 3 * sizeof(Cell) > memory::data_end(b)) {
+    push_rule_cells_growing(c1, c2, c3);
+    return;
+  }
+  Cell* top = arena::as<Cell>(s->tail);
+  top[0] = c1;
+  top[1] = c2;
+  top[2] = c3;
+  s->tail += 3 * sizeof(Cell);
+}
 inline void drop_rule_cells(i32 n) {
   memory::series_of(stacks.rules.data2)->tail -= static_cast<u32>(n) * 16;
 }

@@ -53,6 +53,18 @@ def xclip(env, *args, data=None):
     return done.stdout
 
 
+def settled(env, expected, *args):
+    """Reads the clipboard through xclip until it gives what was just put there: the tool that
+    copies returns before its served copy owns the selection, so a loaded machine can read the
+    previous owner for a moment. The last reading is returned, for the check to report."""
+    deadline = time.monotonic() + 5
+    while True:
+        got = xclip(env, *args, "-o")
+        if got == expected or time.monotonic() > deadline:
+            return got
+        time.sleep(0.05)
+
+
 def main(zel):
     for tool in ("Xvfb", "xclip"):
         if shutil.which(tool) is None:
@@ -71,29 +83,39 @@ def main(zel):
 
             bad += servers.check("text out", run('print write-clipboard "caf\u00e9^/x"'),
                                  ["true"])
-            bad += servers.check("text via xclip", [xclip(env, "-o").decode()], ["caf\u00e9\nx"])
+            text = "caf\u00e9\nx"
+            bad += servers.check("text via xclip", [settled(env, text.encode()).decode()], [text])
 
             bad += servers.check("files out", run('print write-clipboard [%/tmp/a%20b %/c]'),
                                  ["true"])
-            bad += servers.check("files via xclip", [xclip(env, "-t", "text/uri-list", "-o")],
-                                 [b"file:///tmp/a%20b\r\nfile:///c\r\n"])
+            uris = b"file:///tmp/a%20b\r\nfile:///c\r\n"
+            bad += servers.check("files via xclip", [settled(env, uris, "-t", "text/uri-list")],
+                                 [uris])
 
             xclip(env, "-i", data=b"a\r\nb")
+            settled(env, b"a\r\nb")
             bad += servers.check("text in", run("probe read-clipboard"), ['"a^/b"'])
 
             xclip(env, "-t", "image/png", "-i", data=png_2x1())
+            settled(env, png_2x1(), "-t", "image/png")
             bad += servers.check("image in", run(
                 "img: read-clipboard print mold/flat either image? img "
                 "[reduce [type? img img/size pick img 1 pick img 2]] [img]"),
                 ["[image! 2x1 255.0.0.0 0.0.255.0]"])
 
-            xclip(env, "-t", "image/png", "-i", data=b"\x89PNG\r\n\x1a\n broken")
+            broken = b"\x89PNG\r\n\x1a\n broken"
+            xclip(env, "-t", "image/png", "-i", data=broken)
+            settled(env, broken, "-t", "image/png")
             bad += servers.check("broken image in", run("show [read-clipboard]"),
                                  ["error bad-media"])
 
             bad += servers.check("image out", run(
                 "print write-clipboard make image! [1x1 #{00FF00}]"), ["true"])
-            targets = xclip(env, "-t", "TARGETS", "-o").decode().split()
+            deadline = time.monotonic() + 5
+            targets = []
+            while "image/png" not in targets and time.monotonic() < deadline:
+                targets = xclip(env, "-t", "TARGETS", "-o").decode().split()
+                time.sleep(0.05)
             if "image/png" not in targets:
                 print("TARGETS after an image was written: %r" % targets)
                 bad += 1

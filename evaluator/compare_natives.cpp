@@ -34,8 +34,6 @@ Cell type_name_word(u32 t) {
   return word::load(r.name);
 }
 
-}  // namespace
-
 // The identity test of same?: the payload words that make a value what it is, by type.
 bool same_values_q(Cell* a, Cell* b) {
   const u32 t = type_of(a);
@@ -56,6 +54,8 @@ bool same_values_q(Cell* a, Cell* b) {
     default: return a->data1 == b->data1 && a->data2 == b->data2 && a->data3 == b->data3;
   }
 }
+
+}  // namespace
 
 void equal_q_star(bool, const i32*) { actions::compare_star(actions::EQUAL); }
 void not_equal_q_star(bool, const i32*) { actions::compare_star(actions::NOT_EQUAL); }

@@ -28,9 +28,6 @@ namespace zel::natives {
 ZEL_VALUE_NATIVES(ZEL_DECLARE_NATIVE)
 #undef ZEL_DECLARE_NATIVE
 
-// The identity test of same? (bit-identical payloads, the same series at the same position).
-bool same_values_q(Cell* a, Cell* b);
-
 // 1 after a `print`, 0 after a `prin`: whether the last printed text ended with a line end.
 extern i32 last_lf_q;
 

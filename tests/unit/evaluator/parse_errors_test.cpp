@@ -36,7 +36,7 @@ TEST_F(ParseErrors, EveryBadRuleLeavesTheStacksClean) {
       "s: \"a\" parse s [collect into s [keep skip]]",
       "n: 1 parse \"a\" [collect into n [keep skip]]",
       "b: copy [] parse \"a\" [collect into b [keep skip]] s: \"\" parse [1] [collect into s "
-       "[keep skip]]",
+      "[keep skip]]",
       "z: \"zz\" parse \"ab\" [:z]",
   };
   for (const char* code : cases) {

@@ -118,5 +118,12 @@ TEST(LexerLoad, BlocksParensMapsAndPaths) {
   check(cases, std::size(cases));
 }
 
+// Only a C++ source can hold a byte that is no UTF-8 (transcode refuses such a binary before
+// scanning it); the scanner reports it as a bad character. The other syntax errors are in
+// tests/zel/lexer/trace-and-errors-test.zel.
+TEST(LexerLoad, AByteThatIsNoUtf8IsABadCharacter) {
+  EXPECT_EQ(load_error("a \xFF b"), "bad-char at '\xFF b' (line 1)");
+}
+
 }  // namespace
 }  // namespace zel::lexer::test

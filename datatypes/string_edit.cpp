@@ -9,6 +9,7 @@
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
+#include "datatypes/mold_buffer.h"
 #include "datatypes/series.h"
 #include "datatypes/series_edit.h"
 #include "datatypes/series_errors.h"
@@ -53,13 +54,15 @@ void append_from(std::u32string& out, Cell* s, i32 limit) {
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
 }
 
-// The form of a value as codepoints.
+// The form of a value as codepoints, staged in the mold buffer.
 void append_form(std::u32string& out, Cell* value) {
   Cell* v = stack::push(value);
   Cell* text = stack::alloc_slot();
-  string::make_at(text, 16);
-  actions::form(v, text, nullptr, INT32_MAX);
-  append_from(out, text, -1);
+  {
+    const mold_buffer::Lease lease(text);
+    actions::form(v, text, nullptr, INT32_MAX);
+    append_from(out, text, -1);
+  }
   stack::pop(2);
 }
 

@@ -1,7 +1,6 @@
 // The lexer loading a generated 10 MB ASCII script (blocks, words of every kind, integers,
-// strings, paths, comments) into values, with the collector as in the runtime and the
-// collection the load leaves behind, or with collections outside the timing; and the same
-// source only checked (scan mode).
+// strings, paths, comments) into values, with the collector as in the runtime or with
+// collections outside the timing; and the same source only checked (scan mode).
 // Throughput in bytes/s.
 #include <benchmark/benchmark.h>
 
@@ -53,9 +52,8 @@ const std::string& source() {
 
 // How collections are charged to a load.
 enum class Collect {
-  // The collector active as in the runtime, then one full collection, timed, while the values
-  // are still held: the work the load leaves to the collector (marking and moving what it made,
-  // reclaiming the previous iteration's values) is counted whether or not it ran mid-load.
+  // The collector active as in the runtime: the collections a run makes, or owes and makes at
+  // the start of the next one (reclaiming the previous iteration's values), are timed.
   as_runtime,
   // The collector held off while the lexer runs; the values are reclaimed between iterations,
   // outside the timing.
@@ -73,7 +71,6 @@ void run(benchmark::State& state, const lexer::ScanOptions& options, Collect col
       const CellRoot keep(result);
       benchmark::DoNotOptimize(lexer::scan(&result, reinterpret_cast<const u8*>(text.data()),
                                            static_cast<u32>(text.size()), options, nullptr));
-      if (collect == Collect::as_runtime) collector::do_cycle();
     }
     if (collect == Collect::outside_timing) {
       state.PauseTiming();

@@ -1,8 +1,7 @@
 // The mold buffer: one string kept for the whole run into which `mold` and `form` write their
-// result before it is copied into a string of its exact length, and in which the form of a
-// value appended to a string is staged. A large result then grows one buffer once in the run
-// instead of a new one through every size on each call (each growth past the big-buffer size
-// also costs a collection), and a staged form allocates nothing.
+// result before it is copied into a string of its exact length. A large result then grows one
+// buffer once in the run instead of a new one through every size on each call (each growth
+// past the big-buffer size also costs a collection).
 //
 // Invariants:
 // - One call at a time holds the buffer; a call reached while it is held (form or mold from

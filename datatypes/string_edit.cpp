@@ -9,7 +9,6 @@
 #include "datatypes/char.h"
 #include "datatypes/constants.h"
 #include "datatypes/integer.h"
-#include "datatypes/mold_buffer.h"
 #include "datatypes/series.h"
 #include "datatypes/series_edit.h"
 #include "datatypes/series_errors.h"
@@ -54,15 +53,13 @@ void append_from(std::u32string& out, Cell* s, i32 limit) {
   for (i32 i = 0; i < n; ++i) out += static_cast<char32_t>(string::char_at(s, head + i));
 }
 
-// The form of a value as codepoints, staged in the mold buffer.
+// The form of a value as codepoints.
 void append_form(std::u32string& out, Cell* value) {
   Cell* v = stack::push(value);
   Cell* text = stack::alloc_slot();
-  {
-    const mold_buffer::Lease lease(text);
-    actions::form(v, text, nullptr, INT32_MAX);
-    append_from(out, text, -1);
-  }
+  string::make_at(text, 16);
+  actions::form(v, text, nullptr, INT32_MAX);
+  append_from(out, text, -1);
   stack::pop(2);
 }
 

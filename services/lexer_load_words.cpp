@@ -20,7 +20,7 @@ void load_word(LexerState& s, const Token&, const Scanned& v) {
     if (const WordTable::Binding* known = s.words->find(key, text, length)) {
       Cell* cell = new_cell(s);
       cell->header |= static_cast<u32>(v.kind);
-      cell->data1 = known->context;
+      cell->data1 = context::global();
       cell->data2 = static_cast<u32>(known->symbol);
       cell->data3 = known->index;
       return;
@@ -39,7 +39,7 @@ void load_word(LexerState& s, const Token&, const Scanned& v) {
   }
   word::make_at(symbol, cell);
   cell::set_type(cell, static_cast<u32>(v.kind));
-  if (length) s.words->add(key, text, length, {symbol, cell->data1, cell->data3});
+  if (length) s.words->add(key, text, length, {symbol, cell->data3});
 }
 
 void load_construct(LexerState& s, const Token&, const Scanned& v) {

@@ -7,8 +7,8 @@
 //
 // Invariants:
 // - Entries point into the run's input, which outlives the run (and so the table).
-// - An entry is only added once its word is bound in the global context, whose node and word
-//   indexes stay as they are for the run.
+// - An entry is only added once its word is bound in the global context, whose word indexes
+//   stay as they are for the run.
 #pragma once
 #include <vector>
 
@@ -22,9 +22,10 @@ class WordTable {
     u64 head;  // the first 8 bytes, zero-padded
     u32 hash;
   };
+  // The symbol and the word's index in the global context. The context's node is not kept:
+  // a collection may move it, and this table is no collector root.
   struct Binding {
     i32 symbol;
-    u32 context;
     u32 index;
   };
 

@@ -18,13 +18,30 @@ void mark() {
   if (type_of(&g_buffer) == TYPE_STRING) collector::mark_block(&g_buffer, &g_buffer + 1);
 }
 
-void make_buffer() {
+i32 size_of(const Cell* string) { return memory::series_of(string->data2)->size; }
+
+// Keeps the buffer of `string` (which stays its owner's until it is copied out).
+void keep(const Cell* string) {
   static const bool registered = [] {
     collector::register_(&mark);
     return true;
   }();
   (void)registered;
-  string::make_at(&g_buffer, 256);
+  g_buffer = *string;
+}
+
+// Replaces the string in `out` by a copy of its first `length` codepoints in a string of their
+// exact size, with the same unit.
+void copy_out(Cell* out, i32 length) {
+  const u32 unit = memory::unit_of(memory::series_of(out->data2));
+  Cell copy{};
+  string::make_at_unit(&copy, length, unit);
+  const SeriesBuffer* from = memory::series_of(out->data2);
+  SeriesBuffer* to = memory::series_of(copy.data2);
+  const u32 bytes = static_cast<u32>(length) * unit;
+  std::memcpy(arena::at(to->offset), arena::at(from->offset), bytes);
+  to->tail = to->offset + bytes;
+  *out = copy;
 }
 
 }  // namespace
@@ -39,16 +56,20 @@ Lease::Lease(Cell* out) {
     string::make_at(out, 16);
     return;
   }
-  if (type_of(&g_buffer) != TYPE_STRING) make_buffer();
+  g_held = holder_ = true;
+  if (type_of(&g_buffer) != TYPE_STRING) {
+    string::make_at(out, 16);
+    return;
+  }
   string::reset(&g_buffer);
   *out = g_buffer;
-  g_held = shared_ = true;
+  shared_ = true;
 }
 
 Lease::~Lease() {
-  if (!shared_) return;
+  if (!holder_) return;
   g_held = false;
-  if (memory::series_of(g_buffer.data2)->size > kKeptBytes) reset();
+  if (type_of(&g_buffer) == TYPE_STRING && size_of(&g_buffer) > kKeptBytes) reset();
 }
 
 void Lease::finish(Cell* out, i32 limit) {
@@ -57,16 +78,11 @@ void Lease::finish(Cell* out, i32 limit) {
     if (!shared_) string::truncate_at(memory::buffer_of(out->data2), limit);
     length = limit;
   }
-  if (!shared_) return;
-  const u32 unit = memory::unit_of(memory::series_of(out->data2));
-  Cell copy{};
-  string::make_at_unit(&copy, length, unit);
-  const SeriesBuffer* from = memory::series_of(out->data2);
-  SeriesBuffer* to = memory::series_of(copy.data2);
-  const u32 bytes = static_cast<u32>(length) * unit;
-  std::memcpy(arena::at(to->offset), arena::at(from->offset), bytes);
-  to->tail = to->offset + bytes;
-  *out = copy;
+  if (!shared_) {
+    if (!holder_ || size_of(out) < kAdoptBytes || size_of(out) > kKeptBytes) return;
+    keep(out);
+  }
+  copy_out(out, length);
 }
 
 }  // namespace zel::mold_buffer

@@ -1,5 +1,6 @@
-// The mold buffer: molds write into one kept buffer, yet each result is a string of its own
-// with the unit its content needs; a mold while the buffer is held writes into a new string.
+// The mold buffer: once a result needed a large buffer, molds write into that kept buffer, yet
+// each result is a string of its own with the unit its content needs; a mold while the buffer is
+// held writes into a new string.
 #include "datatypes/mold_buffer.h"
 
 #include "value_fixture.h"
@@ -43,11 +44,19 @@ TEST_F(MoldBufferTest, AHeldBufferIsNotShared) {
   EXPECT_EQ(text(*outer), "outer");
 }
 
-TEST_F(MoldBufferTest, AHugeResultDoesNotStayAllocated) {
+TEST_F(MoldBufferTest, OnlyALargeResultLeavesItsBufferKept) {
+  const auto next_buffer_size = [] {
+    Cell* out = stack::alloc_slot();
+    const mold_buffer::Lease lease(out);
+    return memory::series_of(out->data2)->size;
+  };
+  molded(*str("small"));
+  EXPECT_LT(next_buffer_size(), mold_buffer::kAdoptBytes);
+  Cell* large = molded(*str(std::string(mold_buffer::kAdoptBytes, 'a')));
+  EXPECT_EQ(string::length_from_head(large), mold_buffer::kAdoptBytes + 2);
+  EXPECT_GE(next_buffer_size(), mold_buffer::kAdoptBytes);
   molded(*str(std::string(mold_buffer::kKeptBytes, 'a')));
-  Cell* out = stack::alloc_slot();
-  const mold_buffer::Lease lease(out);
-  EXPECT_LE(memory::series_of(out->data2)->size, mold_buffer::kKeptBytes);
+  EXPECT_LE(next_buffer_size(), mold_buffer::kKeptBytes);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The lexer loading a generated multi-megabyte ASCII script (blocks, words of every kind,
-// integers, strings, paths, comments) into values, with the collector active as in the
-// runtime, or held off while the lexer runs; and the same source only checked (scan mode).
+// The lexer loading a generated 10 MB ASCII script (blocks, words of every kind, integers,
+// strings, paths, comments) into values, with the collector as in the runtime or with
+// collections outside the timing; and the same source only checked (scan mode).
 // Throughput in bytes/s.
 #include <benchmark/benchmark.h>
 
@@ -46,25 +46,33 @@ std::string make_source(size_t size) {
 }
 
 const std::string& source() {
-  static const std::string s = make_source(4u << 20);
+  static const std::string s = make_source(10u << 20);
   return s;
 }
 
-// With `collect_during` false the collector is held off while the lexer runs and the values of
-// each iteration are reclaimed between iterations, outside the timing.
-void run(benchmark::State& state, const lexer::ScanOptions& options, bool collect_during) {
+// How collections are charged to a load.
+enum class Collect {
+  // The collector active as in the runtime: the collections a run makes, or owes and makes at
+  // the start of the next one (reclaiming the previous iteration's values), are timed.
+  as_runtime,
+  // The collector held off while the lexer runs; the values are reclaimed between iterations,
+  // outside the timing.
+  outside_timing,
+};
+
+void run(benchmark::State& state, const lexer::ScanOptions& options, Collect collect) {
   start_runtime();
   const std::string& text = source();
   const u32 cycles_before = collector::state.stats.cycles;
   for (auto _ : state) {
-    collector::state.active = collect_during;
+    collector::state.active = collect == Collect::as_runtime;
     {
       Cell result{TYPE_NONE, 0, 0, 0};
       const CellRoot keep(result);
       benchmark::DoNotOptimize(lexer::scan(&result, reinterpret_cast<const u8*>(text.data()),
                                            static_cast<u32>(text.size()), options, nullptr));
     }
-    if (!collect_during) {
+    if (collect == Collect::outside_timing) {
       state.PauseTiming();
       collector::do_cycle();
       state.ResumeTiming();
@@ -77,18 +85,20 @@ void run(benchmark::State& state, const lexer::ScanOptions& options, bool collec
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_LoadScript(benchmark::State& state) { run(state, lexer::ScanOptions{}, true); }
+void BM_LoadScript(benchmark::State& state) {
+  run(state, lexer::ScanOptions{}, Collect::as_runtime);
+}
 BENCHMARK(BM_LoadScript)->Unit(benchmark::kMillisecond);
 
 void BM_LoadScriptCollectingAfter(benchmark::State& state) {
-  run(state, lexer::ScanOptions{}, false);
+  run(state, lexer::ScanOptions{}, Collect::outside_timing);
 }
 BENCHMARK(BM_LoadScriptCollectingAfter)->Unit(benchmark::kMillisecond);
 
 void BM_ScanScript(benchmark::State& state) {
   lexer::ScanOptions options;
   options.scan = true;
-  run(state, options, true);
+  run(state, options, Collect::as_runtime);
 }
 BENCHMARK(BM_ScanScript)->Unit(benchmark::kMillisecond);
 

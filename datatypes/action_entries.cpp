@@ -4,10 +4,11 @@
 
 #include <climits>
 
+#include "datatypes/argument_checks.h"
 #include "datatypes/block.h"
 #include "datatypes/integer.h"
-#include "datatypes/argument_checks.h"
 #include "datatypes/logic.h"
+#include "datatypes/mold_buffer.h"
 #include "datatypes/names.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
@@ -127,11 +128,9 @@ Cell* into_string(i32 part, Body&& body) {
   }
   stack::keep();
   Cell* out = stack::alloc_slot();
-  string::make_at(out, 16);
+  mold_buffer::Lease lease(out);
   body(out, part_cell, budget);
-  if (limit > 0 && string::length_from_head(out) > limit) {
-    string::truncate_at(memory::buffer_of(out->data2), limit);
-  }
+  lease.finish(out, limit);
   return stack::set_last(out);
 }
 

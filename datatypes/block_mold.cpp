@@ -44,17 +44,30 @@ u32 last_char(const Cell* out) {
 
 }  // namespace
 
+namespace {
+
+// The block's cell at index i, and whether the index is past its tail: read anew for each
+// value, since molding the one before may have run the collector and moved the buffer.
+const Cell* cell_at(const Cell* block, i32 i) {
+  return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
+}
+bool past_tail_q(const Cell* block, i32 i) {
+  return cell_at(block, i) >= arena::as<Cell>(memory::series_of(block->data2)->tail);
+}
+
+}  // namespace
+
 i32 mold_each(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 level) {
   cycles::push(block->data2);
   bool opened_line = false;
   const i32 head = static_cast<i32>(head_cell(block) - abs_cell_at(block, 0));
-  for (i32 i = head; abs_cell_at(block, i) < tail_cell(block); ++i) {
+  for (i32 i = head; !past_tail_q(block, i); ++i) {
     if (stack::present_q(args.part) && budget < 1) {
       cycles::pop();
       return budget;
     }
     const bool first = i == head;
-    if (!args.flat && (abs_cell_at(block, i)->header & kNewLineFlag)) {
+    if (!args.flat && (cell_at(block, i)->header & kNewLineFlag)) {
       if (!args.only && first) {
         opened_line = true;
         ++level;
@@ -68,7 +81,7 @@ i32 mold_each(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 leve
       string::append_char_to(out, ' ');
       --budget;
     }
-    Cell* value = stack::push(abs_cell_at(block, i));
+    Cell* value = stack::push(cell_at(block, i));
     budget = actions::mold(value, out, args.nested(), budget, level);
     stack::pop(1);
   }

@@ -172,7 +172,9 @@ Cell* load_in(const u8* bytes, i32 count, Cell* block, i32 encoding) {
 
 Cell* load_utf8(const u8* bytes, i32 count) { return load(bytes, count, nullptr, 0); }
 
-addr_t append_char(addr_t b, u32 cp) {
+namespace {
+
+addr_t append_wide_or_growing(addr_t b, u32 cp) {
   b = widen_for(b, cp, 0x7F);
   const u32 unit = unit_checked(buf(b));
   u32 node = buf(b)->node;
@@ -180,6 +182,53 @@ addr_t append_char(addr_t b, u32 cp) {
   const addr_t at = series::alloc_tail_bytes(b, static_cast<i32>(unit));
   unicode::write_unit(arena::at(at), unit, cp);
   return memory::buffer_of(node);
+}
+
+// Appends `count` ASCII bytes, which never widen the buffer: one growth at most, then the units
+// are stored directly.
+void append_ascii(Cell* value, const char* text, i32 count) {
+  const addr_t b = memory::buffer_of(value->data2);
+  const u32 unit = unit_checked(buf(b));
+  const u32 bytes = static_cast<u32>(count) * unit;
+  SeriesBuffer* s = buf(b);
+  u8* out;
+  if (s->tail + bytes <= memory::data_end(b)) {
+    out = arena::at(s->tail);
+    s->tail += bytes;
+  } else {
+    out = arena::at(series::alloc_tail_bytes(b, static_cast<i32>(bytes)));
+  }
+  if (unit == 1) {
+    std::memcpy(out, text, static_cast<size_t>(count));
+    return;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, static_cast<u8>(text[i]));
+  }
+}
+
+// The unit a buffer of `unit` has once the `count` codepoints at `units` (of `source_unit`)
+// are appended one at a time.
+u32 unit_after_appending(u32 unit, const u8* units, u32 source_unit, i32 count) {
+  for (i32 i = 0; i < count && unit < 4; ++i) {
+    const u32 cp = unicode::read_unit(units + static_cast<u32>(i) * source_unit, source_unit);
+    if (cp > 0xFFFF) unit = 4;
+    else if (cp > 0x7F && unit < 2) unit = 2;
+  }
+  return unit;
+}
+
+}  // namespace
+
+addr_t append_char(addr_t b, u32 cp) {
+  SeriesBuffer* s = buf(b);
+  const u32 unit = unit_checked(s);
+  if (cp < 0x80 && s->tail + unit <= memory::data_end(b)) {  // no widening, no growth
+    unicode::write_unit(arena::at(s->tail), unit, cp);
+    s->tail += unit;
+    return b;
+  }
+  return append_wide_or_growing(b, cp);
 }
 
 addr_t overwrite_char(addr_t b, i32 index, u32 cp) {
@@ -342,8 +391,40 @@ addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, 
 }
 
 void concatenate_literal_part(Cell* value, const char* text, i32 count) {
-  addr_t b = memory::buffer_of(value->data2);
-  for (i32 i = 0; i < count; ++i) b = append_char(b, static_cast<u8>(text[i]));
+  for (i32 i = 0; i < count;) {
+    i32 ascii = 0;
+    while (i + ascii < count && static_cast<u8>(text[i + ascii]) < 0x80) ++ascii;
+    if (ascii == 0) {
+      append_char(memory::buffer_of(value->data2), static_cast<u8>(text[i++]));
+      continue;
+    }
+    append_ascii(value, text + i, ascii);
+    i += ascii;
+  }
+}
+
+void append_part(Cell* target, const Cell* source, i32 from, i32 count) {
+  if (count <= 0) return;
+  addr_t b = memory::buffer_of(target->data2);
+  const SeriesBuffer* s = memory::series_of(source->data2);
+  const u32 source_unit = unit_checked(s);
+  const u32 wanted = unit_after_appending(
+      unit_checked(buf(b)), arena::at(s->offset) + static_cast<u32>(from) * source_unit,
+      source_unit, count);
+  if (wanted > unit_checked(buf(b))) b = unicode::widen_to(b, wanted);
+  const u32 unit = unit_checked(buf(b));
+  u8* out = arena::at(series::alloc_tail_bytes(b, count * static_cast<i32>(unit)));
+  // Widening and growth may have run the collector: the source is read only now.
+  s = memory::series_of(source->data2);
+  const u8* units = arena::at(s->offset) + static_cast<u32>(from) * source_unit;
+  if (source_unit == unit) {
+    std::memcpy(out, units, static_cast<size_t>(count) * unit);
+    return;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    const u32 cp = unicode::read_unit(units + static_cast<u32>(i) * source_unit, source_unit);
+    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, cp);
+  }
 }
 
 void concatenate_literal(Cell* value, const char* text) {

@@ -71,6 +71,10 @@ void exchange_blocks(addr_t start, i32 first_length, addr_t second, i32 second_l
 addr_t concatenate(Cell* target, Cell* source, i32 part, i32 offset, bool keep, int mode);
 void concatenate_literal(Cell* value, const char* text);
 void concatenate_literal_part(Cell* value, const char* text, i32 count);
+// Appends the codepoints of the source's buffer from unit index `from` on, `count` of them, at
+// the target's tail, widening the target as appending them one at a time would. Both values
+// must be reachable; they hold different buffers.
+void append_part(Cell* target, const Cell* source, i32 from, i32 count);
 // Appends one codepoint at the tail of a string value.
 void append_char_to(Cell* value, u32 cp);
 

@@ -2,8 +2,10 @@
 #include "datatypes/string_mold.h"
 
 #include "datatypes/string.h"
+#include "runtime/code_units.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
+#include "runtime/unicode_errors.h"
 
 namespace zel::string {
 
@@ -20,7 +22,29 @@ constexpr char kEscapes[0x5F] = {
 
 constexpr i32 kBraceLength = 50;
 
-u32 unit_of_value(const Cell* v) { return memory::unit_of(memory::series_of(v->data2)); }
+u32 unit_of_value(const Cell* v) {
+  const u32 unit = memory::unit_of(memory::series_of(v->data2));
+  if (unit != 1 && unit != 2 && unit != 4) unicode::bad_unit(unit);
+  return unit;
+}
+
+// Whether a codepoint is molded as itself: neither escaped nor one that the delimiters make
+// special ("{" and "}" between braces).
+bool plain_q(u32 c, bool braces, bool all) {
+  if (c >= 0x80) return c > 0x9F && !all;
+  if (c < 0x20 || c == 0x7F || c == '^') return false;
+  return braces ? c != '{' && c != '}' : c != '"';
+}
+
+// How many codepoints from `at` on (at most `limit`) are molded as themselves.
+i32 plain_run(addr_t at, u32 unit, i32 limit, bool braces, bool all) {
+  const u8* p = arena::at(at);
+  i32 n = 0;
+  while (n < limit &&
+         plain_q(unicode::read_unit(p + static_cast<u32>(n) * unit, unit), braces, all))
+    ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -47,8 +71,9 @@ i32 form(Cell* value, Cell* out, Cell* part, i32 budget) {
 }
 
 void count_quotes_newlines(addr_t start, addr_t end, u32 unit, i32& quotes, i32& newlines) {
-  for (addr_t p = start; p < end; p += unit) {
-    const u32 c = get_char(p, unit);
+  const u8* units = arena::at(start);
+  for (u32 i = 0; i < end - start; i += unit) {
+    const u32 c = unicode::read_unit(units + i, unit);
     if (c == '"') ++quotes;
     else if (c == '\n') ++newlines;
   }
@@ -77,17 +102,24 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   i32 newlines = 0;
   count_quotes_newlines(head, end, unit, quotes, newlines);
   const bool braces = newlines >= 3 || quotes > 0 || length_from_head(value) >= kBraceLength;
-  concatenate_literal(out, braces ? "{" : "\"");
+  append_char_to(out, braces ? '{' : '"');
   bool balanced = true;
   i32 nesting = 0;
   // Appending may run the collector and move the value's buffer: walk by index and refetch the
-  // value's addresses each time.
+  // value's addresses after each append.
   const i32 first = static_cast<i32>((head - memory::series_of(value->data2)->offset) / unit);
   const i32 count = static_cast<i32>((end - head) / unit);
   for (i32 i = 0; i < count; ++i) {
-    const u32 u = unit_of_value(value);
     const addr_t base = memory::series_of(value->data2)->offset;
-    const addr_t at = base + static_cast<u32>(first + i) * u;
+    const i32 plain =
+        plain_run(base + static_cast<u32>(first + i) * unit, unit, count - i, braces, args.all);
+    if (plain > 0) {
+      append_part(out, value, first + i, plain);
+      i += plain - 1;
+      continue;
+    }
+    const u32 u = unit_of_value(value);
+    const addr_t at = memory::series_of(value->data2)->offset + static_cast<u32>(first + i) * u;
     const u32 c = get_char(at, u);
     if (!braces) {
       append_escaped_char(out, c, args.all);
@@ -111,7 +143,7 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
       append_escaped_char(out, c, args.all);
     }
   }
-  concatenate_literal(out, braces ? "}" : "\"");
+  append_char_to(out, braces ? '}' : '"');
   return budget - count - 2;
 }
 

@@ -5,6 +5,7 @@
 
 #include "datatypes/block.h"
 #include "runtime/collector.h"
+#include "services/lexer_collection.h"
 #include "services/lexer_internal.h"
 
 namespace zel::lexer {
@@ -90,6 +91,7 @@ void deliver(LexerState& s, Cell* result, const ScanOptions& options) {
 LexerState* probe::active_run() { return g_active; }
 
 i32 scan(Cell* result, const u8* input, u32 size, const ScanOptions& options, u32* consumed) {
+  const CollectorHold hold(options);
   reserve_cells();
   LexerState s;
   RunLink link(s);

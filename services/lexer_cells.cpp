@@ -8,36 +8,26 @@
 
 namespace zel::lexer {
 
+CellBuffer cell_buffer;
+
 namespace {
 
 constexpr u32 kInitialCells = 1000;
-Cell* g_cells = nullptr;
-u32 g_capacity = 0;
-
-void grow(u32 needed) {
-  u32 capacity = g_capacity ? g_capacity : kInitialCells;
-  while (capacity < needed) capacity *= 2;
-  Cell* cells = new (std::nothrow) Cell[capacity];
-  if (!cells) fire(ErrorCategory::internal, internal_error::no_memory);
-  if (g_cells) std::memcpy(cells, g_cells, sizeof(Cell) * g_capacity);
-  delete[] g_cells;
-  g_cells = cells;
-  g_capacity = capacity;
-}
 
 }  // namespace
 
-void reserve_cells() {
-  if (!g_cells) grow(kInitialCells);
+void grow_cells(u32 needed) {
+  u32 capacity = cell_buffer.capacity ? cell_buffer.capacity : kInitialCells;
+  while (capacity < needed) capacity *= 2;
+  Cell* cells = new (std::nothrow) Cell[capacity];
+  if (!cells) fire(ErrorCategory::internal, internal_error::no_memory);
+  if (cell_buffer.cells) std::memcpy(cells, cell_buffer.cells, sizeof(Cell) * cell_buffer.capacity);
+  delete[] cell_buffer.cells;
+  cell_buffer = CellBuffer{cells, capacity};
 }
 
-Cell* cell_at(u32 index) { return g_cells + index; }
-
-Cell* new_cell(LexerState& s) {
-  if (s.tail >= g_capacity) grow(s.tail + 1);
-  Cell* c = g_cells + s.tail++;
-  *c = Cell{s.new_lines > 0 ? kNewLineFlag : 0, 0, 0, 0};
-  return c;
+void reserve_cells() {
+  if (!cell_buffer.cells) grow_cells(kInitialCells);
 }
 
 void drop_cells(LexerState& s, u32 from) {

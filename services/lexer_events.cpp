@@ -35,17 +35,18 @@ bool fire_event(LexerState& s, Event event, i32 type, const Cell* value, const u
   return answer;
 }
 
+void fire_load_event(LexerState& s, u32 index, const Token& token) {
+  if (s.tail == index) return;
+  const Cell* cell = cell_at(index);
+  if (!fire_event(s, Event::load, static_cast<i32>(type_of(cell)), cell, token.start, token.end)) {
+    drop_cells(s, index);
+  }
+}
+
 bool load_value(LexerState& s, u8 loader_class, const Token& token, const Scanned& scanned) {
   const Loader loader = loader_of(loader_class);
   if (!loader) return false;
-  const u32 index = s.tail;
-  loader(s, token, scanned);
-  if (s.tail == index) return true;
-  const Cell* cell = cell_at(index);
-  if (s.trace.callback &&
-      !fire_event(s, Event::load, static_cast<i32>(type_of(cell)), cell, token.start, token.end)) {
-    drop_cells(s, index);
-  }
+  run_loader(s, loader, token, scanned);
   return true;
 }
 

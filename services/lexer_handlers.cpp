@@ -9,11 +9,9 @@ namespace zel::lexer {
 
 namespace {
 
-struct Tables {
-  Scanner scanners[kTokenClassCount]{};
-  Loader loaders[kTokenClassCount]{};
-  LevelBuilder builder = build_level;
+struct Tables : Handlers {
   Tables() {
+    builder = build_level;
     register_structure_scanners(scanners);
     register_word_scanners(scanners);
     register_text_scanners(scanners);
@@ -31,6 +29,8 @@ Tables& tables() {
 }
 
 }  // namespace
+
+const Handlers& handlers() { return tables(); }
 
 Scanner scanner_of(u8 token_class) { return tables().scanners[token_class]; }
 

@@ -12,6 +12,14 @@ namespace zel::lexer {
 using Scanner = void (*)(LexerState& s, const Token& token, Scanned& scanned, bool load);
 Scanner scanner_of(u8 token_class);
 
+// The handler tables, filled at their first use; the token loop reads them once per run.
+struct Handlers {
+  Scanner scanners[kTokenClassCount]{};
+  Loader loaders[kTokenClassCount]{};
+  LevelBuilder builder = nullptr;
+};
+const Handlers& handlers();
+
 // Fires an event (adjusted as the protocol says) and moves the position when the callback
 // moved its input. True when the lexer goes on as usual.
 bool fire_event(LexerState& s, Event event, i32 type, const Cell* value, const u8* start,
@@ -19,6 +27,16 @@ bool fire_event(LexerState& s, Event event, i32 type, const Cell* value, const u
 // Builds a value with the loader of `loader_class` and fires the load event; answers whether a
 // loader existed.
 bool load_value(LexerState& s, u8 loader_class, const Token& token, const Scanned& scanned);
+// Fires the load event of the cell at `index` when one was appended; drops it when the
+// callback declines it.
+void fire_load_event(LexerState& s, u32 index, const Token& token);
+
+// Builds a value with `loader` and fires the load event.
+inline void run_loader(LexerState& s, Loader loader, const Token& token, const Scanned& scanned) {
+  const u32 index = s.tail;
+  loader(s, token, scanned);
+  if (s.trace.callback) fire_load_event(s, index, token);
+}
 
 // After each path element: closes the path or consumes the separator before the next element.
 void path_end_check(LexerState& s);

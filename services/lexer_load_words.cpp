@@ -1,8 +1,6 @@
 // Value loaders of the word-like tokens and of construction literals. Words of every kind,
 // refinements and issues name the symbol of their UTF-8 text (case variants alias the first
 // spelling) and are bound to the global context, where a new word is added on first use.
-#include <cstring>
-
 #include "datatypes/context.h"
 #include "datatypes/word.h"
 #include "runtime/symbols.h"
@@ -12,25 +10,21 @@ namespace zel::lexer {
 
 namespace {
 
-WordCache::Entry& cache_entry(LexerState& s, const u8* text, u32 length) {
-  if (!s.words) s.words = std::make_unique<WordCache>();
-  u32 hash = 2166136261u;  // FNV-1a: words of one pattern (name-1, name-2 ...) must spread
-  for (u32 i = 0; i < length; ++i) hash = (hash ^ text[i]) * 16777619u;
-  return s.words->entries[hash % WordCache::kSize];
-}
-
 void load_word(LexerState& s, const Token&, const Scanned& v) {
   const u8* text = v.text.start;
   const u32 length = static_cast<u32>(v.text.end - text);
-  WordCache::Entry* entry = length ? &cache_entry(s, text, length) : nullptr;
-  if (entry && entry->text && entry->length == length &&
-      std::memcmp(entry->text, text, length) == 0) {
-    Cell* cell = new_cell(s);
-    cell->header |= static_cast<u32>(v.kind);
-    cell->data1 = context::global();
-    cell->data2 = static_cast<u32>(entry->symbol);
-    cell->data3 = entry->index;
-    return;
+  WordTable::Key key{};
+  if (length) {
+    if (!s.words) s.words = std::make_unique<WordTable>();
+    key = WordTable::key_of(text, length, s.input_end);
+    if (const WordTable::Binding* known = s.words->find(key, text, length)) {
+      Cell* cell = new_cell(s);
+      cell->header |= static_cast<u32>(v.kind);
+      cell->data1 = context::global();
+      cell->data2 = static_cast<u32>(known->symbol);
+      cell->data3 = known->index;
+      return;
+    }
   }
   const i32 symbol = symbol_table::make(reinterpret_cast<const char*>(text),
                                         static_cast<i32>(length));
@@ -45,7 +39,7 @@ void load_word(LexerState& s, const Token&, const Scanned& v) {
   }
   word::make_at(symbol, cell);
   cell::set_type(cell, static_cast<u32>(v.kind));
-  if (entry) *entry = WordCache::Entry{text, length, symbol, cell->data3};
+  if (length) s.words->add(key, text, length, {symbol, cell->data3});
 }
 
 void load_construct(LexerState& s, const Token&, const Scanned& v) {

@@ -1,8 +1,8 @@
 // The token loop: drives the automaton over the input, hands each token to its scanner and
 // loader, and fires the prescan, scan and load events.
 //
-// Each byte costs one class read, one transition read and the skip and new-line lookups; the
-// loop never decodes UTF-8 (only word tokens that may hold Unicode spaces are decoded).
+// Each byte costs one class read and one transition read; the loop never decodes UTF-8 (only word
+// tokens that may hold Unicode spaces are decoded).
 #include "services/lexer_internal.h"
 
 namespace zel::lexer {
@@ -19,32 +19,42 @@ struct Cut {
   i32 lines_before;  // LFs in the skipped whitespace
 };
 
-// Runs the automaton from the entry state until a terminal state.
+// LFs in [p, end).
+i32 count_new_lines(const u8* p, const u8* end) {
+  i32 n = 0;
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
+}
+
+// Runs the automaton from the entry state until a terminal state. From the start state the
+// leading whitespace (the bytes that keep it there) is skipped by a loop of its own, so the
+// automaton's loop only reads the class entry, gathers the flags and takes the transition; the
+// LFs inside the token are counted afterwards, when its flags show one.
 Cut cut_token(const LexerState& s) {
-  u32 flags = 0;
-  u8 state = s.entry_state;
-  u8 previous = state;
-  u32 skipped = 0;
-  i32 line = s.line;
-  i32 lines_before = 0;
   const u8* p = s.position;
   const u8* end = s.input_end;
+  u8 state = s.entry_state;
+  i32 lines_before = 0;
+  if (state == kStartState) {
+    for (; p < end && byte_transitions[*p] == kStartState; ++p) lines_before += *p == '\n';
+  }
+  const u8* start = p;
+  u8 previous = state;
+  u32 flags = 0;
   for (; p < end; ++p) {
-    const u32 entry = byte_classes[*p];
-    const u8 cls = static_cast<u8>(entry);
-    flags |= entry & flag::mask;
+    flags |= byte_classes[*p];
     previous = state;
-    state = transitions[state * kClassCount + cls];
+    state = byte_transitions[state * 256 + *p];
     if (state >= kTerminalBase) break;
-    skipped += skip_table[state];
-    line += new_line_table[cls];
-    lines_before += skip_table[state] & new_line_table[cls];
   }
   if (state < kTerminalBase) {
     previous = state;
     state = transitions[state * kClassCount + C_END];
   }
-  return {state, previous, flags, s.position + skipped, p, line, lines_before};
+  flags &= flag::mask;
+  i32 line = s.line + lines_before;
+  if (flags & flag::new_line) line += count_new_lines(start, p);
+  return {state, previous, flags, start, p, line, lines_before};
 }
 
 i32 event_type(i32 type, u8 cls) { return type != 0 ? type : -(cls + 1); }
@@ -97,6 +107,7 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
   // One record for all tokens: each scanner sets every field its loader reads, so only the kind
   // is reset (zeroing the whole record per token costs more than cutting most tokens).
   Scanned scanned;
+  const Handlers& handlers = lexer::handlers();
   for (;;) {
     const u8* iteration_start = s.position;
     const Cut cut = cut_token(s);
@@ -114,11 +125,11 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
 
     bool scanned_already = false;
     if (prescan && structural_q(token.cls)) {
-      if (!run_handler([&] { scanner_of(token.cls)(s, token, scanned, false); })) return;
+      if (!run_handler([&] { handlers.scanners[token.cls](s, token, scanned, false); })) return;
       scanned_already = true;
     }
 
-    if (token.cls == T_WORD) {
+    if (token.cls == T_WORD && (token.start == token.end || *token.start >= 0x80)) {
       // Leading Unicode spaces are skipped; a bad UTF-8 sequence is left to the word scanner.
       const u8* first = skip_spaces(token.start, token.end);
       if (first) token.start = first;
@@ -140,7 +151,7 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
     if (!process && !scanned_already) skip_token(s, token);
     if (process && !scanned_already) {
       bool load_after = !(one && !s.load);
-      const Scanner scanner = scanner_of(token.cls);
+      const Scanner scanner = handlers.scanners[token.cls];
       if (token.cls <= T_COMMA) {
         if (!run_handler([&] { scanner(s, token, scanned, s.load); }) && !s.load) return;
         load_after = false;
@@ -154,8 +165,9 @@ void scan_tokens(LexerState& s, bool one, bool prescan) {
                                   token.start, s.token_end);
         }
       }
-      if (load_after && s.load) {
-        const bool done = run_handler([&] { load_value(s, token.cls, token, scanned); });
+      const Loader loader = handlers.loaders[token.cls];
+      if (load_after && s.load && loader) {
+        const bool done = run_handler([&] { run_loader(s, loader, token, scanned); });
         if (!done && !s.load) return;
       }
     }

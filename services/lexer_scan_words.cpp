@@ -13,9 +13,13 @@ bool colon_closes_path_element(const LexerState& s, const u8* end) {
 }
 
 void scan_word(LexerState& s, const Token& t, Scanned& scanned, bool) {
-  const u8* end = find_space(t.start, t.end);
-  if (!end) invalid(s, t, TYPE_WORD);
-  if (end < t.end) s.position = s.token_end = end;
+  // Only a word with non-ASCII bytes can hold a Unicode space (or an invalid sequence).
+  const u8* end = t.end;
+  if (t.flags & flag::non_ascii) {
+    end = find_space(t.start, t.end);
+    if (!end) invalid(s, t, TYPE_WORD);
+    if (end < t.end) s.position = s.token_end = end;
+  }
   i32 kind = TYPE_WORD;
   const u8* text = t.start;
   const u8* text_end = end;

@@ -14,6 +14,7 @@
 
 #include "services/lexer_events.h"
 #include "services/lexer_token.h"
+#include "services/lexer_word_table.h"
 
 namespace zel::lexer {
 
@@ -21,19 +22,6 @@ inline constexpr u8 kLevelMarker = 31;
 // Set in a marker's header once the level is closed while no level builder is registered: the
 // cell then only records the closed level's type (data2); it is the lexer's record, not a value.
 inline constexpr u32 kClosedLevel = 1u << 8;
-
-// Words this run has loaded, by their spelling in the input: a repeated word skips the symbol
-// and global-context lookups. Keys point into the run's input, which outlives the run.
-struct WordCache {
-  struct Entry {
-    const u8* text;
-    u32 length;
-    i32 symbol;
-    u32 index;  // in the global context
-  };
-  static constexpr u32 kSize = 1024;
-  Entry entries[kSize];
-};
 
 struct LexerState {
   LexerState* next = nullptr;    // the run started from a callback of this one
@@ -62,13 +50,27 @@ struct LexerState {
   bool prescan = false;
   bool quiet_stop = false;    // an error stopped the run without being raised
   bool string_source = false; // consumed lengths count code points
-  std::unique_ptr<WordCache> words;  // made at the first word loaded
+  std::unique_ptr<WordTable> words;  // made at the first word loaded
 };
 
-// Cell buffer.
-Cell* cell_at(u32 index);
+// Cell buffer: made at first use, grown (moved) by doubling.
+struct CellBuffer {
+  Cell* cells = nullptr;
+  u32 capacity = 0;
+};
+extern CellBuffer cell_buffer;
+// Makes room for `needed` cells; raises internal no-memory when that fails.
+void grow_cells(u32 needed);
+
+inline Cell* cell_at(u32 index) { return cell_buffer.cells + index; }
+
 // Appends a zeroed cell to the run (new-line flag when new lines preceded the token).
-Cell* new_cell(LexerState& s);
+inline Cell* new_cell(LexerState& s) {
+  if (s.tail >= cell_buffer.capacity) grow_cells(s.tail + 1);
+  Cell* c = cell_buffer.cells + s.tail++;
+  *c = Cell{s.new_lines > 0 ? kNewLineFlag : 0, 0, 0, 0};
+  return c;
+}
 void drop_cells(LexerState& s, u32 from);  // tail back to `from`
 
 // Levels.

@@ -17,6 +17,7 @@ inline constexpr int kClassCount = 40;
 inline constexpr int kStateCount = 65;
 inline constexpr int kTerminalBase = 66;
 inline constexpr int kTokenClassCount = 36;
+inline constexpr int kByteTransitionCount = kStateCount * 256;
 
 // Entry states other than the start state.
 inline constexpr u8 kStartState = 0;
@@ -34,6 +35,8 @@ enum ByteClass : u8 {
 
 // Token flag bits, from the byte class entries.
 namespace flag {
+inline constexpr u32 non_ascii = 1u << 15;       // a byte from 80h up
+inline constexpr u32 new_line = 1u << 16;        // an LF
 inline constexpr u32 brace_new_line = 1u << 17;  // brace flags only: new lines before the "{"
 inline constexpr u32 percent = 1u << 18;
 inline constexpr u32 greater = 1u << 19;
@@ -64,13 +67,11 @@ static_assert(T_REF == kTokenClassCount - 1);
 // Built from the automaton's rules in lexer_tables_data.cpp.
 extern const std::array<u32, 256> byte_classes;
 extern const std::array<u8, kStateCount * kClassCount> transitions;
+// The same transitions indexed by state * 256 + byte, so the token loop reads one table per byte
+// for the next state.
+extern const std::array<u8, kByteTransitionCount> byte_transitions;
 // Datatype (a TypeId, 0 for none) of every scanning and terminal state.
 extern const std::array<u8, kTerminalBase + kTokenClassCount> state_types;
-
-// Only the start state skips: bytes that keep the automaton there are leading whitespace.
-inline constexpr u8 skip_table[kStateCount + 1] = {1};
-// Only LF counts a line.
-inline constexpr u8 new_line_table[kClassCount] = {0, 1};
 
 inline u8 class_of(u8 byte) { return static_cast<u8>(byte_classes[byte]); }
 

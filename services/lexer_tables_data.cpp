@@ -238,6 +238,10 @@ constexpr std::array<u32, 256> build_byte_classes() {
   for (bool s : seen) {
     if (!s) byte_unclassified();
   }
+  // Derived flags: the token loop counts a token's lines only when it holds an LF, and the
+  // word scanner looks for Unicode spaces only in a token with a byte past ASCII.
+  t['\n'] |= flag::new_line;
+  for (int b = 0x80; b <= 0xFF; ++b) t[b] |= flag::non_ascii;
   return t;
 }
 
@@ -316,6 +320,17 @@ constexpr std::array<u8, kStateCount * kClassCount> build_transitions() {
   return t;
 }
 
+constexpr std::array<u8, kByteTransitionCount> build_byte_transitions(
+    const std::array<u32, 256>& classes, const std::array<u8, kStateCount * kClassCount>& rows) {
+  std::array<u8, kByteTransitionCount> t{};
+  for (int state = 0; state < kStateCount; ++state) {
+    for (int b = 0; b < 256; ++b) {
+      t[state * 256 + b] = rows[state * kClassCount + static_cast<u8>(classes[b])];
+    }
+  }
+  return t;
+}
+
 // Scanning states take their row's datatype; state 65 is never produced and has none.
 constexpr std::array<u8, kTerminalBase + kTokenClassCount> build_state_types() {
   std::array<u8, kTerminalBase + kTokenClassCount> t{};
@@ -328,6 +343,8 @@ constexpr std::array<u8, kTerminalBase + kTokenClassCount> build_state_types() {
 
 constinit const std::array<u32, 256> byte_classes = build_byte_classes();
 constinit const std::array<u8, kStateCount * kClassCount> transitions = build_transitions();
+constinit const std::array<u8, kByteTransitionCount> byte_transitions =
+    build_byte_transitions(build_byte_classes(), build_transitions());
 constinit const std::array<u8, kTerminalBase + kTokenClassCount> state_types =
     build_state_types();
 

@@ -5,6 +5,7 @@
 #include "datatypes/core_types.h"
 #include "datatypes/error.h"
 #include "datatypes/error_catalog_objects.h"
+#include "datatypes/mold_buffer.h"
 #include "datatypes/native_shape.h"
 #include "datatypes/natives.h"
 #include "datatypes/ownership.h"
@@ -38,6 +39,7 @@ void init_memory() {
   externals::init();
   references::init();
   cycles::reset();
+  mold_buffer::reset();
   collector::init();
   collector::state.active = false;
 }

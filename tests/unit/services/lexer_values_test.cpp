@@ -126,6 +126,55 @@ TEST_F(LexerValues, Words) {
   EXPECT_STREQ(symbol_table::name(static_cast<i32>(issue.data2), &length), "abc");
 }
 
+TEST_F(LexerValues, EverySpellingOfARunNamesItsOwnWord) {
+  // Enough spellings to outgrow the run's first word table, long ones alike in their first 8
+  // bytes, each twice, and the last one ending the input.
+  std::vector<std::string> spellings;
+  for (int i = 0; i < 600; ++i) {
+    spellings.push_back((i % 2 ? "same-head-" : "w") + std::to_string(i));
+  }
+  std::string source;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& w : spellings) source += w + " ";
+  }
+  source.pop_back();
+  Cell block = load(source);
+  const CellRoot keep(block);
+  const Cell* w = block::head_cell(&block);
+  const size_t n = spellings.size();
+  for (size_t i = 0; i < n; ++i) {
+    i32 length = 0;
+    const char* name = symbol_table::name(static_cast<i32>(w[i].data2), &length);
+    EXPECT_EQ(std::string(name, static_cast<size_t>(length)), spellings[i]);
+    EXPECT_EQ(w[i].data2, w[n + i].data2) << spellings[i];
+    EXPECT_EQ(w[i].data3, w[n + i].data3) << spellings[i];
+  }
+}
+
+TEST_F(LexerValues, LoadRunsHoldTheCollectorOffAndOweOneCollection) {
+  // Enough values to need new frames (a few under ZEL_GC_STRESS, which collects at each).
+  std::string source;
+  for (int i = 0; i < (collector::state.stress ? 10 : 40000); ++i) source += "[a \"text\" 1] ";
+  const auto cycles_of_a_load = [&] {
+    const u32 before = collector::state.stats.cycles;
+    Cell block = load(source);
+    const CellRoot keep(block);
+    EXPECT_TRUE(collector::state.active);
+    return collector::state.stats.cycles - before;
+  };
+  if (collector::state.stress) {
+    // Collecting at every allocation checks the run's rooting, so nothing is held off.
+    EXPECT_GT(cycles_of_a_load(), 1u);
+    return;
+  }
+  EXPECT_EQ(cycles_of_a_load(), 0u);
+  // The run grew the heap: the next one collects once before it starts ...
+  EXPECT_EQ(cycles_of_a_load(), 1u);
+  // ... unless a collection came in between.
+  collector::do_cycle();
+  EXPECT_EQ(cycles_of_a_load(), 0u);
+}
+
 TEST_F(LexerValues, Strings) {
   check_molds({
       {"\"abc\" \"a^\"b\" \"\" \"a^-b^/\"", "\"abc\" {a\"b} \"\" \"a^-b^/\""},

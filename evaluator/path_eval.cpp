@@ -182,8 +182,9 @@ bool direct_path(const Cell* path, PathMode mode, Cell* start) {
     deliver(start, *field, mode.push);
     return true;
   }
-  if (holder->data3 != 0 || context::kind_of(context_cell(node)) != context::OBJECT ||
-      context::owner(node)->data3 != 0) {
+  const Cell* context = context_cell(node);
+  // cell 1 of a context is its owner's copy, whose handlers the walk would tell
+  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
     return false;
   }
   const Cell value = *stack::arguments();

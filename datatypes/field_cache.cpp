@@ -2,6 +2,8 @@
 #include "datatypes/field_cache.h"
 
 #include "datatypes/context.h"
+#include "runtime/hashtable.h"
+#include "runtime/memory.h"
 
 namespace zel::field_cache {
 
@@ -20,10 +22,14 @@ Entry& slot(addr_t context, i32 symbol) {
   return entries[((context >> 4) ^ (static_cast<u32>(symbol) * 0x9E3779B1u >> 24)) % kEntries];
 }
 
+// The word table is reached once (context cell, table record, word block) for both the bound
+// and the word: this check runs on every cached field access.
 bool valid_q(const Entry& e, addr_t context, i32 symbol) {
   if (e.context != context || e.symbol != symbol || e.index < 0) return false;
-  if (e.index >= context::word_count(context)) return false;
-  const Cell* word = context::get_word_at(context, e.index);
+  const addr_t table = arena::as<Cell>(memory::series_of(context)->offset)->data1;
+  const SeriesBuffer* words = memory::series_of(low_hashtable::record(table)->data);
+  const Cell* word = arena::as<Cell>(words->offset) + e.index;
+  if (arena::address_of(word) >= words->tail) return false;
   return static_cast<i32>(word->data2) == symbol && static_cast<i32>(word->data3) == e.index;
 }
 

@@ -194,7 +194,8 @@ void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   const bool worth =
       !e.parens.empty() || std::any_of(e.steps.begin(), e.steps.end(),
                                        [](const PureStep& s) { return s.kind == PURE_FIELD; });
-  if (span <= 0 || !worth) return;
+  // a field path alone is read as fast by the path evaluation
+  if (span <= 0 || !worth || (op.kind == PATH && span == 1)) return;
   e.span = span;
   op.alt = op.kind;
   op.kind = PURE;
@@ -224,11 +225,13 @@ std::unique_ptr<Plan> build(const Cell* code) {
       op.kind = GET_WORD;
     } else if (t == TYPE_PAREN) {
       op.kind = PAREN;
+    } else if (t == TYPE_PATH) {
+      op.kind = PATH;
     } else if (t == TYPE_WORD) {
       if (const Cell* fn = plannable_callee(&op.source)) decode_call(*p, op, fn);
       else op.kind = VALUE_WORD;
     }
-    if (op.kind == CONST || op.kind == VALUE_WORD || op.kind == PAREN) {
+    if (op.kind == CONST || op.kind == VALUE_WORD || op.kind == PAREN || op.kind == PATH) {
       decode_pure(*p, op, code, i, end);
     }
   }

@@ -30,10 +30,21 @@ namespace zel::interpreter::plan {
 
 // What the walker did with the cell when the plan was made: a value that evaluates to itself, a
 // word holding a plain value, a get-word, a word calling a function, a set-word or set-path
-// (whose value runs through the plan), a paren (run with a plan of its own); WALK for
-// everything else.
+// (whose value runs through the plan), a paren (run with a plan of its own), a path (run by the
+// path evaluation without the walker's dispatch); WALK for everything else.
 // PURE: an integer expression (below) starting at the cell.
-enum Kind : u8 { WALK = 0, CONST, VALUE_WORD, GET_WORD, CALL, SET_WORD, SET_PATH, PAREN, PURE };
+enum Kind : u8 {
+  WALK = 0,
+  CONST,
+  VALUE_WORD,
+  GET_WORD,
+  CALL,
+  SET_WORD,
+  SET_PATH,
+  PAREN,
+  PATH,
+  PURE
+};
 
 // An expression of integer literals, words holding integers, two-element paths reading an
 // integer field of an object (`point/x`, its index found through the field cache) and parens

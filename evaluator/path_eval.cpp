@@ -109,66 +109,102 @@ void deliver(Cell* start, const Cell& result, bool push) {
   else stack::set_last_keep(&result);
 }
 
-// The field a two-element path `word/field` reads from an object, through the field cache, or
-// null when the walk must run: another shape or holder, a missing or unset field (whose errors
-// the walk raises), or a function, which the walk calls.
-const Cell* direct_field(const Cell* path, i32 head) {
-  const Cell* word = cell_at(path, head);
-  const Cell* element = cell_at(path, head + 1);
-  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return nullptr;
-  const Cell* object = word_value(word);
-  if (type_of(object) != TYPE_OBJECT) return nullptr;
-  const i32 i = field_cache::find(object->data1, static_cast<i32>(element->data2));
-  if (i < 0) return nullptr;
-  const Cell* field = context::value_at(object->data1, i);
-  const u32 t = type_of(field);
-  return t == TYPE_UNSET || t == TYPE_OP || function_q(t) ? nullptr : field;
+// The index of the field a word element names in an object, through the field cache, or -1
+// when the walk must run (another element or holder, a missing field).
+i32 direct_index(const Cell* holder, const Cell* element) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return -1;
+  return field_cache::find(holder->data1, static_cast<i32>(element->data2));
 }
 
-// Stores `value` into the field a two-element set-path `word/field` names in an object that
-// has no change handler, through the field cache, marking the field assigned as every object
-// store does. False, changing nothing, when the walk must run: another shape or holder, a
-// missing field, or a handler to tell.
-bool store_direct_field(const Cell* path, i32 head, const Cell& value) {
+// What a path of words selects before its last element: the head word's value, then the object
+// field each word names (`point/x`: point's value; `box/size/x`: box's size field). Null when
+// the walk must run: another shape, a value the direct lookup does not reach, a non-object on the
+// way. Reads only, never raises; a temporary address.
+const Cell* direct_holder(const Cell* path, i32 head, i32 tail) {
   const Cell* word = cell_at(path, head);
-  const Cell* element = cell_at(path, head + 1);
-  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return false;
-  const Cell* object = word_value(word);
-  if (type_of(object) != TYPE_OBJECT || object->data3 != 0) return false;
-  const addr_t node = object->data1;
-  if (context::kind_of(context_cell(node)) != context::OBJECT || context::owner(node)->data3 != 0)
+  if (type_of(word) != TYPE_WORD) return nullptr;
+  const Cell* holder = direct_value(word);
+  for (i32 i = head + 1; holder != nullptr && i < tail - 1; ++i) {
+    const i32 index = direct_index(holder, cell_at(path, i));
+    holder = index < 0 ? nullptr : context::value_at(holder->data1, index);
+  }
+  return holder;
+}
+
+// The key a map path's last element gives (a word, or a get-word's value), or null.
+const Cell* direct_key(const Cell* element) {
+  if (type_of(element) == TYPE_WORD) return element;
+  if (type_of(element) != TYPE_GET_WORD) return nullptr;
+  const Cell* key = direct_value(element);
+  return key != nullptr && type_of(key) != TYPE_UNSET ? key : nullptr;
+}
+
+// Reads or stores a map entry as the walk's last step does, `holder` being the map; false,
+// with the stack as it was, when the walk must run (a function found, which the walk calls).
+bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, PathMode mode,
+                Cell* start) {
+  const Cell* key = direct_key(cell_at(path_in, tail - 1));
+  if (key == nullptr) return false;
+  Cell path = *path_in;
+  CellRoot path_root(path);
+  Cell* map = stack::push(holder);
+  Cell* element = stack::push(key);
+  Cell* r = actions::eval_path(
+      map, element, mode.set ? stack::arguments() : nullptr,
+      EvalPathArgs{.path = &path, .index = tail - head - 2, .case_ = mode.case_});
+  if (!mode.set && function_q(type_of(r))) {
+    stack::record.top = start;
     return false;
-  const i32 i = field_cache::find(node, static_cast<i32>(element->data2));
+  }
+  deliver(start, *r, mode.push);
+  return true;
+}
+
+// A path of words over objects (and a map at the end) run without the walk: a field read
+// through the field cache, a field store into an object without change handler, a map entry read
+// or stored. False, having changed nothing, when the walk must run: another shape or holder, a
+// missing or unset field or a function (whose errors and calls the walk makes), or a handler to
+// tell.
+bool direct_path(const Cell* path, PathMode mode, Cell* start) {
+  const i32 head = static_cast<i32>(path->data1);
+  const i32 tail = tail_index(path);
+  if (tail - head < 2) return false;
+  const Cell* holder = direct_holder(path, head, tail);
+  if (holder == nullptr) return false;
+  if (type_of(holder) == TYPE_MAP) return direct_map(path, head, tail, holder, mode, start);
+  const i32 i = direct_index(holder, cell_at(path, tail - 1));
   if (i < 0) return false;
+  const addr_t node = holder->data1;
+  Cell* field = context::value_at(node, i);
+  if (!mode.set) {
+    const u32 t = type_of(field);
+    if (t == TYPE_UNSET || t == TYPE_OP || function_q(t)) return false;
+    deliver(start, *field, mode.push);
+    return true;
+  }
+  const Cell* context = context_cell(node);
+  // cell 1 of a context is its owner's copy, whose handlers the walk would tell
+  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
+    return false;
+  }
+  const Cell value = *stack::arguments();
   context::get_word_at(node, i)->header |= context::kAssigned;
-  *context::value_at(node, i) = value;
+  *field = value;
+  deliver(start, value, mode.push);
   return true;
 }
 
 }  // namespace
 
 i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, PathMode mode) {
+  Cell* const start = stack::record.top;
+  if (!mode.get && !trace::tracing_q() && direct_path(path_in, mode, start)) return pos;
   Cell path = *path_in;
   CellRoot path_root(path);
-  Cell* const start = stack::record.top;
   const i32 tail = tail_index(&path);
   if (static_cast<i32>(path.data1) > tail) path.data1 = static_cast<u32>(tail);
   const i32 head = static_cast<i32>(path.data1);
   if (head >= tail) fire(ErrorCategory::script, script_error::empty_path);
-  if (!mode.get && tail - head == 2 && !trace::tracing_q()) {
-    if (!mode.set) {
-      if (const Cell* field = direct_field(&path, head)) {
-        deliver(start, *field, mode.push);
-        return pos;
-      }
-    } else {
-      const Cell value = *stack::arguments();
-      if (store_direct_field(&path, head, value)) {
-        deliver(start, value, mode.push);
-        return pos;
-      }
-    }
-  }
   if (trace::tracing_q()) {
     trace::fire_event(trace::ENTER, &path, 0, nullptr, nullptr);
     trace::fire_event(trace::FETCH, &path, 0, nullptr, cell_at(&path, head));

@@ -128,6 +128,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     }
     case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
     case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
+    case PATH: return eval_path(&live, code, pos + 1, end, {.push = push});
     case PURE: {
       Cell result;
       if (!pure_value(p, op, code, pos, end, &result)) return -1;

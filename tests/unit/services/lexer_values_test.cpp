@@ -1,6 +1,6 @@
 // Loading source text into values with the installed loaders, below what Zel sees: the symbols
 // and global words a run's spellings name, the unit width of loaded strings, and how a load run
-// holds the collector. The loaded values themselves are tested in tests/zel/lexer/literals-test.zel.
+// holds the collector. The loaded values are tested in tests/zel/lexer/literals-test.zel.
 #include "../datatypes/word_fixture.h"
 #include "runtime/roots.h"
 #include "runtime/symbols.h"

@@ -1,5 +1,6 @@
 // Load-mode runs: what the lexer recognises in each kind of literal, rendered by the recording
-// loaders (kind, text or value) and level builder.
+// loaders (kind, text or value) and level builder: the pieces the scanner hands each loader,
+// below the real loaders. The values those loaders make are in tests/zel/lexer/literals-test.zel.
 #include <gtest/gtest.h>
 
 #include "lexer_harness.h"

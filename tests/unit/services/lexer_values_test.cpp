@@ -1,6 +1,6 @@
-// Loading source text into values with the installed loaders: each case loads a text and molds
-// the loaded values (the block's content, space-separated), or reads back the text of a
-// string-like value.
+// Loading source text into values with the installed loaders, below what Zel sees: the symbols
+// and global words a run's spellings name, the unit width of loaded strings, and how a load run
+// holds the collector. The loaded values are tested in tests/zel/lexer/literals-test.zel.
 #include "../datatypes/word_fixture.h"
 #include "runtime/roots.h"
 #include "runtime/symbols.h"
@@ -8,11 +8,6 @@
 
 namespace zel::test {
 namespace {
-
-struct Case {
-  const char* source;
-  const char* expected;
-};
 
 class LexerValues : public Words {
  protected:
@@ -29,78 +24,14 @@ class LexerValues : public Words {
     return result;
   }
 
-  static std::string molded(const std::string& source) {
-    Cell block{};
-    try {
-      block = load(source);
-    } catch (const lexer::SyntaxError& e) {
-      return "syntax error " + std::to_string(e.id) + " " + e.near;
-    } catch (const FiredError& e) {
-      return "error " + std::to_string(e.id);
-    }
-    const CellRoot keep(block);
-    try {
-      return mold(block, true);
-    } catch (const FiredError& e) {
-      return "mold error " + std::to_string(e.id);
-    }
-  }
-
   // The first loaded value.
   static Cell first(const std::string& source) {
     Cell block = load(source);
     return *block::head_cell(&block);
   }
-
-  static void check_molds(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(molded(c.source), c.expected) << c.source;
-  }
 };
 
-TEST_F(LexerValues, Integers) {
-  check_molds({
-      {"0 12 -7 +7 1'000'000", "0 12 -7 7 1000000"},
-      {"2147483647 -2147483648 1234567890", "2147483647 -2147483648 1234567890"},
-      {"2147483648 -2147483649 12345678901", "2147483648.0 -2147483649.0 12345678901.0"},
-      {"1'234'567'890 12'345'678'901", "1234567890 12345678901.0"},
-      {"0FFh FFh 7FFFFFFFh FFFFFFFFh 80000000h", "255 255 2147483647 -1 -2147483648"},
-  });
-}
-
-TEST_F(LexerValues, FloatsPercentsAndTimes) {
-  check_molds({
-      {"1.5 .5 1. 1e3 -2.5E-3 1'0.5'5", "1.5 0.5 1.0 1000.0 -0.0025 10.55"},
-      {"1.#INF -1.#inf 1.#NaN", "1.#INF -1.#INF 1.#NaN"},
-      {"50% 1.5% -0.5%", "50% 1.5% -0.5%"},
-      {"1:30 1:30:15 1:30.5 -1:30 +2:00:01.5", "1:30:00 1:30:15 0:01:30.5 -1:30:00 2:00:01.5"},
-  });
-}
-
-TEST_F(LexerValues, PairsPointsAndTuples) {
-  check_molds({
-      {"10x20 -1x-2 1'000x+3", "10x20 -1x-2 1000x3"},
-      {"(1, 2) (1.5, 2, -3) ( 1 ,2 ) (1 2)", "(1, 2) (1.5, 2, -3) (1, 2) (1 2)"},
-      {"(1.#INF, -1.#INF) (0.1, 1e3)", "(1.#INF, -1.#INF) (0.1, 1000)"},
-      {"1.2.3 1.2.3. 255.0.0.1 1.2.3.4.5.6.7.8.9.10.11.12",
-       "1.2.3 1.2.3.0 255.0.0.1 1.2.3.4.5.6.7.8.9.10.11.12"},
-      {"[\n(1, 2)]", "[\n    (1, 2)\n]"},
-  });
-}
-
-TEST_F(LexerValues, MoneyAndDates) {
-  check_molds({
-      {"$1 EUR$1'234.50 -$0.5 $0.12345", "$1.00 EUR$1234.50 -$0.50 $0.12"},
-      {"1-Jan-20 1-Jan-50 2020-02-29", "1-Jan-2020 1-Jan-1950 29-Feb-2020"},
-      {"2020-W01-1 2020-001 1-Jan-2020/10:30", "30-Dec-2019 1-Jan-2020 1-Jan-2020/10:30:00"},
-  });
-}
-
-TEST_F(LexerValues, Words) {
-  check_molds({
-      {"abc a: :b 'c /d", "abc a: :b 'c /d"},
-      {"+ - // < <= == .", "+ - // < <= == ."},
-      {"caf\xC3\xA9 abc\xC2\xA0" "def", "caf\xC3\xA9 abc def"},
-  });
+TEST_F(LexerValues, SpellingsNameSymbolsAndGlobalWords) {
   const Cell a = first("Abc");
   const Cell b = first("abc");
   EXPECT_EQ(a.data1, context::global());
@@ -175,62 +106,10 @@ TEST_F(LexerValues, LoadRunsHoldTheCollectorOffAndOweOneCollection) {
   EXPECT_EQ(cycles_of_a_load(), 0u);
 }
 
-TEST_F(LexerValues, Strings) {
-  check_molds({
-      {"\"abc\" \"a^\"b\" \"\" \"a^-b^/\"", "\"abc\" {a\"b} \"\" \"a^-b^/\""},
-      {"{a {b} c} {a ^} b}", "\"a {b} c\" \"a } b\""},
-      {"%%{a}% b}%% %{x^y}%", "\"a}% b\" \"x^^y\""},
-      {"\"^(line)^(41)^(tab)^M^@\"", "\"^/A^-^M^@\""},
-  });
-  for (const Case& c : {
-           Case{"\"\xE2\x98\xBA\xF0\x9F\x98\x80\"", "\xE2\x98\xBA\xF0\x9F\x98\x80"},
-           Case{"\"^(263A)^(1F600)\"", "\xE2\x98\xBA\xF0\x9F\x98\x80"},
-           Case{"{^(e9)\n\xC3\xA9}", "\xC3\xA9\n\xC3\xA9"},
-           Case{"%a%20b", "a b"},
-           Case{"%\"a^-b\"", "a\tb"},
-           Case{"%/usr/lib", "/usr/lib"},
-           Case{"http://x.org/a%20b?c", "http://x.org/a b?c"},
-       }) {
-    EXPECT_EQ(text(first(c.source)), c.expected) << c.source;
-  }
+TEST_F(LexerValues, StringsTakeTheNarrowestUnitOfTheirText) {
   EXPECT_EQ(unit_of(first("\"abc\"")), 1u);
   EXPECT_EQ(unit_of(first("\"\xE2\x98\xBA\"")), 2u);
   EXPECT_EQ(unit_of(first("\"^(1F600)\"")), 4u);
-}
-
-TEST_F(LexerValues, OtherTextValues) {
-  check_molds({
-      {"#\"a\" #\"^(line)\" #\"^(41)\" #\"^M\"", "#\"a\" #\"^/\" #\"A\" #\"^M\""},
-      {"@ref foo@bar.com <tag x=\">\">", "@ref foo@bar.com <tag x=\">\">"},
-      {"%a%20b %\"a b\" %/usr/lib http://x.org/a%20b?c #abc #a.b",
-       "%\"a b\" %\"a b\" %/usr/lib http://x.org/a%20b?c #abc #a.b"},
-      {"#{0A 0b} 2#{00001111} 64#{QUJD} 64#{QQ==} #{}",
-       "#{0A0B} #{0F} #{414243} #{41} #{}"},
-  });
-  const Cell c = first("#\"^(1F600)\"");
-  EXPECT_EQ(c.data2, 0x1F600u);
-}
-
-TEST_F(LexerValues, Constructions) {
-  check_molds({
-      {"#(TRUE) #(false) #(none)", "true false none"},
-      {"#(integer!) #(Integer) #(point2d) #(MAP!)", "integer! integer! point2D! map!"},
-  });
-  const Cell unset = first("#(unset)");
-  EXPECT_EQ(type_of(&unset), TYPE_UNSET);
-}
-
-TEST_F(LexerValues, BlocksParensPathsAndMaps) {
-  check_molds({
-      {"[a (b [c]) []]", "[a (b [c]) []]"},
-      {"a/b/c a/b/c: 'a/b :a/b", "a/b/c a/b/c: 'a/b :a/b"},
-      {"a/1/(b)/c a/\"s\"/<t> a/#i", "a/1/(b)/c a/\"s\"/<t> a/#i"},
-      // A colon ends a path only before a path terminator: "z" is one, the hex letter "c" not.
-      {"a/b:z", "a/b: z"},
-      {"a/b:c", "syntax error 2 b:c"},
-      {"a\n[\nb\n]", "a\n[\n    b\n]"},
-      {"#[a 1 \"k\" [x]]", "#[\n    a: 1\n    \"k\" [x]\n]"},
-  });
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ struct Engine {
   }
   void fire_callback(i32 symbol);
   void run_step();
+  void next_action();
+  void next_plain();
+  bool plain_value();
+  void match_plain();
   void push_block();
   void pop_block();
   void push_rule();

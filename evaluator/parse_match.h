@@ -32,6 +32,12 @@ Cell item_at(const Cell* input, i32 index);
 // Whether the value matches at `at`; on a match `advance` is the units it covers (the head then
 // moves by it). `limit` bounds what a match may cover.
 bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32* advance);
+// String input of one-byte units, `at` before `limit`: the match of a char!, bitset! or string!
+// (one-byte units) value as match_at answers it, without its general set-up: the units it covers,
+// or kNoMatch. kOtherValue for any other value, which match_at then takes.
+inline constexpr i32 kNoMatch = -1;
+inline constexpr i32 kOtherValue = -2;
+i32 match_narrow(const u8* units, i32 at, i32 limit, const Cell* value, i32 mode);
 // Block items: the compare action in the mode; a lit-word! or lit-path! value compares
 // literally (mode 10 case-sensitive, 11 not), so it matches a word of the same spelling.
 bool match_value(const Cell* item, const Cell* value, i32 mode);

@@ -115,6 +115,8 @@ struct Engine {
 
   // Keywords and frame ends, by group.
   bool simple_keyword(i32 symbol);
+  void repeat_keyword(words::Symbol keyword, i32 lo, i32 hi);
+  void plain_word();
   bool quick_repeat();
   bool capture_keyword(i32 symbol);
   void into_keyword();

@@ -76,7 +76,7 @@ void Engine::next_plain() {
       *value = *rule_at(rp);
       from_rule = true;
       if (type_of(value) == TYPE_WORD) {
-        word_step();
+        plain_word();
         // a word naming a rule leaves its value to the do-action step
         if (step == Step::do_action && !plain_value()) return;
       } else if (!plain_value()) {

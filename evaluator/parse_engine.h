@@ -74,7 +74,9 @@ struct Engine {
   void set_head(i32 h) { in->data1 = static_cast<u32>(h); }
   i32 input_length() const {  // units from the buffer start
     const SeriesBuffer* s = memory::series_of(in->data2);
-    return static_cast<i32>((s->tail - s->offset) / memory::unit_of(s));
+    const u32 unit = memory::unit_of(s);
+    const u32 bytes = s->tail - s->offset;
+    return static_cast<i32>(unit == 1 ? bytes : bytes / unit);  // no division for byte units
   }
   i32 range_end() const {  // the tail, or a lower limit
     const i32 n = input_length();

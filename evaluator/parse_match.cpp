@@ -27,7 +27,8 @@ struct View {
 View view_of(const Cell* series) {
   const SeriesBuffer* s = memory::series_of(series->data2);
   const u32 unit = memory::unit_of(s);
-  const i32 length = static_cast<i32>((s->tail - s->offset) / unit);
+  const u32 bytes = s->tail - s->offset;
+  const i32 length = static_cast<i32>(unit == 1 ? bytes : bytes / unit);
   i32 head = static_cast<i32>(series->data1);
   head = head < 0 ? 0 : (head > length ? length : head);
   return View{s->offset, unit, length, head};

@@ -98,7 +98,7 @@ struct Engine {
   void run_step();
   void next_action();
   void next_plain();
-  bool plain_value();
+  void act();
   void match_plain();
   void push_block();
   void pop_block();

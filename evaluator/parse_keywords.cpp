@@ -45,15 +45,18 @@ struct RuleSymbol {
   bool keyword;
 };
 
-RuleSymbol rule_symbol(const Cell& word) {
-  const auto id = static_cast<size_t>(word.data2);
+RuleSymbol rule_symbol_entry(size_t id) {
   if (id >= rule_symbols.size()) rule_symbols.resize(id + 1);
-  u32 entry = rule_symbols[id];
-  if (entry == 0) {
-    const i32 s = symbol_table::resolve(static_cast<i32>(id));
-    entry = static_cast<u32>(s) << 1 | (keyword_q(s) ? 1u : 0u);
-    rule_symbols[id] = entry;
-  }
+  const i32 s = symbol_table::resolve(static_cast<i32>(id));
+  const u32 entry = static_cast<u32>(s) << 1 | (keyword_q(s) ? 1u : 0u);
+  rule_symbols[id] = entry;
+  return RuleSymbol{s, (entry & 1) != 0};
+}
+
+inline RuleSymbol rule_symbol(const Cell& word) {
+  const auto id = static_cast<size_t>(word.data2);
+  const u32 entry = id < rule_symbols.size() ? rule_symbols[id] : 0;
+  if (entry == 0) return rule_symbol_entry(id);
   return RuleSymbol{static_cast<i32>(entry >> 1), (entry & 1) != 0};
 }
 

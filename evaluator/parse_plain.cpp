@@ -1,12 +1,13 @@
 // The next-action step, and its quick form for runs without a /trace callback.
 //
-// Without a callback no event is seen, so the quick form runs the steps the common rule elements
-// take one after the other in one call, with no trip through the step dispatch: the fetch, a
-// literal char!, bitset! or string! matched in place, a word's step (keywords included) and what
-// a word naming such a literal or a block leads to, the push of a sub-rule block and the pop of a
-// block run to its end. Each is the same step function, or the same test, that the general path
-// would reach next, so the rule stack, the registers and the errors are those of the general
-// path; at any other element the general do-action step takes over.
+// Without a callback no event is seen, so the quick form runs the steps of one rule element after
+// another in one call, with no trip through the step dispatch, as long as each ends ready for
+// the next element: the fetch, a literal char!, bitset! or string! matched in place, a word's
+// step (any, some, opt and rule words straight to their branch) and the do-action step of the
+// value a rule word names, the push of a sub-rule block, the pop of a block run to its end. Each
+// is the same step function, or the same test, that the general path would reach next, so the
+// rule stack, the registers and the errors are those of the general path; any other step (a rule
+// frame's push or pop, an alternative, the end) goes back to the dispatch.
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_match.h"
@@ -49,16 +50,16 @@ void Engine::match_plain() {
   match_value();
 }
 
-bool Engine::plain_value() {
+void Engine::act() {
   switch (type_of(value)) {
     case TYPE_STRING:
     case TYPE_CHAR:
-    case TYPE_BITSET: match_plain(); return true;
+    case TYPE_BITSET: match_plain(); return;
     case TYPE_BLOCK:
       pending_block = true;
       push_block();
-      return true;
-    default: return false;
+      return;
+    default: do_action(); return;
   }
 }
 
@@ -75,13 +76,15 @@ void Engine::next_plain() {
     } else {
       *value = *rule_at(rp);
       from_rule = true;
-      if (type_of(value) == TYPE_WORD) {
+      if (type_of(value) != TYPE_WORD) {
+        act();
+      } else {
         plain_word();
-        // a word naming a rule leaves its value to the do-action step
-        if (step == Step::do_action && !plain_value()) return;
-      } else if (!plain_value()) {
-        step = Step::do_action;
-        return;
+        if (step == Step::do_action) act();  // the value of a word naming a rule
+      }
+      if (step == Step::next_input) {
+        set_head(head() + 1);
+        step = Step::check_pending;
       }
       if (step == Step::check_pending) step = after_match();
     }

@@ -45,9 +45,6 @@ u32 fold(u32 cp, bool fold_case) {
   return fold_case ? static_cast<u32>(case_::change(static_cast<i32>(cp), true)) : cp;
 }
 
-bool same_char(u32 a, u32 b, bool fold_case) {
-  return a == b || fold(a, fold_case) == fold(b, fold_case);
-}
 
 // The units of a string value from its head, compared with the input at `at`.
 bool text_at(const View& in, i32 at, i32 limit, const Cell* value, bool fold_case, i32* advance) {
@@ -106,6 +103,8 @@ bool bytes_at(const View& in, i32 at, i32 limit, const std::vector<u8>& bytes) {
 
 }  // namespace
 
+bool same_folded(u32 a, u32 b) { return fold(a, true) == fold(b, true); }
+
 i32 abs_length(const Cell* input) { return view_of(input).length; }
 
 Cell item_at(const Cell* input, i32 index) {
@@ -158,34 +157,6 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
 
 namespace {
 
-bool member_byte(const Cell* bitset, u32 unit);
-
-}  // namespace
-
-i32 match_narrow(const u8* units, i32 at, i32 limit, const Cell* value, i32 mode) {
-  const bool fold_case = mode != actions::STRICT_EQUAL;
-  switch (type_of(value)) {
-    case TYPE_CHAR: return same_char(units[at], value->data2, fold_case) ? 1 : kNoMatch;
-    case TYPE_BITSET: return member_byte(value, units[at]) ? 1 : kNoMatch;
-    case TYPE_STRING: break;
-    default: return kOtherValue;
-  }
-  const SeriesBuffer* s = memory::series_of(value->data2);
-  if (memory::unit_of(s) != 1) return kOtherValue;
-  const i32 length = static_cast<i32>(s->tail - s->offset);
-  const i32 from = static_cast<i32>(value->data1);
-  const i32 n = from < 0 ? length : (from > length ? 0 : length - from);
-  if (at + n > limit) return kNoMatch;
-  const u8* a = units + at;
-  const u8* b = arena::at(s->offset) + (length - n);
-  for (i32 i = 0; i < n; ++i) {
-    if (a[i] != b[i] && !same_char(a[i], b[i], fold_case)) return kNoMatch;
-  }
-  return n;
-}
-
-namespace {
-
 // A bitset's membership with its bytes looked up once: counting units allocates nothing, so the
 // address stays valid while they are counted.
 struct Members {
@@ -201,10 +172,6 @@ struct Members {
     return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
   }
 };
-
-bool member_byte(const Cell* bitset, u32 unit) {
-  return Members(memory::series_of(bitset->data2)).has(unit);
-}
 
 i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
   const Members members(memory::series_of(bitset->data2));

@@ -45,7 +45,6 @@ u32 fold(u32 cp, bool fold_case) {
   return fold_case ? static_cast<u32>(case_::change(static_cast<i32>(cp), true)) : cp;
 }
 
-
 // The units of a string value from its head, compared with the input at `at`.
 bool text_at(const View& in, i32 at, i32 limit, const Cell* value, bool fold_case, i32* advance) {
   const View v = view_of(value);
@@ -156,22 +155,6 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
 }
 
 namespace {
-
-// A bitset's membership with its bytes looked up once: counting units allocates nothing, so the
-// address stays valid while they are counted.
-struct Members {
-  const u8* bytes;
-  i64 bits;
-  bool complemented;
-
-  explicit Members(const SeriesBuffer* s)
-      : bytes(arena::at(s->offset)),
-        bits(8 * static_cast<i64>(s->tail - s->offset)),
-        complemented((s->flags & series_flag::complement) != 0) {}
-  bool has(u32 cp) const {
-    return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
-  }
-};
 
 i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
   const Members members(memory::series_of(bitset->data2));

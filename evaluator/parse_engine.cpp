@@ -285,19 +285,7 @@ void Engine::run_step() {
       set_head(head() + 1);
       step = Step::check_pending;
       return;
-    case Step::next_action: {
-      const i32 tail = rules_tail();
-      if (rp < tail) ++rp;
-      if (rp >= tail) {
-        step = top_is_rule_frame() ? Step::pop_rule : Step::pop_block;
-        return;
-      }
-      event(event_symbols().fetch);
-      *value = *rule_at(rp);
-      from_rule = true;
-      step = Step::do_action;
-      return;
-    }
+    case Step::next_action: next_action(); return;
     case Step::match_value: match_value(); return;
     case Step::match_rule: match_rule(); return;
     case Step::find_alternative: find_alternative(); return;

@@ -74,7 +74,9 @@ struct Engine {
   void set_head(i32 h) { in->data1 = static_cast<u32>(h); }
   i32 input_length() const {  // units from the buffer start
     const SeriesBuffer* s = memory::series_of(in->data2);
-    return static_cast<i32>((s->tail - s->offset) / memory::unit_of(s));
+    const u32 unit = memory::unit_of(s);
+    const u32 bytes = s->tail - s->offset;
+    return static_cast<i32>(unit == 1 ? bytes : bytes / unit);  // no division for byte units
   }
   i32 range_end() const {  // the tail, or a lower limit
     const i32 n = input_length();
@@ -94,6 +96,10 @@ struct Engine {
   }
   void fire_callback(i32 symbol);
   void run_step();
+  void next_action();
+  void next_plain();
+  void act();
+  void match_plain();
   void push_block();
   void pop_block();
   void push_rule();
@@ -111,6 +117,8 @@ struct Engine {
 
   // Keywords and frame ends, by group.
   bool simple_keyword(i32 symbol);
+  void repeat_keyword(words::Symbol keyword, i32 lo, i32 hi);
+  void plain_word();
   bool quick_repeat();
   bool capture_keyword(i32 symbol);
   void into_keyword();

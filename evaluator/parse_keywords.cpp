@@ -45,15 +45,18 @@ struct RuleSymbol {
   bool keyword;
 };
 
-RuleSymbol rule_symbol(const Cell& word) {
-  const auto id = static_cast<size_t>(word.data2);
+RuleSymbol rule_symbol_entry(size_t id) {
   if (id >= rule_symbols.size()) rule_symbols.resize(id + 1);
-  u32 entry = rule_symbols[id];
-  if (entry == 0) {
-    const i32 s = symbol_table::resolve(static_cast<i32>(id));
-    entry = static_cast<u32>(s) << 1 | (keyword_q(s) ? 1u : 0u);
-    rule_symbols[id] = entry;
-  }
+  const i32 s = symbol_table::resolve(static_cast<i32>(id));
+  const u32 entry = static_cast<u32>(s) << 1 | (keyword_q(s) ? 1u : 0u);
+  rule_symbols[id] = entry;
+  return RuleSymbol{s, (entry & 1) != 0};
+}
+
+inline RuleSymbol rule_symbol(const Cell& word) {
+  const auto id = static_cast<size_t>(word.data2);
+  const u32 entry = id < rule_symbols.size() ? rule_symbols[id] : 0;
+  if (entry == 0) return rule_symbol_entry(id);
   return RuleSymbol{static_cast<i32>(entry >> 1), (entry & 1) != 0};
 }
 
@@ -127,21 +130,19 @@ bool Engine::quick_repeat() {
   return true;
 }
 
+void Engine::repeat_keyword(words::Symbol k, i32 lo, i32 hi) {
+  if (rp + 1 >= rules_tail()) {
+    const Cell keyword = keyword_word(keyword_id(k));
+    raise(script_error::parse_end, &keyword);
+  }
+  min = lo;
+  max = hi;
+  code = REPEAT;
+  step = quick_repeat() ? Step::check_pending : Step::push_rule;
+}
+
 bool Engine::simple_keyword(i32 s) {
   const i32 tail = rules_tail();
-  const auto needs_operand = [&](words::Symbol k) {
-    if (rp + 1 >= tail) {
-      const Cell keyword = keyword_word(keyword_id(k));
-      raise(script_error::parse_end, &keyword);
-    }
-  };
-  const auto repeat = [&](words::Symbol k, i32 lo, i32 hi, i32 c) {
-    needs_operand(k);
-    min = lo;
-    max = hi;
-    code = c;
-    step = quick_repeat() ? Step::check_pending : Step::push_rule;
-  };
   if (s == keyword_id(words::Symbol::bar)) {
     rp = tail;
     step = top_is_rule_frame() ? Step::pop_rule : Step::pop_block;
@@ -150,11 +151,11 @@ bool Engine::simple_keyword(i32 s) {
     step = match ? Step::next_input : Step::check_pending;
     event(event_symbols().match);
   } else if (s == keyword_id(words::Symbol::any)) {
-    repeat(words::Symbol::any, 0, -1, REPEAT);
+    repeat_keyword(words::Symbol::any, 0, -1);
   } else if (s == keyword_id(words::Symbol::some)) {
-    repeat(words::Symbol::some, 1, -1, REPEAT);
+    repeat_keyword(words::Symbol::some, 1, -1);
   } else if (s == keyword_id(words::Symbol::opt)) {
-    repeat(words::Symbol::opt, 0, 1, REPEAT);
+    repeat_keyword(words::Symbol::opt, 0, 1);
   } else if (s == keyword_id(words::Symbol::while_)) {
     min = 0;
     max = -1;
@@ -200,6 +201,30 @@ bool Engine::simple_keyword(i32 s) {
     return false;
   }
   return true;
+}
+
+// word_step for the quick path of next-action: a word naming a rule and any, some or opt go
+// straight to their branch, the other keywords through word_step.
+void Engine::plain_word() {
+  const RuleSymbol named = rule_symbol(*value);
+  const i32 s = named.symbol;
+  if (named.keyword) {
+    if (s == keyword_id(words::Symbol::any)) {
+      repeat_keyword(words::Symbol::any, 0, -1);
+    } else if (s == keyword_id(words::Symbol::some)) {
+      repeat_keyword(words::Symbol::some, 1, -1);
+    } else if (s == keyword_id(words::Symbol::opt)) {
+      repeat_keyword(words::Symbol::opt, 0, 1);
+    } else {
+      word_step();
+    }
+    return;
+  }
+  const Cell rule = *context::get_address(value);
+  if (type_of(&rule) == TYPE_UNSET) raise(script_error::parse_rule, value);
+  *value = rule;
+  from_rule = false;
+  step = Step::do_action;
 }
 
 void Engine::word_step() {

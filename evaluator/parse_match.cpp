@@ -27,7 +27,8 @@ struct View {
 View view_of(const Cell* series) {
   const SeriesBuffer* s = memory::series_of(series->data2);
   const u32 unit = memory::unit_of(s);
-  const i32 length = static_cast<i32>((s->tail - s->offset) / unit);
+  const u32 bytes = s->tail - s->offset;
+  const i32 length = static_cast<i32>(unit == 1 ? bytes : bytes / unit);
   i32 head = static_cast<i32>(series->data1);
   head = head < 0 ? 0 : (head > length ? length : head);
   return View{s->offset, unit, length, head};
@@ -42,10 +43,6 @@ u32 unit_at(const View& v, i32 i) {
 
 u32 fold(u32 cp, bool fold_case) {
   return fold_case ? static_cast<u32>(case_::change(static_cast<i32>(cp), true)) : cp;
-}
-
-bool same_char(u32 a, u32 b, bool fold_case) {
-  return a == b || fold(a, fold_case) == fold(b, fold_case);
 }
 
 // The units of a string value from its head, compared with the input at `at`.
@@ -105,6 +102,8 @@ bool bytes_at(const View& in, i32 at, i32 limit, const std::vector<u8>& bytes) {
 
 }  // namespace
 
+bool same_folded(u32 a, u32 b) { return fold(a, true) == fold(b, true); }
+
 i32 abs_length(const Cell* input) { return view_of(input).length; }
 
 Cell item_at(const Cell* input, i32 index) {
@@ -156,22 +155,6 @@ bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode,
 }
 
 namespace {
-
-// A bitset's membership with its bytes looked up once: counting units allocates nothing, so the
-// address stays valid while they are counted.
-struct Members {
-  const u8* bytes;
-  i64 bits;
-  bool complemented;
-
-  explicit Members(const SeriesBuffer* s)
-      : bytes(arena::at(s->offset)),
-        bits(8 * static_cast<i64>(s->tail - s->offset)),
-        complemented((s->flags & series_flag::complement) != 0) {}
-  bool has(u32 cp) const {
-    return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
-  }
-};
 
 i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
   const Members members(memory::series_of(bitset->data2));

@@ -7,7 +7,9 @@
 // Nothing here allocates arena memory except the datatype scan of binary input; addresses are
 // read fresh from the cells at every call.
 #pragma once
+#include "evaluator/parse.h"
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 
 namespace zel::parse {
 
@@ -32,6 +34,55 @@ Cell item_at(const Cell* input, i32 index);
 // Whether the value matches at `at`; on a match `advance` is the units it covers (the head then
 // moves by it). `limit` bounds what a match may cover.
 bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32* advance);
+// Whether two code points are the same char: equal, or equal once case-folded with fold_case.
+bool same_folded(u32 a, u32 b);  // case-folded only
+inline bool same_char(u32 a, u32 b, bool fold_case) {
+  return a == b || (fold_case && same_folded(a, b));
+}
+
+// A bitset's membership with its bytes looked up once: a test or a count allocates nothing, so
+// the address stays valid while it runs.
+struct Members {
+  const u8* bytes;
+  i64 bits;
+  bool complemented;
+
+  explicit Members(const SeriesBuffer* s)
+      : bytes(arena::at(s->offset)),
+        bits(8 * static_cast<i64>(s->tail - s->offset)),
+        complemented((s->flags & series_flag::complement) != 0) {}
+  bool has(u32 cp) const {
+    return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
+  }
+};
+
+// String input of one-byte units, `at` before `limit`: the match of a char!, bitset! or string!
+// (one-byte units) value as match_at answers it, without its general set-up: the units it covers,
+// or kNoMatch. kOtherValue for any other value, which match_at then takes.
+inline constexpr i32 kNoMatch = -1;
+inline constexpr i32 kOtherValue = -2;
+inline i32 match_narrow(const u8* units, i32 at, i32 limit, const Cell* value, i32 mode) {
+  const bool fold_case = mode != kCaseSensitive;
+  switch (type_of(value)) {
+    case TYPE_CHAR: return same_char(units[at], value->data2, fold_case) ? 1 : kNoMatch;
+    case TYPE_BITSET: return Members(memory::series_of(value->data2)).has(units[at]) ? 1 : kNoMatch;
+    case TYPE_STRING: break;
+    default: return kOtherValue;
+  }
+  const SeriesBuffer* s = memory::series_of(value->data2);
+  if (memory::unit_of(s) != 1) return kOtherValue;
+  const i32 length = static_cast<i32>(s->tail - s->offset);
+  const i32 from = static_cast<i32>(value->data1);
+  const i32 n = from < 0 ? length : (from > length ? 0 : length - from);
+  if (at + n > limit) return kNoMatch;
+  const u8* a = units + at;
+  const u8* b = arena::at(s->offset) + (length - n);
+  for (i32 i = 0; i < n; ++i) {
+    if (!same_char(a[i], b[i], fold_case)) return kNoMatch;
+  }
+  return n;
+}
+
 // Block items: the compare action in the mode; a lit-word! or lit-path! value compares
 // literally (mode 10 case-sensitive, 11 not), so it matches a word of the same spelling.
 bool match_value(const Cell* item, const Cell* value, i32 mode);

@@ -80,12 +80,4 @@ void push_input(const Cell& series) { block::append_cell(&stacks.input, &series)
 
 void drop_input() { block::set_length(&stacks.input, buffer_cells(&stacks.input) - 1); }
 
-u32 hide_input() {
-  const u32 head = stacks.input.data1;
-  stacks.input.data1 = static_cast<u32>(buffer_cells(&stacks.input));
-  return head;
-}
-
-void restore_input_head(u32 head) { stacks.input.data1 = head; }
-
 }  // namespace zel::parse

@@ -81,8 +81,12 @@ void push_input(const Cell& series);
 void drop_input();
 // Moves the input stack's head past its cells (so a nested run cannot touch them); answers the
 // old head for `restore_input_head`.
-u32 hide_input();
-void restore_input_head(u32 head);
+inline u32 hide_input() {
+  const u32 head = stacks.input.data1;
+  stacks.input.data1 = static_cast<u32>(buffer_cells(&stacks.input));
+  return head;
+}
+inline void restore_input_head(u32 head) { stacks.input.data1 = head; }
 
 inline Cell triple(i32 a, i32 b, i32 c) {
   return Cell{TYPE_TRIPLE, static_cast<u32>(a), static_cast<u32>(b), static_cast<u32>(c)};

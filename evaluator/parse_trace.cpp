@@ -45,8 +45,7 @@ void init_event_symbols() {
 
 Cell evaluate_paren(const Cell* paren, bool) {
   const HiddenInput hidden;
-  const Cell code = *paren;
-  return interpreter_calls::eval_block(&code);
+  return interpreter_calls::eval_block(paren);
 }
 
 bool fire_event(const Cell* callback, i32 event, bool match, const Cell* rules, const Cell* input,

@@ -1,8 +1,9 @@
 // The collector's costs: allocation of small series with the collector on; a full collection of
-// a booted system holding a 100 MB live heap of ordinary values (objects, strings, blocks of
-// numbers and words), a tenth of it replaced before each collection so that compaction has
-// holes to close; and a synthetic 100 MB heap of strings in blocks, half of it garbage
-// interleaved with the live half, which stresses node release and compaction.
+// a freshly booted system (a heap of a few MB, which fits the caches: what every collection of
+// a small script costs); the same system holding a 100 MB live heap of ordinary values (objects,
+// strings, blocks of numbers and words), a tenth of it replaced before each collection so that
+// compaction has holes to close; and a synthetic 100 MB heap of strings in blocks, half of it
+// garbage interleaved with the live half, which stresses node release and compaction.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -101,15 +102,30 @@ repeat i 85000 [append/only heap item i]
 // Replaces every tenth item, leaving holes all over the heap.
 constexpr const char* kChurn = "repeat i 8500 [poke heap i * 10 item i]";
 
-// Registered last: the boot installs the system's roots, which the bare heaps above must not
-// see.
-void BM_CollectLiveHeap100MB(benchmark::State& state) {
+// Boots the system once, for the benchmarks below. They are registered last: the boot installs
+// the system's roots, which the bare heaps above must not see.
+void boot_once() {
   static bool booted = false;
-  if (!booted) {
-    boot_payload::use(&boot_payload::kBuilt);
-    startup::boot();
+  if (booted) return;
+  boot_payload::use(&boot_payload::kBuilt);
+  startup::boot();
+  booted = true;
+}
+
+// Registered before the live heap below is built.
+void BM_CollectBootedSystem(benchmark::State& state) {
+  boot_once();
+  for (auto _ : state) collector::do_cycle();
+  state.counters["heap_MB"] = static_cast<double>(memory::record.total) / (1 << 20);
+}
+BENCHMARK(BM_CollectBootedSystem)->Unit(benchmark::kMicrosecond);
+
+void BM_CollectLiveHeap100MB(benchmark::State& state) {
+  static bool built = false;
+  if (!built) {
+    boot_once();
     run_zel(kLiveHeap);
-    booted = true;
+    built = true;
   }
   for (auto _ : state) {
     state.PauseTiming();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/collector_internal.h"
+#include "runtime/collector_probe.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/externals.h"
 #include "runtime/fire.h"
@@ -19,6 +20,10 @@
 namespace zel::collector {
 
 State state{};
+
+// Measured on live heaps of 4 to 60 MB like the collector benchmark's: the direct path is the
+// faster up to about 16 MB, the prefetching one from about 24 MB on.
+u32 detail::large_heap_from = 16u << 20;
 
 namespace {
 
@@ -74,6 +79,7 @@ void do_cycle() {
   if (state.collecting) return;
   set_collecting(true);
   detail::nodes_moved = false;
+  detail::large_heap = memory::record.total >= detail::large_heap_from;
   if (state.compact_node_frames) free_node_frames();
   mark_roots();
   if (detail::nodes_moved) cycles::forward_nodes();
@@ -90,6 +96,12 @@ void do_cycle() {
 }
 
 void set_root(Root root, Marker marker) { module_roots[static_cast<size_t>(root)] = marker; }
+
+void probe::set_large_heap_from(u32 bytes) {
+  detail::large_heap_from = bytes;
+  detail::large_heap = memory::record.total >= bytes;
+}
+u32 probe::large_heap_from() { return detail::large_heap_from; }
 
 void set_owners_sweeper(Marker sweeper) { owners_sweeper = sweeper; }
 

@@ -60,7 +60,8 @@ void mark_block_value(Cell* value);   // mark_series on payload 2 of a block-lik
 void mark_block(Cell* first, Cell* end);  // each cell by its type
 void mark_context(u32* slot);
 // mark_node and mark_series for a slot that stays put until marking ends (a node slot inside a
-// buffer): inside a drain the mark is only queued, to overlap its memory loads with others.
+// buffer): on a large heap the mark is only queued inside a drain, to overlap its memory loads
+// with others.
 void queue_node(u32* slot);
 void queue_series(u32* slot);
 // The node that now stands for `node` (itself unless evacuation moved it this cycle).

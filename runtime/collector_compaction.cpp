@@ -7,11 +7,13 @@
 // the distance; the mark flag of every live buffer is cleared on the way.
 //
 // Each step of the walk needs the header just reached to find the next one, a chain of loads
-// that would each wait for memory; so the walk prefetches the frame a fixed distance ahead of
-// itself, every cache line, and the headers to come are in cache when it gets there.
+// that would each wait for memory; so on a heap larger than the caches (detail::large_heap) the
+// walk prefetches the frame a fixed distance ahead of itself, every cache line, and the headers
+// to come are in cache when it gets there. On a smaller heap they are in cache already.
 #include <cstring>
 
 #include "runtime/collector.h"
+#include "runtime/collector_internal.h"
 #include "runtime/memory.h"
 
 namespace zel::collector {
@@ -39,12 +41,22 @@ void move_run(addr_t from, u32 length, addr_t to) {
   }
 }
 
-// The walk's position in a frame and how far ahead of it the frame is prefetched.
+// The walk through a frame on a small heap: only its end.
 struct Walk {
+  addr_t heap;  // the end of the frame's buffers
+
+  Walk(addr_t end, addr_t) : heap(end) {}
+  void reach(addr_t) {}
+};
+
+// The walk on a large heap: its end and how far ahead of the walk the frame is prefetched.
+struct PrefetchingWalk {
   static constexpr u32 kDistance = 8192;  // bytes
   static constexpr u32 kLine = 64;
   addr_t heap;   // the end of the frame's buffers
   addr_t ahead;  // the first byte not yet prefetched
+
+  PrefetchingWalk(addr_t end, addr_t first) : heap(end), ahead(first) {}
 
   // Called with each buffer the walk reaches; the inside of a long buffer is skipped.
   void reach(addr_t b) {
@@ -63,7 +75,8 @@ struct Target {
 // Takes the run of marked buffers starting at `b`, clearing their marks; while runs go to the
 // previous frame the run is cut before the buffer that would overflow `room` (a run is never
 // empty). Returns the run's end.
-addr_t take_run(Walk& w, addr_t b, u32 room, bool limited) {
+template <class W>
+addr_t take_run(W& w, addr_t b, u32 room, bool limited) {
   const addr_t start = b;
   while (b < w.heap && marked(b)) {
     w.reach(b);
@@ -94,11 +107,12 @@ void place_run(Target& t, addr_t start, addr_t end) {
   }
 }
 
+template <class W>
 void compact_frame(addr_t f) {
   SeriesFrame* sf = memory::series_frame(f);
   Target t{sf->prev && free_bytes(sf->prev) > memory::kMinUsefulFree ? sf->prev : 0, 0};
   addr_t b = memory::first_buffer(f);
-  Walk w{sf->heap, b};
+  W w(sf->heap, b);
   while (b < w.heap) {
     w.reach(b);
     if (!marked(b)) {
@@ -122,7 +136,8 @@ void collect_frames() {
     SeriesFrame* sf = memory::series_frame(f);
     const addr_t next = sf->next;
     if (sf->heap != memory::first_buffer(f)) {
-      compact_frame(f);
+      if (detail::large_heap) compact_frame<PrefetchingWalk>(f);
+      else compact_frame<Walk>(f);
       if (sf->heap == memory::first_buffer(f) && sf->prev && next) {
         memory::free_series_frame(f);
       }

@@ -8,6 +8,13 @@ namespace zel::collector::detail {
 // slots through the buffers' back links.
 extern bool nodes_moved;
 
+// True for a cycle over a heap larger than the caches (memory obtained for frames at the
+// cycle's start of at least `large_heap_from` bytes): marking then overlaps its memory loads
+// through its prefetch pipeline and compaction prefetches ahead of its walk. On a smaller heap
+// the loads hit the caches and that machinery would only add instructions.
+extern bool large_heap;
+extern u32 large_heap_from;
+
 // Clears the mark of every fixed buffer marked this cycle (no sweep visits them).
 void unmark_fixed_buffers();
 

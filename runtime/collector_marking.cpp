@@ -14,6 +14,11 @@
 // inside buffers and so as stable as the ranges; slots handed to mark_node and mark_series are
 // marked at once. A drain ends when the work stack and the pipeline are both empty. Marking is
 // a set operation, so the order this gives changes nothing.
+//
+// The pipeline only pays on a heap larger than the caches: on a small one every load hits and
+// the pipeline's bookkeeping is pure overhead. So a cycle over a small heap (see
+// detail::large_heap) marks each slot at once, as it meets it, with no pipeline and no table of
+// nodes seen. The choice is made per cycle and holds for every drain in it.
 #include <array>
 #include <vector>
 
@@ -26,6 +31,7 @@ namespace zel::collector {
 
 namespace detail {
 bool nodes_moved = false;
+bool large_heap = false;
 }  // namespace detail
 
 namespace {
@@ -151,8 +157,21 @@ bool advance() {
 
 // ---- cells by type ----
 
-void series(u32* slot) { enqueue(slot, true); }
-void node(u32* slot) { enqueue(slot, false); }
+// How the node slots met while cells are visited are marked: through the pipeline on a large
+// heap (kLarge), else at once.
+template <bool kLarge>
+struct Cells {
+  static void series(u32* slot) {
+    if constexpr (kLarge) enqueue(slot, true);
+    else series_now(slot);
+  }
+  static void node(u32* slot) {
+    if constexpr (kLarge) enqueue(slot, false);
+    else if (*slot) mark_buffer(slot);
+  }
+  static void function_like(Cell* c);
+  static void mark_cell(Cell* c);
+};
 
 void hashtable(u32* slot) {
   if (*slot == 0) return;
@@ -160,12 +179,14 @@ void hashtable(u32* slot) {
   else mark_buffer(slot);
 }
 
-void function_like(Cell* c) {
+template <bool kLarge>
+void Cells<kLarge>::function_like(Cell* c) {
   series(&c->data2);
   series(&c->data3);
 }
 
-void mark_cell(Cell* c) {
+template <bool kLarge>
+void Cells<kLarge>::mark_cell(Cell* c) {
   switch (type_of(c)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_PATH: case TYPE_LIT_PATH: case TYPE_SET_PATH:
     case TYPE_GET_PATH:
@@ -225,17 +246,25 @@ void mark_cell(Cell* c) {
   }
 }
 
+template <bool kLarge>
+void visit_work() {
+  while (!work.empty()) {
+    const Range r = work.back();
+    work.pop_back();
+    for (Cell* c = r.first; c < r.end; ++c) Cells<kLarge>::mark_cell(c);
+  }
+}
+
 void drain() {
   if (draining) return;
   draining = true;
-  do {
-    while (!work.empty()) {
-      const Range r = work.back();
-      work.pop_back();
-      for (Cell* c = r.first; c < r.end; ++c) mark_cell(c);
-    }
-  } while (advance());
-  seen.fill(0);
+  if (detail::large_heap) {
+    do visit_work<true>();
+    while (advance());
+    seen.fill(0);
+  } else {
+    visit_work<false>();
+  }
   draining = false;
 }
 
@@ -256,12 +285,17 @@ void mark_series(u32* slot) {
 }
 
 void queue_node(u32* slot) {
+  if (!detail::large_heap) {
+    mark_node(slot);
+    return;
+  }
   enqueue(slot, false);
   drain();
 }
 
 void queue_series(u32* slot) {
-  enqueue(slot, true);
+  if (detail::large_heap) enqueue(slot, true);
+  else series_now(slot);
   drain();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collector_paths.h"
 #include "heap_fixture.h"
 #include "runtime/fire.h"
 
@@ -13,6 +14,20 @@ namespace zel::test {
 namespace {
 
 using Collector = Heap;
+
+class CollectorPaths : public Heap, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Heap::SetUp();
+    take_collector_path(GetParam());
+  }
+  void TearDown() override {
+    take_collector_path(false);
+    Heap::TearDown();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Heaps, CollectorPaths, ::testing::Bool(), collector_path_name);
 
 std::string leaf_text(int id, int i) {
   std::string text = "n";
@@ -71,7 +86,7 @@ TEST_F(Collector, DeadFramesAreFreedExceptTheFirstAndTheLast) {
 
 // Live data keeps its contents and every node points at its buffer after compaction, whether
 // garbage is sparse or dense, and across repeated cycles that evacuate sparse node frames.
-TEST_F(Collector, LiveDataSurvivesCompaction) {
+TEST_P(CollectorPaths, LiveDataSurvivesCompaction) {
   struct Case { int levels, garbage, cycles; bool evacuates; } cases[] = {
       {6, 0, 1, false}, {6, 3, 1, false}, {7, 6, 3, false}, {5, 30, 9, false}, {7, 30, 10, true}};
   for (const auto& c : cases) {
@@ -90,7 +105,7 @@ TEST_F(Collector, LiveDataSurvivesCompaction) {
 }
 
 // Runs move into the free tail of the previous frame while it has more than 52428 bytes.
-TEST_F(Collector, RunsMoveIntoThePreviousFrame) {
+TEST_P(CollectorPaths, RunsMoveIntoThePreviousFrame) {
   Cell keep_list = make_block(64);
   const CellRoot keep(keep_list);
   const addr_t first = memory::record.series_frame_head;
@@ -107,7 +122,7 @@ TEST_F(Collector, RunsMoveIntoThePreviousFrame) {
 }
 
 // The collector marks blocks nested far deeper than the native stack could recurse.
-TEST_F(Collector, DeeplyNestedBlocksAreMarkedWithoutRecursion) {
+TEST_P(CollectorPaths, DeeplyNestedBlocksAreMarkedWithoutRecursion) {
   constexpr int kDepth = 300000;
   Cell outer = make_block(1);
   const CellRoot keep(outer);
@@ -144,7 +159,7 @@ TEST_F(Collector, GuardedLocalsSurvive) {
 
 // A node frame whose used count stayed the same over six collections and that holds fewer than
 // 5000 nodes is emptied into the other frames, when more than 10000 nodes are free there.
-TEST_F(Collector, SparseIdleNodeFramesAreEvacuated) {
+TEST_P(CollectorPaths, SparseIdleNodeFramesAreEvacuated) {
   struct Case { int used_in_second; bool evacuated; } cases[] = {{4999, true}, {5000, false}};
   for (const auto& c : cases) {
     SetUp();
@@ -219,7 +234,7 @@ TEST_F(Collector, BigBuffersLiveAsLongAsTheyAreReachable) {
   EXPECT_EQ(arena::as<BigFrame>(memory::record.big_frame_head)->next, 0u) << "one big frame left";
 }
 
-TEST_F(Collector, FixedBuffersAreMarkedButNeverMovedAndLoseTheirMark) {
+TEST_P(CollectorPaths, FixedBuffersAreMarkedButNeverMovedAndLoseTheirMark) {
   Cell fixed = Cell{TYPE_BLOCK, 0, memory::alloc_fixed_series(4, 16, 0), 0};
   const CellRoot keep(fixed);
   const addr_t where = memory::buffer_of(fixed.data2);
@@ -294,7 +309,7 @@ TEST_F(Collector, UnreachableHandlesAreReleasedThroughTheirClass) {
 }
 
 // Each type marks the payload words its layout names, and nothing else.
-TEST_F(Collector, CellsMarkTheNodesOfTheirLayout) {
+TEST_P(CollectorPaths, CellsMarkTheNodesOfTheirLayout) {
   struct Case { u32 header; bool w1, w2, w3; } cases[] = {
       {TYPE_STRING, false, true, true},   {TYPE_TAG, false, true, true},
       {TYPE_SYMBOL, false, true, true},   {TYPE_BINARY, false, true, false},
@@ -331,7 +346,7 @@ void hashtable_hook(u32* slot) {
   collector::mark_node(slot);
 }
 
-TEST_F(Collector, HashtablePayloadsGoThroughTheInstalledMarker) {
+TEST_P(CollectorPaths, HashtablePayloadsGoThroughTheInstalledMarker) {
   Cell map{TYPE_MAP, 0, memory::alloc_cells(1), memory::alloc_bytes(44)};
   hooked.clear();
   collector::set_hashtable_marker(hashtable_hook);

@@ -79,18 +79,6 @@ bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
-// The check mode's lock step for what has no effect but its value (a self-evaluating value, a
-// word's value, a pure expression): the walker evaluates the same `span` cells too and must
-// answer the same value.
-void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
-  const i32 after = eval_expression(code, pos, pos + span, span == 1, true, false);
-  const Cell walked = *stack::get_top();
-  stack::pop(1);
-  if (after != pos + span || !same_cell(&walked, planned)) {
-    report_mismatch("the walker answers another value", cell_at(code, pos));
-  }
-}
-
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
 // false when the walker must evaluate it, the op then taking its cell alone from now on.
 bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
@@ -140,6 +128,15 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
 }
 
 }  // namespace
+
+void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
+  const i32 after = eval_expression(code, pos, pos + span, span == 1, true, false);
+  const Cell walked = *stack::get_top();
+  stack::pop(1);
+  if (after != pos + span || !same_cell(&walked, planned)) {
+    report_mismatch("the walker answers another value", cell_at(code, pos));
+  }
+}
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   Cell result;

@@ -179,6 +179,10 @@ class Running {
   Running& operator=(const Running&) = delete;
 };
 
+// The value of a block of one cell at `head` whose op is a self-evaluating value or a word
+// holding a plain value, when its checks hold (checked against the walker in check mode).
+bool lone_value(Plan& p, const Cell* code, i32 head, Cell* value);
+
 // Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does
 // with functions not taken as values, through the plan's op for `pos` when its checks hold.
 i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push);

@@ -103,7 +103,23 @@ class CodeGuard {
     return;
   }
   // an argument cell of the running native: the value stack roots it and it outlives the run
-  run_block(*branch, true, nullptr, true);
+  plan::Plan* plan = nullptr;
+  bool find_plan = true;
+  const i32 head = static_cast<i32>(branch->data1);
+  if (tail_index(branch) - head == 1 && !trace::state.trace) {
+    // a branch of one plain value (such as [n]) is that value, with no block to run
+    plan = plan::find(branch);
+    find_plan = false;
+    Cell value;
+    if (plan != nullptr && plan::lone_value(*plan, branch, head, &value)) {
+      Cell* const saved = stack::open_area();
+      stack::set_last_keep(&value);
+      stack::close_area_last(saved);
+      stack::keep();
+      return;
+    }
+  }
+  run_block(*branch, true, plan, find_plan);
   if (!exiting()) stack::keep();
 }
 

@@ -152,6 +152,18 @@ void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
   }
 }
 
+bool lone_value(Plan& p, const Cell* code, i32 head, Cell* value) {
+  const Op* op = op_at(p, head);
+  if (op == nullptr || (op->kind != CONST && op->kind != VALUE_WORD)) return false;
+  const Cell* live = cell_at(code, head);
+  if (!same_cell(live, &op->source)) return false;
+  const Cell* v = op->kind == CONST ? live : plain_value(live);
+  if (v == nullptr) return false;
+  *value = *v;
+  if (check_mode) check_value(code, head, 1, value);
+  return true;
+}
+
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   Cell result;
   if (!pure_value(p, op, code, pos, end, &result)) return -1;

@@ -88,10 +88,10 @@ struct Op {
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
   u8 checked;    // CALL: bit i set when argument i's typeset does not accept every type
   u8 locals;     // CALL of a function: its local cells
-  u8 alt = WALK;  // PURE: the kind the cell has alone, taken once PURE fails
+  u8 alt = WALK;         // PURE: the kind the cell has alone, taken once PURE fails
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
-  u32 typesets;   // CALL: index in Plan::typesets of its `arity` argument typesets
-  u32 pure = 0;   // PURE: index in Plan::pures
+  u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
+  u32 pure = 0;          // PURE: index in Plan::pures
   struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix
   // step does and its right operand (`n - 1`): what the operator does, so an argument of that

@@ -510,8 +510,8 @@ i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 fro
     const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       if (const Cell* value = simple_arg(call, pos)) {
-        pos = op.stepped ? push_planned_step(p, call, value, pos)
-                         : push_simple_arg(call, value, pos);
+        pos =
+            op.stepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly
         plan::Op* arg = plan::op_at(p, pos);

@@ -43,7 +43,8 @@ const Cell* field_at(const PureStep& step, const Cell* path) {
 // or the float! of a result leaving 32 bits are taken only as the expression's value). The
 // operands are kept as plain integers. Nothing here allocates, so the cell addresses hold
 // throughout.
-[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result) {
+[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end,
+                                Cell* result) {
   if (pos + e.span > end || pos + e.span > tail_index(code)) return false;
   const Cell* bases[kMaxPureParens + 1];
   bases[0] = cell_at(code, pos);

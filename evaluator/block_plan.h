@@ -179,9 +179,11 @@ class Running {
   Running& operator=(const Running&) = delete;
 };
 
-// The value of a block of one cell at `head` whose op is a self-evaluating value or a word
-// holding a plain value, when its checks hold (checked against the walker in check mode).
-bool lone_value(Plan& p, const Cell* code, i32 head, Cell* value);
+// A branch block of one cell (not traced) whose op is a self-evaluating value or a word holding a
+// plain value, its checks holding (against the walker too in check mode): its value is chained
+// into arguments[0] as its run would leave it, and the answer is true. Else false, `plan` then
+// holding the block's plan (or null) for its run.
+bool lone_branch(const Cell& branch, Plan** plan);
 
 // Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does
 // with functions not taken as values, through the plan's op for `pos` when its checks hold.

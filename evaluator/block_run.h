@@ -105,16 +105,12 @@ class CodeGuard {
   // an argument cell of the running native: the value stack roots it and it outlives the run
   plan::Plan* plan = nullptr;
   bool find_plan = true;
-  const i32 head = static_cast<i32>(branch->data1);
-  if (tail_index(branch) - head == 1 && !trace::state.trace) {
-    // a branch of one plain value (such as [n]) is that value, with no block to run
-    plan = plan::find(branch);
+  if (either && tail_index(branch) - static_cast<i32>(branch->data1) == 1 && !trace::state.trace) {
+    // a branch of one plain value (such as [n]) is that value, with no block to run; taken for
+    // either only, whose one-cell branches are mostly values, while if's are mostly calls
+    // ([break]) that would pay the test
     find_plan = false;
-    Cell value;
-    if (plan != nullptr && plan::lone_value(*plan, branch, head, &value)) {
-      Cell* const saved = stack::open_area();
-      stack::set_last_keep(&value);
-      stack::close_area_last(saved);
+    if (plan::lone_branch(*branch, &plan)) {
       stack::keep();
       return;
     }

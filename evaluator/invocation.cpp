@@ -503,15 +503,16 @@ i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 po
 }
 
 // The arguments from `from` to `to` of a planned call, fetched as fetch_planned fetches them
-// with the typesets the plan copied; an expression argument runs through the plan.
+// with the typesets the plan copied; an expression argument runs through the plan. Made twice,
+// so that a call without recorded steps (op.stepped) pays nothing for them.
+template <bool kStepped>
 i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
                     i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
     const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       if (const Cell* value = simple_arg(call, pos)) {
-        pos =
-            op.stepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
+        pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly
         plan::Op* arg = plan::op_at(p, pos);
@@ -532,14 +533,16 @@ i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 fro
 // The planned call's arguments and run; as fetch_and_call for a call by a plain word.
 i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
-  pos = fetch_from_plan(p, op, call, 0, before, pos);
+  pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, before, pos)
+                   : fetch_from_plan<false>(p, op, call, 0, before, pos);
   if (exiting()) return pos;
   if (op.blocks > 0) {
     if (!trace::tracing_q()) {
       const i32 after = call_with_blocks(call, op.blocks, pos);
       if (after >= 0) return after;
     }
-    pos = fetch_from_plan(p, op, call, before, op.arity, pos);
+    pos = op.stepped ? fetch_from_plan<true>(p, op, call, before, op.arity, pos)
+                     : fetch_from_plan<false>(p, op, call, before, op.arity, pos);
     if (exiting()) return pos;
   }
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);

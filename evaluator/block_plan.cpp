@@ -203,6 +203,31 @@ void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   p.pures.push_back(std::move(e));
 }
 
+// An integer operand as the in-place infix step takes it: an integer literal or a word holding
+// an integer.
+bool integer_operand_q(const Cell* c) {
+  if (type_of(c) == TYPE_INTEGER) return true;
+  if (type_of(c) != TYPE_WORD) return false;
+  const Cell* v = direct_value(c);
+  return v != nullptr && type_of(v) == TYPE_INTEGER;
+}
+
+// Records the step of `left op right` starting at ops[i] when the operator is one the in-place
+// infix step does and both operands are integers now.
+void decode_step(Plan& p, std::size_t i) {
+  if (i + 2 >= p.ops.size()) return;
+  Op& left = p.ops[i];
+  Op& word = p.ops[i + 1];
+  if ((left.kind != CONST && left.kind != VALUE_WORD) || word.kind != VALUE_WORD ||
+      !integer_operand_q(&left.source) || !integer_operand_q(&p.ops[i + 2].source)) {
+    return;
+  }
+  const Cell* op = direct_value(&word.source);
+  if (op == nullptr || type_of(op) != TYPE_OP) return;
+  left.step = infix_step(op);
+  if (left.step.kind != InfixStep::none) left.callee = *op;
+}
+
 // Decodes every cell from the block's index. Nothing here allocates in the arena.
 std::unique_ptr<Plan> build(const Cell* code) {
   auto p = std::make_unique<Plan>();
@@ -233,6 +258,16 @@ std::unique_ptr<Plan> build(const Cell* code) {
     }
     if (op.kind == CONST || op.kind == VALUE_WORD || op.kind == PAREN || op.kind == PATH) {
       decode_pure(*p, op, code, i, end);
+    }
+  }
+  for (std::size_t i = 0; i < p->ops.size(); ++i) decode_step(*p, i);
+  for (std::size_t i = 0; i < p->ops.size(); ++i) {
+    Op& op = p->ops[i];
+    if (op.kind != CALL) continue;
+    // an argument with a step takes at least three cells
+    const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
+    for (std::size_t j = i + 1; j < last; ++j) {
+      if (p->ops[j].step.kind != InfixStep::none) op.stepped = true;
     }
   }
   return p;
@@ -310,6 +345,13 @@ void check_call(const Plan& p, const Op& op, const Cell* live) {
     if (!same_cell(&p.typesets[op.typesets + static_cast<u32>(i)], &ts[i])) {
       report_mismatch("an argument typeset differs", live);
     }
+  }
+}
+
+void check_step(const Op& left, const Cell* op, const Cell* live) {
+  const InfixStep step = infix_step(op);
+  if (step.kind != left.step.kind || step.code != left.step.code) {
+    report_mismatch("the operator's step differs", live);
   }
 }
 

@@ -81,17 +81,25 @@ inline constexpr i32 kMaxArgs = 8;
 
 struct Op {
   Cell source;  // the cell at this position when the plan was made
-  Cell callee;  // CALL: the function value the word held
+  Cell callee;  // CALL: the function value the word held; a step's left operand (below): the
+                // op! the operator word held
   u8 kind;
   u8 arity;      // CALL: required arguments
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
   u8 checked;    // CALL: bit i set when argument i's typeset does not accept every type
   u8 locals;     // CALL of a function: its local cells
-  u32 typesets;  // CALL: index in Plan::typesets of its `arity` argument typesets
+  u8 alt = WALK;         // PURE: the kind the cell has alone, taken once PURE fails
+  bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
+  u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
+  u32 pure = 0;          // PURE: index in Plan::pures
   struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
-  u8 alt = WALK;               // PURE: the kind the cell has alone, taken once PURE fails
-  u32 pure = 0;                // PURE: index in Plan::pures
+  // An integer literal or a word holding an integer followed by an operator the in-place infix
+  // step does and its right operand (`n - 1`): what the operator does, so an argument of that
+  // shape is computed without decoding the operator again, once the operator cell is seen to
+  // hold that op! still.
+  InfixStep step{};
 };
+static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 
 struct Plan {
   i32 head = 0;         // the block's index the plan starts at
@@ -171,6 +179,12 @@ class Running {
   Running& operator=(const Running&) = delete;
 };
 
+// A branch block of one cell (not traced) whose op is a self-evaluating value or a word holding a
+// plain value, its checks holding (against the walker too in check mode): its value is chained
+// into arguments[0] as its run would leave it, and the answer is true. Else false, `plan` then
+// holding the block's plan (or null) for its run.
+bool lone_branch(const Cell& branch, Plan** plan);
+
 // Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does
 // with functions not taken as values, through the plan's op for `pos` when its checks hold.
 i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push);
@@ -179,6 +193,14 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;
 // answers the index after it, or -1, having pushed nothing, when the walker must fetch it.
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end);
+
+// The check mode's comparison of a recorded step with what the walker decodes from the op!
+// `op` held by the operator word `live`: aborts when they differ.
+void check_step(const Op& left, const Cell* op, const Cell* live);
+
+// The check mode's lock step for what has no effect but its value: the walker evaluates the
+// `span` cells at `pos` too and must answer `planned`.
+void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned);
 
 // A call decoded by the plan, the word at `pos - 1` (copied to `name`) checked to still hold
 // op.callee: pushes and calls it as the walker does, its arguments run through the plan too.

@@ -103,7 +103,19 @@ class CodeGuard {
     return;
   }
   // an argument cell of the running native: the value stack roots it and it outlives the run
-  run_block(*branch, true, nullptr, true);
+  plan::Plan* plan = nullptr;
+  bool find_plan = true;
+  if (either && tail_index(branch) - static_cast<i32>(branch->data1) == 1 && !trace::state.trace) {
+    // a branch of one plain value (such as [n]) is that value, with no block to run; taken for
+    // either only, whose one-cell branches are mostly values, while if's are mostly calls
+    // ([break]) that would pay the test
+    find_plan = false;
+    if (plan::lone_branch(*branch, &plan)) {
+      stack::keep();
+      return;
+    }
+  }
+  run_block(*branch, true, plan, find_plan);
   if (!exiting()) stack::keep();
 }
 

@@ -1,9 +1,7 @@
-// The in-place infix step and the in-place integer actions (see infix_fast.h). The action and
-// native indexes are the fixed ones of the boot definitions: add 11, multiply 13, remainder 16,
-// subtract 18; equal? to greater-or-equal? 25-31.
+// The in-place infix step (see infix_fast.h, which also holds the in-place integer actions). The
+// action and native indexes are the fixed ones of the boot definitions: add 11, multiply 13,
+// remainder 16, subtract 18; equal? to greater-or-equal? 25-31.
 #include "evaluator/infix_fast.h"
-
-#include <cstdint>
 
 #include "datatypes/actions.h"
 #include "evaluator/fast_ops.h"
@@ -13,7 +11,6 @@ namespace zel::interpreter {
 
 namespace {
 
-constexpr u32 kAdd = 11, kMultiply = 13, kRemainder = 16, kSubtract = 18;
 constexpr u32 kFirstCompare = 25;
 constexpr i32 kCompares[] = {actions::EQUAL,   actions::NOT_EQUAL,    actions::STRICT_EQUAL,
                              actions::LESSER,  actions::GREATER,      actions::LESSER_EQUAL,
@@ -53,30 +50,6 @@ bool infix_fast_integer(const Cell* op, Cell* left, const Cell* right) {
   if (step.kind == InfixStep::none) return false;
   const Cell* r = integer_operand(right);
   return r != nullptr && apply_infix_step(step, left, static_cast<i32>(r->data2));
-}
-
-bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right) {
-  if (type_of(left) != TYPE_INTEGER || type_of(right) != TYPE_INTEGER) return false;
-  const i32 a = static_cast<i32>(left->data2), b = static_cast<i32>(right->data2);
-  i32 r = 0;
-  switch (action->data1) {
-    case kAdd: if (__builtin_add_overflow(a, b, &r)) return false; break;
-    case kSubtract: if (__builtin_sub_overflow(a, b, &r)) return false; break;
-    case kMultiply: if (__builtin_mul_overflow(a, b, &r)) return false; break;
-    case kRemainder:
-      if (b == 0 || (a == INT32_MIN && b == -1)) return false;
-      r = a % b;
-      break;
-    default: return false;
-  }
-  left->data2 = static_cast<u32>(r);
-  return true;
-}
-
-bool integer_action_q(const Cell* action) {
-  if (type_of(action) != TYPE_ACTION) return false;
-  const u32 index = action->data1;
-  return index == kAdd || index == kSubtract || index == kMultiply || index == kRemainder;
 }
 
 }  // namespace zel::interpreter

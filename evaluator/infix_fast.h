@@ -65,14 +65,44 @@ inline bool infix_fast(const Cell* op, Cell* left, const Cell* right) {
   return type_of(left) == TYPE_INTEGER && infix_fast_integer(op, left, right);
 }
 
+// The action indexes of the boot definitions that integer_action_in_place finishes.
+inline constexpr u32 kAdd = 11, kMultiply = 13, kRemainder = 16, kSubtract = 18;
+
 // The integer actions add, subtract, multiply and remainder on two fetched integer! arguments
 // (`action` the action! value, `left` its first argument and result cell), done in place as the
 // integer actions do: only the value of the left cell changes. Answers false, changing nothing,
 // when the result leaves 32 bits, the divisor is zero or for any other action or type; the
-// action itself then runs and raises or widens.
-bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right);
+// action itself then runs and raises or widens. Inline: it finishes every operator whose right
+// operand was evaluated.
+inline bool integer_action_in_place(const Cell* action, Cell* left, const Cell* right) {
+  if (type_of(left) != TYPE_INTEGER || type_of(right) != TYPE_INTEGER) return false;
+  const i32 a = static_cast<i32>(left->data2), b = static_cast<i32>(right->data2);
+  i32 r = 0;
+  switch (action->data1) {
+    case kAdd:
+      if (__builtin_add_overflow(a, b, &r)) return false;
+      break;
+    case kSubtract:
+      if (__builtin_sub_overflow(a, b, &r)) return false;
+      break;
+    case kMultiply:
+      if (__builtin_mul_overflow(a, b, &r)) return false;
+      break;
+    case kRemainder:
+      if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+      r = a % b;
+      break;
+    default: return false;
+  }
+  left->data2 = static_cast<u32>(r);
+  return true;
+}
 
 // True for the actions integer_action_in_place can finish (add, subtract, multiply, remainder).
-bool integer_action_q(const Cell* action);
+inline bool integer_action_q(const Cell* action) {
+  if (type_of(action) != TYPE_ACTION) return false;
+  const u32 index = action->data1;
+  return index == kAdd || index == kSubtract || index == kMultiply || index == kRemainder;
+}
 
 }  // namespace zel::interpreter

@@ -95,14 +95,9 @@ bool inert_q(u32 type) {
   return inert_q(t) ? v : nullptr;
 }
 
-// Pushes an argument that starts with a simple value, with the infix operators that follow it
-// unless the call is itself infix (its right operand takes no look-ahead). The in-place steps
-// (simple_arg rules out tracing) are done here; the first other operator goes to the look-ahead.
-i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
-  Cell* const left = stack::push(value);
-  ++pos;
-  if (call.infix) return pos;
-  const i32 end = std::min(call.end, tail_index(call.code));
+// The infix operators that follow the pushed argument `left`, before `end`: the in-place steps
+// (the caller rules out tracing) are done here; the first other operator goes to the look-ahead.
+i32 chain_infix(const Call& call, Cell* left, i32 pos, i32 end) {
   while (pos < end) {
     const Cell* op = infix_op(call.code, pos);
     if (op == nullptr) return pos;
@@ -112,6 +107,15 @@ i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
     pos += 2;
   }
   return pos;
+}
+
+// Pushes an argument that starts with a simple value, with the infix operators that follow it
+// unless the call is itself infix (its right operand takes no look-ahead).
+i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
+  Cell* const left = stack::push(value);
+  ++pos;
+  if (call.infix) return pos;
+  return chain_infix(call, left, pos, std::min(call.end, tail_index(call.code)));
 }
 
 // Fetches one argument of the given kind, pushing it; answers the new position.
@@ -474,15 +478,41 @@ class BodyGuard {
 
 void eval_body(const Cell* fn, const Cell* call) { run_body(fn, call); }
 
+// An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
+// plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
+// with the operator decoded once by the plan. The step is taken when the operator cell still holds
+// the op! it held then and the right operand is an integer; anything else is push_simple_arg's.
+i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 pos) {
+  const plan::Op* arg = plan::op_at(p, pos);
+  if (arg == nullptr || arg->step.kind == InfixStep::none) return push_simple_arg(call, value, pos);
+  const i32 end = std::min(call.end, tail_index(call.code));
+  const Cell* live = cell_at(call.code, pos);
+  const Cell* op = pos + 2 < end && type_of(value) == TYPE_INTEGER && type_of(live + 1) == TYPE_WORD
+                       ? direct_value(live + 1)
+                       : nullptr;
+  if (op == nullptr || !plan::same_cell(op, &arg->callee)) return push_simple_arg(call, value, pos);
+  if (plan::check_mode) plan::check_step(*arg, op, live + 1);
+  const Cell* right = live + 2;
+  if (type_of(right) == TYPE_WORD) right = direct_value(right);
+  Cell* const left = stack::push(value);
+  if (right == nullptr || type_of(right) != TYPE_INTEGER ||
+      !apply_infix_step(arg->step, left, static_cast<i32>(right->data2))) {
+    return eval_infix_pushed(call.code, pos + 1, call.end);
+  }
+  return chain_infix(call, left, pos + 3, end);
+}
+
 // The arguments from `from` to `to` of a planned call, fetched as fetch_planned fetches them
-// with the typesets the plan copied; an expression argument runs through the plan.
+// with the typesets the plan copied; an expression argument runs through the plan. Made twice,
+// so that a call without recorded steps (op.stepped) pays nothing for them.
+template <bool kStepped>
 i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
                     i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
     const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       if (const Cell* value = simple_arg(call, pos)) {
-        pos = push_simple_arg(call, value, pos);
+        pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly
         plan::Op* arg = plan::op_at(p, pos);
@@ -503,14 +533,16 @@ i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 fro
 // The planned call's arguments and run; as fetch_and_call for a call by a plain word.
 i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
-  pos = fetch_from_plan(p, op, call, 0, before, pos);
+  pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, before, pos)
+                   : fetch_from_plan<false>(p, op, call, 0, before, pos);
   if (exiting()) return pos;
   if (op.blocks > 0) {
     if (!trace::tracing_q()) {
       const i32 after = call_with_blocks(call, op.blocks, pos);
       if (after >= 0) return after;
     }
-    pos = fetch_from_plan(p, op, call, before, op.arity, pos);
+    pos = op.stepped ? fetch_from_plan<true>(p, op, call, before, op.arity, pos)
+                     : fetch_from_plan<false>(p, op, call, before, op.arity, pos);
     if (exiting()) return pos;
   }
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);

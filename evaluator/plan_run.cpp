@@ -39,9 +39,12 @@ const Cell* field_at(const PureStep& step, const Cell* path) {
 
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
 // nothing, when a cell is not its copy, a word no longer holds an integer or its operator, or a
-// step does not apply (a result leaving 32 bits, a zero divisor, a non-integer left operand).
-// Nothing here allocates, so the cell addresses hold throughout.
-bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result) {
+// step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
+// or the float! of a result leaving 32 bits are taken only as the expression's value). The
+// operands are kept as plain integers. Nothing here allocates, so the cell addresses hold
+// throughout.
+[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end,
+                                Cell* result) {
   if (pos + e.span > end || pos + e.span > tail_index(code)) return false;
   const Cell* bases[kMaxPureParens + 1];
   bases[0] = cell_at(code, pos);
@@ -52,12 +55,13 @@ bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* resul
     if (tail_index(c) - static_cast<i32>(c->data1) != paren.length) return false;
     bases[k + 1] = cell_at(c, static_cast<i32>(c->data1));
   }
-  Cell values[kMaxPureSteps];
+  i32 values[kMaxPureSteps];
   i32 n = 0;
+  const Cell* v = nullptr;
+  const PureStep* const last = &e.steps.back();
   for (const PureStep& step : e.steps) {
     const Cell* live = bases[step.level] + step.index;
     if (!same_cell(live, &step.source)) return false;
-    const Cell* v;
     switch (step.kind) {
       case PURE_INTEGER: v = live; break;
       case PURE_FIELD: v = field_at(step, live); break;
@@ -66,29 +70,23 @@ bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* resul
     if (v == nullptr) return false;
     if (step.kind != PURE_OP) {
       if (type_of(v) != TYPE_INTEGER) return false;
-      values[n++] = *v;
+      values[n++] = static_cast<i32>(v->data2);
       continue;
     }
+    if (!same_cell(v, &step.value)) return false;
     --n;
-    if (!same_cell(v, &step.value) || type_of(&values[n - 1]) != TYPE_INTEGER ||
-        !apply_infix_step(step.infix, &values[n - 1], static_cast<i32>(values[n].data2))) {
-      return false;
+    Cell left{TYPE_INTEGER, 0, static_cast<u32>(values[n - 1]), 0};
+    if (!apply_infix_step(step.infix, &left, values[n])) return false;
+    if (type_of(&left) != TYPE_INTEGER) {
+      if (&step != last) return false;
+      *result = left;
+      return true;
     }
+    values[n - 1] = static_cast<i32>(left.data2);
   }
-  *result = values[0];
+  // a lone value (a paren around a word) is delivered as the word holds it
+  *result = e.steps.size() == 1 ? *v : Cell{TYPE_INTEGER, 0, static_cast<u32>(values[0]), 0};
   return true;
-}
-
-// The check mode's lock step for what has no effect but its value (a self-evaluating value, a
-// word's value, a pure expression): the walker evaluates the same `span` cells too and must
-// answer the same value.
-void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
-  const i32 after = eval_expression(code, pos, pos + span, span == 1, true, false);
-  const Cell walked = *stack::get_top();
-  stack::pop(1);
-  if (after != pos + span || !same_cell(&walked, planned)) {
-    report_mismatch("the walker answers another value", cell_at(code, pos));
-  }
 }
 
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
@@ -140,6 +138,38 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
 }
 
 }  // namespace
+
+void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
+  const i32 after = eval_expression(code, pos, pos + span, span == 1, true, false);
+  const Cell walked = *stack::get_top();
+  stack::pop(1);
+  // a logic! is its header and truth: a comparison done in place by an action leaves the rest
+  // of the cell as it was
+  const bool same = type_of(&walked) == TYPE_LOGIC
+                        ? walked.header == planned->header && walked.data1 == planned->data1
+                        : same_cell(&walked, planned);
+  if (after != pos + span || !same) {
+    report_mismatch("the walker answers another value", cell_at(code, pos));
+  }
+}
+
+bool lone_branch(const Cell& branch, Plan** plan) {
+  *plan = find(&branch);
+  if (*plan == nullptr) return false;
+  const i32 head = static_cast<i32>(branch.data1);
+  const Op* op = op_at(**plan, head);
+  if (op == nullptr || (op->kind != CONST && op->kind != VALUE_WORD)) return false;
+  const Cell* live = cell_at(&branch, head);
+  if (!same_cell(live, &op->source)) return false;
+  const Cell* v = op->kind == CONST ? live : plain_value(live);
+  if (v == nullptr) return false;
+  const Cell value = *v;  // the walker's lock step below may move the context's values
+  if (check_mode) check_value(&branch, head, 1, &value);
+  Cell* const saved = stack::open_area();
+  stack::set_last_keep(&value);
+  stack::close_area_last(saved);
+  return true;
+}
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   Cell result;

@@ -30,5 +30,6 @@ std::span<const Entry> platform_operations_table();  // view/.../platform_operat
 std::span<const Entry> terminal_loop_table();        // view/backends/terminal/loop_routines.cpp
 std::span<const Entry> draw_table();                 // view/backends/terminal/draw_routines.cpp
 std::span<const Entry> thru_cache_table();       // thru_cache_routines.cpp
+std::span<const Entry> series_helpers_table();   // series_helper_routines.cpp
 
 }  // namespace zel::routines

@@ -1,0 +1,68 @@
+// The series helpers that run as native code: `rejoin`, called in loops that build text, reduces
+// its block and joins the values without going through the interpreter for each step.
+//
+// Each step runs in a native frame named after the action it performs (reduce, copy, form,
+// append), with the same arguments as the action called from Zel code, so an error raised in a
+// step names that action, and a pending exit out of the reduced block ends the routine.
+#include "boot/routines/routine_tables.h"
+#include "boot/routines/type_predicates.h"
+#include "datatypes/actions.h"
+#include "datatypes/block.h"
+#include "datatypes/names.h"
+#include "datatypes/well_known_globals.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/reducing.h"
+#include "runtime/stack.h"
+
+namespace zel::routines {
+
+namespace {
+
+// Opens a native frame named `name` holding `args`; `close_step` ends it, leaving the step's
+// result on the stack top, where the collector sees it.
+void open_step(const Cell& name, std::initializer_list<const Cell*> args) {
+  stack::mark_native(&name);
+  for (const Cell* a : args) stack::push(a);
+}
+Cell* close_step() {
+  stack::unwind();
+  return stack::get_top();
+}
+
+// rejoin: the block reduced; an empty result is answered as it is. Otherwise a copy of the first
+// value when its type is in `series!` (so a file! or a block! stays one), else its formed text,
+// with the other values appended.
+void rejoin() {
+  open_step(names::word("reduce"), {stack::arguments()});
+  natives::reducing::reduce_block(stack::arguments(), nullptr);
+  if (interpreter::exiting()) return;
+  Cell* reduced = close_step();
+  if (block::length_from_head(reduced) == 0) {
+    stack::set_last(reduced);
+    return;
+  }
+  const Cell first = *block::head_cell(reduced);
+  if (series_type_q(type_of(&first))) {
+    open_step(words::word(words::Word::copy), {&first});
+    actions::table.copy(-1, -1, -1);
+  } else {
+    open_step(names::word("form"), {&first});
+    actions::table.form(-1);
+  }
+  Cell* joined = close_step();
+  Cell rest = *reduced;
+  rest.data1 += 1;
+  open_step(words::word(words::Word::append), {joined, &rest});
+  actions::table.append(-1, -1, -1);
+  stack::set_last(close_step());
+}
+
+constexpr Entry kSeriesHelpers[] = {
+    {"rejoin", &rejoin},
+};
+
+}  // namespace
+
+std::span<const Entry> series_helpers_table() { return kSeriesHelpers; }
+
+}  // namespace zel::routines

@@ -9,6 +9,9 @@ namespace zel::routines {
 
 std::span<const Entry> all_tables();
 
+// Forgets the block rejoin keeps between calls; called when the memory manager starts anew.
+void reset_series_helpers();
+
 // The units' tables, in the order of the list.
 std::span<const Entry> maker_table();            // routine_maker.cpp
 std::span<const Entry> process_table();          // boot_routines_process.cpp

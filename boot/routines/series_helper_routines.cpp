@@ -13,6 +13,8 @@
 #include "datatypes/well_known_globals.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/reducing.h"
+#include "runtime/collector.h"
+#include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
 
@@ -50,16 +52,62 @@ Cell* close_step() {
   return stack::get_top();
 }
 
-// rejoin: the block reduced; an empty result is answered as it is. Otherwise a copy of the first
-// value when its type is in `series!` (so a file! or a block! stays one), else its formed text,
-// with the other values appended.
+// The block rejoin reduces into, kept between calls (a collector root) so that a call leaves no
+// block behind: the reduced values are only read, never handed out, and the block is emptied
+// when the call ends. A rejoin reached while it is in use (from inside the block being reduced)
+// reduces into a new block of its own; a scratch block grown past kScratchBytes is let go.
+constexpr i32 kScratchBytes = 64 * static_cast<i32>(sizeof(Cell));
+Cell g_scratch{TYPE_NONE, 0, 0, 0};
+bool g_scratch_held = false;
+
+void mark_scratch() {
+  if (type_of(&g_scratch) == TYPE_BLOCK) collector::mark_block(&g_scratch, &g_scratch + 1);
+}
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    if (g_scratch_held) return;
+    static const bool registered = [] {
+      collector::register_(&mark_scratch);
+      return true;
+    }();
+    (void)registered;
+    if (type_of(&g_scratch) != TYPE_BLOCK) block::make_at(&g_scratch, 8);
+    g_scratch_held = held_ = true;
+  }
+  ~ScratchLease() {
+    if (!held_) return;
+    g_scratch_held = false;
+    if (memory::series_of(g_scratch.data2)->size > kScratchBytes) reset_series_helpers();
+    else block::clear_from_head(&g_scratch);
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+
+  // The out block for the reduce step: the scratch block, or null for a new one.
+  const Cell* out() const { return held_ ? &g_scratch : nullptr; }
+
+ private:
+  bool held_ = false;
+};
+
+// rejoin: the block reduced; an empty result is answered as a new empty block. Otherwise a copy
+// of the first value when its type is in `series!` (so a file! or a block! stays one), else its
+// formed text, with the other values appended.
 void rejoin() {
-  open_step(reduce_name.word(), {stack::arguments()});
-  natives::reducing::reduce_block(stack::arguments(), nullptr);
+  const ScratchLease scratch;
+  if (scratch.out() != nullptr) {
+    open_step(reduce_name.word(), {stack::arguments(), scratch.out()});
+    natives::reducing::reduce_block(stack::arguments(), stack::arguments() + 1);
+  } else {
+    open_step(reduce_name.word(), {stack::arguments()});
+    natives::reducing::reduce_block(stack::arguments(), nullptr);
+  }
   if (interpreter::exiting()) return;
   Cell* reduced = close_step();
   if (block::length_from_head(reduced) == 0) {
-    stack::set_last(reduced);
+    block::make_at(stack::arguments(), 1);
     return;
   }
   const Cell first = *block::head_cell(reduced);
@@ -77,6 +125,15 @@ void rejoin() {
   actions::table.append(-1, -1, -1);
   stack::set_last(close_step());
 }
+
+}  // namespace
+
+void reset_series_helpers() {
+  g_scratch = Cell{TYPE_NONE, 0, 0, 0};
+  g_scratch_held = false;
+}
+
+namespace {
 
 constexpr Entry kSeriesHelpers[] = {
     {"rejoin", &rejoin},

@@ -92,6 +92,16 @@ class ScratchLease {
   bool held_ = false;
 };
 
+// Whether every value of the block after its first is an integer! or a char!.
+bool integers_and_chars_q(Cell* block) {
+  const i32 n = block::length_from_head(block);
+  const Cell* values = block::head_cell(block);
+  for (i32 i = 1; i < n; ++i) {
+    if (type_of(values + i) != TYPE_INTEGER && type_of(values + i) != TYPE_CHAR) return false;
+  }
+  return true;
+}
+
 // rejoin: the block reduced; an empty result is answered as a new empty block. Otherwise a copy
 // of the first value when its type is in `series!` (so a file! or a block! stays one), else its
 // formed text, with the other values appended.
@@ -119,6 +129,20 @@ void rejoin() {
     actions::table.form(-1);
   }
   Cell* joined = close_step();
+  if (type_of(joined) == TYPE_STRING && integers_and_chars_q(reduced)) {
+    // Appending these one at a time writes the same text as appending them as a block, and
+    // takes the in-place step for each instead of staging the block's forms.
+    const i32 n = block::length_from_head(reduced);
+    for (i32 i = 1; i < n; ++i) {
+      const Cell v = *(block::head_cell(reduced) + i);
+      open_step(words::word(words::Word::append), {joined, &v});
+      actions::table.append(-1, -1, -1);
+      *joined = *close_step();
+      stack::pop(1);
+    }
+    stack::set_last(joined);
+    return;
+  }
   Cell rest = *reduced;
   rest.data1 += 1;
   open_step(words::word(words::Word::append), {joined, &rest});

@@ -91,6 +91,15 @@ void normalise_key(Cell* key, const Cell* path) {
   }
 }
 
+bool normalise_plain_key(Cell* key) {
+  const u32 t = type_of(key);
+  if (word_q(t)) {
+    cell::set_type(key, TYPE_SET_WORD);
+    return true;
+  }
+  return valid_key_type_q(t) && !series_key_q(t);
+}
+
 Cell* make_at(Cell* cell, Cell* pairs, i32 size) {
   Cell block = pairs ? *pairs : Cell{TYPE_NONE, 0, 0, 0};
   const CellRoot keep(block);

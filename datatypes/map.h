@@ -33,6 +33,10 @@ i32 size(const Cell* map);
 bool valid_key_type_q(u32 type);
 // Normalises a key in place (copying a series key); raises `invalid-path` for a refused type.
 void normalise_key(Cell* key, const Cell* path);
+// Normalises in place a key that needs no copy (a word, or an accepted type kept as it is) and
+// answers true; false, having changed nothing, for a key normalise_key must take (a series key,
+// a refused type). Never allocates.
+bool normalise_plain_key(Cell* key);
 Cell* extend(Cell* map, Cell* block, bool case_);
 // The foreach step over a map. `check_foreach_words` refuses a words block that is not two
 // words (`invalid-arg`); `next_pair` skips removed pairs from the map's head index (moving it

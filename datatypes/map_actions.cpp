@@ -63,9 +63,13 @@ Cell* from_block(Cell* cell, Cell* spec) {
   Cell* copy = block::copy_cells(spec, false, false);
   cell::set_type(copy, TYPE_BLOCK);
   const i32 n = block::length_from_head(copy);
-  for (i32 i = 0; i < n; ++i) cell::clear_new_line(block::abs_cell_at(copy, i));
   for (i32 i = 0; i < n; i += 2) {
-    Cell key = *block::abs_cell_at(copy, i);
+    Cell* pair = block::abs_cell_at(copy, i);
+    cell::clear_new_line(pair);
+    cell::clear_new_line(pair + 1);
+    if (normalise_plain_key(pair)) continue;
+    // Copying a series key allocates: the pair is found again after it.
+    Cell key = *pair;
     const CellRoot keep(key);
     normalise_key(&key, nullptr);
     *block::abs_cell_at(copy, i) = key;

@@ -46,6 +46,23 @@ i32 plain_run(addr_t at, u32 unit, i32 limit, bool braces, bool all) {
   return n;
 }
 
+// A short string of 1-byte units, every one printable ASCII molded as itself, is molded between
+// quotes in one append; answers false, having appended nothing, for any other.
+bool mold_short_ascii(addr_t head, i32 count, u32 unit, Cell* out) {
+  constexpr i32 kShort = 64;
+  if (unit != 1 || count > kShort) return false;
+  char text[kShort + 2];
+  const u8* p = arena::at(head);
+  for (i32 i = 0; i < count; ++i) {
+    if (p[i] >= 0x80 || !plain_q(p[i], false, false)) return false;
+    text[i + 1] = static_cast<char>(p[i]);
+  }
+  text[0] = '"';
+  text[count + 1] = '"';
+  concatenate_literal_part(out, text, count + 2);
+  return true;
+}
+
 }  // namespace
 
 void append_escaped_char(Cell* out, u32 cp, bool all) {
@@ -102,13 +119,14 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   i32 newlines = 0;
   count_quotes_newlines(head, end, unit, quotes, newlines);
   const bool braces = newlines >= 3 || quotes > 0 || length_from_head(value) >= kBraceLength;
+  const i32 count = static_cast<i32>((end - head) / unit);
+  if (!braces && mold_short_ascii(head, count, unit, out)) return budget - count - 2;
   append_char_to(out, braces ? '{' : '"');
   bool balanced = true;
   i32 nesting = 0;
   // Appending may run the collector and move the value's buffer: walk by index and refetch the
   // value's addresses after each append.
   const i32 first = static_cast<i32>((head - memory::series_of(value->data2)->offset) / unit);
-  const i32 count = static_cast<i32>((end - head) / unit);
   for (i32 i = 0; i < count; ++i) {
     const addr_t base = memory::series_of(value->data2)->offset;
     const i32 plain =

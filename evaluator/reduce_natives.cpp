@@ -1,7 +1,12 @@
 // reduce and compose: blocks built by evaluation. Every intermediate value stays on the value
-// stack (the collector's root) while the walk allocates.
+// stack (the collector's root) while the walk allocates; a literal that reduce adds as it is
+// stays reachable from the code block.
+#include <algorithm>
+
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "evaluator/code_access.h"
+#include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/reducing.h"
 #include "evaluator/value_natives.h"
@@ -61,6 +66,51 @@ Target open_target(Cell* out, const Cell* value) {
 
 Cell body_word() { return Cell{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex}; }
 
+// Values that evaluate to themselves.
+bool inert_q(u32 t) {
+  switch (t) {
+    case TYPE_STRING:
+    case TYPE_INTEGER:
+    case TYPE_FLOAT:
+    case TYPE_CHAR:
+    case TYPE_BLOCK:
+    case TYPE_FILE:
+    case TYPE_URL:
+    case TYPE_TAG:
+    case TYPE_EMAIL:
+    case TYPE_BINARY:
+    case TYPE_PAIR:
+    case TYPE_TUPLE:
+    case TYPE_TIME:
+    case TYPE_DATE:
+    case TYPE_MONEY:
+    case TYPE_PERCENT:
+    case TYPE_LOGIC:
+    case TYPE_NONE: return true;
+    default: return false;
+  }
+}
+
+// The value of the expression at `pos` when it is a value that evaluates to itself, or a
+// lit-word (its word), with no operator after it: the walker's result, without its set-up.
+// False, having written nothing, for any other expression, and while the tracer hears events.
+bool literal_value(const Cell* code, i32 pos, i32 end, Cell* value) {
+  if (interpreter::trace::tracing_q()) return false;
+  const Cell* c = interpreter::cell_at(code, pos);
+  const u32 t = type_of(c);
+  if (t == TYPE_LIT_WORD) {
+    *value = Cell{TYPE_WORD, c->data1, c->data2, c->data3};
+  } else if (inert_q(t)) {
+    *value = *c;
+    value->header &= ~kNewLine;
+  } else {
+    return false;
+  }
+  // The look-ahead stops at the live tail, as the walker's does when the block shrank.
+  return pos + 1 >= std::min(end, tail_index(code)) ||
+         interpreter::infix_op(code, pos + 1) == nullptr;
+}
+
 }  // namespace
 
 void reduce_block(const Cell* value, Cell* out) {
@@ -72,6 +122,12 @@ void reduce_block(const Cell* value, Cell* out) {
   const Cell body = body_word();
   stack::mark_native(&body);
   for (i32 pos = static_cast<i32>(code->data1); pos < end;) {
+    Cell literal;
+    if (literal_value(code, pos, end, &literal)) {
+      target.add(&literal);
+      ++pos;
+      continue;
+    }
     pos = interpreter::eval_next(code, pos, end, true);
     if (interpreter::exiting()) return;
     Cell* v = stack::get_top();

@@ -189,30 +189,31 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
 
 // A rehash on the way (a table hashed by node addresses whose nodes moved) indexes every data
 // cell from the start, the ones still to come here included: the loop ends there.
+//
+// A map! key is normalised in place, then inserted in one probe: when an equal key is already
+// in, the insertion answers that one, which takes this pair's value, and the pair goes.
 void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
   for (i32 i = index; i < data_count(rec(t));) {
     if (kind == hashtable_kind::map) {
-      // The lookup below would rehash first, leaving this pair indexed as its own duplicate.
+      // A rehash inside the insertion would index this pair as its own duplicate.
       if (stale_q(rec(t))) {
         refresh(t);
         return;
       }
-      Cell key = data_cells(rec(t))[i];
-      const Cell* found = get(t, &key, 0, 1, compare_op::strict_equal, false, false);
-      if (found) {
-        const i32 at = cell_index(rec(t), found);
-        Cell* cells = data_cells(rec(t));
-        copy_cell(&cells[i + 1], &cells[at + 1]);
-        remove_cells(rec(t)->data, i, 2);
-        continue;
-      }
+      normalise_key(data_cells(rec(t)) + i);
     }
     i32 out = 0;
-    Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
+    const Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
     if (out == 2) return;
-    if (kind == hashtable_kind::map) normalise_key(placed);
+    const i32 at = cell_index(rec(t), placed);
+    if (kind == hashtable_kind::map && at != i) {
+      Cell* cells = data_cells(rec(t));
+      copy_cell(&cells[i + 1], &cells[at + 1]);
+      remove_cells(rec(t)->data, i, 2);
+      continue;
+    }
     i += step;
   }
 }

@@ -1,6 +1,7 @@
 // The runtime's initialisation order.
 #include "startup/runtime_init.h"
 
+#include "boot/routines/routine_tables.h"
 #include "datatypes/context.h"
 #include "datatypes/core_types.h"
 #include "datatypes/error.h"
@@ -40,6 +41,7 @@ void init_memory() {
   references::init();
   cycles::reset();
   mold_buffer::reset();
+  routines::reset_series_helpers();
   collector::init();
   collector::state.active = false;
 }

@@ -31,6 +31,7 @@ constexpr TableFn kTables[] = {
     &terminal_loop_table,
     &draw_table,
     &thru_cache_table,
+    &series_helpers_table,
 };
 
 std::vector<Entry> concatenate() {

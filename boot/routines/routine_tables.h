@@ -9,6 +9,9 @@ namespace zel::routines {
 
 std::span<const Entry> all_tables();
 
+// Forgets the block rejoin keeps between calls; called when the memory manager starts anew.
+void reset_series_helpers();
+
 // The units' tables, in the order of the list.
 std::span<const Entry> maker_table();            // routine_maker.cpp
 std::span<const Entry> process_table();          // boot_routines_process.cpp
@@ -30,5 +33,6 @@ std::span<const Entry> platform_operations_table();  // view/.../platform_operat
 std::span<const Entry> terminal_loop_table();        // view/backends/terminal/loop_routines.cpp
 std::span<const Entry> draw_table();                 // view/backends/terminal/draw_routines.cpp
 std::span<const Entry> thru_cache_table();       // thru_cache_routines.cpp
+std::span<const Entry> series_helpers_table();   // series_helper_routines.cpp
 
 }  // namespace zel::routines

@@ -7,9 +7,12 @@
 // Neither kind allocates: the datatype predicates compare the type id of the argument cell, and
 // the typeset predicates find their word's global slot once, then only check that it is still
 // the same word (the global context never drops a word, so its slot index does not change).
+#include "boot/routines/type_predicates.h"
+
 #include <strings.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
@@ -38,6 +41,8 @@ constexpr const char* kTypesetWords[] = {
     "scalar!", "all-word!", "any-point!", "planar!",
 };
 constexpr int kTypesetCount = sizeof kTypesetWords / sizeof kTypesetWords[0];
+constexpr int kSeriesTypeset = 7;
+static_assert(std::string_view(kTypesetWords[kSeriesTypeset]) == "series!");
 
 // The slot index of each typeset word in the global context, -1 until first used.
 i32 slots[kTypesetCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -63,11 +68,15 @@ Cell typeset_word(int i) {
               static_cast<u32>(slots[i])};
 }
 
+bool in_global_typeset_q(int i, u32 type) {
+  const Cell word = typeset_word(i);
+  const Cell* set = interpreter::word_value(&word);
+  return type_of(set) == TYPE_TYPESET && typeset::has_q(set, type);
+}
+
 template <int I>
 void typeset_predicate() {
-  const Cell word = typeset_word(I);
-  const Cell* set = interpreter::word_value(&word);
-  answer(type_of(set) == TYPE_TYPESET && typeset::has_q(set, type_of(stack::arguments())));
+  answer(in_global_typeset_q(I, type_of(stack::arguments())));
 }
 
 constexpr Entry kPredicates[] = {
@@ -126,7 +135,7 @@ constexpr Entry kPredicates[] = {
     {"any-path?", &typeset_predicate<4>},
     {"any-string?", &typeset_predicate<5>},
     {"any-word?", &typeset_predicate<6>},
-    {"series?", &typeset_predicate<7>},
+    {"series?", &typeset_predicate<kSeriesTypeset>},
     {"number?", &typeset_predicate<8>},
     {"immediate?", &typeset_predicate<9>},
     {"scalar?", &typeset_predicate<10>},
@@ -139,5 +148,7 @@ static_assert(sizeof kPredicates / sizeof kPredicates[0] == 48 + kTypesetCount);
 }  // namespace
 
 std::span<const Entry> type_predicates_table() { return kPredicates; }
+
+bool series_type_q(u32 type) { return in_global_typeset_q(kSeriesTypeset, type); }
 
 }  // namespace zel::routines

@@ -1,0 +1,170 @@
+// The series helpers that run as native code: `rejoin`, called in loops that build text, reduces
+// its block and joins the values without going through the interpreter for each step.
+//
+// Each step runs in a native frame named after the action it performs (reduce, copy, form,
+// append), with the same arguments as the action called from Zel code, so an error raised in a
+// step names that action, and a pending exit out of the reduced block ends the routine.
+#include <string_view>
+
+#include "boot/routines/routine_tables.h"
+#include "boot/routines/type_predicates.h"
+#include "datatypes/actions.h"
+#include "datatypes/block.h"
+#include "datatypes/well_known_globals.h"
+#include "evaluator/interpreter.h"
+#include "evaluator/reducing.h"
+#include "runtime/collector.h"
+#include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbols.h"
+
+namespace zel::routines {
+
+namespace {
+
+// The name of a step's frame: a word of the symbol `name`, the symbol found once and checked by
+// its spelling on later calls. Every booted runtime makes these names among its first symbols,
+// so a kept id is always a valid symbol, though perhaps of another name in a new runtime.
+struct StepName {
+  std::string_view name;
+  i32 symbol = 0;
+
+  Cell word() {
+    i32 length = 0;
+    const char* text = symbol > 0 ? symbol_table::name(symbol, &length) : nullptr;
+    if (text == nullptr || std::string_view(text, static_cast<std::size_t>(length)) != name) {
+      symbol = symbol_table::make(name.data(), static_cast<i32>(name.size()));
+    }
+    return Cell{TYPE_WORD, 0, static_cast<u32>(symbol), kNoWordIndex};
+  }
+};
+StepName reduce_name{"reduce"};
+StepName form_name{"form"};
+
+// Opens a native frame named `name` holding `args`; `close_step` ends it, leaving the step's
+// result on the stack top, where the collector sees it.
+void open_step(const Cell& name, std::initializer_list<const Cell*> args) {
+  stack::mark_native(&name);
+  for (const Cell* a : args) stack::push(a);
+}
+Cell* close_step() {
+  stack::unwind();
+  return stack::get_top();
+}
+
+// The block rejoin reduces into, kept between calls (a collector root) so that a call leaves no
+// block behind: the reduced values are only read, never handed out, and the block is emptied
+// when the call ends. A rejoin reached while it is in use (from inside the block being reduced)
+// reduces into a new block of its own; a scratch block grown past kScratchBytes is let go.
+constexpr i32 kScratchBytes = 64 * static_cast<i32>(sizeof(Cell));
+Cell g_scratch{TYPE_NONE, 0, 0, 0};
+bool g_scratch_held = false;
+
+void mark_scratch() {
+  if (type_of(&g_scratch) == TYPE_BLOCK) collector::mark_block(&g_scratch, &g_scratch + 1);
+}
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    if (g_scratch_held) return;
+    static const bool registered = [] {
+      collector::register_(&mark_scratch);
+      return true;
+    }();
+    (void)registered;
+    if (type_of(&g_scratch) != TYPE_BLOCK) block::make_at(&g_scratch, 8);
+    g_scratch_held = held_ = true;
+  }
+  ~ScratchLease() {
+    if (!held_) return;
+    g_scratch_held = false;
+    if (memory::series_of(g_scratch.data2)->size > kScratchBytes) reset_series_helpers();
+    else block::clear_from_head(&g_scratch);
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+
+  // The out block for the reduce step: the scratch block, or null for a new one.
+  const Cell* out() const { return held_ ? &g_scratch : nullptr; }
+
+ private:
+  bool held_ = false;
+};
+
+// Whether every value of the block after its first is an integer! or a char!.
+bool integers_and_chars_q(Cell* block) {
+  const i32 n = block::length_from_head(block);
+  const Cell* values = block::head_cell(block);
+  for (i32 i = 1; i < n; ++i) {
+    if (type_of(values + i) != TYPE_INTEGER && type_of(values + i) != TYPE_CHAR) return false;
+  }
+  return true;
+}
+
+// rejoin: the block reduced; an empty result is answered as a new empty block. Otherwise a copy
+// of the first value when its type is in `series!` (so a file! or a block! stays one), else its
+// formed text, with the other values appended.
+void rejoin() {
+  const ScratchLease scratch;
+  if (scratch.out() != nullptr) {
+    open_step(reduce_name.word(), {stack::arguments(), scratch.out()});
+    natives::reducing::reduce_block(stack::arguments(), stack::arguments() + 1);
+  } else {
+    open_step(reduce_name.word(), {stack::arguments()});
+    natives::reducing::reduce_block(stack::arguments(), nullptr);
+  }
+  if (interpreter::exiting()) return;
+  Cell* reduced = close_step();
+  if (block::length_from_head(reduced) == 0) {
+    block::make_at(stack::arguments(), 1);
+    return;
+  }
+  const Cell first = *block::head_cell(reduced);
+  if (series_type_q(type_of(&first))) {
+    open_step(words::word(words::Word::copy), {&first});
+    actions::table.copy(-1, -1, -1);
+  } else {
+    open_step(form_name.word(), {&first});
+    actions::table.form(-1);
+  }
+  Cell* joined = close_step();
+  if (type_of(joined) == TYPE_STRING && integers_and_chars_q(reduced)) {
+    // Appending these one at a time writes the same text as appending them as a block, and
+    // takes the in-place step for each instead of staging the block's forms.
+    const i32 n = block::length_from_head(reduced);
+    for (i32 i = 1; i < n; ++i) {
+      const Cell v = *(block::head_cell(reduced) + i);
+      open_step(words::word(words::Word::append), {joined, &v});
+      actions::table.append(-1, -1, -1);
+      *joined = *close_step();
+      stack::pop(1);
+    }
+    stack::set_last(joined);
+    return;
+  }
+  Cell rest = *reduced;
+  rest.data1 += 1;
+  open_step(words::word(words::Word::append), {joined, &rest});
+  actions::table.append(-1, -1, -1);
+  stack::set_last(close_step());
+}
+
+}  // namespace
+
+void reset_series_helpers() {
+  g_scratch = Cell{TYPE_NONE, 0, 0, 0};
+  g_scratch_held = false;
+}
+
+namespace {
+
+constexpr Entry kSeriesHelpers[] = {
+    {"rejoin", &rejoin},
+};
+
+}  // namespace
+
+std::span<const Entry> series_helpers_table() { return kSeriesHelpers; }
+
+}  // namespace zel::routines

@@ -32,7 +32,8 @@ namespace zel::interpreter::plan {
 // word holding a plain value, a get-word, a word calling a function, a set-word or set-path
 // (whose value runs through the plan), a paren (run with a plan of its own), a path (run by the
 // path evaluation without the walker's dispatch); WALK for everything else.
-// PURE: an integer expression (below) starting at the cell.
+// PURE: an integer expression (below) starting at the cell. SET_FIELD: a set-path of words
+// whose value is a pure expression, stored without the walk into an object field.
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -43,7 +44,8 @@ enum Kind : u8 {
   SET_PATH,
   PAREN,
   PATH,
-  PURE
+  PURE,
+  SET_FIELD
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
@@ -89,8 +91,8 @@ struct Op {
   u8 locals;     // CALL of a function: its local cells
   u32 typesets;  // CALL: index in Plan::typesets of its `arity` argument typesets
   struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
-  u8 alt = WALK;               // PURE: the kind the cell has alone, taken once PURE fails
-  u32 pure = 0;                // PURE: index in Plan::pures
+  u8 alt = WALK;  // PURE, SET_FIELD: the kind the cell has alone, taken once the op fails
+  u32 pure = 0;   // PURE, SET_FIELD: index in Plan::pures (SET_FIELD: of the value's)
 };
 
 struct Plan {

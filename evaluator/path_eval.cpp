@@ -15,6 +15,7 @@
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
@@ -116,19 +117,41 @@ i32 direct_index(const Cell* holder, const Cell* element) {
   return field_cache::find(holder->data1, static_cast<i32>(element->data2));
 }
 
+// Field i of an object (its context's values live in the heap); a temporary address.
+Cell* field_at(const Cell* object, i32 i) {
+  return context_values(context_cell(object->data1)) + i;
+}
+
 // What a path of words selects before its last element: the head word's value, then the object
 // field each word names (`point/x`: point's value; `box/size/x`: box's size field). Null when
 // the walk must run: another shape, a value the direct lookup does not reach, a non-object on the
 // way. Reads only, never raises; a temporary address.
-const Cell* direct_holder(const Cell* path, i32 head, i32 tail) {
+[[gnu::always_inline]] inline const Cell* direct_holder(const Cell* path, i32 head, i32 tail) {
   const Cell* word = cell_at(path, head);
   if (type_of(word) != TYPE_WORD) return nullptr;
   const Cell* holder = direct_value(word);
   for (i32 i = head + 1; holder != nullptr && i < tail - 1; ++i) {
     const i32 index = direct_index(holder, cell_at(path, i));
-    holder = index < 0 ? nullptr : context::value_at(holder->data1, index);
+    holder = index < 0 ? nullptr : field_at(holder, index);
   }
   return holder;
+}
+
+// Stores the value into the field a word element names in `holder`, as the walk's last step
+// does, when that is an object without change handler (the holder cell's handler table and its
+// context's owner copy, cell 1, both empty): the field is marked assigned like every object
+// store. False, having changed nothing, otherwise.
+bool store_field(const Cell* holder, const Cell* element, const Cell& value) {
+  const i32 i = direct_index(holder, element);
+  if (i < 0) return false;
+  const addr_t node = holder->data1;
+  const Cell* context = context_cell(node);
+  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
+    return false;
+  }
+  context::get_word_at(node, i)->header |= context::kAssigned;
+  context_values(context)[i] = value;
+  return true;
 }
 
 // The key a map path's last element gives (a word, or a get-word's value), or null.
@@ -172,29 +195,30 @@ bool direct_path(const Cell* path, PathMode mode, Cell* start) {
   const Cell* holder = direct_holder(path, head, tail);
   if (holder == nullptr) return false;
   if (type_of(holder) == TYPE_MAP) return direct_map(path, head, tail, holder, mode, start);
-  const i32 i = direct_index(holder, cell_at(path, tail - 1));
-  if (i < 0) return false;
-  const addr_t node = holder->data1;
-  Cell* field = context::value_at(node, i);
-  if (!mode.set) {
-    const u32 t = type_of(field);
-    if (t == TYPE_UNSET || t == TYPE_OP || function_q(t)) return false;
-    deliver(start, *field, mode.push);
+  if (mode.set) {
+    const Cell value = *stack::arguments();
+    if (!store_field(holder, cell_at(path, tail - 1), value)) return false;
+    deliver(start, value, mode.push);
     return true;
   }
-  const Cell* context = context_cell(node);
-  // cell 1 of a context is its owner's copy, whose handlers the walk would tell
-  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
-    return false;
-  }
-  const Cell value = *stack::arguments();
-  context::get_word_at(node, i)->header |= context::kAssigned;
-  *field = value;
-  deliver(start, value, mode.push);
+  const i32 i = direct_index(holder, cell_at(path, tail - 1));
+  if (i < 0) return false;
+  const Cell* field = field_at(holder, i);
+  const u32 t = type_of(field);
+  if (t == TYPE_UNSET || t == TYPE_OP || function_q(t)) return false;
+  deliver(start, *field, mode.push);
   return true;
 }
 
 }  // namespace
+
+bool store_path_direct(const Cell* path, const Cell& value) {
+  const i32 head = static_cast<i32>(path->data1);
+  const i32 tail = tail_index(path);
+  if (tail - head < 2) return false;
+  const Cell* holder = direct_holder(path, head, tail);
+  return holder != nullptr && store_field(holder, cell_at(path, tail - 1), value);
+}
 
 i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, PathMode mode) {
   Cell* const start = stack::record.top;

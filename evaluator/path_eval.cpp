@@ -9,8 +9,10 @@
 // block slot it was read from, and on outwards while the holders are such values too.
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
+#include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
+#include "datatypes/map.h"
 #include "datatypes/object.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
@@ -164,22 +166,37 @@ const Cell* direct_key(const Cell* element) {
 
 // Reads or stores a map entry as the walk's last step does, `holder` being the map; false,
 // with the stack as it was, when the walk must run (a function found, which the walk calls).
+// A live key is read or overwritten in place by the map's own lookup, which allocates nothing
+// for a table whose keys are not hashed by node address (and, for one that is, only rehashes:
+// the map and key are copies, the value cell found is fetched after); a new or removed key is
+// stored by the map's path step, which may add a pair and names the path in its errors.
 bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, PathMode mode,
                 Cell* start) {
-  const Cell* key = direct_key(cell_at(path_in, tail - 1));
-  if (key == nullptr) return false;
+  const Cell* key_in = direct_key(cell_at(path_in, tail - 1));
+  if (key_in == nullptr) return false;
+  Cell map = *holder;
+  Cell key = *key_in;
+  const i32 op = mode.case_ ? compare_op::strict_equal : compare_op::equal;
+  Cell* found = map::find_value(&map, &key, op);
+  if (!mode.set) {
+    if (found == nullptr) found = &constants::none_value;
+    else if (function_q(type_of(found))) return false;
+    deliver(start, *found, mode.push);
+    return true;
+  }
+  const Cell value = *stack::arguments();
+  if (found != nullptr) {
+    *found = value;
+    deliver(start, value, mode.push);
+    return true;
+  }
   Cell path = *path_in;
   CellRoot path_root(path);
-  Cell* map = stack::push(holder);
-  Cell* element = stack::push(key);
-  Cell* r = actions::eval_path(
-      map, element, mode.set ? stack::arguments() : nullptr,
-      EvalPathArgs{.path = &path, .index = tail - head - 2, .case_ = mode.case_});
-  if (!mode.set && function_q(type_of(r))) {
-    stack::record.top = start;
-    return false;
-  }
-  deliver(start, *r, mode.push);
+  Cell* rooted_map = stack::push(&map);
+  Cell* element = stack::push(&key);
+  actions::eval_path(rooted_map, element, stack::arguments(),
+                     EvalPathArgs{.path = &path, .index = tail - head - 2, .case_ = mode.case_});
+  deliver(start, value, mode.push);
   return true;
 }
 

@@ -14,4 +14,9 @@ i32 find_slow(addr_t context, i32 symbol) {
   return i;
 }
 
+Cell* word_slow(addr_t context, i32 symbol) {
+  const i32 i = find_slow(context, symbol);
+  return i < 0 ? nullptr : context::get_word_at(context, i);
+}
+
 }  // namespace zel::field_cache::detail

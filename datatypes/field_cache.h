@@ -31,20 +31,24 @@ inline Entry& slot(addr_t context, i32 symbol) {
   return entries[((context >> 4) ^ (static_cast<u32>(symbol) * 0x9E3779B1u >> 24)) % kEntries];
 }
 
-// The context cell's payload 1 is its word table, whose record names the word block: reached
-// once here for both the bound and the word.
-inline bool valid_q(const Entry& e, addr_t context, i32 symbol) {
-  if (e.context != context || e.symbol != symbol || e.index < 0) return false;
+// The entry's word in the context's word table when the entry holds for (context, symbol), else
+// null. The context cell's payload 1 is its word table, whose record names the word block:
+// reached once here for both the bound and the word.
+inline Cell* valid_word(const Entry& e, addr_t context, i32 symbol) {
+  if (e.context != context || e.symbol != symbol || e.index < 0) return nullptr;
   const addr_t table = arena::as<Cell>(memory::series_of(context)->offset)->data1;
   const auto* record = arena::as<HashtableRecord>(memory::series_of(table)->offset);
   const SeriesBuffer* words = memory::series_of(record->data);
-  const Cell* word = arena::as<Cell>(words->offset) + e.index;
-  if (arena::address_of(word) >= words->tail) return false;
-  return static_cast<i32>(word->data2) == symbol && static_cast<i32>(word->data3) == e.index;
+  Cell* word = arena::as<Cell>(words->offset) + e.index;
+  if (arena::address_of(word) >= words->tail) return nullptr;
+  const bool same =
+      static_cast<i32>(word->data2) == symbol && static_cast<i32>(word->data3) == e.index;
+  return same ? word : nullptr;
 }
 
-// The lookup on a miss, which fills the entry.
+// The lookups on a miss, which fill the entry.
 i32 find_slow(addr_t context, i32 symbol);
+Cell* word_slow(addr_t context, i32 symbol);
 
 }  // namespace detail
 
@@ -52,7 +56,14 @@ i32 find_slow(addr_t context, i32 symbol);
 // answer as context::find_word(context, symbol, true).
 inline i32 find(addr_t context, i32 symbol) {
   const detail::Entry& e = detail::slot(context, symbol);
-  return detail::valid_q(e, context, symbol) ? e.index : detail::find_slow(context, symbol);
+  return detail::valid_word(e, context, symbol) ? e.index : detail::find_slow(context, symbol);
+}
+
+// The word that find's index names in the context's word table (its payload 3 is the index), or
+// null; a temporary address.
+inline Cell* word(addr_t context, i32 symbol) {
+  Cell* w = detail::valid_word(detail::slot(context, symbol), context, symbol);
+  return w != nullptr ? w : detail::word_slow(context, symbol);
 }
 
 }  // namespace zel::field_cache

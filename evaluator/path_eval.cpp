@@ -144,15 +144,15 @@ Cell* field_at(const Cell* object, i32 i) {
 // context's owner copy, cell 1, both empty): the field is marked assigned like every object
 // store. False, having changed nothing, otherwise.
 bool store_field(const Cell* holder, const Cell* element, const Cell& value) {
-  const i32 i = direct_index(holder, element);
-  if (i < 0) return false;
-  const addr_t node = holder->data1;
-  const Cell* context = context_cell(node);
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return false;
+  const Cell* context = context_cell(holder->data1);
   if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
     return false;
   }
-  context::get_word_at(node, i)->header |= context::kAssigned;
-  context_values(context)[i] = value;
+  Cell* word = field_cache::word(holder->data1, static_cast<i32>(element->data2));
+  if (word == nullptr) return false;
+  word->header |= context::kAssigned;
+  context_values(context)[word->data3] = value;
   return true;
 }
 

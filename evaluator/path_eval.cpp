@@ -112,50 +112,6 @@ void deliver(Cell* start, const Cell& result, bool push) {
   else stack::set_last_keep(&result);
 }
 
-// The index of the field a word element names in an object, through the field cache, or -1
-// when the walk must run (another element or holder, a missing field).
-i32 direct_index(const Cell* holder, const Cell* element) {
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return -1;
-  return field_cache::find(holder->data1, static_cast<i32>(element->data2));
-}
-
-// Field i of an object (its context's values live in the heap); a temporary address.
-Cell* field_at(const Cell* object, i32 i) {
-  return context_values(context_cell(object->data1)) + i;
-}
-
-// What a path of words selects before its last element: the head word's value, then the object
-// field each word names (`point/x`: point's value; `box/size/x`: box's size field). Null when
-// the walk must run: another shape, a value the direct lookup does not reach, a non-object on the
-// way. Reads only, never raises; a temporary address.
-[[gnu::always_inline]] inline const Cell* direct_holder(const Cell* path, i32 head, i32 tail) {
-  const Cell* word = cell_at(path, head);
-  if (type_of(word) != TYPE_WORD) return nullptr;
-  const Cell* holder = direct_value(word);
-  for (i32 i = head + 1; holder != nullptr && i < tail - 1; ++i) {
-    const i32 index = direct_index(holder, cell_at(path, i));
-    holder = index < 0 ? nullptr : field_at(holder, index);
-  }
-  return holder;
-}
-
-// Stores the value into the field a word element names in `holder`, as the walk's last step
-// does, when that is an object without change handler (the holder cell's handler table and its
-// context's owner copy, cell 1, both empty): the field is marked assigned like every object
-// store. False, having changed nothing, otherwise.
-bool store_field(const Cell* holder, const Cell* element, const Cell& value) {
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return false;
-  const Cell* context = context_cell(holder->data1);
-  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
-    return false;
-  }
-  Cell* word = field_cache::word(holder->data1, static_cast<i32>(element->data2));
-  if (word == nullptr) return false;
-  word->header |= context::kAssigned;
-  context_values(context)[word->data3] = value;
-  return true;
-}
-
 // The key a map path's last element gives (a word, or a get-word's value), or null.
 const Cell* direct_key(const Cell* element) {
   if (type_of(element) == TYPE_WORD) return element;
@@ -174,6 +130,7 @@ bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, Pat
                 Cell* start) {
   const Cell* key_in = direct_key(cell_at(path_in, tail - 1));
   if (key_in == nullptr) return false;
+  Cell path = *path_in;  // rooted only where the map may add a pair
   Cell map = *holder;
   Cell key = *key_in;
   const i32 op = mode.case_ ? compare_op::strict_equal : compare_op::equal;
@@ -190,7 +147,6 @@ bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, Pat
     deliver(start, value, mode.push);
     return true;
   }
-  Cell path = *path_in;
   CellRoot path_root(path);
   Cell* rooted_map = stack::push(&map);
   Cell* element = stack::push(&key);
@@ -228,14 +184,6 @@ bool direct_path(const Cell* path, PathMode mode, Cell* start) {
 }
 
 }  // namespace
-
-bool store_path_direct(const Cell* path, const Cell& value) {
-  const i32 head = static_cast<i32>(path->data1);
-  const i32 tail = tail_index(path);
-  if (tail - head < 2) return false;
-  const Cell* holder = direct_holder(path, head, tail);
-  return holder != nullptr && store_field(holder, cell_at(path, tail - 1), value);
-}
 
 i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, PathMode mode) {
   Cell* const start = stack::record.top;

@@ -299,7 +299,13 @@ Cell* length_q_star() {
 }
 Cell* move_star(i32 part) { return stack::set_last(move(arg(0), arg(1), refinement_cell(part))); }
 Cell* next_star() { return frame_action<&ActionRow::next>(); }
-Cell* pick_star() { return stack::set_last(pick(arg(0), get_index_argument(), arg(1))); }
+Cell* pick_star() {
+  // a block picked by an integer, the common case in loops, skips the type dispatch
+  if (block::any_block_q(type_of(arg(0))) && type_of(arg(1)) == TYPE_INTEGER) {
+    return stack::set_last(block::pick(arg(0), static_cast<i32>(arg(1)->data2)));
+  }
+  return stack::set_last(pick(arg(0), get_index_argument(), arg(1)));
+}
 Cell* poke_star() {
   poke(arg(0), get_index_argument(), arg(2), arg(1));
   return stack::set_last(arg(2));

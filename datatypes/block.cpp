@@ -61,6 +61,12 @@ bool at_tail_q(const Cell* block) {
 
 Cell* abs_cell_at(const Cell* block, i32 i) { return first(block) + i; }
 
+Cell* pick(const Cell* block, i32 n) {
+  if (n == 0) return &constants::none_value;
+  const i64 pos = static_cast<i64>(block->data1) + (n > 0 ? static_cast<i64>(n) - 1 : n);
+  return pos < 0 || pos >= cells(block) ? &constants::none_value : first(block) + pos;
+}
+
 namespace {
 
 // A hash! keeps its index in step with cells taken out here.

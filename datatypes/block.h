@@ -27,6 +27,9 @@ Cell* head_cell(Cell* block);
 Cell* tail_cell(const Cell* block);
 bool at_tail_q(const Cell* block);
 Cell* abs_cell_at(const Cell* block, i32 i);
+// What `pick` answers for position n (1 the head, negative counting back from it): the cell, or
+// none for 0 and outside the block. A temporary address.
+Cell* pick(const Cell* block, i32 n);
 void clear_from_head(Cell* block);
 void set_length(Cell* block, i32 n);
 void remove_last(Cell* block);

@@ -228,6 +228,27 @@ void decode_step(Plan& p, std::size_t i) {
   if (left.step.kind != InfixStep::none) left.callee = *op;
 }
 
+// A set-path of words (`point/x:`) now storing into an object field, followed by a pure
+// expression of any length (`point/x + 1`, `i`): the two run as one op.
+void decode_set_field(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
+  const Cell* path = &op.source;
+  const i32 head = static_cast<i32>(path->data1);
+  const i32 tail = tail_index(path);
+  if (tail - head < 2 || pos + 1 >= end) return;
+  for (i32 i = head; i < tail; ++i) {
+    if (type_of(cell_at(path, i)) != TYPE_WORD) return;
+  }
+  if (end - pos > 0xFFFF) end = pos + 0xFFFF;
+  PureExpr e;
+  const i32 span = PureDecoder(e).expression(cell_at(code, pos + 1), 0, 0, end - pos - 1);
+  if (span <= 0) return;
+  e.span = span;
+  op.alt = op.kind;
+  op.kind = SET_FIELD;
+  op.pure = static_cast<u32>(p.pures.size());
+  p.pures.push_back(std::move(e));
+}
+
 // Decodes every cell from the block's index. Nothing here allocates in the arena.
 std::unique_ptr<Plan> build(const Cell* code) {
   auto p = std::make_unique<Plan>();
@@ -246,6 +267,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
       op.kind = SET_WORD;
     } else if (t == TYPE_SET_PATH) {
       op.kind = SET_PATH;
+      decode_set_field(*p, op, code, i, end);
     } else if (t == TYPE_GET_WORD) {
       op.kind = GET_WORD;
     } else if (t == TYPE_PAREN) {

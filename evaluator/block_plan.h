@@ -32,7 +32,8 @@ namespace zel::interpreter::plan {
 // word holding a plain value, a get-word, a word calling a function, a set-word or set-path
 // (whose value runs through the plan), a paren (run with a plan of its own), a path (run by the
 // path evaluation without the walker's dispatch); WALK for everything else.
-// PURE: an integer expression (below) starting at the cell.
+// PURE: an integer expression (below) starting at the cell. SET_FIELD: a set-path of words
+// whose value is a pure expression, stored without the walk into an object field.
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -43,7 +44,8 @@ enum Kind : u8 {
   SET_PATH,
   PAREN,
   PATH,
-  PURE
+  PURE,
+  SET_FIELD
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
@@ -88,10 +90,10 @@ struct Op {
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
   u8 checked;    // CALL: bit i set when argument i's typeset does not accept every type
   u8 locals;     // CALL of a function: its local cells
-  u8 alt = WALK;         // PURE: the kind the cell has alone, taken once PURE fails
+  u8 alt = WALK;         // PURE, SET_FIELD: the kind the cell has alone, taken once the op fails
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
   u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
-  u32 pure = 0;          // PURE: index in Plan::pures
+  u32 pure = 0;          // PURE, SET_FIELD: index in Plan::pures (SET_FIELD: of the value's)
   struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix
   // step does and its right operand (`n - 1`): what the operator does, so an argument of that

@@ -9,12 +9,15 @@
 // block slot it was read from, and on outwards while the holders are such values too.
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
+#include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
+#include "datatypes/map.h"
 #include "datatypes/object.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
@@ -109,28 +112,6 @@ void deliver(Cell* start, const Cell& result, bool push) {
   else stack::set_last_keep(&result);
 }
 
-// The index of the field a word element names in an object, through the field cache, or -1
-// when the walk must run (another element or holder, a missing field).
-i32 direct_index(const Cell* holder, const Cell* element) {
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return -1;
-  return field_cache::find(holder->data1, static_cast<i32>(element->data2));
-}
-
-// What a path of words selects before its last element: the head word's value, then the object
-// field each word names (`point/x`: point's value; `box/size/x`: box's size field). Null when
-// the walk must run: another shape, a value the direct lookup does not reach, a non-object on the
-// way. Reads only, never raises; a temporary address.
-const Cell* direct_holder(const Cell* path, i32 head, i32 tail) {
-  const Cell* word = cell_at(path, head);
-  if (type_of(word) != TYPE_WORD) return nullptr;
-  const Cell* holder = direct_value(word);
-  for (i32 i = head + 1; holder != nullptr && i < tail - 1; ++i) {
-    const i32 index = direct_index(holder, cell_at(path, i));
-    holder = index < 0 ? nullptr : context::value_at(holder->data1, index);
-  }
-  return holder;
-}
-
 // The key a map path's last element gives (a word, or a get-word's value), or null.
 const Cell* direct_key(const Cell* element) {
   if (type_of(element) == TYPE_WORD) return element;
@@ -141,22 +122,37 @@ const Cell* direct_key(const Cell* element) {
 
 // Reads or stores a map entry as the walk's last step does, `holder` being the map; false,
 // with the stack as it was, when the walk must run (a function found, which the walk calls).
+// A live key is read or overwritten in place by the map's own lookup, which allocates nothing
+// for a table whose keys are not hashed by node address (and, for one that is, only rehashes:
+// the map and key are copies, the value cell found is fetched after); a new or removed key is
+// stored by the map's path step, which may add a pair and names the path in its errors.
 bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, PathMode mode,
                 Cell* start) {
-  const Cell* key = direct_key(cell_at(path_in, tail - 1));
-  if (key == nullptr) return false;
-  Cell path = *path_in;
-  CellRoot path_root(path);
-  Cell* map = stack::push(holder);
-  Cell* element = stack::push(key);
-  Cell* r = actions::eval_path(
-      map, element, mode.set ? stack::arguments() : nullptr,
-      EvalPathArgs{.path = &path, .index = tail - head - 2, .case_ = mode.case_});
-  if (!mode.set && function_q(type_of(r))) {
-    stack::record.top = start;
-    return false;
+  const Cell* key_in = direct_key(cell_at(path_in, tail - 1));
+  if (key_in == nullptr) return false;
+  Cell path = *path_in;  // rooted only where the map may add a pair
+  Cell map = *holder;
+  Cell key = *key_in;
+  const i32 op = mode.case_ ? compare_op::strict_equal : compare_op::equal;
+  Cell* found = map::find_value(&map, &key, op);
+  if (!mode.set) {
+    if (found == nullptr) found = &constants::none_value;
+    else if (function_q(type_of(found))) return false;
+    deliver(start, *found, mode.push);
+    return true;
   }
-  deliver(start, *r, mode.push);
+  const Cell value = *stack::arguments();
+  if (found != nullptr) {
+    *found = value;
+    deliver(start, value, mode.push);
+    return true;
+  }
+  CellRoot path_root(path);
+  Cell* rooted_map = stack::push(&map);
+  Cell* element = stack::push(&key);
+  actions::eval_path(rooted_map, element, stack::arguments(),
+                     EvalPathArgs{.path = &path, .index = tail - head - 2, .case_ = mode.case_});
+  deliver(start, value, mode.push);
   return true;
 }
 
@@ -172,25 +168,18 @@ bool direct_path(const Cell* path, PathMode mode, Cell* start) {
   const Cell* holder = direct_holder(path, head, tail);
   if (holder == nullptr) return false;
   if (type_of(holder) == TYPE_MAP) return direct_map(path, head, tail, holder, mode, start);
-  const i32 i = direct_index(holder, cell_at(path, tail - 1));
-  if (i < 0) return false;
-  const addr_t node = holder->data1;
-  Cell* field = context::value_at(node, i);
-  if (!mode.set) {
-    const u32 t = type_of(field);
-    if (t == TYPE_UNSET || t == TYPE_OP || function_q(t)) return false;
-    deliver(start, *field, mode.push);
+  if (mode.set) {
+    const Cell value = *stack::arguments();
+    if (!store_field(holder, cell_at(path, tail - 1), value)) return false;
+    deliver(start, value, mode.push);
     return true;
   }
-  const Cell* context = context_cell(node);
-  // cell 1 of a context is its owner's copy, whose handlers the walk would tell
-  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
-    return false;
-  }
-  const Cell value = *stack::arguments();
-  context::get_word_at(node, i)->header |= context::kAssigned;
-  *field = value;
-  deliver(start, value, mode.push);
+  const i32 i = direct_index(holder, cell_at(path, tail - 1));
+  if (i < 0) return false;
+  const Cell* field = field_at(holder, i);
+  const u32 t = type_of(field);
+  if (t == TYPE_UNSET || t == TYPE_OP || function_q(t)) return false;
+  deliver(start, *field, mode.push);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_depth.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
@@ -101,6 +102,30 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
+// A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can
+// raise and no frame is opened; the value is stored into the field without the walk. -1 when
+// the walker must run the set-path (from now on, a SET_PATH op): the expression fails, an
+// operator the plan did not see follows it, the store is not a plain field store.
+[[gnu::noinline]] i32 run_set_field(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
+                                    i32 end, bool push) {
+  Cell value;
+  if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
+  const i32 after = pos + 1 + p.pures[op.pure].span;
+  if (after < end && after < tail_index(code) && type_of(cell_at(code, after)) == TYPE_WORD) {
+    const Cell* next = direct_value(cell_at(code, after));
+    if (next == nullptr || type_of(next) == TYPE_OP) {
+      op.kind = op.alt;
+      return -1;
+    }
+  }
+  if (!store_path_direct(&live, value)) {
+    op.kind = op.alt;
+    return -1;
+  }
+  deliver(&value, push);
+  return after;
+}
+
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push) {
   switch (op.kind) {
@@ -126,6 +151,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     }
     case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
     case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
+    case SET_FIELD: return run_set_field(p, op, live, code, pos, end, push);
     case PATH: return eval_path(&live, code, pos + 1, end, {.push = push});
     case PURE: {
       Cell result;

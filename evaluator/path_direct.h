@@ -1,0 +1,70 @@
+// Path access without the walk: a path of words over objects (`point/x`, `box/size/x`) read or
+// stored through the field cache, for the path evaluation's direct paths and for planned
+// set-paths whose value is already known. Each function does what the walk would, or nothing
+// (answering null or false) when the walk must run; none raises or allocates. Addresses
+// answered are temporaries.
+#pragma once
+#include "datatypes/context.h"
+#include "datatypes/field_cache.h"
+#include "evaluator/code_access.h"
+#include "evaluator/word_access.h"
+
+namespace zel::interpreter {
+
+// The index of the field a word element names in an object, through the field cache, or -1
+// when the walk must run (another element or holder, a missing field).
+inline i32 direct_index(const Cell* holder, const Cell* element) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return -1;
+  return field_cache::find(holder->data1, static_cast<i32>(element->data2));
+}
+
+// Field i of an object (its context's values live in the heap).
+inline Cell* field_at(const Cell* object, i32 i) {
+  return context_values(context_cell(object->data1)) + i;
+}
+
+// What a path of words selects before its last element: the head word's value, then the object
+// field each word names (`point/x`: point's value; `box/size/x`: box's size field). Null when
+// the walk must run: another shape, a value the direct lookup does not reach, a non-object on the
+// way.
+[[gnu::always_inline]] inline const Cell* direct_holder(const Cell* path, i32 head, i32 tail) {
+  const Cell* word = cell_at(path, head);
+  if (type_of(word) != TYPE_WORD) return nullptr;
+  const Cell* holder = direct_value(word);
+  for (i32 i = head + 1; holder != nullptr && i < tail - 1; ++i) {
+    const i32 index = direct_index(holder, cell_at(path, i));
+    holder = index < 0 ? nullptr : field_at(holder, index);
+  }
+  return holder;
+}
+
+// Stores the value into the field a word element names in `holder`, as the walk's last step
+// does, when that is an object without change handler (the holder cell's handler table and its
+// context's owner copy, cell 1, both empty): the field is marked assigned like every object
+// store. False, having changed nothing, otherwise.
+[[gnu::always_inline]] inline bool store_field(const Cell* holder, const Cell* element,
+                                               const Cell& value) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return false;
+  const Cell* context = context_cell(holder->data1);
+  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
+    return false;
+  }
+  Cell* word = field_cache::word(holder->data1, static_cast<i32>(element->data2));
+  if (word == nullptr) return false;
+  word->header |= context::kAssigned;
+  context_values(context)[word->data3] = value;
+  return true;
+}
+
+// Stores the value through a set-path of words over objects when the walk would store it into
+// a field of an object without change handler; false, having changed nothing, when the walk
+// must run (another shape or holder, a missing field, a handler to tell).
+[[gnu::always_inline]] inline bool store_path_direct(const Cell* path, const Cell& value) {
+  const i32 head = static_cast<i32>(path->data1);
+  const i32 tail = tail_index(path);
+  if (tail - head < 2) return false;
+  const Cell* holder = direct_holder(path, head, tail);
+  return holder != nullptr && store_field(holder, cell_at(path, tail - 1), value);
+}
+
+}  // namespace zel::interpreter

@@ -11,7 +11,6 @@
 #include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/block_run.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
@@ -81,25 +80,6 @@ bool map_next(i32 n) {
 void open_frame() {
   const Cell body{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex};
   stack::mark_loop(&body);
-}
-
-Outcome run_body(Cell* body, bool* continued) {
-  stack::reset();
-  const u32 index = body->data1;  // the run may clamp it to the tail; the next one starts afresh
-  interpreter::run_block(*body, true, nullptr, true);
-  body->data1 = index;
-  const u32 code = stack::pending();
-  if (continued) *continued = code == stack::kContinue;
-  if (code == 0) return NEXT;
-  if (code == stack::kContinue) {
-    stack::set_pending(0);
-    return NEXT;
-  }
-  if (code == stack::kBreak) {
-    stack::set_pending(0);
-    return BROKEN;
-  }
-  return LEFT;
 }
 
 void coerce_counter(Cell* cell) {

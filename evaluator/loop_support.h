@@ -7,6 +7,7 @@
 // Nothing is allocated per iteration; words and values are staged in the frame's own cells.
 #pragma once
 #include "datatypes/object.h"
+#include "evaluator/block_run.h"
 #include "runtime/cell.h"
 
 namespace zel::natives::loop {
@@ -23,7 +24,25 @@ void open_frame();
 // Evaluates the body (an argument cell of the loop native) with its value in the loop frame's
 // arguments[0] and consumes a pending break or continue; `continued` is told whether continue
 // ended it. The value stack roots the cell, so the body runs from it without a copy of its own.
-Outcome run_body(Cell* body, bool* continued = nullptr);
+// Inline in each loop native: an iteration then costs no call and no prologue of its own.
+[[gnu::always_inline]] inline Outcome run_body(Cell* body, bool* continued = nullptr) {
+  stack::reset();
+  const u32 index = body->data1;  // the run may clamp it to the tail; the next one starts afresh
+  interpreter::run_block(*body, true, nullptr, true);
+  body->data1 = index;
+  const u32 code = stack::pending();
+  if (continued) *continued = code == stack::kContinue;
+  if (code == 0) return NEXT;
+  if (code == stack::kContinue) {
+    stack::set_pending(0);
+    return NEXT;
+  }
+  if (code == stack::kBreak) {
+    stack::set_pending(0);
+    return BROKEN;
+  }
+  return LEFT;
+}
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).
 void coerce_counter(Cell* cell);

@@ -6,8 +6,8 @@
 // - forall: arguments-2 the series the loop started with, arguments-1 the word.
 // Nothing is allocated per iteration; words and values are staged in the frame's own cells.
 #pragma once
-#include "datatypes/object.h"
 #include "datatypes/constants.h"
+#include "datatypes/object.h"
 #include "evaluator/block_run.h"
 #include "runtime/cell.h"
 

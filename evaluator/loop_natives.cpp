@@ -39,10 +39,11 @@ bool series_type_q(u32 t) {
 
 // Runs the body of foreach and remove-each until the values run out; `step` sets the words.
 template <class Step, class After>
-void iterate(Cell* body, Step step, After after) {
+void iterate(Cell* cell, Step step, After after) {
+  loop::Body body(cell);
   while (step()) {
     bool continued = false;
-    const Outcome o = loop::run_body(body, &continued);
+    const Outcome o = body.run(&continued);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
     if (!continued) after();
@@ -76,13 +77,15 @@ void advance_word(Cell* word, const Cell* origin) {
 void while_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
+  loop::Body cond(&args[0]);
+  loop::Body body(&args[1]);
   for (;;) {
     bool continued = false;
-    const Outcome c = loop::run_body(&args[0], &continued);
+    const Outcome c = cond.run(&continued);
     if (c == loop::LEFT) return;
     if (c == loop::BROKEN || continued) fire(ErrorCategory::throw_, throw_error::while_cond);
     if (!strict_true_q(stack::arguments())) break;
-    const Outcome o = loop::run_body(&args[1]);
+    const Outcome o = body.run();
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -93,9 +96,10 @@ void while_star(bool, const i32*) {
 void until_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
+  loop::Body body(&args[0]);
   for (;;) {
     bool continued = false;
-    const Outcome o = loop::run_body(&args[0], &continued);
+    const Outcome o = body.run(&continued);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
     if (!continued && strict_true_q(stack::arguments())) break;
@@ -108,8 +112,9 @@ void loop_star(bool, const i32*) {
   const i32 count = counter_of(&args[0]);
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
+  loop::Body body(&args[1]);
   for (i32 i = 0; i < count; ++i) {
-    const Outcome o = loop::run_body(&args[1]);
+    const Outcome o = body.run();
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -121,10 +126,11 @@ void repeat_star(bool, const i32*) {
   const i32 count = counter_of(&args[1]);
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
+  loop::Body body(&args[2]);
   for (i32 i = 1; i <= count; ++i) {
     args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(i), 0};
     interpreter::assign(&args[0], &args[1]);
-    const Outcome o = loop::run_body(&args[2]);
+    const Outcome o = body.run();
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -134,8 +140,9 @@ void repeat_star(bool, const i32*) {
 void forever_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
+  loop::Body body(&args[0]);
   for (;;) {
-    const Outcome o = loop::run_body(&args[0]);
+    const Outcome o = body.run();
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -189,8 +196,9 @@ void forall_star(bool, const i32*) {
   loop::open_frame();
   answer(&constants::unset_value);
   bool broken = false;
+  loop::Body body(&args[1]);
   while (!series_at_end_q(interpreter::word_value(&args[0]))) {
-    const Outcome o = loop::run_body(&args[1]);
+    const Outcome o = body.run();
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) {
       broken = true;

@@ -11,7 +11,6 @@
 #include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/block_run.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
@@ -40,10 +39,10 @@ void advance(Cell* series, i32 n) { series->data1 += static_cast<u32>(n); }
 
 bool block_like_q(u32 type) { return block::any_block_q(type) || type == TYPE_MAP; }
 
-// The value at the series' index + offset, staged in the frame (none! past the tail).
-const Cell* value_at(Cell* series, i32 offset) {
-  const i32 index = series::head_index(series) + offset;
-  if (index >= series::abs_length_q(series)) return &constants::none_value;
+// The value at absolute `index` of the series of absolute length `length`, staged in the frame
+// (none! past the tail).
+const Cell* value_at(Cell* series, i32 index, i32 length) {
+  if (index >= length) return &constants::none_value;
   if (block_like_q(type_of(series))) return block::abs_cell_at(series, index);
   Cell at = *series;
   at.data1 = static_cast<u32>(index);
@@ -83,25 +82,6 @@ void open_frame() {
   stack::mark_loop(&body);
 }
 
-Outcome run_body(Cell* body, bool* continued) {
-  stack::reset();
-  const u32 index = body->data1;  // the run may clamp it to the tail; the next one starts afresh
-  interpreter::run_block(*body, true, nullptr, true);
-  body->data1 = index;
-  const u32 code = stack::pending();
-  if (continued) *continued = code == stack::kContinue;
-  if (code == 0) return NEXT;
-  if (code == stack::kContinue) {
-    stack::set_pending(0);
-    return NEXT;
-  }
-  if (code == stack::kBreak) {
-    stack::set_pending(0);
-    return BROKEN;
-  }
-  return LEFT;
-}
-
 void coerce_counter(Cell* cell) {
   if (type_of(cell) != TYPE_FLOAT) return;
   const double v = std::trunc(float_::get(cell));
@@ -115,8 +95,10 @@ bool values_left_q(const Cell* series) {
 
 bool foreach_next() {
   Cell* series = state(2);
-  if (!values_left_q(series)) return false;
-  const Cell value = *value_at(series, 0);
+  const i32 index = series::head_index(series);
+  const i32 length = series::abs_length_q(series);
+  if (index >= length) return false;
+  const Cell value = *value_at(series, index, length);
   assign_staged(state(1), &value);
   advance(state(2), 1);
   return true;
@@ -130,8 +112,9 @@ bool foreach_next_block(i32 n) {
   if (block_like_q(type_of(series))) {
     set_many(words, series, series::head_index(series), n, {.any = true});
   } else {
-    for (i32 i = 0; i < n; ++i) {
-      const Cell value = *value_at(state(2), i);
+    for (i32 i = 0; i < n; ++i) {  // a change handler run by the last word may have changed it
+      Cell* now = state(2);
+      const Cell value = *value_at(now, series::head_index(now) + i, series::abs_length_q(now));
       const Cell word = *(block::head_cell(const_cast<Cell*>(state(1))) + i);
       assign_staged(&word, &value);
     }

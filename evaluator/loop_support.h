@@ -6,7 +6,9 @@
 // - forall: arguments-2 the series the loop started with, arguments-1 the word.
 // Nothing is allocated per iteration; words and values are staged in the frame's own cells.
 #pragma once
+#include "datatypes/constants.h"
 #include "datatypes/object.h"
+#include "evaluator/block_run.h"
 #include "runtime/cell.h"
 
 namespace zel::natives::loop {
@@ -20,10 +22,66 @@ enum Outcome {
 
 // Opens the loop frame named `<body>`.
 void open_frame();
-// Evaluates the body (an argument cell of the loop native) with its value in the loop frame's
-// arguments[0] and consumes a pending break or continue; `continued` is told whether continue
-// ended it. The value stack roots the cell, so the body runs from it without a copy of its own.
-Outcome run_body(Cell* body, bool* continued = nullptr);
+// A loop's body block (an argument cell of the loop native: the value stack roots it), run once
+// per iteration in the loop frame with its value in the frame's arguments[0]; run() consumes a
+// pending break or continue, and `continued` is told whether continue ended the run.
+//
+// A run is the block evaluation every block gets (block_run.h), less what cannot change between
+// two iterations: the plan is looked up once per loop (again after a collection, which drops
+// plans, and while the block has none yet) and kept alive by the loop's own Running; the value
+// area of the block would open at the loop frame's arguments, so none is opened. A run while
+// tracing, or while a trace run is active, is the full block evaluation with its events.
+class Body {
+ public:
+  explicit Body(Cell* body) : cell_(body), index_(body->data1) {}
+
+  [[gnu::always_inline]] Outcome run(bool* continued = nullptr) {
+    stack::reset();
+    if (interpreter::trace::tracing_q() || interpreter::trace::state.trace) {
+      interpreter::run_block(*cell_, true, nullptr, true);
+    } else {
+      run_quiet();
+    }
+    cell_->data1 = index_;  // the run may clamp it to the tail; the next one starts afresh
+    const u32 code = stack::pending();
+    if (continued) *continued = code == stack::kContinue;
+    if (code == 0) return NEXT;
+    if (code == stack::kContinue) {
+      stack::set_pending(0);
+      return NEXT;
+    }
+    if (code == stack::kBreak) {
+      stack::set_pending(0);
+      return BROKEN;
+    }
+    return LEFT;
+  }
+
+ private:
+  [[gnu::always_inline]] void run_quiet() {
+    i32 end = interpreter::tail_index(cell_);
+    if (static_cast<i32>(index_) > end) cell_->data1 = static_cast<u32>(end);
+    const i32 head = static_cast<i32>(cell_->data1);
+    if (head >= end) {
+      stack::set_last_keep(&constants::unset_value);
+      return;
+    }
+    if (plan_ == nullptr || cycles_ != *interpreter::plan::collector_cycles) {
+      plan_ = interpreter::plan::find(cell_);
+      cycles_ = *interpreter::plan::collector_cycles;
+    }
+    const interpreter::CodeGuard guard;
+    interpreter::state.block = cell_;
+    if (!interpreter::run_expressions(*cell_, plan_, head, end, stack::current())) return;
+    stack::keep();
+  }
+
+  Cell* cell_;
+  u32 index_;
+  interpreter::plan::Plan* plan_ = nullptr;
+  u32 cycles_ = 0;
+  const interpreter::plan::Running hold_;  // plans dropped meanwhile outlive the loop's copy
+};
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).
 void coerce_counter(Cell* cell);

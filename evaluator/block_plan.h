@@ -32,7 +32,9 @@ namespace zel::interpreter::plan {
 // word holding a plain value, a get-word, a word calling a function, a set-word or set-path
 // (whose value runs through the plan), a paren (run with a plan of its own), a path (run by the
 // path evaluation without the walker's dispatch); WALK for everything else.
-// PURE: an integer expression (below) starting at the cell.
+// PURE: an integer expression (below) starting at the cell. PAREN_OPERATOR: a paren followed by
+// a word holding an operator on integer arithmetic (add, subtract, multiply, remainder) and a
+// paren (`(fib n - 1) + (fib n - 2)`).
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -43,7 +45,8 @@ enum Kind : u8 {
   SET_PATH,
   PAREN,
   PATH,
-  PURE
+  PURE,
+  PAREN_OPERATOR
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
@@ -81,8 +84,8 @@ inline constexpr i32 kMaxArgs = 8;
 
 struct Op {
   Cell source;  // the cell at this position when the plan was made
-  Cell callee;  // CALL: the function value the word held; a step's left operand (below): the
-                // op! the operator word held
+  Cell callee;  // CALL: the function value the word held; a step's left operand (below) and
+                // PAREN_OPERATOR: the op! the operator word held
   u8 kind;
   u8 arity;      // CALL: required arguments
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
@@ -92,7 +95,7 @@ struct Op {
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
   u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
   u32 pure = 0;          // PURE: index in Plan::pures
-  struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
+  struct Plan* sub = nullptr;  // PAREN, PAREN_OPERATOR: its cells' plan, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix
   // step does and its right operand (`n - 1`): what the operator does, so an argument of that
   // shape is computed without decoding the operator again, once the operator cell is seen to

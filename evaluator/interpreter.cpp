@@ -175,9 +175,9 @@ void init() {
 
 i32 infix_integer_action(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
                          plan::Plan* plan) {
-  CellRoot fn_root(fn);
-  Cell name = *cell_at(code, pos);
-  CellRoot name_root(name);
+  Cell held[2] = {fn, *cell_at(code, pos)};  // the action and the operator word: one guard
+  const CellsRoot held_root(held, 2);
+  const Cell& name = held[1];
   *start = *(push ? start : stack::arguments());  // the left operand
   stack::record.top = start;
   stack::mark_interp_native(&name);
@@ -185,7 +185,7 @@ i32 infix_integer_action(Cell fn, const Cell* code, i32 pos, i32 end, bool push,
   pos = next_expression(plan, code, pos + 1, end, true, true);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
-  if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
+  if (!integer_action_in_place(&held[0], &args[0], &args[1])) finish_infix_action(&held[0], &name);
   if (push) stack::unwind();
   else stack::unwind_last();
   return pos;

@@ -249,6 +249,22 @@ void decode_set_field(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   p.pures.push_back(std::move(e));
 }
 
+// Marks the paren at ops[i] when an operator on integer arithmetic and a paren follow it,
+// recording the op!: its run then takes the operator without the look-ahead's decoding.
+void decode_paren_operator(Plan& p, std::size_t i) {
+  if (i + 2 >= p.ops.size() || p.ops[i].kind != PAREN || p.ops[i + 1].kind != VALUE_WORD ||
+      type_of(&p.ops[i + 2].source) != TYPE_PAREN) {
+    return;
+  }
+  const Cell* op = direct_value(&p.ops[i + 1].source);
+  if (op == nullptr || type_of(op) != TYPE_OP) return;
+  Cell fn = *op;
+  fn.header = (fn.header >> 16) & kTypeMask;  // the action it wraps
+  if (!integer_action_q(&fn)) return;
+  p.ops[i].kind = PAREN_OPERATOR;
+  p.ops[i].callee = *op;
+}
+
 // Decodes every cell from the block's index. Nothing here allocates in the arena.
 std::unique_ptr<Plan> build(const Cell* code) {
   auto p = std::make_unique<Plan>();
@@ -282,7 +298,10 @@ std::unique_ptr<Plan> build(const Cell* code) {
       decode_pure(*p, op, code, i, end);
     }
   }
-  for (std::size_t i = 0; i < p->ops.size(); ++i) decode_step(*p, i);
+  for (std::size_t i = 0; i < p->ops.size(); ++i) {
+    decode_step(*p, i);
+    decode_paren_operator(*p, i);
+  }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
     if (op.kind != CALL) continue;

@@ -34,6 +34,8 @@ namespace zel::interpreter::plan {
 // path evaluation without the walker's dispatch); WALK for everything else.
 // PURE: an integer expression (below) starting at the cell. SET_FIELD: a set-path of words
 // whose value is a pure expression, stored without the walk into an object field.
+// PAREN_OPERATOR: a paren followed by a word holding an operator on integer arithmetic (add,
+// subtract, multiply, remainder) and a paren (`(fib n - 1) + (fib n - 2)`).
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -45,7 +47,8 @@ enum Kind : u8 {
   PAREN,
   PATH,
   PURE,
-  SET_FIELD
+  SET_FIELD,
+  PAREN_OPERATOR
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
@@ -83,8 +86,8 @@ inline constexpr i32 kMaxArgs = 8;
 
 struct Op {
   Cell source;  // the cell at this position when the plan was made
-  Cell callee;  // CALL: the function value the word held; a step's left operand (below): the
-                // op! the operator word held
+  Cell callee;  // CALL: the function value the word held; a step's left operand (below) and
+                // PAREN_OPERATOR: the op! the operator word held
   u8 kind;
   u8 arity;      // CALL: required arguments
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
@@ -94,7 +97,7 @@ struct Op {
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
   u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
   u32 pure = 0;          // PURE, SET_FIELD: index in Plan::pures (SET_FIELD: of the value's)
-  struct Plan* sub = nullptr;  // PAREN: the plan of its cells, made on its first run
+  struct Plan* sub = nullptr;  // PAREN, PAREN_OPERATOR: its cells' plan, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix
   // step does and its right operand (`n - 1`): what the operator does, so an argument of that
   // shape is computed without decoding the operator again, once the operator cell is seen to

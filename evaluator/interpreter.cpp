@@ -173,33 +173,34 @@ void init() {
   fill_layer_calls();
 }
 
-namespace {
-
-// An operator on integer arithmetic whose right operand needs evaluation (a paren, a call, a
-// path): its frame, named by the operator, is opened as the general call opens it, the right
-// operand is evaluated into it and two integers are finished in place; other operands go on
-// to the action. Taken only for an integer left operand, which every such action accepts, so
-// the general call's check of the left operand before the right one is evaluated cannot fail.
-// Answers the position after the right operand, or -1 when the general call must run.
-// With a plan (of `code`), the right operand runs through it.
-i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
-                    plan::Plan* plan) {
-  const Cell* left = push ? start : stack::arguments();
-  if (pos + 1 >= end || type_of(left) != TYPE_INTEGER || !integer_action_q(&fn)) return -1;
-  CellRoot fn_root(fn);
-  Cell name = *cell_at(code, pos);
-  CellRoot name_root(name);
-  *start = *left;
+i32 infix_integer_action(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
+                         plan::Plan* plan) {
+  Cell held[2] = {fn, *cell_at(code, pos)};  // the action and the operator word: one guard
+  const CellsRoot held_root(held, 2);
+  const Cell& name = held[1];
+  *start = *(push ? start : stack::arguments());  // the left operand
   stack::record.top = start;
   stack::mark_interp_native(&name);
   stack::record.top = stack::arguments() + 1;
   pos = next_expression(plan, code, pos + 1, end, true, true);
   if (exiting()) return pos;
   Cell* args = stack::arguments();
-  if (!integer_action_in_place(&fn, &args[0], &args[1])) finish_infix_action(&fn, &name);
+  if (!integer_action_in_place(&held[0], &args[0], &args[1])) finish_infix_action(&held[0], &name);
   if (push) stack::unwind();
   else stack::unwind_last();
   return pos;
+}
+
+namespace {
+
+// An operator on integer arithmetic whose right operand needs evaluation (a paren, a call, a
+// path), taken by infix_integer_action for an integer left operand. Answers the position after
+// the right operand, or -1 when the general call must run.
+i32 infix_evaluated(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
+                    plan::Plan* plan) {
+  const Cell* left = push ? start : stack::arguments();
+  if (pos + 1 >= end || type_of(left) != TYPE_INTEGER || !integer_action_q(&fn)) return -1;
+  return infix_integer_action(fn, code, pos, end, push, start, plan);
 }
 
 // The infix look-ahead after a delivered value (the left operand, at `start` when pushed, else

@@ -99,6 +99,15 @@ i32 eval_infix_pushed(const Cell* code, i32 pos, i32 end);
 // through the plan of `code` when one is given; answers the index after the expression.
 i32 finish_expression(const Cell* code, i32 pos, i32 end, bool no_infix, bool push, Cell* start,
                       plan::Plan* plan);
+// An operator on integer arithmetic (`fn`, the action an op! at `pos` wraps) whose right operand
+// needs evaluation (a paren, a call, a path), after an integer left operand delivered as
+// finish_expression takes it: its frame, named by the operator, is opened as the general call
+// opens it, the right operand is evaluated into it (through `plan` when given) and two integers
+// are finished in place; other operands go on to the action. Every such action accepts an
+// integer left operand, so the general call's check of it before the right operand is
+// evaluated cannot fail. Needs pos + 1 < end; answers the position after the right operand.
+i32 infix_integer_action(Cell fn, const Cell* code, i32 pos, i32 end, bool push, Cell* start,
+                         plan::Plan* plan);
 // The end of an expression whose result replaced arguments[0]: the frame keeps that one value.
 inline void keep_result() {
   stack::keep();

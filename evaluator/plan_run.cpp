@@ -2,6 +2,8 @@
 // walker does it without its decoding (a self-evaluating value, a word's value, a call whose
 // word still holds the planned function, a set-word, a paren with its own plan), then the
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
+#include <algorithm>
+
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
 #include "evaluator/code_access.h"
@@ -27,6 +29,33 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   const CellRoot paren_root(paren);
   run_block(paren, !push, sub, false);
   return pos;
+}
+
+// A paren the plan saw followed by an operator on integer arithmetic and another paren
+// (`(fib n - 1) + (fib n - 2)`): after the first paren, the walker's look-ahead would find the
+// in-place step failing on the second and, for an integer left operand, open the operator's
+// frame for the evaluated right operand. When the operator word still holds such an operator
+// (the action and its kind the plan recorded) with a paren after it, that is done directly;
+// else, or with no_infix?, the answer is the position after the first paren, for the look-ahead.
+[[gnu::noinline]] i32 run_paren_operator(Plan& p, Op& op, const Cell& live, const Cell* code,
+                                         i32 pos, i32 end, bool push, bool no_infix) {
+  Cell* const start = stack::record.top;
+  pos = run_paren(p, op, live, pos + 1, push);
+  if (no_infix || exiting()) return pos;
+  end = std::min(end, tail_index(code));
+  const Cell* word = cell_at(code, pos);
+  if (pos + 1 >= end || type_of(word) != TYPE_WORD || type_of(word + 1) != TYPE_PAREN ||
+      trace::tracing_q() || type_of(push ? start : stack::arguments()) != TYPE_INTEGER) {
+    return pos;
+  }
+  const Cell* fn = direct_value(word);
+  if (fn == nullptr || fn->header != op.callee.header || fn->data1 != op.callee.data1) return pos;
+  if (check_mode && infix_op(code, pos) != fn) {
+    report_mismatch("the walker takes another operator", word);
+  }
+  Cell action = *fn;
+  action.header = (action.header >> 16) & kTypeMask;  // the action it wraps
+  return infix_integer_action(action, code, pos, end, push, start, &p);
 }
 
 // The field a PURE_FIELD step reads, when the path still holds the words it held.
@@ -127,7 +156,8 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
 }
 
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
-i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push) {
+i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push,
+              bool no_infix) {
   switch (op.kind) {
     case CONST:
       if (check_mode) check_value(code, pos, 1, &live);
@@ -159,6 +189,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       deliver(&result, push);
       return pos + p.pures[op.pure].span;
     }
+    case PAREN_OPERATOR: return run_paren_operator(p, op, live, code, pos, end, push, no_infix);
     default: return run_paren(p, op, live, pos + 1, push);
   }
 }
@@ -219,7 +250,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   check_native_depth();
   Cell* const start = stack::record.top;
   const Cell live = *at;
-  const i32 after = run_first(p, *op, live, code, pos, end, push);
+  const i32 after = run_first(p, *op, live, code, pos, end, push, no_infix);
   if (after < 0) return eval_expression(code, pos, end, no_infix, push, false);
   pos = after;
   if (exiting()) return pos;

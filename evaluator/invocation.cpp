@@ -628,9 +628,8 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   call.end = end;
   call.infix = false;
   const bool function = type_of(&call.fn) == TYPE_FUNCTION;
-  if (native_like_q(type_of(&call.fn))) {
-    std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
-  }
+  // refinement places are for natives and actions; a routine never reads them
+  if (!function) std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
   stack::push(&call.fn);
   if (function) stack::mark_interp_func(&call.name);
   else stack::mark_interp_native(&call.name);

@@ -9,10 +9,12 @@
 
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
+#include "datatypes/function.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/word_access.h"
 #include "runtime/collector.h"
@@ -50,13 +52,14 @@ void drop_all() {
   t.used.clear();
 }
 
-// The function a word holds when the plan may call it directly (its layout already built, its
+// The function (a native, action, routine or function) a word holds when the plan may call it
+// directly (its layout already built, its
 // arguments the leading layout entries), else null. Reads without raising.
 const Cell* plannable_callee(const Cell* word) {
   const Cell* v = direct_value(word);
   if (v == nullptr) return nullptr;
   const u32 t = type_of(v);
-  if (t != TYPE_FUNCTION && !native_like_q(t)) return nullptr;
+  if (t != TYPE_FUNCTION && t != TYPE_ROUTINE && !native_like_q(t)) return nullptr;
   const Cell* layout = more_cell(v, 1);
   if (type_of(layout) != TYPE_BLOCK || !plan_direct_q(layout->data3)) return nullptr;
   if (plan_arity(layout->data3) > kMaxArgs) return nullptr;
@@ -83,6 +86,14 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
   for (i32 i = 0; i < arity; ++i) {
     p.typesets.push_back(ts[i]);
     if (!accepts_all_q(&ts[i])) op.checked |= static_cast<u8>(1u << i);
+  }
+  if (type_of(fn) == TYPE_ROUTINE && arity == 1) {
+    const auto index = static_cast<i32>(function::more(fn, function::CODE)->data2);
+    const i32 type = routines::predicate_datatype(routines::code(index));
+    if (type >= 0) {
+      op.kind = PREDICATE;
+      op.pure = static_cast<u32>(type);
+    }
   }
 }
 
@@ -304,7 +315,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL) continue;
+    if (op.kind != CALL && op.kind != PREDICATE) continue;
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
     for (std::size_t j = i + 1; j < last; ++j) {

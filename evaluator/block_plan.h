@@ -36,6 +36,9 @@ namespace zel::interpreter::plan {
 // whose value is a pure expression, stored without the walk into an object field.
 // PAREN_OPERATOR: a paren followed by a word holding an operator on integer arithmetic (add,
 // subtract, multiply, remainder) and a paren (`(fib n - 1) + (fib n - 2)`).
+// PREDICATE: a CALL of a datatype predicate routine (`integer? value`): with a word holding a
+// plain value as its whole argument, the answer is the comparison of the value's type, taken
+// without the call, which could neither raise nor be seen; else the op runs as a CALL.
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -48,7 +51,8 @@ enum Kind : u8 {
   PATH,
   PURE,
   SET_FIELD,
-  PAREN_OPERATOR
+  PAREN_OPERATOR,
+  PREDICATE
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
@@ -86,8 +90,8 @@ inline constexpr i32 kMaxArgs = 8;
 
 struct Op {
   Cell source;  // the cell at this position when the plan was made
-  Cell callee;  // CALL: the function value the word held; a step's left operand (below) and
-                // PAREN_OPERATOR: the op! the operator word held
+  Cell callee;  // CALL, PREDICATE: the function value the word held; a step's left operand (below)
+                // and PAREN_OPERATOR: the op! the operator word held
   u8 kind;
   u8 arity;      // CALL: required arguments
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
@@ -96,7 +100,8 @@ struct Op {
   u8 alt = WALK;         // PURE, SET_FIELD: the kind the cell has alone, taken once the op fails
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
   u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
-  u32 pure = 0;          // PURE, SET_FIELD: index in Plan::pures (SET_FIELD: of the value's)
+  u32 pure = 0;          // PURE, SET_FIELD: index in Plan::pures (SET_FIELD: of the value's);
+                         // PREDICATE: the datatype tested
   struct Plan* sub = nullptr;  // PAREN, PAREN_OPERATOR: its cells' plan, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix
   // step does and its right operand (`n - 1`): what the operator does, so an argument of that

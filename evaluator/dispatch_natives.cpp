@@ -9,6 +9,7 @@
 #include "datatypes/logic.h"
 #include "datatypes/object.h"
 #include "datatypes/word.h"
+#include "evaluator/block_plan.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/interpreter.h"
@@ -202,8 +203,16 @@ void case_star(bool, const i32* refinements) {
   stack::mark_native(&anon);
   Cell result = constants::none_value;
   CellRoot result_root(result);
+  // the conditions run through the block's plan, found again after a collection drops it
+  const interpreter::plan::Running in_use;
+  interpreter::plan::Plan* plan = interpreter::plan::find(code);
+  u32 cycles = *interpreter::plan::collector_cycles;
   while (pos < end) {
-    pos = interpreter::eval_next(code, pos, end, false);
+    if (cycles != *interpreter::plan::collector_cycles) {
+      plan = interpreter::plan::find(code);
+      cycles = *interpreter::plan::collector_cycles;
+    }
+    pos = interpreter::eval_next(code, pos, end, false, plan);
     if (interpreter::exiting()) return;
     const Cell condition = *stack::arguments();
     if (pos >= end) {

@@ -313,9 +313,9 @@ Cell eval_for_native(const Cell* block, const Cell* name) {
   return result;
 }
 
-i32 eval_next(const Cell* code, i32 pos, i32 end, bool push) {
+i32 eval_next(const Cell* code, i32 pos, i32 end, bool push, plan::Plan* plan) {
   Cell* const saved = stack::open_area();
-  pos = eval_expression(code, pos, end, false, false, false);
+  pos = next_expression(plan, code, pos, end, false, false);
   if (exiting()) return pos;
   if (push) stack::close_area(saved);
   else stack::close_area_last(saved);

@@ -122,8 +122,9 @@ inline void deliver(const Cell* value, bool push) {
   if (trace::tracing_q()) trace::fire_event(trace::PUSH, nullptr, -1, nullptr, value);
 }
 
-// One expression on a value area of its own in the current frame; answers the index after it.
-i32 eval_next(const Cell* code, i32 pos, i32 end, bool push);
+// One expression on a value area of its own in the current frame, through `plan` (the plan of
+// `code`) when given; answers the index after it.
+i32 eval_next(const Cell* code, i32 pos, i32 end, bool push, plan::Plan* plan = nullptr);
 // The expression at the block's index; answers the new index (unchanged at the tail, where the
 // result is unset!).
 i32 eval_next_index(const Cell* block);

@@ -546,11 +546,13 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
     if (exiting()) return pos;
   }
   if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
-  if (type_of(&call.fn) == TYPE_FUNCTION) {
-    push_plan_locals(op.locals);
-    run_body(&call.fn, &call.ref);  // call.fn is rooted
-  } else {
-    run_catching_exits([&] { call_entry(call); });
+  switch (type_of(&call.fn)) {
+    case TYPE_FUNCTION:
+      push_plan_locals(op.locals);
+      run_body(&call.fn, &call.ref);  // call.fn is rooted
+      break;
+    case TYPE_ROUTINE: call_routine(&call.fn); break;
+    default: run_catching_exits([&] { call_entry(call); });
   }
   return pos;
 }
@@ -626,6 +628,7 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   call.end = end;
   call.infix = false;
   const bool function = type_of(&call.fn) == TYPE_FUNCTION;
+  // refinement places are for natives and actions; a routine never reads them
   if (!function) std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
   stack::push(&call.fn);
   if (function) stack::mark_interp_func(&call.name);

@@ -4,6 +4,8 @@
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include <algorithm>
 
+#include "datatypes/constants.h"
+#include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
 #include "evaluator/code_access.h"
@@ -155,6 +157,27 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return after;
 }
 
+// A PREDICATE op (see block_plan.h): its answer when the argument is a word holding a plain value
+// with no operator after it (which the argument would take), else the planned call.
+[[gnu::noinline]] i32 run_predicate(Plan& p, const Op& op, const Cell& live, const Cell* code,
+                                    i32 pos, i32 end, bool push) {
+  const Cell* fn = direct_value(&live);
+  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+  if (check_mode) check_call(p, op, &live);
+  end = std::min(end, tail_index(code));
+  const Cell* arg = pos + 1 < end ? cell_at(code, pos + 1) : nullptr;
+  const Cell* value = arg != nullptr && type_of(arg) == TYPE_WORD ? plain_value(arg) : nullptr;
+  // a value its argument does not accept makes the call raise
+  if (value == nullptr || (pos + 2 < end && infix_op(code, pos + 2) != nullptr) ||
+      !typeset::has_q(&p.typesets[op.typesets], type_of(value))) {
+    return run_call(p, op, code, pos + 1, end, push, &live);
+  }
+  const Cell answer = type_of(value) == op.pure ? constants::true_value : constants::false_value;
+  if (check_mode) check_value(code, pos, 2, &answer);
+  deliver(&answer, push);
+  return pos + 2;
+}
+
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push,
               bool no_infix) {
@@ -179,6 +202,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       if (check_mode) check_call(p, op, &live);
       return run_call(p, op, code, pos + 1, end, push, &live);
     }
+    case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
     case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
     case SET_FIELD: return run_set_field(p, op, live, code, pos, end, push);

@@ -1,6 +1,7 @@
 // What the interpreter needs to call a routine! value: the native code at the index the value
-// keeps. The evaluator declares it; the boot library's routine registry, above the evaluator,
-// defines it (boot/routines/routine_registry.cpp), bound when the layers are linked.
+// keeps, and which codes are datatype predicates. The evaluator declares them; the boot
+// library's routines, above the evaluator, define them (boot/routines/routine_registry.cpp,
+// type_predicates.cpp), bound when the layers are linked.
 #pragma once
 #include "runtime/arena.h"
 
@@ -10,5 +11,10 @@ using Code = void (*)();
 
 // The code at a 1-based index (the index a routine! value keeps).
 Code code(i32 index);
+
+// The datatype whose values the code answers true for when it is a datatype predicate
+// (`integer?` ...), which only compares the type of its argument and can neither raise nor
+// allocate; -1 for any other code.
+i32 predicate_datatype(Code code);
 
 }  // namespace zel::routines

@@ -11,14 +11,17 @@
 
 #include <strings.h>
 
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "boot/routines/routine_tables.h"
 #include "datatypes/constants.h"
 #include "datatypes/context.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
+#include "evaluator/routine_code.h"
 #include "evaluator/word_access.h"
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
@@ -79,76 +82,70 @@ void typeset_predicate() {
   answer(in_global_typeset_q(I, type_of(stack::arguments())));
 }
 
-constexpr Entry kPredicates[] = {
-    {"bitset?", &type_predicate<TYPE_BITSET>},
-    {"binary?", &type_predicate<TYPE_BINARY>},
-    {"block?", &type_predicate<TYPE_BLOCK>},
-    {"char?", &type_predicate<TYPE_CHAR>},
-    {"email?", &type_predicate<TYPE_EMAIL>},
-    {"file?", &type_predicate<TYPE_FILE>},
-    {"float?", &type_predicate<TYPE_FLOAT>},
-    {"get-path?", &type_predicate<TYPE_GET_PATH>},
-    {"get-word?", &type_predicate<TYPE_GET_WORD>},
-    {"hash?", &type_predicate<TYPE_HASH>},
-    {"integer?", &type_predicate<TYPE_INTEGER>},
-    {"issue?", &type_predicate<TYPE_ISSUE>},
-    {"lit-path?", &type_predicate<TYPE_LIT_PATH>},
-    {"lit-word?", &type_predicate<TYPE_LIT_WORD>},
-    {"logic?", &type_predicate<TYPE_LOGIC>},
-    {"map?", &type_predicate<TYPE_MAP>},
-    {"none?", &type_predicate<TYPE_NONE>},
-    {"pair?", &type_predicate<TYPE_PAIR>},
-    {"paren?", &type_predicate<TYPE_PAREN>},
-    {"path?", &type_predicate<TYPE_PATH>},
-    {"percent?", &type_predicate<TYPE_PERCENT>},
-    {"refinement?", &type_predicate<TYPE_REFINEMENT>},
-    {"set-path?", &type_predicate<TYPE_SET_PATH>},
-    {"set-word?", &type_predicate<TYPE_SET_WORD>},
-    {"string?", &type_predicate<TYPE_STRING>},
-    {"tag?", &type_predicate<TYPE_TAG>},
-    {"time?", &type_predicate<TYPE_TIME>},
-    {"typeset?", &type_predicate<TYPE_TYPESET>},
-    {"tuple?", &type_predicate<TYPE_TUPLE>},
-    {"unset?", &type_predicate<TYPE_UNSET>},
-    {"url?", &type_predicate<TYPE_URL>},
-    {"word?", &type_predicate<TYPE_WORD>},
-    {"image?", &type_predicate<TYPE_IMAGE>},
-    {"date?", &type_predicate<TYPE_DATE>},
-    {"money?", &type_predicate<TYPE_MONEY>},
-    {"ref?", &type_predicate<TYPE_REF>},
-    {"point2D?", &type_predicate<TYPE_POINT2D>},
-    {"point3D?", &type_predicate<TYPE_POINT3D>},
-    {"handle?", &type_predicate<TYPE_HANDLE>},
-    {"error?", &type_predicate<TYPE_ERROR>},
-    {"action?", &type_predicate<TYPE_ACTION>},
-    {"native?", &type_predicate<TYPE_NATIVE>},
-    {"datatype?", &type_predicate<TYPE_DATATYPE>},
-    {"function?", &type_predicate<TYPE_FUNCTION>},
-    {"object?", &type_predicate<TYPE_OBJECT>},
-    {"op?", &type_predicate<TYPE_OP>},
-    {"routine?", &type_predicate<TYPE_ROUTINE>},
-    {"vector?", &type_predicate<TYPE_VECTOR>},
-    {"any-list?", &typeset_predicate<0>},
-    {"any-block?", &typeset_predicate<1>},
-    {"any-function?", &typeset_predicate<2>},
-    {"any-object?", &typeset_predicate<3>},
-    {"any-path?", &typeset_predicate<4>},
-    {"any-string?", &typeset_predicate<5>},
-    {"any-word?", &typeset_predicate<6>},
-    {"series?", &typeset_predicate<kSeriesTypeset>},
-    {"number?", &typeset_predicate<8>},
-    {"immediate?", &typeset_predicate<9>},
-    {"scalar?", &typeset_predicate<10>},
-    {"all-word?", &typeset_predicate<11>},
-    {"any-point?", &typeset_predicate<12>},
-    {"planar?", &typeset_predicate<13>},
+// The datatype predicates, in the order of the table below.
+struct Datatype {
+  const char* name;
+  TypeId type;
 };
-static_assert(sizeof kPredicates / sizeof kPredicates[0] == 48 + kTypesetCount);
+constexpr Datatype kDatatypes[] = {
+    {"bitset?", TYPE_BITSET},     {"binary?", TYPE_BINARY},
+    {"block?", TYPE_BLOCK},       {"char?", TYPE_CHAR},
+    {"email?", TYPE_EMAIL},       {"file?", TYPE_FILE},
+    {"float?", TYPE_FLOAT},       {"get-path?", TYPE_GET_PATH},
+    {"get-word?", TYPE_GET_WORD}, {"hash?", TYPE_HASH},
+    {"integer?", TYPE_INTEGER},   {"issue?", TYPE_ISSUE},
+    {"lit-path?", TYPE_LIT_PATH}, {"lit-word?", TYPE_LIT_WORD},
+    {"logic?", TYPE_LOGIC},       {"map?", TYPE_MAP},
+    {"none?", TYPE_NONE},         {"pair?", TYPE_PAIR},
+    {"paren?", TYPE_PAREN},       {"path?", TYPE_PATH},
+    {"percent?", TYPE_PERCENT},   {"refinement?", TYPE_REFINEMENT},
+    {"set-path?", TYPE_SET_PATH}, {"set-word?", TYPE_SET_WORD},
+    {"string?", TYPE_STRING},     {"tag?", TYPE_TAG},
+    {"time?", TYPE_TIME},         {"typeset?", TYPE_TYPESET},
+    {"tuple?", TYPE_TUPLE},       {"unset?", TYPE_UNSET},
+    {"url?", TYPE_URL},           {"word?", TYPE_WORD},
+    {"image?", TYPE_IMAGE},       {"date?", TYPE_DATE},
+    {"money?", TYPE_MONEY},       {"ref?", TYPE_REF},
+    {"point2D?", TYPE_POINT2D},   {"point3D?", TYPE_POINT3D},
+    {"handle?", TYPE_HANDLE},     {"error?", TYPE_ERROR},
+    {"action?", TYPE_ACTION},     {"native?", TYPE_NATIVE},
+    {"datatype?", TYPE_DATATYPE}, {"function?", TYPE_FUNCTION},
+    {"object?", TYPE_OBJECT},     {"op?", TYPE_OP},
+    {"routine?", TYPE_ROUTINE},   {"vector?", TYPE_VECTOR},
+};
+constexpr std::size_t kDatatypeCount = sizeof kDatatypes / sizeof kDatatypes[0];
+
+constexpr Entry kTypesets[] = {
+    {"any-list?", &typeset_predicate<0>},     {"any-block?", &typeset_predicate<1>},
+    {"any-function?", &typeset_predicate<2>}, {"any-object?", &typeset_predicate<3>},
+    {"any-path?", &typeset_predicate<4>},     {"any-string?", &typeset_predicate<5>},
+    {"any-word?", &typeset_predicate<6>},     {"series?", &typeset_predicate<kSeriesTypeset>},
+    {"number?", &typeset_predicate<8>},       {"immediate?", &typeset_predicate<9>},
+    {"scalar?", &typeset_predicate<10>},      {"all-word?", &typeset_predicate<11>},
+    {"any-point?", &typeset_predicate<12>},   {"planar?", &typeset_predicate<13>},
+};
+
+template <std::size_t... I>
+constexpr std::array<Entry, sizeof...(I) + std::size(kTypesets)> table(std::index_sequence<I...>) {
+  std::array<Entry, sizeof...(I) + std::size(kTypesets)> t{
+      Entry{kDatatypes[I].name, &type_predicate<kDatatypes[I].type>}...};
+  for (std::size_t i = 0; i < std::size(kTypesets); ++i) t[sizeof...(I) + i] = kTypesets[i];
+  return t;
+}
+constexpr auto kPredicates = table(std::make_index_sequence<kDatatypeCount>());
+static_assert(kPredicates.size() == 48 + kTypesetCount);
 
 }  // namespace
 
 std::span<const Entry> type_predicates_table() { return kPredicates; }
 
 bool series_type_q(u32 type) { return in_global_typeset_q(kSeriesTypeset, type); }
+
+i32 predicate_datatype(Code code) {
+  for (std::size_t i = 0; i < kDatatypeCount; ++i) {
+    if (kPredicates[i].code == code) return static_cast<i32>(kDatatypes[i].type);
+  }
+  return -1;
+}
 
 }  // namespace zel::routines

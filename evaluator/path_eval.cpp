@@ -124,34 +124,38 @@ const Cell* direct_key(const Cell* element) {
 // with the stack as it was, when the walk must run (a function found, which the walk calls).
 // A live key is read or overwritten in place by the map's own lookup, which allocates nothing
 // for a table whose keys are not hashed by node address (and, for one that is, only rehashes:
-// the map and key are copies, the value cell found is fetched after); a new or removed key is
-// stored by the map's path step, which may add a pair and names the path in its errors.
+// the map and key are on the stack, the value cell found is fetched after); a new or removed
+// key is stored by the map's path step, which may add a pair and names the path in its errors.
 bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, PathMode mode,
                 Cell* start) {
   const Cell* key_in = direct_key(cell_at(path_in, tail - 1));
   if (key_in == nullptr) return false;
   Cell path = *path_in;  // rooted only where the map may add a pair
-  Cell map = *holder;
-  Cell key = *key_in;
+  // On the stack, so that a collection the lookup or the store makes keeps them current.
+  Cell* const top = stack::record.top;
+  Cell* map = stack::push(holder);
+  Cell* key = stack::push(key_in);
   const i32 op = mode.case_ ? compare_op::strict_equal : compare_op::equal;
-  Cell* found = map::find_value(&map, &key, op);
+  Cell* found = map::find_value(map, key, op);
   if (!mode.set) {
     if (found == nullptr) found = &constants::none_value;
-    else if (function_q(type_of(found))) return false;
+    else if (function_q(type_of(found))) {
+      stack::record.top = top;
+      return false;
+    }
     deliver(start, *found, mode.push);
     return true;
   }
-  const Cell value = *stack::arguments();
   if (found != nullptr) {
+    const Cell value = *stack::arguments();
     *found = value;
     deliver(start, value, mode.push);
     return true;
   }
   CellRoot path_root(path);
-  Cell* rooted_map = stack::push(&map);
-  Cell* element = stack::push(&key);
-  actions::eval_path(rooted_map, element, stack::arguments(),
+  actions::eval_path(map, key, stack::arguments(),
                      EvalPathArgs{.path = &path, .index = tail - head - 2, .case_ = mode.case_});
+  const Cell value = *stack::arguments();
   deliver(start, value, mode.push);
   return true;
 }

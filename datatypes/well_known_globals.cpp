@@ -37,6 +37,7 @@ constexpr GlobalEntry kContextWords[] = {
 };
 
 // Global words, in order; the repeated `throw` is one word.
+// clang-format off
 constexpr LoadEntry kLoaded[] = {
     {"at", W::at, false}, {"back", W::back, false}, {"find", W::find, false}, {"head", W::head,
     false}, {"head?", W::head_q, false}, {"index?", W::index_q, false}, {"length?", W::length_q,
@@ -74,9 +75,10 @@ constexpr LoadEntry kLoaded[] = {
     {"note", W::note, false}, {"syntax", W::syntax, false}, {"script", W::script, false}, {"math",
     W::math, false}, {"access", W::access, false}, {"user", W::user, false}, {"internal",
     W::internal, false}, {"invalid-error", W::invalid_error, false}, {"local", W::local, false},
-    {"<applied>", W::applied_frame, false}
+    {"<applied>", W::applied_frame, false}, {"reduce", W::reduce, false}, {"form", W::form, false}
 };
-static_assert(std::size(kLoaded) == 106);
+// clang-format on
+static_assert(std::size(kLoaded) == 108);
 
 constexpr const char* kRefinements[] = {"local", "extern", "compare", "part", "skip", "with"};
 

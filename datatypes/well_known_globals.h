@@ -13,6 +13,7 @@ namespace zel::words {
 
 // One entry per distinct global word. `|` is `bar`, names in angle brackets take `_frame`,
 // C++ keywords a trailing `_`.
+// clang-format off
 enum class Word : u8 {
   windows, syllable, macos, linux, netbsd, to, thru, not_, remove, while_, collect, keep, ahead,
   bar, any, some, copy, opt, into, insert, if_, quote, set, case_, at, back, find, head, head_q,
@@ -25,9 +26,10 @@ enum class Word : u8 {
   delete_, modify, query, read, rename, update, write, prescan, scan, load, error, comment, init,
   exec, call, return_, enter, exit, prolog, epilog, throw_, expr, interp_callback_frame,
   lexer_callback_frame, parse_callback_frame, compare_callback_frame, note, syntax, script, math,
-  access, user, internal, invalid_error, local, applied_frame,
+  access, user, internal, invalid_error, local, applied_frame, reduce, form,
   count
 };
+// clang-format on
 
 enum class Refinement : u8 { local, extern_, compare, part, skip, with, count };
 

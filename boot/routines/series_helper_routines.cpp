@@ -4,8 +4,6 @@
 // Each step runs in a native frame named after the action it performs (reduce, copy, form,
 // append), with the same arguments as the action called from Zel code, so an error raised in a
 // step names that action, and a pending exit out of the reduced block ends the routine.
-#include <string_view>
-
 #include "boot/routines/routine_tables.h"
 #include "boot/routines/type_predicates.h"
 #include "datatypes/actions.h"
@@ -16,30 +14,10 @@
 #include "runtime/collector.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
-#include "runtime/symbols.h"
 
 namespace zel::routines {
 
 namespace {
-
-// The name of a step's frame: a word of the symbol `name`, the symbol found once and checked by
-// its spelling on later calls. Every booted runtime makes these names among its first symbols,
-// so a kept id is always a valid symbol, though perhaps of another name in a new runtime.
-struct StepName {
-  std::string_view name;
-  i32 symbol = 0;
-
-  Cell word() {
-    i32 length = 0;
-    const char* text = symbol > 0 ? symbol_table::name(symbol, &length) : nullptr;
-    if (text == nullptr || std::string_view(text, static_cast<std::size_t>(length)) != name) {
-      symbol = symbol_table::make(name.data(), static_cast<i32>(name.size()));
-    }
-    return Cell{TYPE_WORD, 0, static_cast<u32>(symbol), kNoWordIndex};
-  }
-};
-StepName reduce_name{"reduce"};
-StepName form_name{"form"};
 
 // Opens a native frame named `name` holding `args`; `close_step` ends it, leaving the step's
 // result on the stack top, where the collector sees it.
@@ -108,10 +86,10 @@ bool integers_and_chars_q(Cell* block) {
 void rejoin() {
   const ScratchLease scratch;
   if (scratch.out() != nullptr) {
-    open_step(reduce_name.word(), {stack::arguments(), scratch.out()});
+    open_step(words::word(words::Word::reduce), {stack::arguments(), scratch.out()});
     natives::reducing::reduce_block(stack::arguments(), stack::arguments() + 1);
   } else {
-    open_step(reduce_name.word(), {stack::arguments()});
+    open_step(words::word(words::Word::reduce), {stack::arguments()});
     natives::reducing::reduce_block(stack::arguments(), nullptr);
   }
   if (interpreter::exiting()) return;
@@ -125,7 +103,7 @@ void rejoin() {
     open_step(words::word(words::Word::copy), {&first});
     actions::table.copy(-1, -1, -1);
   } else {
-    open_step(form_name.word(), {&first});
+    open_step(words::word(words::Word::form), {&first});
     actions::table.form(-1);
   }
   Cell* joined = close_step();

@@ -3,6 +3,8 @@
 // the call of if or either its branch, a loop its body. eval_block_rooted and eval_block_planned
 // are its other users.
 #pragma once
+#include <algorithm>
+
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
@@ -21,10 +23,10 @@ void set_near(const FiredError& e);
 
 // Runs the expressions of `code` from `head` on in the current value area, the current code
 // already pointing at the block: through `plan` when given, else the walker; `end` is clamped to
-// the live tail as they run. Answers true when they ran to the end, false when an exit is
-// pending (the area is then left as the exit's walk set it). An error passes with its `near`
-// set; a loop or function exit thrown across native code to `caller`, the frame the block runs
-// in, becomes pending again.
+// the live tail between expressions (not after the last: a caller reporting it clamps it again).
+// Answers true when they ran to the end, false when an exit is pending (the area is then left as
+// the exit's walk set it). An error passes with its `near` set; a loop or function exit thrown
+// across native code to `caller`, the frame the block runs in, becomes pending again.
 [[gnu::always_inline]] inline bool run_expressions(Cell& code, plan::Plan* plan, i32 head, i32& end,
                                                    const stack::Frame* caller) {
   const plan::Running in_use;
@@ -34,6 +36,7 @@ void set_near(const FiredError& e);
       pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
                  : eval_expression(&code, pos, end, false, false, false);
       if (exiting()) return false;
+      if (pos >= end) return true;  // the live tail only ever lowers the end
       const i32 live = tail_index(&code);
       if (end > live) end = live;
       if (pos >= end) return true;
@@ -82,6 +85,7 @@ class CodeGuard {
     if (!run_expressions(code, plan, head, end, caller)) return;
   }
   if (trace::tracing_q()) {
+    end = std::min(end, tail_index(&code));  // the block may have shrunk while it ran
     trace::fire_event(trace::EXIT, &code, end - head, nullptr, stack::arguments());
   }
   if (chain) stack::close_area_last(saved);

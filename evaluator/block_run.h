@@ -11,6 +11,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/truth.h"
+#include "evaluator/word_access.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/throw.h"
@@ -92,6 +93,25 @@ class CodeGuard {
   else stack::close_area(saved);
 }
 
+// A literal of a type that evaluates to itself.
+inline bool inert_q(u32 type) {
+  switch (type) {
+    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
+    case TYPE_INTEGER: case TYPE_FLOAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the cell delivers alone, with no call and nothing to be seen by anyone: a literal that
+// evaluates to itself, or the value of a word holding a plain value; else null.
+[[gnu::always_inline]] inline const Cell* lone_value(const Cell* cell) {
+  const u32 t = type_of(cell);
+  if (t == TYPE_WORD) return plain_value(cell);
+  return inert_q(t) ? cell : nullptr;
+}
+
 // The running if (either? false) or either: the chosen branch block chained into the native's
 // arguments[0], none when if's condition fails. Inline in the natives and in the call of a
 // native taking literal blocks, which so runs the branch without the native's entry.
@@ -107,19 +127,20 @@ class CodeGuard {
     return;
   }
   // an argument cell of the running native: the value stack roots it and it outlives the run
-  plan::Plan* plan = nullptr;
-  bool find_plan = true;
-  if (either && tail_index(branch) - static_cast<i32>(branch->data1) == 1 && !trace::state.trace) {
-    // a branch of one plain value (such as [n]) is that value, with no block to run; taken for
-    // either only, whose one-cell branches are mostly values, while if's are mostly calls
-    // ([break]) that would pay the test
-    find_plan = false;
-    if (plan::lone_branch(*branch, &plan)) {
+  const i32 head = static_cast<i32>(branch->data1);
+  if (either && tail_index(branch) - head == 1 && !trace::state.trace) {
+    // a branch of one plain value (such as [n]) is that value, with no block to run and nothing
+    // its run could raise or send; taken for either only, whose one-cell branches are mostly
+    // values, while if's are mostly calls ([break]) that would pay the test
+    if (const Cell* v = lone_value(cell_at(branch, head))) {
+      const Cell value = *v;  // the walker's lock step below may move the context's values
+      if (plan::check_mode) plan::check_value(branch, head, 1, &value);
+      *args = value;
       stack::keep();
       return;
     }
   }
-  run_block(*branch, true, plan, find_plan);
+  run_block(*branch, true, nullptr, true);
   if (!exiting()) stack::keep();
 }
 

@@ -74,25 +74,12 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
   if (!typeset::has_q(typeset, type_of(v))) [[unlikely]] expect_arg(call, v, slot);
 }
 
-bool inert_q(u32 type) {
-  switch (type) {
-    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
-    case TYPE_INTEGER: case TYPE_FLOAT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The value of the argument at `pos` when it starts with a literal that evaluates to itself or
 // a word holding a plain value, else null; never while tracing, whose events the full
 // evaluation sends.
 [[gnu::always_inline]] inline const Cell* simple_arg(const Call& call, i32 pos) {
   if (trace::tracing_q()) return nullptr;
-  const Cell* v = cell_at(call.code, pos);
-  const u32 t = type_of(v);
-  if (t == TYPE_WORD) return plain_value(v);
-  return inert_q(t) ? v : nullptr;
+  return lone_value(cell_at(call.code, pos));
 }
 
 // The infix operators that follow the pushed argument `left`, before `end`: the in-place steps

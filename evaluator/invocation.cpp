@@ -36,7 +36,7 @@ namespace {
 
 constexpr i32 kMaxRefinements = 16;
 
-void eval_body(const Cell* fn, const Cell* call);
+void eval_body(const Cell* fn, const Cell* call, Cell& body);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
@@ -46,7 +46,7 @@ struct Call {
   Cell fn;          // the function (an op! already retyped to what it wraps)
   Cell name;        // the word naming the call, for errors
   Cell ref;         // the call cell trace events report: the path, the name, else the function
-  Cell layout;      // the spec layout block
+  Cell layout;      // the spec layout block; once the arguments are in, the function's body
   const Cell* code; // the code the arguments come from
   i32 end;
   bool infix;
@@ -397,7 +397,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call, planned);
-      eval_body(&call.fn, &call.ref);  // call.fn is rooted
+      eval_body(&call.fn, &call.ref, call.layout);  // call.fn is rooted
       break;
     default:
       call_routine(&call.fn);
@@ -431,17 +431,17 @@ class BodyGuard {
   bool attributed_;
 };
 
-// `fn` is a rooted cell (the collector keeps its nodes current). Inline in the planned call, whose
-// function call then takes one C++ level with its body block.
-[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call) {
+// `fn` and `body` are rooted cells (the collector keeps their nodes current); `body` receives
+// the function's body for its run. Inline in the planned call, whose function call then takes
+// one C++ level with its body block.
+[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call, Cell& body) {
   BodyGuard guard(fn, trace::state.tracing);
   // the context finds its values by 1-based value-stack slot number, never by address
   context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::set_in_func(true);
   if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
   if (fn->header & kNoTraceFlag) trace::state.tracing = false;
-  Cell body = *more_cell(fn, 0);
-  const CellRoot keep_body(body);  // trace handlers allocate; evacuation may move its node
+  body = *more_cell(fn, 0);  // trace handlers allocate; evacuation may move its node
   if (trace::tracing_q()) {
     trace::fire_event(trace::PROLOG, &body, -1, call, fn);
     if (exiting()) return;
@@ -463,7 +463,7 @@ class BodyGuard {
   if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
 }
 
-void eval_body(const Cell* fn, const Cell* call) { run_body(fn, call); }
+void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body(fn, call, body); }
 
 // An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
@@ -536,7 +536,7 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   switch (type_of(&call.fn)) {
     case TYPE_FUNCTION:
       push_plan_locals(op.locals);
-      run_body(&call.fn, &call.ref);  // call.fn is rooted
+      run_body(&call.fn, &call.ref, call.layout);  // the call's cells are rooted
       break;
     case TYPE_ROUTINE: call_routine(&call.fn); break;
     default: run_catching_exits([&] { call_entry(call); });
@@ -663,9 +663,9 @@ void run_function(const Cell* fn, const Cell* call, u32 kind) {
     ~Untraced() { if (on) trace::state.tracing = true; }
   } const untraced{kind != 0 && trace::state.tracing};
   if (untraced.on) trace::state.tracing = false;
-  Cell f = *fn;
-  CellRoot root(f);
-  eval_body(&f, call);
+  Cell cells[2] = {*fn, constants::none_value};  // the function, then its body
+  const CellsRoot root(cells, 2);
+  eval_body(&cells[0], call, cells[1]);
 }
 
 }  // namespace

@@ -628,11 +628,11 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
     trace::fire_event(trace::RETURN, nullptr, -1, &call.ref,
                       push ? stack::get_top() : stack::arguments());
   }
-  if (push) {
-    Cell* result = stack::get_top();
-    result[-1] = *result;
-  }
-  stack::pop(1);
+  // the result is the top cell and the function cell lies below it: a pushed result takes that
+  // cell's place, else the caller's arguments[0] already holds it
+  Cell* const result = stack::record.top - 1;
+  if (push) result[-1] = *result;
+  stack::record.top = result;
   return pos;
 }
 

@@ -496,7 +496,8 @@ template <bool kStepped>
 i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
                     i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
-    const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
+    // the plan's own copy: plans outlive their runs and never change their typesets
+    const Cell& ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       if (const Cell* value = simple_arg(call, pos)) {
         pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);

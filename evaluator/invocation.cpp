@@ -330,16 +330,17 @@ void run_catching_exits(Body&& body) {
   }
 }
 
-// The cells from `pos` on are `count` literal blocks, none followed by an operator that would
-// take it as its left operand.
-bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
+// The cells from `pos` on are `count` literal blocks, the last not followed by an operator that
+// would take it as its left operand: answers the first of them (a temporary address), else null.
+const Cell* literal_blocks(const Call& call, i32 pos, i32 count) {
   const i32 end = std::min(call.end, tail_index(call.code));
-  if (pos + count > end) return false;
+  if (pos + count > end) return nullptr;
+  const Cell* const blocks = cell_at(call.code, pos);
   for (i32 i = 0; i < count; ++i) {
-    if (type_of(cell_at(call.code, pos + i)) != TYPE_BLOCK) return false;
-    if (pos + i + 1 < end && infix_op(call.code, pos + i + 1) != nullptr) return false;
+    if (type_of(&blocks[i]) != TYPE_BLOCK) return nullptr;
   }
-  return true;
+  if (pos + count < end && infix_op(call.code, pos + count) != nullptr) return nullptr;
+  return blocks;
 }
 
 // A native whose last arguments are literal blocks: after the arguments before them, the blocks
@@ -349,8 +350,9 @@ bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
 // Answers the position after the blocks, or -1 when they are not literal blocks (the fetch then
 // goes on from the first of them).
 i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
-  if (!literal_blocks_q(call, pos, blocks)) return -1;
-  for (i32 i = 0; i < blocks; ++i) stack::push(cell_at(call.code, pos + i));
+  const Cell* const cells = literal_blocks(call, pos, blocks);
+  if (cells == nullptr) return -1;
+  for (i32 i = 0; i < blocks; ++i) stack::push(&cells[i]);
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
   run_catching_exits([&] {
     if (e == &natives::either_star) run_branch(true);

@@ -50,6 +50,11 @@ struct Call {
   const Cell* code; // the code the arguments come from
   i32 end;
   bool infix;
+  // The word at `peeked` that the look-ahead after an argument found holding no operator, and
+  // the value it reached directly: the next argument starts there and takes it as it is, since
+  // nothing runs in between.
+  mutable i32 peeked = -1;
+  mutable const Cell* peeked_value;
   i32 refinements[kMaxRefinements];
 };
 constexpr u32 kCallCells = 4;
@@ -86,8 +91,17 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
 // (the caller rules out tracing) are done here; the first other operator goes to the look-ahead.
 i32 chain_infix(const Call& call, Cell* left, i32 pos, i32 end) {
   while (pos < end) {
-    const Cell* op = infix_op(call.code, pos);
-    if (op == nullptr) return pos;
+    const Cell* next = cell_at(call.code, pos);
+    if (type_of(next) != TYPE_WORD) return pos;
+    const Cell* op = direct_value(next);
+    if (op == nullptr) {
+      op = value_if_bound_slow(next);
+    } else if (type_of(op) != TYPE_OP) {
+      call.peeked = pos;
+      call.peeked_value = op;
+      return pos;
+    }
+    if (op == nullptr || type_of(op) != TYPE_OP) return pos;
     if (pos + 1 >= end || !infix_fast(op, left, cell_at(call.code, pos + 1))) {
       return eval_infix_pushed(call.code, pos, call.end);
     }
@@ -501,7 +515,11 @@ i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 fro
     // the plan's own copy: plans outlive their runs and never change their typesets
     const Cell& ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
-      if (const Cell* value = simple_arg(call, pos)) {
+      // (only the plain fetch takes a word read ahead: the test costs stepped calls more than
+      // it saves them)
+      const Cell* value = !kStepped && pos == call.peeked ? plain_of(call.peeked_value)
+                                                          : simple_arg(call, pos);
+      if (value != nullptr) {
         pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly

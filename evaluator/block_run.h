@@ -39,8 +39,10 @@ void set_near(const FiredError& e);
       if (exiting()) return false;
       if (pos >= end) return true;  // the live tail only ever lowers the end
       const i32 live = tail_index(&code);
-      if (end > live) end = live;
-      if (pos >= end) return true;
+      if (live < end) {
+        end = live;
+        if (pos >= end) return true;
+      }
       stack::reset();
     }
   } catch (const FiredError& e) {

@@ -68,14 +68,21 @@ class CodeGuard {
   State saved_;
 };
 
-// eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
-[[gnu::always_inline]] inline void run_block(Cell& code, bool chain, plan::Plan* plan,
-                                             bool find_plan) {
+// Stands for trace::CodeScope where no trace run is active when a block starts.
+struct NoCodeScope {
+  NoCodeScope(const Cell*, i32) {}
+};
+
+// eval_block_rooted through `plan`, or the plan found for the block when find_plan?; `Scope`
+// is trace::CodeScope when a trace run is active as the block starts, else NoCodeScope.
+template <class Scope>
+[[gnu::always_inline]] inline void run_block_in(Cell& code, bool chain, plan::Plan* plan,
+                                                bool find_plan) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
-  const trace::CodeScope scope(&code, head);
+  const Scope scope(&code, head);
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
   if (trace::tracing_q()) trace::fire_event(trace::ENTER, &code, 0, nullptr, nullptr);
@@ -93,6 +100,20 @@ class CodeGuard {
   }
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
+}
+
+[[gnu::noinline]] inline void run_block_traced(Cell& code, bool chain) {
+  run_block_in<trace::CodeScope>(code, chain, nullptr, false);
+}
+
+// eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
+[[gnu::always_inline]] inline void run_block(Cell& code, bool chain, plan::Plan* plan,
+                                             bool find_plan) {
+  if (trace::state.trace) [[unlikely]] {
+    run_block_traced(code, chain);  // a trace run takes no plan
+    return;
+  }
+  run_block_in<NoCodeScope>(code, chain, plan, find_plan);
 }
 
 // A literal of a type that evaluates to itself.

@@ -447,14 +447,38 @@ class BodyGuard {
   bool attributed_;
 };
 
-// `fn` and `body` are rooted cells (the collector keeps their nodes current); `body` receives
-// the function's body for its run. Inline in the planned call, whose function call then takes
-// one C++ level with its body block.
-[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call, Cell& body) {
-  BodyGuard guard(fn, trace::state.tracing);
+// Restores a function context's values pointer in every outcome, for a body run while no trace
+// run is active and with no `trace` or `no-trace` attribute.
+class UntracedBodyGuard {
+ public:
+  explicit UntracedBodyGuard(const Cell* fn) : fn_(fn), saved_(context_cell(fn->data1)->data2) {}
+  ~UntracedBodyGuard() { context_cell(fn_->data1)->data2 = saved_; }
+  UntracedBodyGuard(const UntracedBodyGuard&) = delete;
+  UntracedBodyGuard& operator=(const UntracedBodyGuard&) = delete;
+
+ private:
+  const Cell* fn_;
+  u32 saved_;
+};
+
+// The pending exit a body left: a return or exit is consumed here, and the frame stops being a
+// function body unless a break, continue or throw goes on through it.
+[[gnu::always_inline]] inline void end_body(u32 code) {
+  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
+  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
+}
+
+// The function's body run in its frame: its context takes its values from the frame's arguments.
+[[gnu::always_inline]] inline void start_body(const Cell* fn) {
   // the context finds its values by 1-based value-stack slot number, never by address
   context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::set_in_func(true);
+}
+
+// run_body while a trace run is active or for a function with a tracing attribute.
+[[gnu::noinline]] void run_body_traced(const Cell* fn, const Cell* call, Cell& body) {
+  BodyGuard guard(fn, trace::state.tracing);
+  start_body(fn);
   if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
   if (fn->header & kNoTraceFlag) trace::state.tracing = false;
   body = *more_cell(fn, 0);  // trace handlers allocate; evacuation may move its node
@@ -475,8 +499,28 @@ class BodyGuard {
     trace::fire_event(trace::EPILOG, &body, -1, call, fn);
     stack::set_pending(code);
   }
-  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
-  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
+  end_body(code);
+}
+
+// `fn` and `body` are rooted cells (the collector keeps their nodes current); `body` receives
+// the function's body for its run. Inline in the planned call, whose function call then takes
+// one C++ level with its body block. Events are sent only while a trace run is active, which a
+// body that starts outside one cannot leave active (a trace run ends where it starts), so such
+// a body, without a tracing attribute, runs with no event tests.
+[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call, Cell& body) {
+  if (trace::state.trace || (fn->header & (kTraceFlag | kNoTraceFlag))) [[unlikely]] {
+    run_body_traced(fn, call, body);
+    return;
+  }
+  const UntracedBodyGuard guard(fn);
+  start_body(fn);
+  body = *more_cell(fn, 0);
+  if (type_of(&body) == TYPE_BLOCK) {
+    run_block(body, true, nullptr, true);
+  } else {
+    stack::set_last(&constants::unset_value);
+  }
+  end_body(stack::pending());
 }
 
 void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body(fn, call, body); }

@@ -553,7 +553,7 @@ i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 po
 // with the typesets the plan copied; an expression argument runs through the plan. Made twice,
 // so that a call without recorded steps (op.stepped) pays nothing for them.
 template <bool kStepped>
-i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
+[[gnu::always_inline]] inline i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
                     i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
     // the plan's own copy: plans outlive their runs and never change their typesets

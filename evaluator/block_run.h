@@ -119,11 +119,14 @@ template <class Scope>
 // A literal of a type that evaluates to itself.
 inline bool inert_q(u32 type) {
   switch (type) {
-    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
-    case TYPE_INTEGER: case TYPE_FLOAT:
-      return true;
-    default:
-      return false;
+    case TYPE_NONE:
+    case TYPE_LOGIC:
+    case TYPE_BLOCK:
+    case TYPE_STRING:
+    case TYPE_CHAR:
+    case TYPE_INTEGER:
+    case TYPE_FLOAT: return true;
+    default: return false;
   }
 }
 

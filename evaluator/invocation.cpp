@@ -553,16 +553,16 @@ i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 po
 // with the typesets the plan copied; an expression argument runs through the plan. Made twice,
 // so that a call without recorded steps (op.stepped) pays nothing for them.
 template <bool kStepped>
-[[gnu::always_inline]] inline i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
-                    i32 pos) {
+[[gnu::always_inline]] inline i32 fetch_from_plan(plan::Plan& p, const plan::Op& op,
+                                                  const Call& call, i32 from, i32 to, i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
     // the plan's own copy: plans outlive their runs and never change their typesets
     const Cell& ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       // (only the plain fetch takes a word read ahead: the test costs stepped calls more than
       // it saves them)
-      const Cell* value = !kStepped && pos == call.peeked ? plain_of(call.peeked_value)
-                                                          : simple_arg(call, pos);
+      const Cell* value =
+          !kStepped && pos == call.peeked ? plain_of(call.peeked_value) : simple_arg(call, pos);
       if (value != nullptr) {
         pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {

@@ -189,12 +189,6 @@ class Running {
   Running& operator=(const Running&) = delete;
 };
 
-// A branch block of one cell (not traced) whose op is a self-evaluating value or a word holding a
-// plain value, its checks holding (against the walker too in check mode): its value is chained
-// into arguments[0] as its run would leave it, and the answer is true. Else false, `plan` then
-// holding the block's plan (or null) for its run.
-bool lone_branch(const Cell& branch, Plan** plan);
-
 // Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does
 // with functions not taken as values, through the plan's op for `pos` when its checks hold.
 i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push);

@@ -3,12 +3,15 @@
 // the call of if or either its branch, a loop its body. eval_block_rooted and eval_block_planned
 // are its other users.
 #pragma once
+#include <algorithm>
+
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/truth.h"
+#include "evaluator/word_access.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
 #include "runtime/throw.h"
@@ -21,10 +24,10 @@ void set_near(const FiredError& e);
 
 // Runs the expressions of `code` from `head` on in the current value area, the current code
 // already pointing at the block: through `plan` when given, else the walker; `end` is clamped to
-// the live tail as they run. Answers true when they ran to the end, false when an exit is
-// pending (the area is then left as the exit's walk set it). An error passes with its `near`
-// set; a loop or function exit thrown across native code to `caller`, the frame the block runs
-// in, becomes pending again.
+// the live tail between expressions (not after the last: a caller reporting it clamps it again).
+// Answers true when they ran to the end, false when an exit is pending (the area is then left as
+// the exit's walk set it). An error passes with its `near` set; a loop or function exit thrown
+// across native code to `caller`, the frame the block runs in, becomes pending again.
 [[gnu::always_inline]] inline bool run_expressions(Cell& code, plan::Plan* plan, i32 head, i32& end,
                                                    const stack::Frame* caller) {
   const plan::Running in_use;
@@ -34,9 +37,12 @@ void set_near(const FiredError& e);
       pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
                  : eval_expression(&code, pos, end, false, false, false);
       if (exiting()) return false;
+      if (pos >= end) return true;  // the live tail only ever lowers the end
       const i32 live = tail_index(&code);
-      if (end > live) end = live;
-      if (pos >= end) return true;
+      if (live < end) {
+        end = live;
+        if (pos >= end) return true;
+      }
       stack::reset();
     }
   } catch (const FiredError& e) {
@@ -62,14 +68,21 @@ class CodeGuard {
   State saved_;
 };
 
-// eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
-[[gnu::always_inline]] inline void run_block(Cell& code, bool chain, plan::Plan* plan,
-                                             bool find_plan) {
+// Stands for trace::CodeScope where no trace run is active when a block starts.
+struct NoCodeScope {
+  NoCodeScope(const Cell*, i32) {}
+};
+
+// eval_block_rooted through `plan`, or the plan found for the block when find_plan?; `Scope`
+// is trace::CodeScope when a trace run is active as the block starts, else NoCodeScope.
+template <class Scope>
+[[gnu::always_inline]] inline void run_block_in(Cell& code, bool chain, plan::Plan* plan,
+                                                bool find_plan) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
-  const trace::CodeScope scope(&code, head);
+  const Scope scope(&code, head);
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
   if (trace::tracing_q()) trace::fire_event(trace::ENTER, &code, 0, nullptr, nullptr);
@@ -82,10 +95,47 @@ class CodeGuard {
     if (!run_expressions(code, plan, head, end, caller)) return;
   }
   if (trace::tracing_q()) {
+    end = std::min(end, tail_index(&code));  // the block may have shrunk while it ran
     trace::fire_event(trace::EXIT, &code, end - head, nullptr, stack::arguments());
   }
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
+}
+
+[[gnu::noinline]] inline void run_block_traced(Cell& code, bool chain) {
+  run_block_in<trace::CodeScope>(code, chain, nullptr, false);
+}
+
+// eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
+[[gnu::always_inline]] inline void run_block(Cell& code, bool chain, plan::Plan* plan,
+                                             bool find_plan) {
+  if (trace::state.trace) [[unlikely]] {
+    run_block_traced(code, chain);  // a trace run takes no plan
+    return;
+  }
+  run_block_in<NoCodeScope>(code, chain, plan, find_plan);
+}
+
+// A literal of a type that evaluates to itself.
+inline bool inert_q(u32 type) {
+  switch (type) {
+    case TYPE_NONE:
+    case TYPE_LOGIC:
+    case TYPE_BLOCK:
+    case TYPE_STRING:
+    case TYPE_CHAR:
+    case TYPE_INTEGER:
+    case TYPE_FLOAT: return true;
+    default: return false;
+  }
+}
+
+// What the cell delivers alone, with no call and nothing to be seen by anyone: a literal that
+// evaluates to itself, or the value of a word holding a plain value; else null.
+[[gnu::always_inline]] inline const Cell* lone_value(const Cell* cell) {
+  const u32 t = type_of(cell);
+  if (t == TYPE_WORD) return plain_value(cell);
+  return inert_q(t) ? cell : nullptr;
 }
 
 // The running if (either? false) or either: the chosen branch block chained into the native's
@@ -103,19 +153,20 @@ class CodeGuard {
     return;
   }
   // an argument cell of the running native: the value stack roots it and it outlives the run
-  plan::Plan* plan = nullptr;
-  bool find_plan = true;
-  if (either && tail_index(branch) - static_cast<i32>(branch->data1) == 1 && !trace::state.trace) {
-    // a branch of one plain value (such as [n]) is that value, with no block to run; taken for
-    // either only, whose one-cell branches are mostly values, while if's are mostly calls
-    // ([break]) that would pay the test
-    find_plan = false;
-    if (plan::lone_branch(*branch, &plan)) {
+  const i32 head = static_cast<i32>(branch->data1);
+  if (either && tail_index(branch) - head == 1 && !trace::state.trace) {
+    // a branch of one plain value (such as [n]) is that value, with no block to run and nothing
+    // its run could raise or send; taken for either only, whose one-cell branches are mostly
+    // values, while if's are mostly calls ([break]) that would pay the test
+    if (const Cell* v = lone_value(cell_at(branch, head))) {
+      const Cell value = *v;  // the walker's lock step below may move the context's values
+      if (plan::check_mode) plan::check_value(branch, head, 1, &value);
+      *args = value;
       stack::keep();
       return;
     }
   }
-  run_block(*branch, true, plan, find_plan);
+  run_block(*branch, true, nullptr, true);
   if (!exiting()) stack::keep();
 }
 

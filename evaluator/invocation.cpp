@@ -36,7 +36,7 @@ namespace {
 
 constexpr i32 kMaxRefinements = 16;
 
-void eval_body(const Cell* fn, const Cell* call);
+void eval_body(const Cell* fn, const Cell* call, Cell& body);
 constexpr u32 kTraceFlag = 0x400;
 constexpr u32 kNoTraceFlag = 0x200;
 
@@ -46,10 +46,15 @@ struct Call {
   Cell fn;          // the function (an op! already retyped to what it wraps)
   Cell name;        // the word naming the call, for errors
   Cell ref;         // the call cell trace events report: the path, the name, else the function
-  Cell layout;      // the spec layout block
+  Cell layout;      // the spec layout block; once the arguments are in, the function's body
   const Cell* code; // the code the arguments come from
   i32 end;
   bool infix;
+  // The word at `peeked` that the look-ahead after an argument found holding no operator, and
+  // the value it reached directly: the next argument starts there and takes it as it is, since
+  // nothing runs in between.
+  mutable i32 peeked = -1;
+  mutable const Cell* peeked_value;
   i32 refinements[kMaxRefinements];
 };
 constexpr u32 kCallCells = 4;
@@ -74,33 +79,29 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
   if (!typeset::has_q(typeset, type_of(v))) [[unlikely]] expect_arg(call, v, slot);
 }
 
-bool inert_q(u32 type) {
-  switch (type) {
-    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
-    case TYPE_INTEGER: case TYPE_FLOAT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The value of the argument at `pos` when it starts with a literal that evaluates to itself or
 // a word holding a plain value, else null; never while tracing, whose events the full
 // evaluation sends.
 [[gnu::always_inline]] inline const Cell* simple_arg(const Call& call, i32 pos) {
   if (trace::tracing_q()) return nullptr;
-  const Cell* v = cell_at(call.code, pos);
-  const u32 t = type_of(v);
-  if (t == TYPE_WORD) return plain_value(v);
-  return inert_q(t) ? v : nullptr;
+  return lone_value(cell_at(call.code, pos));
 }
 
 // The infix operators that follow the pushed argument `left`, before `end`: the in-place steps
 // (the caller rules out tracing) are done here; the first other operator goes to the look-ahead.
 i32 chain_infix(const Call& call, Cell* left, i32 pos, i32 end) {
   while (pos < end) {
-    const Cell* op = infix_op(call.code, pos);
-    if (op == nullptr) return pos;
+    const Cell* next = cell_at(call.code, pos);
+    if (type_of(next) != TYPE_WORD) return pos;
+    const Cell* op = direct_value(next);
+    if (op == nullptr) {
+      op = value_if_bound_slow(next);
+    } else if (type_of(op) != TYPE_OP) {
+      call.peeked = pos;
+      call.peeked_value = op;
+      return pos;
+    }
+    if (op == nullptr || type_of(op) != TYPE_OP) return pos;
     if (pos + 1 >= end || !infix_fast(op, left, cell_at(call.code, pos + 1))) {
       return eval_infix_pushed(call.code, pos, call.end);
     }
@@ -343,16 +344,17 @@ void run_catching_exits(Body&& body) {
   }
 }
 
-// The cells from `pos` on are `count` literal blocks, none followed by an operator that would
-// take it as its left operand.
-bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
+// The cells from `pos` on are `count` literal blocks, the last not followed by an operator that
+// would take it as its left operand: answers the first of them (a temporary address), else null.
+const Cell* literal_blocks(const Call& call, i32 pos, i32 count) {
   const i32 end = std::min(call.end, tail_index(call.code));
-  if (pos + count > end) return false;
+  if (pos + count > end) return nullptr;
+  const Cell* const blocks = cell_at(call.code, pos);
   for (i32 i = 0; i < count; ++i) {
-    if (type_of(cell_at(call.code, pos + i)) != TYPE_BLOCK) return false;
-    if (pos + i + 1 < end && infix_op(call.code, pos + i + 1) != nullptr) return false;
+    if (type_of(&blocks[i]) != TYPE_BLOCK) return nullptr;
   }
-  return true;
+  if (pos + count < end && infix_op(call.code, pos + count) != nullptr) return nullptr;
+  return blocks;
 }
 
 // A native whose last arguments are literal blocks: after the arguments before them, the blocks
@@ -362,8 +364,9 @@ bool literal_blocks_q(const Call& call, i32 pos, i32 count) {
 // Answers the position after the blocks, or -1 when they are not literal blocks (the fetch then
 // goes on from the first of them).
 i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
-  if (!literal_blocks_q(call, pos, blocks)) return -1;
-  for (i32 i = 0; i < blocks; ++i) stack::push(cell_at(call.code, pos + i));
+  const Cell* const cells = literal_blocks(call, pos, blocks);
+  if (cells == nullptr) return -1;
+  for (i32 i = 0; i < blocks; ++i) stack::push(&cells[i]);
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));
   run_catching_exits([&] {
     if (e == &natives::either_star) run_branch(true);
@@ -410,7 +413,7 @@ i32 fetch_and_call(Call& call, i32 pos, const Cell* path, i32 path_from) {
       break;
     case TYPE_FUNCTION:
       push_locals(call, planned);
-      eval_body(&call.fn, &call.ref);  // call.fn is rooted
+      eval_body(&call.fn, &call.ref, call.layout);  // call.fn is rooted
       break;
     default:
       call_routine(&call.fn);
@@ -444,17 +447,41 @@ class BodyGuard {
   bool attributed_;
 };
 
-// `fn` is a rooted cell (the collector keeps its nodes current). Inline in the planned call, whose
-// function call then takes one C++ level with its body block.
-[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call) {
-  BodyGuard guard(fn, trace::state.tracing);
+// Restores a function context's values pointer in every outcome, for a body run while no trace
+// run is active and with no `trace` or `no-trace` attribute.
+class UntracedBodyGuard {
+ public:
+  explicit UntracedBodyGuard(const Cell* fn) : fn_(fn), saved_(context_cell(fn->data1)->data2) {}
+  ~UntracedBodyGuard() { context_cell(fn_->data1)->data2 = saved_; }
+  UntracedBodyGuard(const UntracedBodyGuard&) = delete;
+  UntracedBodyGuard& operator=(const UntracedBodyGuard&) = delete;
+
+ private:
+  const Cell* fn_;
+  u32 saved_;
+};
+
+// The pending exit a body left: a return or exit is consumed here, and the frame stops being a
+// function body unless a break, continue or throw goes on through it.
+[[gnu::always_inline]] inline void end_body(u32 code) {
+  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
+  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
+}
+
+// The function's body run in its frame: its context takes its values from the frame's arguments.
+[[gnu::always_inline]] inline void start_body(const Cell* fn) {
   // the context finds its values by 1-based value-stack slot number, never by address
   context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
   stack::set_in_func(true);
+}
+
+// run_body while a trace run is active or for a function with a tracing attribute.
+[[gnu::noinline]] void run_body_traced(const Cell* fn, const Cell* call, Cell& body) {
+  BodyGuard guard(fn, trace::state.tracing);
+  start_body(fn);
   if (fn->header & kTraceFlag) trace::state.tracing = trace::state.trace;
   if (fn->header & kNoTraceFlag) trace::state.tracing = false;
-  Cell body = *more_cell(fn, 0);
-  const CellRoot keep_body(body);  // trace handlers allocate; evacuation may move its node
+  body = *more_cell(fn, 0);  // trace handlers allocate; evacuation may move its node
   if (trace::tracing_q()) {
     trace::fire_event(trace::PROLOG, &body, -1, call, fn);
     if (exiting()) return;
@@ -472,11 +499,31 @@ class BodyGuard {
     trace::fire_event(trace::EPILOG, &body, -1, call, fn);
     stack::set_pending(code);
   }
-  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
-  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
+  end_body(code);
 }
 
-void eval_body(const Cell* fn, const Cell* call) { run_body(fn, call); }
+// `fn` and `body` are rooted cells (the collector keeps their nodes current); `body` receives
+// the function's body for its run. Inline in the planned call, whose function call then takes
+// one C++ level with its body block. Events are sent only while a trace run is active, which a
+// body that starts outside one cannot leave active (a trace run ends where it starts), so such
+// a body, without a tracing attribute, runs with no event tests.
+[[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call, Cell& body) {
+  if (trace::state.trace || (fn->header & (kTraceFlag | kNoTraceFlag))) [[unlikely]] {
+    run_body_traced(fn, call, body);
+    return;
+  }
+  const UntracedBodyGuard guard(fn);
+  start_body(fn);
+  body = *more_cell(fn, 0);
+  if (type_of(&body) == TYPE_BLOCK) {
+    run_block(body, true, nullptr, true);
+  } else {
+    stack::set_last(&constants::unset_value);
+  }
+  end_body(stack::pending());
+}
+
+void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body(fn, call, body); }
 
 // An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
@@ -506,12 +553,17 @@ i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 po
 // with the typesets the plan copied; an expression argument runs through the plan. Made twice,
 // so that a call without recorded steps (op.stepped) pays nothing for them.
 template <bool kStepped>
-i32 fetch_from_plan(plan::Plan& p, const plan::Op& op, const Call& call, i32 from, i32 to,
-                    i32 pos) {
+[[gnu::always_inline]] inline i32 fetch_from_plan(plan::Plan& p, const plan::Op& op,
+                                                  const Call& call, i32 from, i32 to, i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
-    const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
+    // the plan's own copy: plans outlive their runs and never change their typesets
+    const Cell& ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
-      if (const Cell* value = simple_arg(call, pos)) {
+      // (only the plain fetch takes a word read ahead: the test costs stepped calls more than
+      // it saves them)
+      const Cell* value =
+          !kStepped && pos == call.peeked ? plain_of(call.peeked_value) : simple_arg(call, pos);
+      if (value != nullptr) {
         pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly
@@ -549,7 +601,7 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   switch (type_of(&call.fn)) {
     case TYPE_FUNCTION:
       push_plan_locals(op.locals);
-      run_body(&call.fn, &call.ref);  // call.fn is rooted
+      run_body(&call.fn, &call.ref, call.layout);  // the call's cells are rooted
       break;
     case TYPE_ROUTINE: call_routine(&call.fn); break;
     default: run_catching_exits([&] { call_entry(call); });
@@ -641,11 +693,11 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
     trace::fire_event(trace::RETURN, nullptr, -1, &call.ref,
                       push ? stack::get_top() : stack::arguments());
   }
-  if (push) {
-    Cell* result = stack::get_top();
-    result[-1] = *result;
-  }
-  stack::pop(1);
+  // the result is the top cell and the function cell lies below it: a pushed result takes that
+  // cell's place, else the caller's arguments[0] already holds it
+  Cell* const result = stack::record.top - 1;
+  if (push) result[-1] = *result;
+  stack::record.top = result;
   return pos;
 }
 
@@ -676,9 +728,9 @@ void run_function(const Cell* fn, const Cell* call, u32 kind) {
     ~Untraced() { if (on) trace::state.tracing = true; }
   } const untraced{kind != 0 && trace::state.tracing};
   if (untraced.on) trace::state.tracing = false;
-  Cell f = *fn;
-  CellRoot root(f);
-  eval_body(&f, call);
+  Cell cells[2] = {*fn, constants::none_value};  // the function, then its body
+  const CellsRoot root(cells, 2);
+  eval_body(&cells[0], call, cells[1]);
 }
 
 }  // namespace

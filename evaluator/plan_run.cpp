@@ -234,24 +234,6 @@ void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
   }
 }
 
-bool lone_branch(const Cell& branch, Plan** plan) {
-  *plan = find(&branch);
-  if (*plan == nullptr) return false;
-  const i32 head = static_cast<i32>(branch.data1);
-  const Op* op = op_at(**plan, head);
-  if (op == nullptr || (op->kind != CONST && op->kind != VALUE_WORD)) return false;
-  const Cell* live = cell_at(&branch, head);
-  if (!same_cell(live, &op->source)) return false;
-  const Cell* v = op->kind == CONST ? live : plain_value(live);
-  if (v == nullptr) return false;
-  const Cell value = *v;  // the walker's lock step below may move the context's values
-  if (check_mode) check_value(&branch, head, 1, &value);
-  Cell* const saved = stack::open_area();
-  stack::set_last_keep(&value);
-  stack::close_area_last(saved);
-  return true;
-}
-
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   Cell result;
   if (!pure_value(p, op, code, pos, end, &result)) return -1;

@@ -54,9 +54,8 @@ inline const Cell* direct_value(const Cell* word) {
 // What a word delivers without a call: its value unless that is a function, an op or unset!
 // (those take the full evaluation, which calls them or raises), or null; a value the direct
 // lookup does not reach is left to the full evaluation too.
-[[gnu::always_inline]] inline const Cell* plain_value(const Cell* word) {
-  const Cell* v = direct_value(word);
-  if (v == nullptr) return nullptr;
+// plain_of is the same test on a value cell the direct lookup already reached.
+[[gnu::always_inline]] inline const Cell* plain_of(const Cell* v) {
   switch (type_of(v)) {
     case TYPE_UNSET:
     case TYPE_FUNCTION:
@@ -66,6 +65,10 @@ inline const Cell* direct_value(const Cell* word) {
     case TYPE_OP: return nullptr;
     default: return v;
   }
+}
+[[gnu::always_inline]] inline const Cell* plain_value(const Cell* word) {
+  const Cell* v = direct_value(word);
+  return v == nullptr ? nullptr : plain_of(v);
 }
 
 // True when the word is bound in a context that currently has values.

@@ -133,6 +133,16 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
+// True when the walker's look-ahead after a value the plan ran ending before `after` could take
+// an operator there: a word holding an op!, or one whose value is not at hand.
+bool operator_may_follow(const Cell* code, i32 after, i32 end) {
+  if (after >= end || after >= tail_index(code)) return false;
+  const Cell* next = cell_at(code, after);
+  if (type_of(next) != TYPE_WORD) return false;
+  const Cell* v = direct_value(next);
+  return v == nullptr || type_of(v) == TYPE_OP;
+}
+
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can
 // raise and no frame is opened; the value is stored into the field without the walk. -1 when
 // the walker must run the set-path (from now on, a SET_PATH op): the expression fails, an
@@ -142,14 +152,39 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   Cell value;
   if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
   const i32 after = pos + 1 + p.pures[op.pure].span;
-  if (after < end && after < tail_index(code) && type_of(cell_at(code, after)) == TYPE_WORD) {
-    const Cell* next = direct_value(cell_at(code, after));
-    if (next == nullptr || type_of(next) == TYPE_OP) {
+  if (operator_may_follow(code, after, end) || !store_path_direct(&live, value)) {
+    op.kind = op.alt;
+    return -1;
+  }
+  deliver(&value, push);
+  return after;
+}
+
+// A SET_VALUE or SET_PURE op (see block_plan.h): the value taken and stored without the walk.
+// -1 when the walker must run the set-word: for good (a SET_WORD op from now on) when the value
+// cell is not its copy, the expression fails, an operator the plan did not see follows or the
+// word's value cell is not directly at hand; for this run only when the value word holds no
+// plain value now.
+[[gnu::noinline]] i32 run_set_direct(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
+                                     i32 end, bool push) {
+  Cell value;
+  i32 after = pos + 2;
+  if (op.kind == SET_PURE) {
+    if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
+    after = pos + 1 + p.pures[op.pure].span;
+  } else {
+    if (after > end || after > tail_index(code)) return -1;
+    const Cell* cell = cell_at(code, pos + 1);
+    if (!same_cell(cell, &op.callee)) {
       op.kind = op.alt;
       return -1;
     }
+    const Cell* v = type_of(cell) == TYPE_WORD ? plain_value(cell) : cell;
+    if (v == nullptr) return -1;
+    value = *v;  // the walker's lock step below may move the context's values
+    if (check_mode) check_value(code, pos + 1, 1, &value);
   }
-  if (!store_path_direct(&live, value)) {
+  if (operator_may_follow(code, after, end) || !assign_direct(&live, &value)) {
     op.kind = op.alt;
     return -1;
   }
@@ -204,6 +239,11 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_VALUE:
+    case SET_PURE: {
+      const i32 after = run_set_direct(p, op, live, code, pos, end, push);
+      return after >= 0 ? after : eval_set_word(code, pos + 1, end, live, push, &p);
+    }
     case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
     case SET_FIELD: return run_set_field(p, op, live, code, pos, end, push);
     case PATH: return eval_path(&live, code, pos + 1, end, {.push = push});
@@ -216,6 +256,11 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case PAREN_OPERATOR: return run_paren_operator(p, op, live, code, pos, end, push, no_infix);
     default: return run_paren(p, op, live, pos + 1, push);
   }
+}
+
+// A set-word or set-path op, which needs a value after it.
+bool needs_value_q(u8 kind) {
+  return kind == SET_WORD || kind == SET_PATH || kind == SET_VALUE || kind == SET_PURE;
 }
 
 }  // namespace
@@ -268,7 +313,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   Op* op = op_at(p, pos);
   const Cell* at = cell_at(code, pos);
   if (op == nullptr || op->kind == WALK || trace::state.trace || !same_cell(at, &op->source) ||
-      ((op->kind == SET_WORD || op->kind == SET_PATH) && pos + 1 >= end)) {  // need-value
+      (pos + 1 >= end && needs_value_q(op->kind))) {
     return eval_expression(code, pos, end, no_infix, push, false);
   }
   check_native_depth();

@@ -69,6 +69,51 @@ const Cell* field_at(const PureStep& step, const Cell* path) {
   return field_of(path);
 }
 
+// The value cells of the words of one pure expression, each context's values found once: the
+// expression allocates nothing, so they stay where they are while it runs. Two contexts are
+// remembered (an expression's own words and its operators' usually live in two).
+class WordValues {
+ public:
+  // The word's value cell as direct_value finds it, or null.
+  [[gnu::always_inline]] const Cell* of(const Cell* word) {
+    const i32 index = static_cast<i32>(word->data3);
+    const u32 node = word->data1;
+    Context* c = &known_[0];
+    if (node != c->node) {
+      c = &known_[1];
+      if (node != c->node) c = find(node);
+    }
+    return index >= 0 && index < c->count ? c->values + index : nullptr;
+  }
+
+ private:
+  struct Context {
+    u32 node = 0;  // 0: not known yet (a word of node 0 is unbound: no values)
+    i32 count = 0;
+    const Cell* values = nullptr;
+  };
+
+  [[gnu::noinline]] Context* find(u32 node) {
+    known_[1] = known_[0];
+    Context& c = known_[0];
+    c = Context{node, 0, nullptr};
+    if (node == 0) return &c;
+    const Cell* context = context_cell(node);
+    if (context->data2 == 0) return &c;
+    if (context->header & context::kOnStack) {
+      c.values = stack::record.bottom + (context->data2 - 1);
+      c.count = INT32_MAX;  // a running function's frame holds all its words
+    } else {
+      const SeriesBuffer* values = memory::series_of(context->data2);
+      c.values = arena::as<Cell>(values->offset);
+      c.count = static_cast<i32>((values->tail - values->offset) / sizeof(Cell));
+    }
+    return &c;
+  }
+
+  Context known_[2];
+};
+
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
 // nothing, when a cell is not its copy, a word no longer holds an integer or its operator, or a
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
@@ -89,32 +134,42 @@ const Cell* field_at(const PureStep& step, const Cell* path) {
   }
   i32 values[kMaxPureSteps];
   i32 n = 0;
-  const Cell* v = nullptr;
+  const Cell* v = nullptr;  // the last operand's cell
   const PureStep* const last = &e.steps.back();
+  WordValues words;
   for (const PureStep& step : e.steps) {
     const Cell* live = bases[step.level] + step.index;
     if (!same_cell(live, &step.source)) return false;
     switch (step.kind) {
-      case PURE_INTEGER: v = live; break;
-      case PURE_FIELD: v = field_at(step, live); break;
-      default: v = direct_value(live);
+      case PURE_INTEGER:  // the live cell is its copy, an integer
+        v = live;
+        values[n++] = static_cast<i32>(v->data2);
+        continue;
+      case PURE_WORD:
+        v = words.of(live);
+        if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
+        values[n++] = static_cast<i32>(v->data2);
+        continue;
+      case PURE_FIELD:
+        v = field_at(step, live);  // an integer field or null
+        if (v == nullptr) return false;
+        values[n++] = static_cast<i32>(v->data2);
+        continue;
+      case PURE_OP: break;
     }
-    if (v == nullptr) return false;
-    if (step.kind != PURE_OP) {
-      if (type_of(v) != TYPE_INTEGER) return false;
-      values[n++] = static_cast<i32>(v->data2);
-      continue;
-    }
-    if (!same_cell(v, &step.value)) return false;
+    const Cell* fn = words.of(live);
+    if (fn == nullptr || !same_cell(fn, &step.value)) return false;
     --n;
-    Cell left{TYPE_INTEGER, 0, static_cast<u32>(values[n - 1]), 0};
-    if (!apply_infix_step(step.infix, &left, values[n])) return false;
-    if (type_of(&left) != TYPE_INTEGER) {
-      if (&step != last) return false;
-      *result = left;
-      return true;
+    i32 r = 0;
+    Cell other;
+    switch (integer_step(step.infix, values[n - 1], values[n], &r, &other)) {
+      case StepResult::integer: values[n - 1] = r; continue;
+      case StepResult::other:
+        if (&step != last) return false;
+        *result = other;
+        return true;
+      default: return false;
     }
-    values[n - 1] = static_cast<i32>(left.data2);
   }
   // a lone value (a paren around a word) is delivered as the word holds it
   *result = e.steps.size() == 1 ? *v : Cell{TYPE_INTEGER, 0, static_cast<u32>(values[0]), 0};

@@ -14,6 +14,7 @@
 #include "evaluator/code_access.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/word_access.h"
@@ -123,15 +124,8 @@ bool self_evaluating_q(u32 type) {
 const Cell* field_of(const Cell* path) {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
-  const Cell* word = cell_at(path, head);
-  const Cell* element = word + 1;
-  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return nullptr;
-  const Cell* object = direct_value(word);
-  if (object == nullptr || type_of(object) != TYPE_OBJECT) return nullptr;
-  const i32 i = field_cache::find(object->data1, static_cast<i32>(element->data2));
-  if (i < 0) return nullptr;
-  const Cell* field = context::value_at(object->data1, i);
-  return type_of(field) == TYPE_INTEGER ? field : nullptr;
+  const Cell* holder = direct_holder(path, head, head + 2);
+  return holder != nullptr ? integer_field(holder, cell_at(path, head + 1)) : nullptr;
 }
 
 namespace {

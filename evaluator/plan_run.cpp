@@ -60,15 +60,6 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   return infix_integer_action(action, code, pos, end, push, start, &p);
 }
 
-// The field a PURE_FIELD step reads, when the path still holds the words it held.
-const Cell* field_at(const PureStep& step, const Cell* path) {
-  const i32 head = static_cast<i32>(path->data1);
-  if (tail_index(path) - head != 2) return nullptr;
-  const Cell* words = cell_at(path, head);
-  if (!same_cell(&words[0], &step.value) || !same_cell(&words[1], &step.element)) return nullptr;
-  return field_of(path);
-}
-
 // The value cells of the words of one pure expression, each context's values found once: the
 // expression allocates nothing, so they stay where they are while it runs. Two contexts are
 // remembered (an expression's own words and its operators' usually live in two).
@@ -114,6 +105,17 @@ class WordValues {
   Context known_[2];
 };
 
+// The field a PURE_FIELD step reads, when the path still holds the words it held.
+[[gnu::noinline]] const Cell* step_field(const PureStep& step, const Cell* path,
+                                         WordValues& words) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* cells = cell_at(path, head);
+  if (!same_cell(&cells[0], &step.value) || !same_cell(&cells[1], &step.element)) return nullptr;
+  const Cell* holder = words.of(&cells[0]);
+  return holder != nullptr ? integer_field(holder, &cells[1]) : nullptr;
+}
+
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
 // nothing, when a cell is not its copy, a word no longer holds an integer or its operator, or a
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
@@ -151,7 +153,7 @@ class WordValues {
         values[n++] = static_cast<i32>(v->data2);
         continue;
       case PURE_FIELD:
-        v = field_at(step, live);  // an integer field or null
+        v = step_field(step, live, words);  // an integer field or null
         if (v == nullptr) return false;
         values[n++] = static_cast<i32>(v->data2);
         continue;

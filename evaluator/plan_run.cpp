@@ -190,6 +190,12 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
+// True when the frame and the two values (the set-word, then its value) the walker opens and
+// pushes for a set-word would overflow a stack: the walker must run it, to raise there.
+bool set_overflows_q() {
+  return stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end;
+}
+
 // True when the walker's look-ahead after a value the plan ran ending before `after` could take
 // an operator there: a word holding an op!, or one whose value is not at hand.
 bool operator_may_follow(const Cell* code, i32 after, i32 end) {
@@ -224,6 +230,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // plain value now.
 [[gnu::noinline]] i32 run_set_direct(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
                                      i32 end, bool push) {
+  if (set_overflows_q()) return -1;
   Cell value;
   i32 after = pos + 2;
   if (op.kind == SET_PURE) {

@@ -139,6 +139,7 @@ class WordValues {
   const Cell* v = nullptr;  // the last operand's cell
   const PureStep* const last = &e.steps.back();
   WordValues words;
+  Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
   for (const PureStep& step : e.steps) {
     const Cell* live = bases[step.level] + step.index;
     if (!same_cell(live, &step.source)) return false;
@@ -163,7 +164,6 @@ class WordValues {
     if (fn == nullptr || !same_cell(fn, &step.value)) return false;
     --n;
     i32 r = 0;
-    Cell other;
     switch (integer_step(step.infix, values[n - 1], values[n], &r, &other)) {
       case StepResult::integer: values[n - 1] = r; continue;
       case StepResult::other:

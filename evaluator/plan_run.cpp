@@ -228,8 +228,9 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // cell is not its copy, the expression fails, an operator the plan did not see follows or the
 // word's value cell is not directly at hand; for this run only when the value word holds no
 // plain value now.
-[[gnu::noinline]] i32 run_set_direct(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
-                                     i32 end, bool push) {
+// Inline: run_expression's own path for these ops.
+[[gnu::always_inline]] inline i32 run_set_direct(Plan& p, Op& op, const Cell& live,
+                                                 const Cell* code, i32 pos, i32 end, bool push) {
   if (set_overflows_q()) return -1;
   Cell value;
   i32 after = pos + 2;

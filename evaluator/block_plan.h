@@ -56,9 +56,10 @@ enum Kind : u8 {
   PAREN,
   PATH,
   PURE,
-  SET_FIELD,
   PAREN_OPERATOR,
   PREDICATE,
+  // the ops that store a value they took without the walk, from here on
+  SET_FIELD,
   SET_VALUE,
   SET_PURE
 };

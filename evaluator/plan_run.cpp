@@ -304,10 +304,11 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:
-    case SET_VALUE:  // run_expression tried the direct store
+    case SET_VALUE:  // as for SET_FIELD
     case SET_PURE: return eval_set_word(code, pos + 1, end, live, push, &p);
-    case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
-    case SET_FIELD: return run_set_field(p, op, live, code, pos, end, push);
+    case SET_PATH:
+    case SET_FIELD:  // run_expression tried the direct store
+      return eval_set_path(code, pos + 1, end, live, push, &p);
     case PATH: return eval_path(&live, code, pos + 1, end, {.push = push});
     case PURE: {
       Cell result;
@@ -381,9 +382,12 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   check_native_depth();
   Cell* const start = stack::record.top;
   const Cell live = *at;
+  // a stored value ends the expression: no operator follows it, nothing ran to exit
   if (op->kind >= SET_VALUE) {
-    // a stored value ends the expression: no operator follows it, nothing ran to exit
     const i32 stored = run_set_direct(p, *op, live, code, pos, end, push);
+    if (stored >= 0) return stored;
+  } else if (op->kind == SET_FIELD) {
+    const i32 stored = run_set_field(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
   }
   const i32 after = run_first(p, *op, live, code, pos, end, push, no_infix);

@@ -227,8 +227,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // -1 when the walker must run the set-word: for good (a SET_WORD op from now on) when the value
 // cell is not its copy, the expression fails, an operator the plan did not see follows or the
 // word's value cell is not directly at hand; for this run only when the value word holds no
-// plain value now.
-// Inline: run_expression's own path for these ops.
+// plain value now. Inline: it is run_expression's own path for these ops.
 [[gnu::always_inline]] inline i32 run_set_direct(Plan& p, Op& op, const Cell& live,
                                                  const Cell* code, i32 pos, i32 end, bool push) {
   if (set_overflows_q()) return -1;

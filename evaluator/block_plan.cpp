@@ -14,6 +14,7 @@
 #include "evaluator/code_access.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/word_access.h"
@@ -123,15 +124,8 @@ bool self_evaluating_q(u32 type) {
 const Cell* field_of(const Cell* path) {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
-  const Cell* word = cell_at(path, head);
-  const Cell* element = word + 1;
-  if (type_of(word) != TYPE_WORD || type_of(element) != TYPE_WORD) return nullptr;
-  const Cell* object = direct_value(word);
-  if (object == nullptr || type_of(object) != TYPE_OBJECT) return nullptr;
-  const i32 i = field_cache::find(object->data1, static_cast<i32>(element->data2));
-  if (i < 0) return nullptr;
-  const Cell* field = context::value_at(object->data1, i);
-  return type_of(field) == TYPE_INTEGER ? field : nullptr;
+  const Cell* holder = direct_holder(path, head, head + 2);
+  return holder != nullptr ? integer_field(holder, cell_at(path, head + 1)) : nullptr;
 }
 
 namespace {
@@ -196,6 +190,16 @@ class PureDecoder {
   PureExpr& e_;
 };
 
+// Makes `op` a `kind` op running the pure expression `e` of `span` cells, its own kind the
+// alternative.
+void add_pure(Plan& p, Op& op, Kind kind, PureExpr&& e, i32 span) {
+  e.span = span;
+  op.alt = op.kind;
+  op.kind = kind;
+  op.pure = static_cast<u32>(p.pures.size());
+  p.pures.push_back(std::move(e));
+}
+
 // The pure expression starting at `pos`, kept when it has at least one operator.
 void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
@@ -207,11 +211,7 @@ void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
                                        [](const PureStep& s) { return s.kind == PURE_FIELD; });
   // a field path alone is read as fast by the path evaluation
   if (span <= 0 || !worth || (op.kind == PATH && span == 1)) return;
-  e.span = span;
-  op.alt = op.kind;
-  op.kind = PURE;
-  op.pure = static_cast<u32>(p.pures.size());
-  p.pures.push_back(std::move(e));
+  add_pure(p, op, PURE, std::move(e), span);
 }
 
 // An integer operand as the in-place infix step takes it: an integer literal or a word holding
@@ -252,12 +252,29 @@ void decode_set_field(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   PureExpr e;
   const i32 span = PureDecoder(e).expression(cell_at(code, pos + 1), 0, 0, end - pos - 1);
-  if (span <= 0) return;
-  e.span = span;
-  op.alt = op.kind;
-  op.kind = SET_FIELD;
-  op.pure = static_cast<u32>(p.pures.size());
-  p.pures.push_back(std::move(e));
+  if (span > 0) add_pure(p, op, SET_FIELD, std::move(e), span);
+}
+
+// A set-word followed by a pure expression with an operator, a paren or a field (`j: j + 1`),
+// which runs as a SET_PURE op, or by one cell that is a self-evaluating value or a word now
+// holding a plain value (`j: 0`, `a: i`), which runs as a SET_VALUE op.
+void decode_set_word(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
+  if (pos + 1 >= end) return;
+  if (end - pos > 0xFFFF) end = pos + 0xFFFF;
+  const Cell* value = cell_at(code, pos + 1);
+  PureExpr e;
+  const i32 span = PureDecoder(e).expression(value, 0, 0, end - pos - 1);
+  if (span > 0 && (e.steps.size() > 1 || !e.parens.empty() || e.steps[0].kind == PURE_FIELD)) {
+    add_pure(p, op, SET_PURE, std::move(e), span);
+    return;
+  }
+  const u32 t = type_of(value);
+  if ((self_evaluating_q(t) && t != TYPE_UNSET) ||
+      (t == TYPE_WORD && plain_value(value) != nullptr)) {
+    op.alt = op.kind;
+    op.kind = SET_VALUE;
+    op.callee = *value;
+  }
 }
 
 // Marks the paren at ops[i] when an operator on integer arithmetic and a paren follow it,
@@ -292,6 +309,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
       op.kind = CONST;
     } else if (t == TYPE_SET_WORD) {
       op.kind = SET_WORD;
+      decode_set_word(*p, op, code, i, end);
     } else if (t == TYPE_SET_PATH) {
       op.kind = SET_PATH;
       decode_set_field(*p, op, code, i, end);

@@ -39,6 +39,12 @@ namespace zel::interpreter::plan {
 // PREDICATE: a CALL of a datatype predicate routine (`integer? value`): with a word holding a
 // plain value as its whole argument, the answer is the comparison of the value's type, taken
 // without the call, which could neither raise nor be seen; else the op runs as a CALL.
+// SET_VALUE: a set-word whose value is one cell, a self-evaluating value (kept in `callee`) or a
+// word holding a plain value; SET_PURE: a set-word whose value is a pure expression. Either is
+// stored without the walk, so without the set-word's frame, when nothing in it can raise or be
+// seen: the value at hand (not unset!), no operator the plan did not see after it, a word whose
+// value cell one indexed access reaches outside an object. Else the op runs as a SET_WORD (for
+// good when the plan's picture no longer holds).
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -50,9 +56,12 @@ enum Kind : u8 {
   PAREN,
   PATH,
   PURE,
-  SET_FIELD,
   PAREN_OPERATOR,
-  PREDICATE
+  PREDICATE,
+  // the ops that store a value they took without the walk, from here on
+  SET_FIELD,
+  SET_VALUE,
+  SET_PURE
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
@@ -91,16 +100,17 @@ inline constexpr i32 kMaxArgs = 8;
 struct Op {
   Cell source;  // the cell at this position when the plan was made
   Cell callee;  // CALL, PREDICATE: the function value the word held; a step's left operand (below)
-                // and PAREN_OPERATOR: the op! the operator word held
+                // and PAREN_OPERATOR: the op! the operator word held; SET_VALUE: the value cell
   u8 kind;
   u8 arity;      // CALL: required arguments
   u8 blocks;     // CALL: trailing literal-block arguments the native takes directly
   u8 checked;    // CALL: bit i set when argument i's typeset does not accept every type
   u8 locals;     // CALL of a function: its local cells
-  u8 alt = WALK;         // PURE, SET_FIELD: the kind the cell has alone, taken once the op fails
+  u8 alt = WALK;         // PURE, SET_FIELD, SET_PURE, SET_VALUE: the kind the cell has alone,
+                         // taken once the op fails
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
   u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
-  u32 pure = 0;          // PURE, SET_FIELD: index in Plan::pures (SET_FIELD: of the value's);
+  u32 pure = 0;          // PURE, SET_FIELD, SET_PURE: index in Plan::pures (of the value's);
                          // PREDICATE: the datatype tested
   struct Plan* sub = nullptr;  // PAREN, PAREN_OPERATOR: its cells' plan, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix

@@ -32,27 +32,40 @@ struct InfixStep {
 };
 InfixStep infix_step(const Cell* op);
 
+// What an in-place step gives: an integer, another value (a comparison's logic!, the float! of
+// a result leaving 32 bits), or nothing (a zero divisor, or no step: the full call must run).
+enum class StepResult : u8 { declined, integer, other };
+
+// The step done on the integers `a` and `b`: an integer result in *r, another in *other.
+[[gnu::always_inline]] inline StepResult integer_step(InfixStep step, i32 a, i32 b, i32* r,
+                                                      Cell* other) {
+  switch (step.kind) {
+    case InfixStep::remainder:
+      if (b == 0 || (a == INT32_MIN && b == -1)) return StepResult::declined;  // the call raises
+      *r = a % b;
+      return StepResult::integer;
+    case InfixStep::math: {
+      const bool wide = step.code == actions::FAST_ADD        ? __builtin_add_overflow(a, b, r)
+                        : step.code == actions::FAST_SUBTRACT ? __builtin_sub_overflow(a, b, r)
+                                                              : __builtin_mul_overflow(a, b, r);
+      if (!wide) return StepResult::integer;
+      actions::integer_math(step.code, a, b, other);  // the float! result
+      return StepResult::other;
+    }
+    case InfixStep::compare:
+      *other = Cell{TYPE_LOGIC, actions::integer_compare(step.code, a, b) ? 1u : 0u, 0, 0};
+      return StepResult::other;
+    default: return StepResult::declined;
+  }
+}
+
 // The step done on the integer `left` (replaced by the result) and the integer `b`; false,
 // changing nothing, when the full call must run (a zero divisor, or no step).
 [[gnu::always_inline]] inline bool apply_infix_step(InfixStep step, Cell* left, i32 b) {
-  const i32 a = static_cast<i32>(left->data2);
-  switch (step.kind) {
-    case InfixStep::remainder:
-      if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the full call raises
-      *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(a % b), 0};
-      return true;
-    case InfixStep::math: {
-      i32 n = 0;
-      const bool wide = step.code == actions::FAST_ADD        ? __builtin_add_overflow(a, b, &n)
-                        : step.code == actions::FAST_SUBTRACT ? __builtin_sub_overflow(a, b, &n)
-                                                              : __builtin_mul_overflow(a, b, &n);
-      if (wide) actions::integer_math(step.code, a, b, left);  // the float! result
-      else *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(n), 0};
-      return true;
-    }
-    case InfixStep::compare:
-      *left = Cell{TYPE_LOGIC, actions::integer_compare(step.code, a, b) ? 1u : 0u, 0, 0};
-      return true;
+  i32 r = 0;
+  switch (integer_step(step, static_cast<i32>(left->data2), b, &r, left)) {
+    case StepResult::integer: *left = Cell{TYPE_INTEGER, 0, static_cast<u32>(r), 0}; return true;
+    case StepResult::other: return true;
     default: return false;
   }
 }

@@ -23,6 +23,15 @@ inline Cell* field_at(const Cell* object, i32 i) {
   return context_values(context_cell(object->data1)) + i;
 }
 
+// The integer field a word element names in an object, or null (another holder or element, a
+// missing field, a field holding another type).
+[[gnu::always_inline]] inline const Cell* integer_field(const Cell* holder, const Cell* element) {
+  const i32 i = direct_index(holder, element);
+  if (i < 0) return nullptr;
+  const Cell* field = field_at(holder, i);
+  return type_of(field) == TYPE_INTEGER ? field : nullptr;
+}
+
 // What a path of words selects before its last element: the head word's value, then the object
 // field each word names (`point/x`: point's value; `box/size/x`: box's size field). Null when
 // the walk must run: another shape, a value the direct lookup does not reach, a non-object on the

@@ -60,13 +60,60 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   return infix_integer_action(action, code, pos, end, push, start, &p);
 }
 
+// The value cells of the words of one pure expression, each context's values found once: the
+// expression allocates nothing, so they stay where they are while it runs. Two contexts are
+// remembered (an expression's own words and its operators' usually live in two).
+class WordValues {
+ public:
+  // The word's value cell as direct_value finds it, or null.
+  [[gnu::always_inline]] const Cell* of(const Cell* word) {
+    const i32 index = static_cast<i32>(word->data3);
+    const u32 node = word->data1;
+    Context* c = &known_[0];
+    if (node != c->node) {
+      c = &known_[1];
+      if (node != c->node) c = find(node);
+    }
+    return index >= 0 && index < c->count ? c->values + index : nullptr;
+  }
+
+ private:
+  struct Context {
+    u32 node = 0;  // 0: not known yet (a word of node 0 is unbound: no values)
+    i32 count = 0;
+    const Cell* values = nullptr;
+  };
+
+  [[gnu::noinline]] Context* find(u32 node) {
+    known_[1] = known_[0];
+    Context& c = known_[0];
+    c = Context{node, 0, nullptr};
+    if (node == 0) return &c;
+    const Cell* context = context_cell(node);
+    if (context->data2 == 0) return &c;
+    if (context->header & context::kOnStack) {
+      c.values = stack::record.bottom + (context->data2 - 1);
+      c.count = INT32_MAX;  // a running function's frame holds all its words
+    } else {
+      const SeriesBuffer* values = memory::series_of(context->data2);
+      c.values = arena::as<Cell>(values->offset);
+      c.count = static_cast<i32>((values->tail - values->offset) / sizeof(Cell));
+    }
+    return &c;
+  }
+
+  Context known_[2];
+};
+
 // The field a PURE_FIELD step reads, when the path still holds the words it held.
-const Cell* field_at(const PureStep& step, const Cell* path) {
+[[gnu::noinline]] const Cell* step_field(const PureStep& step, const Cell* path,
+                                         WordValues& words) {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
-  const Cell* words = cell_at(path, head);
-  if (!same_cell(&words[0], &step.value) || !same_cell(&words[1], &step.element)) return nullptr;
-  return field_of(path);
+  const Cell* cells = cell_at(path, head);
+  if (!same_cell(&cells[0], &step.value) || !same_cell(&cells[1], &step.element)) return nullptr;
+  const Cell* holder = words.of(&cells[0]);
+  return holder != nullptr ? integer_field(holder, &cells[1]) : nullptr;
 }
 
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
@@ -89,32 +136,42 @@ const Cell* field_at(const PureStep& step, const Cell* path) {
   }
   i32 values[kMaxPureSteps];
   i32 n = 0;
-  const Cell* v = nullptr;
+  const Cell* v = nullptr;  // the last operand's cell
   const PureStep* const last = &e.steps.back();
+  WordValues words;
+  Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
   for (const PureStep& step : e.steps) {
     const Cell* live = bases[step.level] + step.index;
     if (!same_cell(live, &step.source)) return false;
     switch (step.kind) {
-      case PURE_INTEGER: v = live; break;
-      case PURE_FIELD: v = field_at(step, live); break;
-      default: v = direct_value(live);
+      case PURE_INTEGER:  // the live cell is its copy, an integer
+        v = live;
+        values[n++] = static_cast<i32>(v->data2);
+        continue;
+      case PURE_WORD:
+        v = words.of(live);
+        if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
+        values[n++] = static_cast<i32>(v->data2);
+        continue;
+      case PURE_FIELD:
+        v = step_field(step, live, words);  // an integer field or null
+        if (v == nullptr) return false;
+        values[n++] = static_cast<i32>(v->data2);
+        continue;
+      case PURE_OP: break;
     }
-    if (v == nullptr) return false;
-    if (step.kind != PURE_OP) {
-      if (type_of(v) != TYPE_INTEGER) return false;
-      values[n++] = static_cast<i32>(v->data2);
-      continue;
-    }
-    if (!same_cell(v, &step.value)) return false;
+    const Cell* fn = words.of(live);
+    if (fn == nullptr || !same_cell(fn, &step.value)) return false;
     --n;
-    Cell left{TYPE_INTEGER, 0, static_cast<u32>(values[n - 1]), 0};
-    if (!apply_infix_step(step.infix, &left, values[n])) return false;
-    if (type_of(&left) != TYPE_INTEGER) {
-      if (&step != last) return false;
-      *result = left;
-      return true;
+    i32 r = 0;
+    switch (integer_step(step.infix, values[n - 1], values[n], &r, &other)) {
+      case StepResult::integer: values[n - 1] = r; continue;
+      case StepResult::other:
+        if (&step != last) return false;
+        *result = other;
+        return true;
+      default: return false;
     }
-    values[n - 1] = static_cast<i32>(left.data2);
   }
   // a lone value (a paren around a word) is delivered as the word holds it
   *result = e.steps.size() == 1 ? *v : Cell{TYPE_INTEGER, 0, static_cast<u32>(values[0]), 0};
@@ -133,6 +190,22 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
+// True when the frame and the two values (the set-word, then its value) the walker opens and
+// pushes for a set-word would overflow a stack: the walker must run it, to raise there.
+bool set_overflows_q() {
+  return stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end;
+}
+
+// True when the walker's look-ahead after a value the plan ran ending before `after` could take
+// an operator there: a word holding an op!, or one whose value is not at hand.
+bool operator_may_follow(const Cell* code, i32 after, i32 end) {
+  if (after >= end || after >= tail_index(code)) return false;
+  const Cell* next = cell_at(code, after);
+  if (type_of(next) != TYPE_WORD) return false;
+  const Cell* v = direct_value(next);
+  return v == nullptr || type_of(v) == TYPE_OP;
+}
+
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can
 // raise and no frame is opened; the value is stored into the field without the walk. -1 when
 // the walker must run the set-path (from now on, a SET_PATH op): the expression fails, an
@@ -142,14 +215,40 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   Cell value;
   if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
   const i32 after = pos + 1 + p.pures[op.pure].span;
-  if (after < end && after < tail_index(code) && type_of(cell_at(code, after)) == TYPE_WORD) {
-    const Cell* next = direct_value(cell_at(code, after));
-    if (next == nullptr || type_of(next) == TYPE_OP) {
+  if (operator_may_follow(code, after, end) || !store_path_direct(&live, value)) {
+    op.kind = op.alt;
+    return -1;
+  }
+  deliver(&value, push);
+  return after;
+}
+
+// A SET_VALUE or SET_PURE op (see block_plan.h): the value taken and stored without the walk.
+// -1 when the walker must run the set-word: for good (a SET_WORD op from now on) when the value
+// cell is not its copy, the expression fails, an operator the plan did not see follows or the
+// word's value cell is not directly at hand; for this run only when the value word holds no
+// plain value now. Inline: it is run_expression's own path for these ops.
+[[gnu::always_inline]] inline i32 run_set_direct(Plan& p, Op& op, const Cell& live,
+                                                 const Cell* code, i32 pos, i32 end, bool push) {
+  if (set_overflows_q()) return -1;
+  Cell value;
+  i32 after = pos + 2;
+  if (op.kind == SET_PURE) {
+    if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
+    after = pos + 1 + p.pures[op.pure].span;
+  } else {
+    if (after > end || after > tail_index(code)) return -1;
+    const Cell* cell = cell_at(code, pos + 1);
+    if (!same_cell(cell, &op.callee)) {
       op.kind = op.alt;
       return -1;
     }
+    const Cell* v = type_of(cell) == TYPE_WORD ? plain_value(cell) : cell;
+    if (v == nullptr) return -1;
+    value = *v;  // the walker's lock step below may move the context's values
+    if (check_mode) check_value(code, pos + 1, 1, &value);
   }
-  if (!store_path_direct(&live, value)) {
+  if (operator_may_follow(code, after, end) || !assign_direct(&live, &value)) {
     op.kind = op.alt;
     return -1;
   }
@@ -203,9 +302,12 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       return run_call(p, op, code, pos + 1, end, push, &live);
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
-    case SET_WORD: return eval_set_word(code, pos + 1, end, live, push, &p);
-    case SET_PATH: return eval_set_path(code, pos + 1, end, live, push, &p);
-    case SET_FIELD: return run_set_field(p, op, live, code, pos, end, push);
+    case SET_WORD:
+    case SET_VALUE:  // as for SET_FIELD
+    case SET_PURE: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_PATH:
+    case SET_FIELD:  // run_expression tried the direct store
+      return eval_set_path(code, pos + 1, end, live, push, &p);
     case PATH: return eval_path(&live, code, pos + 1, end, {.push = push});
     case PURE: {
       Cell result;
@@ -216,6 +318,11 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case PAREN_OPERATOR: return run_paren_operator(p, op, live, code, pos, end, push, no_infix);
     default: return run_paren(p, op, live, pos + 1, push);
   }
+}
+
+// A set-word or set-path op, which needs a value after it.
+bool needs_value_q(u8 kind) {
+  return kind == SET_WORD || kind == SET_PATH || kind == SET_VALUE || kind == SET_PURE;
 }
 
 }  // namespace
@@ -250,12 +357,20 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   Op* op = op_at(p, pos);
   const Cell* at = cell_at(code, pos);
   if (op == nullptr || op->kind == WALK || trace::state.trace || !same_cell(at, &op->source) ||
-      ((op->kind == SET_WORD || op->kind == SET_PATH) && pos + 1 >= end)) {  // need-value
+      (pos + 1 >= end && needs_value_q(op->kind))) {
     return eval_expression(code, pos, end, no_infix, push, false);
   }
   check_native_depth();
   Cell* const start = stack::record.top;
   const Cell live = *at;
+  // a stored value ends the expression: no operator follows it, nothing ran to exit
+  if (op->kind >= SET_VALUE) {
+    const i32 stored = run_set_direct(p, *op, live, code, pos, end, push);
+    if (stored >= 0) return stored;
+  } else if (op->kind == SET_FIELD) {
+    const i32 stored = run_set_field(p, *op, live, code, pos, end, push);
+    if (stored >= 0) return stored;
+  }
   const i32 after = run_first(p, *op, live, code, pos, end, push, no_infix);
   if (after < 0) return eval_expression(code, pos, end, no_infix, push, false);
   pos = after;

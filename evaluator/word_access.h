@@ -87,28 +87,30 @@ inline bool has_values_q(const Cell* word) {
   return v != nullptr ? v : value_if_bound_slow(word);
 }
 
-// Assigns a copy of the value to the word in its own context (change handlers included). A
+// Stores a copy of the value into the word's value cell when that needs no context operation: a
 // bound word of a running function's context or of a plain context (no object, so no handlers
-// and no assignment marks) is stored directly; every other case goes to the context operation.
-inline void assign(Cell* word, const Cell* value) {
+// and no assignment marks). False, having changed nothing, otherwise.
+[[gnu::always_inline]] inline bool assign_direct(const Cell* word, const Cell* value) {
   const i32 index = static_cast<i32>(word->data3);
-  if (index >= 0 && word->data1 != 0) {
-    const Cell* context = context_cell(word->data1);
-    if (context->header & context::kOnStack) {
-      if (context->data2 != 0) {
-        stack::record.bottom[context->data2 - 1 + index] = *value;
-        return;
-      }
-    } else if (context::kind_of(context) != context::OBJECT) {
-      const SeriesBuffer* values = memory::series_of(context->data2);
-      Cell* slot = arena::as<Cell>(values->offset) + index;
-      if (arena::address_of(slot) < values->tail) {
-        *slot = *value;
-        return;
-      }
-    }
+  if (index < 0 || word->data1 == 0) return false;
+  const Cell* context = context_cell(word->data1);
+  if (context->header & context::kOnStack) {
+    if (context->data2 == 0) return false;
+    stack::record.bottom[context->data2 - 1 + index] = *value;
+    return true;
   }
-  context::set(word, value);
+  if (context::kind_of(context) == context::OBJECT) return false;
+  const SeriesBuffer* values = memory::series_of(context->data2);
+  Cell* slot = arena::as<Cell>(values->offset) + index;
+  if (arena::address_of(slot) >= values->tail) return false;
+  *slot = *value;
+  return true;
+}
+
+// Assigns a copy of the value to the word in its own context (change handlers included): stored
+// directly when assign_direct can, every other case through the context operation.
+inline void assign(Cell* word, const Cell* value) {
+  if (!assign_direct(word, value)) context::set(word, value);
 }
 
 }  // namespace zel::interpreter

@@ -1,12 +1,26 @@
-// The conditionals if, unless, either, any and all. A chosen block is evaluated with its result
-// chained into the native's arguments[0]; an exit raised inside leaves the frames to its walk.
+// The conditionals if, unless, either, any and all, and the planned call of the first three. A
+// chosen block is evaluated with its result chained into the native's arguments[0]; an exit
+// raised inside leaves the frames to its walk.
+#include <algorithm>
+
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
+#include "datatypes/natives.h"
+#include "datatypes/registry.h"
+#include "datatypes/typeset.h"
 #include "evaluator/block_run.h"
+#include "evaluator/call_close.h"
+#include "evaluator/conditional_call.h"
+#include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/spec_layout.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
+#include "evaluator/word_access.h"
+#include "runtime/fire.h"
+#include "runtime/roots.h"
 #include "runtime/stack.h"
+#include "runtime/throw.h"
 
 namespace zel::natives {
 
@@ -61,3 +75,122 @@ void any_star(bool, const i32*) { walk_conditions(true); }
 void all_star(bool, const i32*) { walk_conditions(false); }
 
 }  // namespace zel::natives
+
+namespace zel::interpreter::plan {
+
+namespace {
+
+enum Conditional { NOT_ONE, IF, EITHER, UNLESS };
+
+Conditional conditional_of(const Cell& fn) {
+  if (type_of(&fn) != TYPE_NATIVE) return NOT_ONE;
+  const natives::Entry e = natives::entry(static_cast<i32>(fn.data1));
+  if (e == &natives::if_star) return IF;
+  if (e == &natives::either_star) return EITHER;
+  if (e == &natives::unless_star) return UNLESS;
+  return NOT_ONE;
+}
+
+constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                  -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The branches: from `pos` on, `count` block cells before the live end, none followed by an
+// operator that would take it as its left operand.
+bool literal_branches_q(const Cell* code, i32 pos, i32 end, i32 count) {
+  end = std::min(end, tail_index(code));
+  if (pos + count > end) return false;
+  for (i32 i = pos; i < pos + count; ++i) {
+    if (type_of(cell_at(code, i)) != TYPE_BLOCK) return false;
+    if (i + 1 < end && infix_op(code, i + 1) != nullptr) return false;
+  }
+  return true;
+}
+
+// A condition led by a literal that evaluates to itself or a word holding a plain value: that
+// value, else null.
+const Cell* simple_condition(const Cell* code, i32 pos) {
+  const Cell* c = cell_at(code, pos);
+  switch (type_of(c)) {
+    case TYPE_WORD: return plain_value(c);
+    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
+    case TYPE_INTEGER: case TYPE_FLOAT:
+      return c;
+    default: return nullptr;
+  }
+}
+
+// Pushes the condition at `pos` as the general call fetches its argument: a simple value with
+// the operators after it, a pure integer expression, else through the plan.
+i32 push_condition(Plan& p, const Cell* code, i32 pos, i32 end) {
+  if (const Cell* value = simple_condition(code, pos)) {
+    Cell* const left = stack::push(value);
+    const i32 live_end = std::min(end, tail_index(code));
+    for (++pos; pos < live_end; pos += 2) {  // integer operators in place, others by the walker
+      const Cell* op = infix_op(code, pos);
+      if (op == nullptr) break;
+      if (pos + 1 >= live_end || !infix_fast(op, left, cell_at(code, pos + 1))) {
+        return eval_infix_pushed(code, pos, end);
+      }
+    }
+    return pos;
+  }
+  Op* const op = op_at(p, pos);
+  const i32 after = op != nullptr && op->kind == PURE ? push_pure(p, *op, code, pos, end) : -1;
+  return after >= 0 ? after : run_expression(p, code, pos, end, false, true);
+}
+
+// Branch arguments that are not literal blocks: fetched through the plan and checked against
+// the native's typesets, as the general call fetches them.
+i32 fetch_branches(Plan& p, const Op& op, const Cell* fn, const Cell* name, const Cell* code,
+                   i32 pos, i32 end) {
+  for (i32 slot = 1; slot < op.arity; ++slot) {
+    const Cell* word = argument_word(fn, slot);
+    const Cell w = word ? *word : Cell{TYPE_NONE, 0, 0, 0};
+    if (pos >= end) fire(ErrorCategory::script, script_error::no_arg, name, &w);
+    pos = run_expression(p, code, pos, end, false, true);
+    if (exiting()) return pos;
+    const Cell* v = stack::record.top - 1;
+    if (!typeset::has_q(&p.typesets[op.typesets + static_cast<u32>(slot)], type_of(v))) {
+      const Cell type = datatype::value(type_of(v));
+      fire(ErrorCategory::script, script_error::expect_arg, name, &type, &w);
+    }
+  }
+  return pos;
+}
+
+}  // namespace
+
+i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
+                    const Cell* name) {
+  if (!conditional_shape_q(op) || trace::tracing_q() || pos >= end) return -1;
+  const Conditional which = conditional_of(op.callee);
+  const i32 branches = which == EITHER ? 2 : 1;
+  if (which == NOT_ONE || op.blocks != branches) return -1;
+  Cell call_name = *name;
+  const CellRoot name_root(call_name);
+  Cell* const fn = stack::push(&op.callee);  // the stack roots the function for its errors
+  stack::mark_interp_native(&call_name);
+  pos = push_condition(p, code, pos, end);
+  if (exiting()) return pos;
+  const bool literal = !trace::tracing_q() && literal_branches_q(code, pos, end, branches);
+  if (literal) {
+    for (i32 i = 0; i < branches; ++i) stack::push(cell_at(code, pos + i));
+    pos += branches;
+  } else {
+    pos = fetch_branches(p, op, fn, &call_name, code, pos, end);
+    if (exiting()) return pos;
+    if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call_name, fn);
+  }
+  try {
+    if (literal && which != UNLESS) run_branch(which == EITHER);
+    else natives::entry(static_cast<i32>(fn->data1))(false, kNoRefinements);
+  } catch (const runtime::Throw& t) {
+    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
+    stack::set_pending(t.code);
+  }
+  if (exiting()) return pos;
+  close_planned_call(push, &call_name);
+  return pos;
+}
+
+}  // namespace zel::interpreter::plan

@@ -12,6 +12,7 @@
 #include "evaluator/block_plan.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
+#include "evaluator/held_plan.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/trace_events.h"
@@ -203,16 +204,9 @@ void case_star(bool, const i32* refinements) {
   stack::mark_native(&anon);
   Cell result = constants::none_value;
   CellRoot result_root(result);
-  // the conditions run through the block's plan, found again after a collection drops it
-  const interpreter::plan::Running in_use;
-  interpreter::plan::Plan* plan = interpreter::plan::find(code);
-  u32 cycles = *interpreter::plan::collector_cycles;
+  interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
   while (pos < end) {
-    if (cycles != *interpreter::plan::collector_cycles) {
-      plan = interpreter::plan::find(code);
-      cycles = *interpreter::plan::collector_cycles;
-    }
-    pos = interpreter::eval_next(code, pos, end, false, plan);
+    pos = interpreter::eval_next(code, pos, end, false, plan.get());
     if (interpreter::exiting()) return;
     const Cell condition = *stack::arguments();
     if (pos >= end) {

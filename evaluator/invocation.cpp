@@ -13,6 +13,7 @@
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
+#include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
@@ -687,17 +688,7 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   else stack::mark_interp_native(&call.name);
   pos = run_planned(p, op, call, pos);
   if (exiting()) return pos;
-  if (push) stack::unwind();
-  else stack::unwind_last();
-  if (trace::tracing_q()) {
-    trace::fire_event(trace::RETURN, nullptr, -1, &call.ref,
-                      push ? stack::get_top() : stack::arguments());
-  }
-  // the result is the top cell and the function cell lies below it: a pushed result takes that
-  // cell's place, else the caller's arguments[0] already holds it
-  Cell* const result = stack::record.top - 1;
-  if (push) result[-1] = *result;
-  stack::record.top = result;
+  close_planned_call(push, &call.ref);
   return pos;
 }
 

@@ -77,11 +77,6 @@ bool map_next(i32 n) {
 
 }  // namespace
 
-void open_frame() {
-  const Cell body{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex};
-  stack::mark_loop(&body);
-}
-
 void coerce_counter(Cell* cell) {
   if (type_of(cell) != TYPE_FLOAT) return;
   const double v = std::trunc(float_::get(cell));

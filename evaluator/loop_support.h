@@ -9,6 +9,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/object.h"
 #include "evaluator/block_run.h"
+#include "evaluator/held_plan.h"
 #include "runtime/cell.h"
 
 namespace zel::natives::loop {
@@ -21,7 +22,10 @@ enum Outcome {
 };
 
 // Opens the loop frame named `<body>`.
-void open_frame();
+inline void open_frame() {
+  const Cell body{TYPE_WORD, 0, stack::record.roles.body, kNoWordIndex};
+  stack::mark(&body, stack::LOOP << stack::kTypeShift);
+}
 // A loop's body block (an argument cell of the loop native: the value stack roots it), run once
 // per iteration in the loop frame with its value in the frame's arguments[0]; run() consumes a
 // pending break or continue, and `continued` is told whether continue ended the run.
@@ -33,7 +37,7 @@ void open_frame();
 // tracing, or while a trace run is active, is the full block evaluation with its events.
 class Body {
  public:
-  explicit Body(Cell* body) : cell_(body), index_(body->data1) {}
+  explicit Body(Cell* body) : cell_(body), index_(body->data1), plan_(body) {}
 
   [[gnu::always_inline]] Outcome run(bool* continued = nullptr) {
     stack::reset();
@@ -66,21 +70,16 @@ class Body {
       stack::set_last_keep(&constants::unset_value);
       return;
     }
-    if (plan_ == nullptr || cycles_ != *interpreter::plan::collector_cycles) {
-      plan_ = interpreter::plan::find(cell_);
-      cycles_ = *interpreter::plan::collector_cycles;
-    }
+    interpreter::plan::Plan* const plan = plan_.get();
     const interpreter::CodeGuard guard;
     interpreter::state.block = cell_;
-    if (!interpreter::run_expressions(*cell_, plan_, head, end, stack::current())) return;
+    if (!interpreter::run_expressions(*cell_, plan, head, end, stack::current())) return;
     stack::keep();
   }
 
   Cell* cell_;
   u32 index_;
-  interpreter::plan::Plan* plan_ = nullptr;
-  u32 cycles_ = 0;
-  const interpreter::plan::Running hold_;  // plans dropped meanwhile outlive the loop's copy
+  interpreter::plan::HeldPlan plan_;
 };
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).

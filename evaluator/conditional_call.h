@@ -10,9 +10,7 @@ namespace zel::interpreter::plan {
 
 // Whether the CALL op may call if, either or unless: one argument before its literal blocks
 // (the loops, case and any take none, so they pay only this test).
-inline bool conditional_shape_q(const Op& op) {
-  return op.blocks > 0 && op.arity == op.blocks + 1;
-}
+inline bool conditional_shape_q(const Op& op) { return op.blocks > 0 && op.arity == op.blocks + 1; }
 
 // Runs the CALL op `op` (its callee checked against the word `name`) whose arguments start at
 // `pos`, when it calls if, either or unless, answering the position after the call as run_call

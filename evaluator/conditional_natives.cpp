@@ -91,8 +91,7 @@ Conditional conditional_of(const Cell& fn) {
   return NOT_ONE;
 }
 
-constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                  -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 // The branches: from `pos` on, `count` block cells before the live end, none followed by an
 // operator that would take it as its left operand.
@@ -112,9 +111,13 @@ const Cell* simple_condition(const Cell* code, i32 pos) {
   const Cell* c = cell_at(code, pos);
   switch (type_of(c)) {
     case TYPE_WORD: return plain_value(c);
-    case TYPE_NONE: case TYPE_LOGIC: case TYPE_BLOCK: case TYPE_STRING: case TYPE_CHAR:
-    case TYPE_INTEGER: case TYPE_FLOAT:
-      return c;
+    case TYPE_NONE:
+    case TYPE_LOGIC:
+    case TYPE_BLOCK:
+    case TYPE_STRING:
+    case TYPE_CHAR:
+    case TYPE_INTEGER:
+    case TYPE_FLOAT: return c;
     default: return nullptr;
   }
 }

@@ -4,6 +4,11 @@
 // handed out first-fit in address order (low addresses first, which keeps the heap compact);
 // free runs are kept coalesced in an ordered map. The first and last pages are never handed
 // out: address 0 stays null and no region ends at 2^32.
+//
+// The arena asks the kernel for transparent huge pages, and a region of a huge page or more
+// starts on a huge-page boundary so that its whole huge pages can get one at first touch. A
+// collection walks every live buffer of the heap: with 4 KB pages nearly each buffer it reaches
+// on a large heap is a TLB miss, and a costly one under virtualisation.
 #include "platform/virtual_memory.h"
 #include "platform/virtual_memory_probe.h"
 
@@ -35,6 +40,8 @@ std::map<u64, u64>& free_runs() {
 
 u64 committed = 0;
 
+constexpr u64 kHugePage = u64{2} << 20;
+
 u64 round_to_pages(u64 size) {
   const u64 page = page_size();
   return (size + page - 1) / page * page;
@@ -50,6 +57,8 @@ void arena::reserve() {
     std::fputs("*** cannot reserve the memory arena\n", stderr);
     std::exit(1);
   }
+  // Only a hint: without it (or without kernel support) regions get ordinary pages.
+  madvise(region, kArenaBytes, MADV_HUGEPAGE);
   base = static_cast<u8*>(region);
   free_runs().emplace(page_size(), kArenaBytes - 2 * page_size());
 }
@@ -58,12 +67,16 @@ addr_t platform::allocate_virtual(u32 size) {
   arena::reserve();
   const u64 bytes = round_to_pages(size == 0 ? 1 : size);
   auto& runs = free_runs();
+  const u64 align = bytes >= kHugePage ? kHugePage : page_size();
+  const u64 base_address = reinterpret_cast<u64>(arena::base);
   for (auto it = runs.begin(); it != runs.end(); ++it) {
-    if (it->second < bytes) continue;
-    const u64 start = it->first;
-    const u64 rest = it->second - bytes;
+    const u64 run = it->first;
+    const u64 length = it->second;
+    const u64 start = ((base_address + run + align - 1) & ~(align - 1)) - base_address;
+    if (start + bytes > run + length) continue;
     runs.erase(it);
-    if (rest) runs.emplace(start + bytes, rest);
+    if (start > run) runs.emplace(run, start - run);
+    if (run + length > start + bytes) runs.emplace(start + bytes, run + length - start - bytes);
     if (mprotect(arena::base + start, bytes, PROT_READ | PROT_WRITE) != 0) {
       runs.emplace(start, bytes);
       throw VirtualMemoryError{kThrowAllocFailed};

@@ -28,19 +28,6 @@ u32 free_bytes(addr_t frame) {
   return memory::series_frame(frame)->end - memory::series_frame(frame)->heap;
 }
 
-// Moves the run [from, from + length) to `to` and repoints every buffer in it.
-void move_run(addr_t from, u32 length, addr_t to) {
-  if (from == to) return;
-  std::memmove(arena::at(to), arena::at(from), length);
-  const u32 delta = to - from;  // modular: works in both directions
-  for (addr_t b = to; b < to + length; b += stride_at(b)) {
-    SeriesBuffer* s = buffer(b);
-    arena::word(s->node) = b;
-    s->offset += delta;
-    s->tail += delta;
-  }
-}
-
 // The walk through a frame on a small heap: only its end.
 struct Walk {
   addr_t heap;  // the end of the frame's buffers
@@ -72,39 +59,37 @@ struct Target {
   addr_t hole;     // first free position in the frame itself, 0 while there is none
 };
 
+// Where the run starting with a buffer of `first_stride` bytes goes: the end of the previous
+// frame while that buffer fits there, else the frame's first hole; 0 when it stays.
+addr_t destination(Target& t, u32 first_stride) {
+  if (t.prev) {
+    if (first_stride <= free_bytes(t.prev)) return memory::series_frame(t.prev)->heap;
+    t.prev = 0;
+  }
+  return t.hole;
+}
+
 // Takes the run of marked buffers starting at `b`, clearing their marks; while runs go to the
 // previous frame the run is cut before the buffer that would overflow `room` (a run is never
-// empty). Returns the run's end.
+// empty). When the run is to move by `delta` bytes (modular, 0: it stays), each buffer's node,
+// `offset` and `tail` are repointed on the way, before the run is copied. Returns the run's end.
 template <class W>
-addr_t take_run(W& w, addr_t b, u32 room, bool limited) {
+addr_t take_run(W& w, addr_t b, u32 room, bool limited, u32 delta) {
   const addr_t start = b;
   while (b < w.heap && marked(b)) {
     w.reach(b);
-    const u32 step = stride_at(b);
+    SeriesBuffer* s = buffer(b);
+    const u32 step = memory::stride(s->size);
     if (limited && b != start && b - start + step > room) break;
-    buffer(b)->flags &= ~series_flag::mark;
+    s->flags &= ~series_flag::mark;
+    if (delta) {
+      arena::word(s->node) = b + delta;
+      s->offset += delta;
+      s->tail += delta;
+    }
     b += step;
   }
   return b;
-}
-
-void place_run(Target& t, addr_t start, addr_t end) {
-  const u32 length = end - start;
-  if (t.prev) {
-    SeriesFrame* p = memory::series_frame(t.prev);
-    if (length <= free_bytes(t.prev)) {
-      move_run(start, length, p->heap);
-      p->heap += length;
-      if (t.hole == 0) t.hole = start;
-      if (free_bytes(t.prev) <= memory::kMinUsefulFree) t.prev = 0;
-      return;
-    }
-    t.prev = 0;
-  }
-  if (t.hole) {
-    move_run(start, length, t.hole);
-    t.hole += length;
-  }
 }
 
 template <class W>
@@ -121,8 +106,19 @@ void compact_frame(addr_t f) {
       b += stride_at(b);
       continue;
     }
-    const addr_t end = take_run(w, b, t.prev ? free_bytes(t.prev) : 0, t.prev != 0);
-    place_run(t, b, end);
+    const addr_t to = destination(t, stride_at(b));
+    const bool into_prev = t.prev != 0;
+    const addr_t end =
+        take_run(w, b, into_prev ? free_bytes(t.prev) : 0, into_prev, to ? to - b : 0);
+    const u32 length = end - b;
+    if (to) std::memmove(arena::at(to), arena::at(b), length);
+    if (into_prev) {
+      memory::series_frame(t.prev)->heap += length;
+      if (t.hole == 0) t.hole = b;
+      if (free_bytes(t.prev) <= memory::kMinUsefulFree) t.prev = 0;
+    } else if (t.hole) {
+      t.hole += length;
+    }
     b = end;
   }
   if (t.hole) sf->heap = t.hole;

@@ -5,12 +5,13 @@
 // marks from inside a drain only adds work), so nesting depth of the data never reaches the
 // native stack. Ranges point into buffers, which do not move while marking runs.
 //
-// Marking is bound by memory latency: each series reached costs a load of its node word and
-// then of its buffer header, both far from the cell that names it. So the node slots met while
-// cells are visited go through a two-stage pipeline: a slot entering it has its node word
-// prefetched; some slots later the word is read and the header prefetched; some slots later
-// again the buffer is marked and its cells queued. Many loads are then in flight at once. The
-// pipeline holds slots inside cell ranges and slots handed to queue_node and queue_series, all
+// Marking is bound by memory latency: each series reached costs a load of its buffer header,
+// far from the cell that names it. So the node slots met while cells are visited go through a
+// pipeline: a slot entering it has its node word read and the buffer's header prefetched; some
+// slots later the buffer is marked and its cells queued. Many header loads are then in flight
+// at once. (Node words are dense, 16 to a cache line, and mostly found in the caches: a stage
+// that prefetched them first cost more instructions than it saved waiting.) The pipeline holds
+// slots inside cell ranges and slots handed to queue_node and queue_series, all
 // inside buffers and so as stable as the ranges; slots handed to mark_node and mark_series are
 // marked at once. A drain ends when the work stack and the pipeline are both empty. Marking is
 // a set operation, so the order this gives changes nothing.
@@ -41,7 +42,23 @@ struct Range {
   Cell* end;
 };
 
-std::vector<Range> work;
+// The work stack. Pushing is on the hot path, so its growth is kept out of line.
+class WorkStack {
+ public:
+  bool empty() const { return top_ == 0; }
+  void push(Range r) {
+    if (top_ == ranges_.size()) grow();
+    ranges_[top_++] = r;
+  }
+  Range pop() { return ranges_[--top_]; }
+
+ private:
+  [[gnu::noinline]] void grow() { ranges_.resize(ranges_.empty() ? 1024 : 2 * ranges_.size()); }
+  std::vector<Range> ranges_;
+  size_t top_ = 0;
+};
+
+WorkStack work;
 bool draining = false;
 // Fixed buffers marked this cycle: no sweep visits them, so their marks are cleared at the end.
 std::vector<addr_t> fixed_marked;
@@ -78,7 +95,7 @@ SeriesBuffer* mark_buffer(u32* slot) { return mark_at(slot, arena::word(*slot));
 
 void push_cells(const SeriesBuffer* s) {
   if (memory::unit_of(s) != sizeof(Cell) || s->tail <= s->offset) return;
-  work.push_back({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
+  work.push({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
 }
 
 // Marks the node and queues its cells when newly marked.
@@ -89,23 +106,22 @@ void series_now(u32* slot) {
 
 // ---- the prefetch pipeline ----
 
-// A slot on its way; `b` is its buffer, read on entering the second stage; `cells` when the
-// series' cells are to be visited too.
+// A slot on its way; `b` is its buffer, whose header is on its way to the caches; `cells` when
+// the series' cells are to be visited too.
 struct Pending {
   u32* slot;
   addr_t b;
   bool cells;
 };
 
-// The pipeline: one ring, oldest first, whose entries [head, mid) have their buffer header
-// prefetched and [mid, tail) their node word. Counters run freely; an index is taken modulo
-// the ring's size, which holds both stages full plus the entry being added.
+// The pipeline: one ring of the slots in flight, oldest first, from head to tail. Counters run
+// freely; an index is taken modulo the ring's size, which holds a full pipeline plus the entry
+// being added.
 struct Pipeline {
-  static constexpr u32 kStage = 32;     // slots in flight per stage
-  static constexpr u32 kSize = 4 * kStage;  // a power of two
+  static constexpr u32 kDepth = 32;         // slots in flight
+  static constexpr u32 kSize = 2 * kDepth;  // a power of two
   Pending ring[kSize];
   u32 head = 0;
-  u32 mid = 0;
   u32 tail = 0;
 
   Pending& at(u32 i) { return ring[i % kSize]; }
@@ -120,38 +136,28 @@ Pipeline pipeline;
 std::array<u32, 256> seen{};
 u32& seen_entry(u32 n) { return seen[(n >> 2) % seen.size()]; }
 
-// First stage to second: the node word is read and the header prefetched.
-void to_header_stage() {
-  Pending& p = pipeline.at(pipeline.mid++);
-  p.b = arena::word(*p.slot);
-  __builtin_prefetch(arena::at(p.b), 1);
-}
-
-// Out of the second stage: the buffer is marked.
-void finish() {
+// Out of the pipeline: the buffer is marked.
+[[gnu::noinline]] void finish() {
   const Pending& p = pipeline.at(pipeline.head++);
   const SeriesBuffer* s = mark_at(p.slot, p.b);
   seen_entry(*p.slot) = *p.slot;
   if (s && p.cells) push_cells(s);
 }
 
-void enqueue(u32* slot, bool cells) {
+// Inline in the cell loop: most slots met there are 0 or name a node seen already.
+[[gnu::always_inline]] inline void enqueue(u32* slot, bool cells) {
   const u32 n = *slot;
   if (n == 0 || (seen_entry(n) == n && !detail::nodes_moved)) return;
-  __builtin_prefetch(arena::at(n));
-  pipeline.at(pipeline.tail++) = {slot, 0, cells};
-  if (pipeline.tail - pipeline.mid > Pipeline::kStage) to_header_stage();
-  if (pipeline.mid - pipeline.head > Pipeline::kStage) finish();
+  const addr_t b = arena::word(n);
+  __builtin_prefetch(arena::at(b), 1);
+  pipeline.at(pipeline.tail++) = {slot, b, cells};
+  if (pipeline.tail - pipeline.head > Pipeline::kDepth) finish();
 }
 
-// Moves the oldest slot one stage on; false when the pipeline is empty.
+// Marks the oldest slot; false when the pipeline is empty.
 bool advance() {
-  if (pipeline.head != pipeline.mid) {
-    finish();
-    return true;
-  }
-  if (pipeline.mid == pipeline.tail) return false;
-  to_header_stage();
+  if (pipeline.head == pipeline.tail) return false;
+  finish();
   return true;
 }
 
@@ -249,8 +255,7 @@ void Cells<kLarge>::mark_cell(Cell* c) {
 template <bool kLarge>
 void visit_work() {
   while (!work.empty()) {
-    const Range r = work.back();
-    work.pop_back();
+    const Range r = work.pop();
     for (Cell* c = r.first; c < r.end; ++c) Cells<kLarge>::mark_cell(c);
   }
 }
@@ -306,7 +311,7 @@ void mark_block_value(Cell* value) { mark_series(&value->data2); }
 void mark_context(u32* slot) { mark_series(slot); }
 
 void mark_block(Cell* first, Cell* end) {
-  if (first < end) work.push_back({first, end});
+  if (first < end) work.push({first, end});
   drain();
 }
 

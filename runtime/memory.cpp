@@ -5,6 +5,7 @@
 #include "runtime/memory_probe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,29 @@ std::vector<addr_t>& release_list() {
 }
 
 [[noreturn]] void fire_internal(int id) { fire(ErrorCategory::internal, id); }
+
+// Sorts arena addresses ascending: a least-significant-digit radix sort in three passes of 11,
+// 11 and 10 bits, through a scratch list kept between calls. A release list holds up to 20000
+// nodes, where this runs a few times faster than a comparison sort.
+void sort_addresses(std::vector<addr_t>& list) {
+  static std::vector<addr_t> scratch;
+  scratch.resize(list.size());
+  std::vector<addr_t>* from = &list;
+  std::vector<addr_t>* to = &scratch;
+  for (const u32 shift : {0u, 11u, 22u}) {
+    std::array<u32, 2048> count{};
+    for (const addr_t a : *from) count[(a >> shift) & 2047]++;
+    u32 position = 0;
+    for (u32& c : count) {
+      const u32 n = c;
+      c = position;
+      position += n;
+    }
+    for (const addr_t a : *from) (*to)[count[(a >> shift) & 2047]++] = a;
+    std::swap(from, to);
+  }
+  list.swap(scratch);  // three passes leave the sorted addresses in the scratch list
+}
 
 u32 round_up(u32 n, u32 to) { return (n + to - 1) / to * to; }
 
@@ -477,7 +501,7 @@ void release_node(addr_t node) {
 
 void flush_released_nodes() {
   auto& list = release_list();
-  std::sort(list.begin(), list.end());
+  sort_addresses(list);
   std::vector<addr_t> frames;
   for (addr_t f = record.node_frame_head; f; f = node_frame(f)->next) frames.push_back(f);
   std::sort(frames.begin(), frames.end());

@@ -216,6 +216,18 @@ TEST_F(Memory, ReleasedNodesReturnInAddressOrderInBatches) {
   EXPECT_EQ(memory::node_frame(f)->used, 0u);
   EXPECT_EQ(memory::node_frame(f)->free, memory::first_node(f));
   EXPECT_EQ(arena::word(memory::first_node(f)), memory::first_node(f) + 4) << "ascending free list";
+  // Released in descending order across three frames: every frame's free list comes out whole
+  // and ascending.
+  for (addr_t frame = f; frame; frame = memory::node_frame(frame)->next) {
+    u32 length = 0;
+    for (addr_t n = memory::node_frame(frame)->free; n; n = arena::word(n)) {
+      if (arena::word(n)) {
+        ASSERT_LT(n, arena::word(n));
+      }
+      ++length;
+    }
+    EXPECT_EQ(length, memory::node_frame(frame)->count - memory::node_frame(frame)->used);
+  }
   memory::free_empty_node_frames();
   EXPECT_EQ(memory::record.node_frame_head, 0u) << "empty node frames are released";
 }

@@ -4,11 +4,6 @@
 // handed out first-fit in address order (low addresses first, which keeps the heap compact);
 // free runs are kept coalesced in an ordered map. The first and last pages are never handed
 // out: address 0 stays null and no region ends at 2^32.
-//
-// The arena asks the kernel for transparent huge pages, and a region of a huge page or more
-// starts on a huge-page boundary so that its whole huge pages can get one at first touch. A
-// collection walks every live buffer of the heap: with 4 KB pages nearly each buffer it reaches
-// on a large heap is a TLB miss, and a costly one under virtualisation.
 #include "platform/virtual_memory.h"
 #include "platform/virtual_memory_probe.h"
 
@@ -40,8 +35,6 @@ std::map<u64, u64>& free_runs() {
 
 u64 committed = 0;
 
-constexpr u64 kHugePage = u64{2} << 20;
-
 u64 round_to_pages(u64 size) {
   const u64 page = page_size();
   return (size + page - 1) / page * page;
@@ -57,8 +50,6 @@ void arena::reserve() {
     std::fputs("*** cannot reserve the memory arena\n", stderr);
     std::exit(1);
   }
-  // Only a hint: without it (or without kernel support) regions get ordinary pages.
-  madvise(region, kArenaBytes, MADV_HUGEPAGE);
   base = static_cast<u8*>(region);
   free_runs().emplace(page_size(), kArenaBytes - 2 * page_size());
 }
@@ -67,16 +58,12 @@ addr_t platform::allocate_virtual(u32 size) {
   arena::reserve();
   const u64 bytes = round_to_pages(size == 0 ? 1 : size);
   auto& runs = free_runs();
-  const u64 align = bytes >= kHugePage ? kHugePage : page_size();
-  const u64 base_address = reinterpret_cast<u64>(arena::base);
   for (auto it = runs.begin(); it != runs.end(); ++it) {
-    const u64 run = it->first;
-    const u64 length = it->second;
-    const u64 start = ((base_address + run + align - 1) & ~(align - 1)) - base_address;
-    if (start + bytes > run + length) continue;
+    if (it->second < bytes) continue;
+    const u64 start = it->first;
+    const u64 rest = it->second - bytes;
     runs.erase(it);
-    if (start > run) runs.emplace(run, start - run);
-    if (run + length > start + bytes) runs.emplace(start + bytes, run + length - start - bytes);
+    if (rest) runs.emplace(start + bytes, rest);
     if (mprotect(arena::base + start, bytes, PROT_READ | PROT_WRITE) != 0) {
       runs.emplace(start, bytes);
       throw VirtualMemoryError{kThrowAllocFailed};

@@ -23,18 +23,6 @@ TEST(VirtualMemory, RegionsAreZeroedAndReusedFirstFit) {
   platform::free_virtual(c, 8192);
 }
 
-TEST(VirtualMemory, RegionsOfAHugePageStartOnAHugePageBoundary) {
-  constexpr u64 kHuge = u64{2} << 20;
-  const u64 before = platform::probe::committed_bytes();
-  const addr_t small = platform::allocate_virtual(4096);
-  const addr_t frame = platform::allocate_virtual(kHuge + 4096);
-  EXPECT_EQ(reinterpret_cast<u64>(arena::at(frame)) % kHuge, 0u);
-  EXPECT_EQ(arena::at(frame)[kHuge + 4095], 0);
-  platform::free_virtual(frame, kHuge + 4096);
-  platform::free_virtual(small, 4096);
-  EXPECT_EQ(platform::probe::committed_bytes(), before);
-}
-
 TEST(VirtualMemory, ExhaustionThrows) {
   EXPECT_THROW(platform::allocate_virtual(0xFFFFFFFFu), platform::VirtualMemoryError);
 }

@@ -8,6 +8,7 @@
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_match.h"
+#include "evaluator/word_access.h"
 #include "runtime/fire.h"
 #include "runtime/symbols.h"
 #include "runtime/well_known_words.h"
@@ -116,7 +117,7 @@ bool Engine::quick_repeat() {
   const bool through_word = type_of(&rule) == TYPE_WORD;
   if (through_word && rule_symbol(rule).keyword) return false;
   check_stacks();
-  if (through_word) rule = *context::get_address(&rule);
+  if (through_word) rule = *interpreter::word_value(&rule);
   if (type_of(&rule) != TYPE_BITSET && type_of(&rule) != TYPE_CHAR) return false;
   ++rp;
   *value = rule;
@@ -220,7 +221,7 @@ void Engine::plain_word() {
     }
     return;
   }
-  const Cell rule = *context::get_address(value);
+  const Cell rule = *interpreter::word_value(value);
   if (type_of(&rule) == TYPE_UNSET) raise(script_error::parse_rule, value);
   *value = rule;
   from_rule = false;
@@ -260,7 +261,7 @@ void Engine::word_step() {
     code = CASE;
     step = Step::push_rule;
   } else {
-    const Cell rule = *context::get_address(&word);
+    const Cell rule = *interpreter::word_value(&word);
     if (type_of(&rule) == TYPE_UNSET) raise(script_error::parse_rule, &word);
     *value = rule;
     from_rule = false;

@@ -35,9 +35,13 @@ Cell item_at(const Cell* input, i32 index);
 // moves by it). `limit` bounds what a match may cover.
 bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32* advance);
 // Whether two code points are the same char: equal, or equal once case-folded with fold_case.
+// Two ASCII chars fold together only as the two cases of a letter, told without the tables.
 bool same_folded(u32 a, u32 b);  // case-folded only
 inline bool same_char(u32 a, u32 b, bool fold_case) {
-  return a == b || (fold_case && same_folded(a, b));
+  if (a == b) return true;
+  if (!fold_case) return false;
+  if ((a | b) < 0x80) return (a ^ b) == 0x20 && (a | 0x20) - 'a' < 26;
+  return same_folded(a, b);
 }
 
 // A bitset's membership with its bytes looked up once: a test or a count allocates nothing, so

@@ -228,6 +228,55 @@ void Engine::plain_word() {
   step = Step::do_action;
 }
 
+// The end of a sub-rule block run as the rule of a repeat frame (some, any, counts) that goes
+// round again, in a run without a trace callback. The general path pops the block frame,
+// counts the round in the repeat frame, fetches the rule after the repeat keyword anew and
+// pushes a block frame for it. When that fetch is again a block, given or as the value of a
+// word naming a rule, this leaves the engine as those steps would, keeping the block frame and
+// setting its fields in place; otherwise (the round ends the repeat, or the rule is now
+// something else) it changes nothing and answers false.
+bool Engine::repeat_block() {
+  if (callback || !match || brk || rule_count() < 6) return false;
+  const Cell* frame = rule_top(4);
+  if (type_of(frame) != TYPE_PAIR || pair_x(frame) != REPEAT) return false;
+  const Cell* counter = rule_top(6);
+  const Cell* position = rule_top(5);
+  const i32 count = field(counter, 2);
+  const i32 hi = field(counter, 1);
+  if (hi >= 0 && count >= hi) return false;
+  const i32 at = head();
+  const i32 left = input_length() - at;
+  if (at == field(position, 1) && left >= field(position, 2)) return false;  // no progress
+  const Cell enclosing = *rule_top(1);
+  const i32 index = field(position, 0) + 1;
+  const SeriesBuffer* s = memory::series_of(enclosing.data2);
+  if (index >= static_cast<i32>((s->tail - s->offset) / sizeof(Cell))) return false;
+  Cell rule = arena::as<Cell>(s->offset)[index];
+  const bool through_word = type_of(&rule) == TYPE_WORD;
+  if (through_word) {
+    if (rule_symbol(rule).keyword) return false;
+    const Cell* v = interpreter::direct_value(&rule);
+    if (v == nullptr) return false;
+    rule = *v;
+  }
+  if (type_of(&rule) != TYPE_BLOCK) return false;
+  set_field(rule_top(5), 1, at);
+  set_field(rule_top(5), 2, left);
+  set_field(rule_top(6), 2, count + 1);
+  *rule_top(2) = triple(index, at, left);
+  walked_to_end = true;
+  pop = false;
+  *value = rule;
+  from_rule = !through_word;
+  pending_block = false;
+  const bool same = rule.data2 == enclosing.data2 && rule.data1 == enclosing.data1;
+  *rules = same ? enclosing : rule;
+  rp = rules_head() - 1;
+  match = true;
+  step = Step::next_action;
+  return true;
+}
+
 void Engine::word_step() {
   const bool was_marked = marked;
   marked = false;

@@ -4,10 +4,12 @@
 // another in one call, with no trip through the step dispatch, as long as each ends ready for
 // the next element: the fetch, a literal char!, bitset! or string! matched in place, a word's
 // step (any, some, opt and rule words straight to their branch) and the do-action step of the
-// value a rule word names, the push of a sub-rule block, the pop of a block run to its end. Each
-// is the same step function, or the same test, that the general path would reach next, so the
-// rule stack, the registers and the errors are those of the general path; any other step (a rule
-// frame's push or pop, an alternative, the end) goes back to the dispatch.
+// value a rule word names, the push of a sub-rule block, the pop of a block run to its end (or,
+// when that block is the rule of a repeat that goes round again, the next round at once). Each
+// is the same step function, or the same test, that the general path would reach next (the next
+// round leaves the rule stack and the registers as the general path's pop, count and push), so
+// the rule stack, the registers and the errors are those of the general path; any other step (a
+// rule frame's push or pop, an alternative, the end) goes back to the dispatch.
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_match.h"
@@ -72,7 +74,7 @@ void Engine::next_plain() {
         step = Step::pop_rule;
         return;
       }
-      pop_block();
+      if (!repeat_block()) pop_block();
     } else {
       *value = *rule_at(rp);
       from_rule = true;

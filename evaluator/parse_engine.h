@@ -134,6 +134,9 @@ struct Engine {
   void keyword_collect();
   void keyword_keep();
   void pop_copy_set(i32 code_);
+  // Sets the word to what copy or set took from `start` to the head.
+  void capture(i32 code_, Cell word, i32 start);
+  bool quick_capture(i32 code_);
   void pop_remove();
   void pop_change(i32 code_);
   void pop_collect();

@@ -131,6 +131,59 @@ bool Engine::quick_repeat() {
   return true;
 }
 
+// copy or set of a word, then any, some or opt of a char or a charset, given or through a word,
+// in a run without a trace callback: the units are counted and the word set at once, leaving
+// the engine as the general path's push of the capture frame, the repeat and the frame's pop
+// would leave it (the stack checks of both pushes included). Any other form changes nothing
+// and answers false.
+bool Engine::quick_capture(i32 c) {
+  if (callback || rp + 3 >= rules_tail()) return false;
+  const Cell* target = rule_at(rp + 1);
+  const Cell* keyword = rule_at(rp + 2);
+  if (type_of(target) != TYPE_WORD || type_of(keyword) != TYPE_WORD) return false;
+  const RuleSymbol named = rule_symbol(*keyword);
+  if (!named.keyword) return false;
+  i32 lo = 0;
+  i32 hi = -1;
+  if (named.symbol == keyword_id(words::Symbol::some)) {
+    lo = 1;
+  } else if (named.symbol == keyword_id(words::Symbol::opt)) {
+    hi = 1;
+  } else if (named.symbol != keyword_id(words::Symbol::any)) {
+    return false;
+  }
+  const Cell* rule = rule_at(rp + 3);
+  const bool through_word = type_of(rule) == TYPE_WORD;
+  if (through_word) {
+    if (rule_symbol(*rule).keyword) return false;
+    rule = interpreter::direct_value(rule);
+    if (rule == nullptr) return false;
+  }
+  if (type_of(rule) != TYPE_BITSET && type_of(rule) != TYPE_CHAR) return false;
+  const Cell word = *target;
+  *value = *rule;
+  check_stacks();
+  if (buffer_cells(&stacks.rules) + 3 > kStackLimit) stack_overflow();
+  rp += 3;
+  from_rule = !through_word;
+  marked = false;
+  extra = 0;
+  min = lo;
+  max = hi;
+  code = REPEAT;
+  const i32 start = head();
+  i32 count = 0;
+  i32 end = start;
+  const bool ok = repeat_value(in, start, range_end(), value, lo, hi, mode, &count, &end);
+  match = ok || lo == 0;
+  if (ok) set_head(end);
+  if (match) capture(c, word, start);
+  if (top_is_rule_frame()) set_field(rule_top(2), 2, c);
+  pop = false;
+  step = Step::check_pending;
+  return true;
+}
+
 void Engine::repeat_keyword(words::Symbol k, i32 lo, i32 hi) {
   if (rp + 1 >= rules_tail()) {
     const Cell keyword = keyword_word(keyword_id(k));
@@ -205,7 +258,8 @@ bool Engine::simple_keyword(i32 s) {
 }
 
 // word_step for the quick path of next-action: a word naming a rule and any, some or opt go
-// straight to their branch, the other keywords through word_step.
+// straight to their branch, copy and set of a char or charset repeat are taken at once, the
+// other keywords go through word_step.
 void Engine::plain_word() {
   const RuleSymbol named = rule_symbol(*value);
   const i32 s = named.symbol;
@@ -216,6 +270,8 @@ void Engine::plain_word() {
       repeat_keyword(words::Symbol::some, 1, -1);
     } else if (s == keyword_id(words::Symbol::opt)) {
       repeat_keyword(words::Symbol::opt, 0, 1);
+    } else if (s == keyword_id(words::Symbol::copy) && quick_capture(COPY)) {
+    } else if (s == keyword_id(words::Symbol::set) && quick_capture(SET)) {
     } else {
       word_step();
     }
@@ -237,40 +293,39 @@ void Engine::plain_word() {
 // something else) it changes nothing and answers false.
 bool Engine::repeat_block() {
   if (callback || !match || brk || rule_count() < 6) return false;
-  const Cell* frame = rule_top(4);
-  if (type_of(frame) != TYPE_PAIR || pair_x(frame) != REPEAT) return false;
-  const Cell* counter = rule_top(6);
-  const Cell* position = rule_top(5);
-  const i32 count = field(counter, 2);
-  const i32 hi = field(counter, 1);
+  // The repeat frame (counter, position, code) under the block frame (none, position, the
+  // enclosing block); nothing below allocates, so the address holds to the end.
+  Cell* const frames = rule_top(6);
+  if (type_of(&frames[2]) != TYPE_PAIR || pair_x(&frames[2]) != REPEAT) return false;
+  const i32 count = field(&frames[0], 2);
+  const i32 hi = field(&frames[0], 1);
   if (hi >= 0 && count >= hi) return false;
   const i32 at = head();
   const i32 left = input_length() - at;
-  if (at == field(position, 1) && left >= field(position, 2)) return false;  // no progress
-  const Cell enclosing = *rule_top(1);
-  const i32 index = field(position, 0) + 1;
+  if (at == field(&frames[1], 1) && left >= field(&frames[1], 2)) return false;  // no progress
+  const Cell& enclosing = frames[5];
+  const i32 index = field(&frames[1], 0) + 1;
   const SeriesBuffer* s = memory::series_of(enclosing.data2);
   if (index >= static_cast<i32>((s->tail - s->offset) / sizeof(Cell))) return false;
-  Cell rule = arena::as<Cell>(s->offset)[index];
-  const bool through_word = type_of(&rule) == TYPE_WORD;
+  const Cell* rule = arena::as<Cell>(s->offset) + index;
+  const bool through_word = type_of(rule) == TYPE_WORD;
   if (through_word) {
-    if (rule_symbol(rule).keyword) return false;
-    const Cell* v = interpreter::direct_value(&rule);
-    if (v == nullptr) return false;
-    rule = *v;
+    if (rule_symbol(*rule).keyword) return false;
+    rule = interpreter::direct_value(rule);
+    if (rule == nullptr) return false;
   }
-  if (type_of(&rule) != TYPE_BLOCK) return false;
-  set_field(rule_top(5), 1, at);
-  set_field(rule_top(5), 2, left);
-  set_field(rule_top(6), 2, count + 1);
-  *rule_top(2) = triple(index, at, left);
+  if (type_of(rule) != TYPE_BLOCK) return false;
+  set_field(&frames[1], 1, at);
+  set_field(&frames[1], 2, left);
+  set_field(&frames[0], 2, count + 1);
+  frames[4] = triple(index, at, left);
   walked_to_end = true;
   pop = false;
-  *value = rule;
+  *value = *rule;
   from_rule = !through_word;
   pending_block = false;
-  const bool same = rule.data2 == enclosing.data2 && rule.data1 == enclosing.data1;
-  *rules = same ? enclosing : rule;
+  const bool same = value->data2 == enclosing.data2 && value->data1 == enclosing.data1;
+  *rules = same ? enclosing : *value;
   rp = rules_head() - 1;
   match = true;
   step = Step::next_action;

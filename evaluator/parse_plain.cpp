@@ -4,12 +4,13 @@
 // another in one call, with no trip through the step dispatch, as long as each ends ready for
 // the next element: the fetch, a literal char!, bitset! or string! matched in place, a word's
 // step (any, some, opt and rule words straight to their branch) and the do-action step of the
-// value a rule word names, the push of a sub-rule block, the pop of a block run to its end (or,
-// when that block is the rule of a repeat that goes round again, the next round at once). Each
-// is the same step function, or the same test, that the general path would reach next (the next
-// round leaves the rule stack and the registers as the general path's pop, count and push), so
-// the rule stack, the registers and the errors are those of the general path; any other step (a
-// rule frame's push or pop, an alternative, the end) goes back to the dispatch.
+// value a rule word names, the push of a sub-rule block, the pop of a block run to its end. Each
+// is the same step function, or the same test, that the general path would reach next, so the
+// rule stack, the registers and the errors are those of the general path. Two forms take
+// several steps in one and leave the engine as those steps would: copy or set of a char or
+// charset repeat (push, repeat, pop of the capture frame), and the next round of a repeated
+// sub-rule block (pop of the block frame, the count, the fetch and push of the rule anew). Any
+// other step (a rule frame's push or pop, an alternative, the end) goes back to the dispatch.
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_match.h"

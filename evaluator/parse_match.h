@@ -7,6 +7,8 @@
 // Nothing here allocates arena memory except the datatype scan of binary input; addresses are
 // read fresh from the cells at every call.
 #pragma once
+#include <cstring>
+
 #include "evaluator/parse.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -81,7 +83,15 @@ inline i32 match_narrow(const u8* units, i32 at, i32 limit, const Cell* value, i
   if (at + n > limit) return kNoMatch;
   const u8* a = units + at;
   const u8* b = arena::at(s->offset) + (length - n);
-  for (i32 i = 0; i < n; ++i) {
+  i32 i = 0;
+  for (; i + 4 <= n; i += 4) {  // four equal bytes are four matching chars
+    u32 x = 0;
+    u32 y = 0;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
     if (!same_char(a[i], b[i], fold_case)) return kNoMatch;
   }
   return n;

@@ -120,6 +120,7 @@ struct Engine {
   void repeat_keyword(words::Symbol keyword, i32 lo, i32 hi);
   void plain_word();
   bool quick_repeat();
+  bool repeat_units(i32 lo, i32 hi, i32* end);
   bool repeat_block();
   bool capture_keyword(i32 symbol);
   void into_keyword();

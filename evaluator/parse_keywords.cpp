@@ -108,6 +108,26 @@ void Engine::into_keyword() {
   step = Step::push_rule;
 }
 
+// The char or charset in `value` repeated from the head, lo to hi times (hi -1: unbounded), as
+// repeat_value counts it; `end` gets the position after the last unit counted.
+inline bool Engine::repeat_units(i32 lo, i32 hi, i32* end) {
+  const i32 at = head();
+  const SeriesBuffer* s = memory::series_of(in->data2);
+  if (type_of(value) == TYPE_BITSET && memory::unit_of(s) == 1 &&
+      kind_of(in) == InputKind::string) {
+    // one-byte text: counted here, without repeat_value's general set-up
+    const i32 range = range_end();
+    const i32 stop = hi < 0 || range - at < hi ? range : at + hi;
+    const i32 count =
+        count_narrow(arena::at(s->offset), at, stop, Members(memory::series_of(value->data2)));
+    *end = at + count;
+    return count >= lo;
+  }
+  i32 count = 0;
+  *end = at;
+  return repeat_value(in, at, range_end(), value, lo, hi, mode, &count, end);
+}
+
 // any, some or opt of a char or a charset, given or through a word, in a run without a trace
 // callback: the units are counted at once, leaving the engine as the rule frame that the general
 // path pushes, matches and pops would leave it.
@@ -123,9 +143,8 @@ bool Engine::quick_repeat() {
   *value = rule;
   from_rule = !through_word;
   extra = 0;
-  i32 count = 0;
   i32 end = head();
-  const bool ok = repeat_value(in, head(), range_end(), value, min, max, mode, &count, &end);
+  const bool ok = repeat_units(min, max, &end);
   match = ok || min == 0;
   if (ok) set_head(end);
   return true;
@@ -172,9 +191,8 @@ bool Engine::quick_capture(i32 c) {
   max = hi;
   code = REPEAT;
   const i32 start = head();
-  i32 count = 0;
   i32 end = start;
-  const bool ok = repeat_value(in, start, range_end(), value, lo, hi, mode, &count, &end);
+  const bool ok = repeat_units(lo, hi, &end);
   match = ok || lo == 0;
   if (ok) set_head(end);
   if (match) capture(c, word, start);

@@ -62,6 +62,13 @@ struct Members {
   }
 };
 
+// The one-byte units from `at` before `stop` that are members, counted.
+inline i32 count_narrow(const u8* units, i32 at, i32 stop, const Members& members) {
+  i32 p = at;
+  while (p < stop && members.has(units[p])) ++p;
+  return p - at;
+}
+
 // String input of one-byte units, `at` before `limit`: the match of a char!, bitset! or string!
 // (one-byte units) value as match_at answers it, without its general set-up: the units it covers,
 // or kNoMatch. kOtherValue for any other value, which match_at then takes.

@@ -64,8 +64,15 @@ struct Members {
 
 // The one-byte units from `at` before `stop` that are members, counted.
 inline i32 count_narrow(const u8* units, i32 at, i32 stop, const Members& members) {
+  static constexpr u8 kBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const u32 bytes = members.bits < 256 ? static_cast<u32>(members.bits >> 3) : 32;
   i32 p = at;
-  while (p < stop && members.has(units[p])) ++p;
+  for (; p < stop; ++p) {
+    const u32 u = units[p];
+    if ((u >> 3) < bytes ? (members.bytes[u >> 3] & kBit[u & 7]) == 0 : !members.complemented) {
+      break;
+    }
+  }
   return p - at;
 }
 

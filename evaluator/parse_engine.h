@@ -85,6 +85,10 @@ struct Engine {
   bool at_end() const { return head() >= range_end(); }
   // Rule stack.
   bool top_is_rule_frame() const { return rule_count() >= 3 && type_of(rule_top(1)) == TYPE_PAIR; }
+  // The frame under the top block frame is a repeat's (the block is the repeat's rule).
+  bool repeat_under_block() const {
+    return rule_count() >= 6 && type_of(rule_top(4)) == TYPE_PAIR && pair_x(rule_top(4)) == REPEAT;
+  }
   Step after_match() const {
     if (top_is_rule_frame()) return Step::pop_rule;
     return match ? Step::next_action : Step::find_alternative;

@@ -75,7 +75,7 @@ void Engine::next_plain() {
         step = Step::pop_rule;
         return;
       }
-      if (!repeat_block()) pop_block();
+      if (!(repeat_under_block() && repeat_block())) pop_block();
     } else {
       *value = *rule_at(rp);
       from_rule = true;

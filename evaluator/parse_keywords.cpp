@@ -135,7 +135,10 @@ bool Engine::quick_repeat() {
   if (callback) return false;
   Cell rule = *rule_at(rp + 1);
   const bool through_word = type_of(&rule) == TYPE_WORD;
-  if (through_word && rule_symbol(rule).keyword) return false;
+  if (through_word ? rule_symbol(rule).keyword
+                   : type_of(&rule) != TYPE_BITSET && type_of(&rule) != TYPE_CHAR) {
+    return false;
+  }
   check_stacks();
   if (through_word) rule = *interpreter::word_value(&rule);
   if (type_of(&rule) != TYPE_BITSET && type_of(&rule) != TYPE_CHAR) return false;

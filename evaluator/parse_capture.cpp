@@ -262,10 +262,10 @@ bool Engine::capture_keyword(i32 s) {
   return true;
 }
 
-void Engine::pop_copy_set(i32 c) {
-  Cell word = *rule_top(3);
+void Engine::pop_copy_set(i32 c) { capture(c, *rule_top(3), field(rule_top(2), 1)); }
+
+void Engine::capture(i32 c, Cell word, i32 start) {
   const CellRoot keep_word(word);
-  const i32 start = field(rule_top(2), 1);
   const i32 count = head() - start;
   Cell captured = constants::none_value;
   if (c == COPY) {

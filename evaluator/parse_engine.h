@@ -85,6 +85,10 @@ struct Engine {
   bool at_end() const { return head() >= range_end(); }
   // Rule stack.
   bool top_is_rule_frame() const { return rule_count() >= 3 && type_of(rule_top(1)) == TYPE_PAIR; }
+  // The frame under the top block frame is a repeat's (the block is the repeat's rule).
+  bool repeat_under_block() const {
+    return rule_count() >= 6 && type_of(rule_top(4)) == TYPE_PAIR && pair_x(rule_top(4)) == REPEAT;
+  }
   Step after_match() const {
     if (top_is_rule_frame()) return Step::pop_rule;
     return match ? Step::next_action : Step::find_alternative;
@@ -120,6 +124,8 @@ struct Engine {
   void repeat_keyword(words::Symbol keyword, i32 lo, i32 hi);
   void plain_word();
   bool quick_repeat();
+  bool repeat_units(i32 lo, i32 hi, i32* end);
+  bool repeat_block();
   bool capture_keyword(i32 symbol);
   void into_keyword();
   void pop_repeat(i32 code_);
@@ -133,6 +139,9 @@ struct Engine {
   void keyword_collect();
   void keyword_keep();
   void pop_copy_set(i32 code_);
+  // Sets the word to what copy or set took from `start` to the head.
+  void capture(i32 code_, Cell word, i32 start);
+  bool quick_capture(i32 code_);
   void pop_remove();
   void pop_change(i32 code_);
   void pop_collect();

@@ -158,13 +158,9 @@ namespace {
 
 i32 count_members(const View& in, i32 at, i32 stop, const Cell* bitset) {
   const Members members(memory::series_of(bitset->data2));
+  if (in.unit == 1) return count_narrow(arena::at(in.first), at, stop, members);
   i32 p = at;
-  if (in.unit == 1) {
-    const u8* units = arena::at(in.first);
-    while (p < stop && members.has(units[p])) ++p;
-  } else {
-    while (p < stop && members.has(unit_at(in, p))) ++p;
-  }
+  while (p < stop && members.has(unit_at(in, p))) ++p;
   return p - at;
 }
 

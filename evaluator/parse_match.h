@@ -7,6 +7,8 @@
 // Nothing here allocates arena memory except the datatype scan of binary input; addresses are
 // read fresh from the cells at every call.
 #pragma once
+#include <cstring>
+
 #include "evaluator/parse.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -35,9 +37,13 @@ Cell item_at(const Cell* input, i32 index);
 // moves by it). `limit` bounds what a match may cover.
 bool match_at(const Cell* input, i32 at, i32 limit, const Cell* value, i32 mode, i32* advance);
 // Whether two code points are the same char: equal, or equal once case-folded with fold_case.
+// Two ASCII chars fold together only as the two cases of a letter, told without the tables.
 bool same_folded(u32 a, u32 b);  // case-folded only
 inline bool same_char(u32 a, u32 b, bool fold_case) {
-  return a == b || (fold_case && same_folded(a, b));
+  if (a == b) return true;
+  if (!fold_case) return false;
+  if ((a | b) < 0x80) return (a ^ b) == 0x20 && (a | 0x20) - 'a' < 26;
+  return same_folded(a, b);
 }
 
 // A bitset's membership with its bytes looked up once: a test or a count allocates nothing, so
@@ -55,6 +61,20 @@ struct Members {
     return cp < bits ? (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0 : complemented;
   }
 };
+
+// The one-byte units from `at` before `stop` that are members, counted.
+inline i32 count_narrow(const u8* units, i32 at, i32 stop, const Members& members) {
+  static constexpr u8 kBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const u32 bytes = members.bits < 256 ? static_cast<u32>(members.bits >> 3) : 32;
+  i32 p = at;
+  for (; p < stop; ++p) {
+    const u32 u = units[p];
+    if ((u >> 3) < bytes ? (members.bytes[u >> 3] & kBit[u & 7]) == 0 : !members.complemented) {
+      break;
+    }
+  }
+  return p - at;
+}
 
 // String input of one-byte units, `at` before `limit`: the match of a char!, bitset! or string!
 // (one-byte units) value as match_at answers it, without its general set-up: the units it covers,
@@ -77,7 +97,15 @@ inline i32 match_narrow(const u8* units, i32 at, i32 limit, const Cell* value, i
   if (at + n > limit) return kNoMatch;
   const u8* a = units + at;
   const u8* b = arena::at(s->offset) + (length - n);
-  for (i32 i = 0; i < n; ++i) {
+  i32 i = 0;
+  for (; i + 4 <= n; i += 4) {  // four equal bytes are four matching chars
+    u32 x = 0;
+    u32 y = 0;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
     if (!same_char(a[i], b[i], fold_case)) return kNoMatch;
   }
   return n;

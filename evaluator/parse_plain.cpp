@@ -6,8 +6,11 @@
 // step (any, some, opt and rule words straight to their branch) and the do-action step of the
 // value a rule word names, the push of a sub-rule block, the pop of a block run to its end. Each
 // is the same step function, or the same test, that the general path would reach next, so the
-// rule stack, the registers and the errors are those of the general path; any other step (a rule
-// frame's push or pop, an alternative, the end) goes back to the dispatch.
+// rule stack, the registers and the errors are those of the general path. Two forms take
+// several steps in one and leave the engine as those steps would: copy or set of a char or
+// charset repeat (push, repeat, pop of the capture frame), and the next round of a repeated
+// sub-rule block (pop of the block frame, the count, the fetch and push of the rule anew). Any
+// other step (a rule frame's push or pop, an alternative, the end) goes back to the dispatch.
 #include "evaluator/parse_engine.h"
 #include "evaluator/parse_eval.h"
 #include "evaluator/parse_match.h"
@@ -72,7 +75,7 @@ void Engine::next_plain() {
         step = Step::pop_rule;
         return;
       }
-      pop_block();
+      if (!(repeat_under_block() && repeat_block())) pop_block();
     } else {
       *value = *rule_at(rp);
       from_rule = true;

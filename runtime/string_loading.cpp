@@ -103,6 +103,26 @@ class UnitWriter {
   u32 count_ = 0;
 };
 
+// The end of the run of ASCII bytes from `p` (carriage returns excluded when crlf?), eight bytes
+// at a time while no byte of the eight ends the run.
+const u8* ascii_run_end(const u8* p, const u8* end, bool crlf) {
+  constexpr u64 kHigh = 0x8080808080808080u;
+  constexpr u64 kOnes = 0x0101010101010101u;
+  while (end - p >= 8) {
+    u64 w = 0;
+    std::memcpy(&w, p, 8);
+    u64 stop = w & kHigh;
+    if (crlf) {
+      const u64 cr = w ^ (kOnes * '\r');  // a zero byte where a carriage return is
+      stop |= (cr - kOnes) & ~cr & kHigh;
+    }
+    if (stop != 0) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80 && !(crlf && *p == '\r')) ++p;
+  return p;
+}
+
 // The buffer a load writes to, with room for `count` units of `unit`: the target's buffer,
 // replaced by a larger one when smaller (contents dropped: the load replaces them), or a new one.
 addr_t prepare_target(addr_t target, i32 count, u32 unit) {
@@ -162,7 +182,7 @@ addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool c
   if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
   while (p < end) {
     const u8* run = p;
-    while (p < end && *p < 0x80 && !(crlf && *p == '\r')) ++p;
+    p = ascii_run_end(p, end, crlf);
     if (p > run) {
       out.put_ascii(run, static_cast<i32>(p - run), end - p);
       continue;

@@ -47,6 +47,32 @@ TEST_F(StringLoading, Utf8IntoNewBuffersTakesTheSmallestUnit) {
   }
 }
 
+// ASCII is taken in runs eight bytes at a time: a carriage return or a wider char at any
+// position of a longer text, alone or next to another, must still end its run there.
+TEST_F(StringLoading, Utf8RunsEndAtEveryPosition) {
+  for (const bool crlf : {false, true}) {
+    for (i32 at = 0; at < 20; ++at) {
+      for (const Bytes& inner : {Bytes{0x0D}, Bytes{0x0D, 0x0A}, Bytes{0xC3, 0xA9, 0x0D}}) {
+        Bytes in;
+        CodePoints expected;
+        for (i32 i = 0; i < 20; ++i) {
+          if (i == at) {
+            in.insert(in.end(), inner.begin(), inner.end());
+            if (inner[0] == 0xC3) expected.push_back(0xE9);
+            if (!crlf || inner.size() != 2) expected.push_back(crlf ? 0x0A : 0x0D);
+            if (inner.size() == 2) expected.push_back(0x0A);
+          }
+          in.push_back(static_cast<u8>('a' + i));
+          expected.push_back('a' + i);
+        }
+        const addr_t node =
+            unicode::load_utf8(in.data(), static_cast<i32>(in.size()), 0, nullptr, crlf);
+        EXPECT_EQ(codepoints(node), expected) << crlf << ' ' << at << ' ' << inner.size();
+      }
+    }
+  }
+}
+
 TEST_F(StringLoading, Utf8WideningMidwayKeepsWhatWasLoaded) {
   Bytes in;
   CodePoints expected;

@@ -35,31 +35,23 @@ i32 next_pow2(i64 n) {
   return static_cast<i32>(p);
 }
 
-addr_t new_flags(i32 buckets) {
-  const i32 bytes = buckets < 16 ? 4 : buckets / 4;
-  const addr_t node = memory::alloc_bytes_filled(bytes, 0xAA);
-  SeriesBuffer* s = memory::series_of(node);
-  s->tail = s->offset + static_cast<u32>(bytes);
-  return node;
-}
-
-addr_t new_keys(i32 buckets) {
-  const addr_t node = memory::alloc_bytes_filled(buckets * 4, 0);
-  SeriesBuffer* s = memory::series_of(node);
-  s->tail = s->offset + static_cast<u32>(buckets) * 4;
-  return node;
-}
-
 void size_arrays(addr_t table, i32 buckets, i32 upper_bound) {
   ZEL_ASSERT(buckets >= 4 && (buckets & (buckets - 1)) == 0 && upper_bound < buckets);
-  TableRoot keep(table);
-  const addr_t flags = new_flags(buckets);
-  rec(table)->flags = flags;
-  const addr_t keys_node = new_keys(buckets);
+  const u32 bytes = table_bytes(buckets);
+  addr_t b = memory::buffer_of(table);
+  if (static_cast<u32>(memory::buffer(b)->size) < bytes) {
+    TableRoot keep(table);
+    b = memory::expand_series_copy(b, static_cast<i32>(bytes));
+  }
+  SeriesBuffer* s = memory::buffer(b);
+  s->tail = s->offset + bytes;
   HashtableRecord* r = rec(table);
-  r->keys = keys_node;
+  r->flags = kArraysAt;
+  r->keys = kArraysAt + flag_bytes(buckets);
   r->buckets = buckets;
   r->upper_bound = upper_bound;
+  clear_flags(r);
+  std::memset(keys(r), 0, 4 * static_cast<size_t>(buckets));
 }
 
 Cell* entry_cell(const HashtableRecord* r, i32 entry) {

@@ -154,7 +154,8 @@ TEST_F(Hashing, MapAgreesWithUnorderedMapUnderCollectionAtEveryAllocation) {
   collector::state.active = true;
   collector::state.stress = true;
   map_against_model(12);
-  EXPECT_GT(collector::state.stats.cycles, 50u);
+  // Each growth of the data block or of the table's one buffer collects.
+  EXPECT_GT(collector::state.stats.cycles, 15u);
 }
 
 TEST_F(Hashing, EqualHashKeysShareOneBucketThroughAChain) {

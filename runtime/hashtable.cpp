@@ -99,10 +99,12 @@ addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
   // The source cell may lie in a series that the allocations below move.
   Cell block = source ? *source : Cell{TYPE_NONE, 0, 0, 0};
   const CellRoot keep_block(block);
-  if (n < 4) n = 4;
-  const i32 slots = n;
+  const i32 slots = std::max(n, 4);
+  // A map! is sized by its keys (a small one is common and lives long); other tables have room
+  // for four keys at least.
+  if (kind != hashtable_kind::map) n = slots;
   if (kind == hashtable_kind::words && n >= 4000) n *= 2;
-  const i32 buckets = next_pow2(static_cast<i64>(n / kLoadFactor));
+  const i32 buckets = std::max(next_pow2(static_cast<i64>(n / kLoadFactor)), 4);
   addr_t t = new_table(kind, buckets, static_cast<i32>(buckets * kLoadFactor));
   TableRoot keep(t);
   if (pointer_kind_q(kind)) {

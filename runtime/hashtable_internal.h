@@ -16,9 +16,9 @@ inline constexpr double kLoadFactor = 0.77;
 inline HashtableRecord* rec(addr_t t) {
   return arena::as<HashtableRecord>(memory::series_of(t)->offset);
 }
-// The bucket flags start at this byte offset of the table's buffer, past the record.
-inline constexpr u32 kArraysAt = 48;
-static_assert(kArraysAt >= sizeof(HashtableRecord) && kArraysAt % 16 == 0);
+// The bucket flags start at this byte offset of the table's buffer, right after the record.
+inline constexpr u32 kArraysAt = sizeof(HashtableRecord);
+static_assert(kArraysAt % 4 == 0);
 
 // Bytes of the flags array of a table of `buckets` buckets (whole 32-bit words).
 inline u32 flag_bytes(i32 buckets) { return buckets < 16 ? 4 : static_cast<u32>(buckets) / 4; }

@@ -131,24 +131,14 @@ addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
 
 Cell* put(addr_t table, Cell* key) { return put_cell(table, key, nullptr); }
 
-Cell* put_cell(addr_t t, Cell* key, i32* out) {
-  TableRoot keep(t);
-  const i32 h = cell_index(rec(t), key);
-  if (rec(t)->occupied >= rec(t)->upper_bound) {
-    const i32 target = growth_target(rec(t));
-    if (rec(t)->kind == hashtable_kind::hash) {
-      rebuild(t, target);
-      if (out) *out = 2;
-      return data_cells(rec(t)) + h;
-    }
-    resize(t, target);
-  }
-  if (stale_q(rec(t))) {
-    // The rehash re-inserts every data cell, this key included.
-    refresh(t);
-    if (out) *out = 2;
-    return data_cells(rec(t)) + h;
-  }
+namespace {
+
+// Whether the next insertion needs neither a growth nor a rehash, so it cannot allocate.
+bool insert_ready_q(const HashtableRecord* r) { return r->occupied < r->upper_bound && !stale_q(r); }
+
+// Inserts data cell h into a table that has room and is not stale: answers the cell, or for
+// map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
+Cell* insert(addr_t t, i32 h) {
   HashtableRecord* r = rec(t);
   const i32 kind = r->kind;
   Cell* k = data_cells(r) + h;
@@ -187,11 +177,35 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
   return data_cells(rec(t)) + h;
 }
 
+}  // namespace
+
+Cell* put_cell(addr_t t, Cell* key, i32* out) {
+  TableRoot keep(t);
+  const i32 h = cell_index(rec(t), key);
+  if (rec(t)->occupied >= rec(t)->upper_bound) {
+    const i32 target = growth_target(rec(t));
+    if (rec(t)->kind == hashtable_kind::hash) {
+      rebuild(t, target);
+      if (out) *out = 2;
+      return data_cells(rec(t)) + h;
+    }
+    resize(t, target);
+  }
+  if (stale_q(rec(t))) {
+    // The rehash re-inserts every data cell, this key included.
+    refresh(t);
+    if (out) *out = 2;
+    return data_cells(rec(t)) + h;
+  }
+  return insert(t, h);
+}
+
 // A rehash on the way (a table hashed by node addresses whose nodes moved) indexes every data
 // cell from the start, the ones still to come here included: the loop ends there.
 //
 // A map! key is normalised in place, then inserted in one probe: when an equal key is already
-// in, the insertion answers that one, which takes this pair's value, and the pair goes.
+// in, the insertion answers that one, which takes this pair's value, and the pair goes. While
+// the table has room and is not stale, keys go straight in.
 void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
@@ -204,9 +218,14 @@ void put_all(addr_t t, i32 index, i32 step) {
       }
       normalise_key(data_cells(rec(t)) + i);
     }
-    i32 out = 0;
-    const Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
-    if (out == 2) return;
+    const Cell* placed;
+    if (kind == hashtable_kind::map && insert_ready_q(rec(t))) {
+      placed = insert(t, i);
+    } else {
+      i32 out = 0;
+      placed = put_cell(t, data_cells(rec(t)) + i, &out);
+      if (out == 2) return;
+    }
     const i32 at = cell_index(rec(t), placed);
     if (kind == hashtable_kind::map && at != i) {
       Cell* cells = data_cells(rec(t));

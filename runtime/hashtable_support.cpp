@@ -6,6 +6,7 @@
 #include "runtime/invariant.h"
 #include "runtime/murmur.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/symbols.h"
 #include "runtime/value_hash.h"
 
 namespace zel::low_hashtable {
@@ -71,8 +72,17 @@ u32 entry_hash(const HashtableRecord* r, i32 entry) {
 }
 
 bool keys_equal(addr_t table, const Cell* stored, const Cell* key, i32 op) {
-  if (type_of(stored) != type_of(key)) return false;
+  const u32 type = type_of(key);
+  if (type_of(stored) != type) return false;
   if (rec(table)->kind == hashtable_kind::words) return stored->data2 == key->data2;
+  // Words of one type compare as the generic comparison compares them: strictly by spelling,
+  // else by name in any letter case.
+  if (type >= TYPE_WORD && type <= TYPE_GET_WORD) {
+    const i32 a = static_cast<i32>(stored->data2);
+    const i32 b = static_cast<i32>(key->data2);
+    if (op == compare_op::strict_equal) return a == b;
+    if (op == compare_op::equal) return symbol_table::resolve(a) == symbol_table::resolve(b);
+  }
   if (!compare_fn) runtime::error(runtime::kErrorAssertion, reinterpret_cast<std::uintptr_t>(&keys_equal));
   return compare_fn(stored, key, op);
 }

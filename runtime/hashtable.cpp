@@ -134,7 +134,9 @@ Cell* put(addr_t table, Cell* key) { return put_cell(table, key, nullptr); }
 namespace {
 
 // Whether the next insertion needs neither a growth nor a rehash, so it cannot allocate.
-bool insert_ready_q(const HashtableRecord* r) { return r->occupied < r->upper_bound && !stale_q(r); }
+bool insert_ready_q(const HashtableRecord* r) {
+  return r->occupied < r->upper_bound && !stale_q(r);
+}
 
 // Inserts data cell h into a table that has room and is not stale: answers the cell, or for
 // map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.

@@ -23,12 +23,16 @@ static_assert(kArraysAt % 4 == 0);
 // Bytes of the flags array of a table of `buckets` buckets (whole 32-bit words).
 inline u32 flag_bytes(i32 buckets) { return buckets < 16 ? 4 : static_cast<u32>(buckets) / 4; }
 // Bytes of a table's buffer: record, flags and entries.
-inline u32 table_bytes(i32 buckets) { return kArraysAt + flag_bytes(buckets) + 4 * static_cast<u32>(buckets); }
+inline u32 table_bytes(i32 buckets) {
+  return kArraysAt + flag_bytes(buckets) + 4 * static_cast<u32>(buckets);
+}
 
 inline u8* at_offset(const HashtableRecord* r, u32 offset) {
   return const_cast<u8*>(reinterpret_cast<const u8*>(r)) + offset;
 }
-inline u32* flag_words(const HashtableRecord* r) { return reinterpret_cast<u32*>(at_offset(r, r->flags)); }
+inline u32* flag_words(const HashtableRecord* r) {
+  return reinterpret_cast<u32*>(at_offset(r, r->flags));
+}
 inline u32 flag(const HashtableRecord* r, i32 b) {
   return (flag_words(r)[b >> 4] >> ((b & 15) * 2)) & 3;
 }

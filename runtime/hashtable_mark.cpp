@@ -1,8 +1,8 @@
 // Collector marking of hashtables: the table's buffer (record and buckets), a hash!'s index
-// array and chains, the data series with its cells, and the keys of pointer tables. The owners table holds its keys and values
-// weakly: they are left to the owners sweep (pointer_table.cpp), which drops the records of
-// dead series or dead owners and forwards the rest. A table still being made (guarded while its
-// arrays are allocated) may have some nodes still 0.
+// array and chains, the data series with its cells, and the keys of pointer tables. The owners
+// table holds its keys and values weakly: they are left to the owners sweep (pointer_table.cpp),
+// which drops the records of dead series or dead owners and forwards the rest. A table still being
+// made (guarded while its arrays are allocated) may have some nodes still 0.
 //
 // A marked record does not mean a marked table: a node guard on the table node (the memory
 // manager keeps one on every buffer it copies or expands) marks the record as a plain byte

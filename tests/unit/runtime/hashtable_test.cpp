@@ -31,10 +31,15 @@ struct HeldTable {
 };
 
 TEST_F(Hashing, SizingOfNewTables) {
-  struct Case { i32 n, kind, buckets, bound; } cases[] = {
-      {0, hashtable_kind::hash, 8, 6},   {3, hashtable_kind::map, 4, 3},
-      {4, hashtable_kind::map, 8, 6},    {100, hashtable_kind::map, 256, 197},
-      {4000, hashtable_kind::words, 16384, 12615}, {4000, hashtable_kind::map, 8192, 6307}};
+  struct Case {
+    i32 n, kind, buckets, bound;
+  };
+  const Case cases[] = {{0, hashtable_kind::hash, 8, 6},
+                        {3, hashtable_kind::map, 4, 3},
+                        {4, hashtable_kind::map, 8, 6},
+                        {100, hashtable_kind::map, 256, 197},
+                        {4000, hashtable_kind::words, 16384, 12615},
+                        {4000, hashtable_kind::map, 8192, 6307}};
   for (const auto& c : cases) {
     const HashtableRecord* r = rec(ht::init(c.n, nullptr, c.kind, 0));
     EXPECT_EQ(r->buckets, c.buckets) << c.n;

@@ -40,6 +40,10 @@ Cell* finish(Cell* cell, u32 node) {
 
 Cell* alloc_tail(Cell* block) { return series::alloc_tail_cell(memory::buffer_of(block->data2)); }
 
+Cell* alloc_tail_cells(Cell* block, i32 n) {
+  return arena::as<Cell>(series::alloc_tail_bytes(memory::buffer_of(block->data2), n * 16));
+}
+
 i32 length_from_head(const Cell* block) { return cells(block) - static_cast<i32>(block->data1); }
 
 bool advance_head(Cell* block) {

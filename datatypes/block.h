@@ -20,6 +20,8 @@ inline bool any_block_q(u32 type) {
 inline bool path_q(u32 type) { return type >= TYPE_PATH && type <= TYPE_GET_PATH; }
 
 Cell* alloc_tail(Cell* block);
+// Room for n more cells at the tail (contents untouched): the first of them, a raw address.
+Cell* alloc_tail_cells(Cell* block, i32 n);
 
 i32 length_from_head(const Cell* block);
 bool advance_head(Cell* block);

@@ -113,28 +113,55 @@ bool literal_value(const Cell* code, i32 pos, i32 end, Cell* value) {
 
 }  // namespace
 
+namespace {
+
+// A new block's values wait on the value stack (a collector root) until the last one, so the
+// block is made at its final length; past kGathered values they spill into a block sized by the
+// code, which the rest is appended to.
+constexpr i32 kGathered = 64;
+
+// Moves the `count` values on the stack top into the target's new block, made for `capacity`.
+void settle(Target& target, i32 count, i32 capacity) {
+  block::make_at(target.cell, std::max(capacity, 1));
+  const Cell* values = stack::record.top - count;
+  std::copy(values, values + count, block::alloc_tail_cells(target.cell, count));
+  stack::pop(count);
+}
+
+}  // namespace
+
 void reduce_block(const Cell* value, Cell* out) {
   Cell* const result = stack::arguments();
   Cell* code = stack::push(value);
   block::head_cell(code);
   const i32 end = tail_index(code);
-  Target target = open_target(out, code);
+  Target target = out != nullptr ? open_target(out, code)
+                                 : Target{stack::push(&constants::none_value), false, 0};
+  bool gathering = out == nullptr;
+  i32 gathered = 0;
   const Cell body = body_word();
   stack::mark_native(&body);
+  // The frame's own first cell stays apart from the gathered values.
+  if (gathering) stack::push(&constants::none_value);
   for (i32 pos = static_cast<i32>(code->data1); pos < end;) {
     Cell literal;
     if (literal_value(code, pos, end, &literal)) {
-      target.add(&literal);
       ++pos;
-      continue;
+      stack::push(&literal);
+    } else {
+      pos = interpreter::eval_next(code, pos, end, true);
+      if (interpreter::exiting()) return;
+      stack::get_top()->header &= ~kNewLine;
     }
-    pos = interpreter::eval_next(code, pos, end, true);
-    if (interpreter::exiting()) return;
-    Cell* v = stack::get_top();
-    v->header &= ~kNewLine;
-    target.add(v);
-    stack::pop(1);
+    if (!gathering) {
+      target.add(stack::get_top());
+      stack::pop(1);
+    } else if (++gathered == kGathered) {
+      settle(target, gathered, block::length_from_head(code));
+      gathering = false;
+    }
   }
+  if (gathering) settle(target, gathered, gathered);
   stack::unwind();
   *result = target.result(out != nullptr);
   stack::keep();

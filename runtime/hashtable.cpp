@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <vector>
 
 #include "runtime/arrays.h"
 #include "runtime/collector.h"
@@ -20,14 +20,13 @@ using namespace detail;
 
 namespace {
 
-constexpr u32 kRecordBytes = sizeof(HashtableRecord);
-
-addr_t new_record(i32 kind) {
-  const addr_t t = memory::alloc_bytes(kRecordBytes);
-  SeriesBuffer* s = memory::series_of(t);
-  std::memset(arena::at(s->offset), 0, kRecordBytes);
-  s->tail = s->offset + kRecordBytes;
+// A table of `buckets` buckets in one buffer: the record (zeroed, of the kind), every bucket
+// empty.
+addr_t new_table(i32 kind, i32 buckets, i32 upper_bound) {
+  addr_t t = memory::alloc_bytes(static_cast<i32>(table_bytes(buckets)));
+  std::memset(rec(t), 0, sizeof(HashtableRecord));
   rec(t)->kind = kind;
+  size_arrays(t, buckets, upper_bound);
   return t;
 }
 
@@ -100,18 +99,19 @@ addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
   // The source cell may lie in a series that the allocations below move.
   Cell block = source ? *source : Cell{TYPE_NONE, 0, 0, 0};
   const CellRoot keep_block(block);
-  addr_t t = new_record(kind);
+  const i32 slots = std::max(n, 4);
+  // A map! is sized by its keys (a small one is common and lives long); other tables have room
+  // for four keys at least.
+  if (kind != hashtable_kind::map) n = slots;
+  if (kind == hashtable_kind::words && n >= 4000) n *= 2;
+  const i32 buckets = std::max(next_pow2(static_cast<i64>(n / kLoadFactor)), 4);
+  addr_t t = new_table(kind, buckets, static_cast<i32>(buckets * kLoadFactor));
   TableRoot keep(t);
   if (pointer_kind_q(kind)) {
     HashtableRecord* r = rec(t);
     r->indexes = static_cast<u32>(argument + 1) * sizeof(Cell);
     r->stamp = collector::state.stats.nodes_cycles + 1;
   }
-  if (n < 4) n = 4;
-  const i32 slots = n;
-  if (kind == hashtable_kind::words && n >= 4000) n *= 2;
-  const i32 buckets = next_pow2(static_cast<i64>(n / kLoadFactor));
-  size_arrays(t, buckets, static_cast<i32>(buckets * kLoadFactor));
   if (kind == hashtable_kind::hash) {
     const addr_t indexes = new_index_array(slots);
     rec(t)->indexes = indexes;
@@ -131,24 +131,16 @@ addr_t init(i32 n, const Cell* source, i32 kind, i32 argument) {
 
 Cell* put(addr_t table, Cell* key) { return put_cell(table, key, nullptr); }
 
-Cell* put_cell(addr_t t, Cell* key, i32* out) {
-  TableRoot keep(t);
-  const i32 h = cell_index(rec(t), key);
-  if (rec(t)->occupied >= rec(t)->upper_bound) {
-    const i32 target = growth_target(rec(t));
-    if (rec(t)->kind == hashtable_kind::hash) {
-      rebuild(t, target);
-      if (out) *out = 2;
-      return data_cells(rec(t)) + h;
-    }
-    resize(t, target);
-  }
-  if (stale_q(rec(t))) {
-    // The rehash re-inserts every data cell, this key included.
-    refresh(t);
-    if (out) *out = 2;
-    return data_cells(rec(t)) + h;
-  }
+namespace {
+
+// Whether the next insertion needs neither a growth nor a rehash, so it cannot allocate.
+bool insert_ready_q(const HashtableRecord* r) {
+  return r->occupied < r->upper_bound && !stale_q(r);
+}
+
+// Inserts data cell h into a table that has room and is not stale: answers the cell, or for
+// map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
+Cell* insert(addr_t t, i32 h) {
   HashtableRecord* r = rec(t);
   const i32 kind = r->kind;
   Cell* k = data_cells(r) + h;
@@ -187,11 +179,35 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
   return data_cells(rec(t)) + h;
 }
 
+}  // namespace
+
+Cell* put_cell(addr_t t, Cell* key, i32* out) {
+  TableRoot keep(t);
+  const i32 h = cell_index(rec(t), key);
+  if (rec(t)->occupied >= rec(t)->upper_bound) {
+    const i32 target = growth_target(rec(t));
+    if (rec(t)->kind == hashtable_kind::hash) {
+      rebuild(t, target);
+      if (out) *out = 2;
+      return data_cells(rec(t)) + h;
+    }
+    resize(t, target);
+  }
+  if (stale_q(rec(t))) {
+    // The rehash re-inserts every data cell, this key included.
+    refresh(t);
+    if (out) *out = 2;
+    return data_cells(rec(t)) + h;
+  }
+  return insert(t, h);
+}
+
 // A rehash on the way (a table hashed by node addresses whose nodes moved) indexes every data
 // cell from the start, the ones still to come here included: the loop ends there.
 //
 // A map! key is normalised in place, then inserted in one probe: when an equal key is already
-// in, the insertion answers that one, which takes this pair's value, and the pair goes.
+// in, the insertion answers that one, which takes this pair's value, and the pair goes. While
+// the table has room and is not stale, keys go straight in.
 void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
@@ -204,9 +220,14 @@ void put_all(addr_t t, i32 index, i32 step) {
       }
       normalise_key(data_cells(rec(t)) + i);
     }
-    i32 out = 0;
-    const Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
-    if (out == 2) return;
+    const Cell* placed;
+    if (kind == hashtable_kind::map && insert_ready_q(rec(t))) {
+      placed = insert(t, i);
+    } else {
+      i32 out = 0;
+      placed = put_cell(t, data_cells(rec(t)) + i, &out);
+      if (out == 2) return;
+    }
     const i32 at = cell_index(rec(t), placed);
     if (kind == hashtable_kind::map && at != i) {
       Cell* cells = data_cells(rec(t));
@@ -319,8 +340,7 @@ void clear(addr_t t) {
   r->occupied = 0;
   SeriesBuffer* d = memory::series_of(r->data);
   d->tail = d->offset;
-  const SeriesBuffer* f = memory::series_of(r->flags);
-  std::memset(arena::at(f->offset), 0xAA, f->tail - f->offset);
+  clear_flags(r);
   if (r->kind == hashtable_kind::hash) {
     const SeriesBuffer* ix = memory::series_of(r->indexes);
     std::memset(arena::at(ix->offset), 0xFF, ix->tail - ix->offset);
@@ -331,15 +351,11 @@ void clear(addr_t t) {
 addr_t copy(addr_t t, addr_t data) {
   TableRoot keep_source(t);
   const NodeRoot keep_data(data);
-  // Copying the record holds a plain node guard on it; the table marker still reaches the
-  // source's arrays through the guard above (see hashtable_mark.cpp).
+  // Copying the buffer (record and buckets) holds a plain node guard on it; the table marker
+  // still reaches the source's data through the guard above (see hashtable_mark.cpp).
   addr_t c = memory::copy_series(memory::buffer_of(t));
   TableRoot keep_copy(c);
   rec(c)->data = data;
-  const addr_t flags = memory::copy_series(memory::buffer_of(rec(t)->flags));
-  rec(c)->flags = flags;
-  const addr_t keys_node = memory::copy_series(memory::buffer_of(rec(t)->keys));
-  rec(c)->keys = keys_node;
   if (rec(t)->kind != hashtable_kind::hash) return c;
   const addr_t indexes = array::copy(rec(t)->indexes);
   rec(c)->indexes = indexes;
@@ -360,40 +376,23 @@ void resize(addr_t t, i32 n) {
   const i32 b = std::max(next_pow2(n), 4);
   const i32 bound = static_cast<i32>(b * kLoadFactor + 0.5);
   if (rec(t)->size >= bound) return;
-  TableRoot keep(t);
-  addr_t fresh = new_flags(b);
-  const NodeRoot keep_flags(fresh);
-  const addr_t keys_buffer = memory::buffer_of(rec(t)->keys);
-  if (memory::buffer(keys_buffer)->size < b * 4) {
-    const addr_t grown = memory::expand_series_copy(keys_buffer, b * 4);
-    SeriesBuffer* s = memory::buffer(grown);
-    s->tail = s->offset + static_cast<u32>(b) * 4;
+  // The entries wait outside the arena while the buffer is laid out again.
+  std::vector<i32> entries;
+  const HashtableRecord* old = rec(t);
+  entries.reserve(static_cast<size_t>(old->occupied));
+  for (i32 j = 0; j < old->buckets; ++j) {
+    if (flag(old, j) == kOccupied) entries.push_back(keys(old)[j]);
   }
+  size_arrays(t, b, bound);
   HashtableRecord* r = rec(t);
-  const i32 old_b = r->buckets;
-  i32* k = keys(r);
-  for (i32 j = 0; j < old_b; ++j) {
-    if (flag(r, j) != kOccupied) continue;
-    i32 entry = k[j];
-    set_flag(r, j, kDeleted);
-    for (;;) {
-      i32 i = static_cast<i32>(entry_hash(r, entry)) & (b - 1);
-      for (i32 step = 1; flag_in(fresh, i) != kEmpty; ++step) i = (i + step) & (b - 1);
-      set_flag_in(fresh, i, kOccupied);
-      if (i < old_b && flag(r, i) == kOccupied) {
-        std::swap(entry, k[i]);
-        set_flag(r, i, kDeleted);
-        continue;
-      }
-      k[i] = entry;
-      break;
-    }
+  for (const i32 entry : entries) {
+    i32 i = static_cast<i32>(entry_hash(r, entry)) & (b - 1);
+    for (i32 step = 1; flag(r, i) != kEmpty; ++step) i = (i + step) & (b - 1);
+    set_flag(r, i, kOccupied);
+    keys(r)[i] = entry;
   }
-  ZEL_ASSERT(b >= 4 && (b & (b - 1)) == 0);
-  r->flags = fresh;
-  r->buckets = b;
-  r->upper_bound = bound;
-  if (r->kind != hashtable_kind::map) r->occupied = r->size;
+  // Deleted buckets are left behind.
+  r->occupied = static_cast<i32>(entries.size());
 }
 
 void rebuild(addr_t t, i32 n) {

@@ -5,8 +5,9 @@
 // A table does not hold keys: its buckets hold positions of cells in a data series (the hash! or
 // map! block's own buffer, the symbol block, a context's word block; for pointer tables a series
 // of fixed-size records, see pointer_table.h), so the data stays an ordinary series and the
-// table can be rebuilt from it at any time. A table is referred to by the node of its record
-// series; every other part of it hangs off that record by node.
+// table can be rebuilt from it at any time. A table is referred to by the node of one buffer:
+// the record, then the bucket flags, then the bucket entries; the data series (and a hash!'s
+// index array and chain list) hang off the record by node.
 //
 // Invariants:
 // - `buckets` is a power of two, at least 4; `occupied` (live plus deleted buckets) stays below
@@ -16,6 +17,7 @@
 // - Probing starts at hash & (buckets - 1) and steps 1, 2, 3 ... further (triangular).
 // - A hash! key equal to an indexed one joins that bucket's chain (the bucket entry becomes -c
 //   for chain c of the chain list); its index-array entry names the 1-based bucket.
+// - The table's buffer ends with its entries: resizing replaces the buffer under the same node.
 // - Anything that allocates may move every buffer: the record is refetched through the table
 //   node after it.
 #pragma once
@@ -27,8 +29,8 @@ struct HashtableRecord {
   i32 size;         // live keys
   u32 indexes;      // hash!: index array node; pointer tables: bytes per record
   u32 chains;       // hash!: chain list node
-  u32 flags;        // bucket flags node (2 bits per bucket)
-  u32 keys;         // bucket entries node (one 32-bit entry per bucket)
+  u32 flags;        // bucket flags (2 bits per bucket): byte offset from the record
+  u32 keys;         // bucket entries (one 32-bit entry per bucket): byte offset from the record
   u32 data;         // data series node
   i32 occupied;     // buckets not empty (live plus deleted)
   i32 buckets;      // a power of two

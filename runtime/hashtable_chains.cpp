@@ -117,8 +117,7 @@ void delete_range(addr_t t, i32 index, i32 n) {
     HashtableRecord* w = rec(t);
     w->size = 0;
     w->occupied = 0;
-    const SeriesBuffer* f = memory::series_of(w->flags);
-    std::memset(arena::at(f->offset), 0xAA, f->tail - f->offset);
+    clear_flags(w);
     const SeriesBuffer* ix = memory::series_of(w->indexes);
     std::memset(arena::at(ix->offset), 0xFF, ix->tail - ix->offset);
     array::clear(w->chains);

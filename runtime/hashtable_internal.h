@@ -1,6 +1,8 @@
 // Shared helpers of the hashtable's units: record and array access, bucket flags, sizing, key
 // hashing and comparison, and the guard that keeps a table alive across an allocation.
 #pragma once
+#include <cstring>
+
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 
@@ -14,22 +16,36 @@ inline constexpr double kLoadFactor = 0.77;
 inline HashtableRecord* rec(addr_t t) {
   return arena::as<HashtableRecord>(memory::series_of(t)->offset);
 }
-inline u32* flag_words(u32 flags_node) {
-  return arena::as<u32>(memory::series_of(flags_node)->offset);
+// The bucket flags start at this byte offset of the table's buffer, right after the record.
+inline constexpr u32 kArraysAt = sizeof(HashtableRecord);
+static_assert(kArraysAt % 4 == 0);
+
+// Bytes of the flags array of a table of `buckets` buckets (whole 32-bit words).
+inline u32 flag_bytes(i32 buckets) { return buckets < 16 ? 4 : static_cast<u32>(buckets) / 4; }
+// Bytes of a table's buffer: record, flags and entries.
+inline u32 table_bytes(i32 buckets) {
+  return kArraysAt + flag_bytes(buckets) + 4 * static_cast<u32>(buckets);
+}
+
+inline u8* at_offset(const HashtableRecord* r, u32 offset) {
+  return const_cast<u8*>(reinterpret_cast<const u8*>(r)) + offset;
+}
+inline u32* flag_words(const HashtableRecord* r) {
+  return reinterpret_cast<u32*>(at_offset(r, r->flags));
 }
 inline u32 flag(const HashtableRecord* r, i32 b) {
-  return (flag_words(r->flags)[b >> 4] >> ((b & 15) * 2)) & 3;
+  return (flag_words(r)[b >> 4] >> ((b & 15) * 2)) & 3;
 }
-inline u32 flag_in(u32 flags_node, i32 b) { return (flag_words(flags_node)[b >> 4] >> ((b & 15) * 2)) & 3; }
-inline void set_flag_in(u32 flags_node, i32 b, u32 value) {
-  u32& w = flag_words(flags_node)[b >> 4];
+inline void set_flag(const HashtableRecord* r, i32 b, u32 value) {
+  u32& w = flag_words(r)[b >> 4];
   const int shift = (b & 15) * 2;
   w = (w & ~(3u << shift)) | (value << shift);
 }
-inline void set_flag(const HashtableRecord* r, i32 b, u32 value) { set_flag_in(r->flags, b, value); }
-inline i32* keys(const HashtableRecord* r) {
-  return arena::as<i32>(memory::series_of(r->keys)->offset);
+// Every bucket empty.
+inline void clear_flags(const HashtableRecord* r) {
+  std::memset(flag_words(r), 0xAA, flag_bytes(r->buckets));
 }
+inline i32* keys(const HashtableRecord* r) { return reinterpret_cast<i32*>(at_offset(r, r->keys)); }
 inline Cell* data_cells(const HashtableRecord* r) {
   return arena::as<Cell>(memory::series_of(r->data)->offset);
 }
@@ -50,10 +66,8 @@ bool stale_q(const HashtableRecord* r);
 
 // The next power of two at or above n (1 for n <= 1).
 i32 next_pow2(i64 n);
-// A flags array of `buckets` buckets, all empty; a keys array of `buckets` zero entries.
-addr_t new_flags(i32 buckets);
-addr_t new_keys(i32 buckets);
-// Sets buckets and upper bound for a bucket count and makes fresh flags and keys arrays.
+// Lays the table's buffer out for a bucket count (replacing the buffer when it is too small),
+// every bucket empty and every entry 0, and sets buckets and upper bound.
 void size_arrays(addr_t table, i32 buckets, i32 upper_bound);
 
 // The hash of what a bucket entry names: the data cell (the first key of a chain), or the key

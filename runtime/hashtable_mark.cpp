@@ -1,8 +1,8 @@
-// Collector marking of hashtables: the record, its arrays, the hash! chains, the data series
-// with its cells, and the keys of pointer tables. The owners table holds its keys and values
-// weakly: they are left to the owners sweep (pointer_table.cpp), which drops the records of
-// dead series or dead owners and forwards the rest. A table still being made (guarded while its
-// arrays are allocated) may have some nodes still 0.
+// Collector marking of hashtables: the table's buffer (record and buckets), a hash!'s index
+// array and chains, the data series with its cells, and the keys of pointer tables. The owners
+// table holds its keys and values weakly: they are left to the owners sweep (pointer_table.cpp),
+// which drops the records of dead series or dead owners and forwards the rest. A table still being
+// made (guarded while its arrays are allocated) may have some nodes still 0.
 //
 // A marked record does not mean a marked table: a node guard on the table node (the memory
 // manager keeps one on every buffer it copies or expands) marks the record as a plain byte
@@ -46,8 +46,6 @@ void mark(u32* slot) {
   // already; revisiting its slots below only forwards them.
   const bool fresh = collector::mark_node(slot);
   HashtableRecord* r = rec(*slot);
-  collector::queue_node(&r->flags);
-  collector::queue_node(&r->keys);
   switch (r->kind) {
     case hashtable_kind::hash:
       mark_chains(r, fresh);

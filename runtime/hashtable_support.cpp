@@ -6,6 +6,7 @@
 #include "runtime/invariant.h"
 #include "runtime/murmur.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/symbols.h"
 #include "runtime/value_hash.h"
 
 namespace zel::low_hashtable {
@@ -35,31 +36,23 @@ i32 next_pow2(i64 n) {
   return static_cast<i32>(p);
 }
 
-addr_t new_flags(i32 buckets) {
-  const i32 bytes = buckets < 16 ? 4 : buckets / 4;
-  const addr_t node = memory::alloc_bytes_filled(bytes, 0xAA);
-  SeriesBuffer* s = memory::series_of(node);
-  s->tail = s->offset + static_cast<u32>(bytes);
-  return node;
-}
-
-addr_t new_keys(i32 buckets) {
-  const addr_t node = memory::alloc_bytes_filled(buckets * 4, 0);
-  SeriesBuffer* s = memory::series_of(node);
-  s->tail = s->offset + static_cast<u32>(buckets) * 4;
-  return node;
-}
-
 void size_arrays(addr_t table, i32 buckets, i32 upper_bound) {
   ZEL_ASSERT(buckets >= 4 && (buckets & (buckets - 1)) == 0 && upper_bound < buckets);
-  TableRoot keep(table);
-  const addr_t flags = new_flags(buckets);
-  rec(table)->flags = flags;
-  const addr_t keys_node = new_keys(buckets);
+  const u32 bytes = table_bytes(buckets);
+  addr_t b = memory::buffer_of(table);
+  if (static_cast<u32>(memory::buffer(b)->size) < bytes) {
+    TableRoot keep(table);
+    b = memory::expand_series_copy(b, static_cast<i32>(bytes));
+  }
+  SeriesBuffer* s = memory::buffer(b);
+  s->tail = s->offset + bytes;
   HashtableRecord* r = rec(table);
-  r->keys = keys_node;
+  r->flags = kArraysAt;
+  r->keys = kArraysAt + flag_bytes(buckets);
   r->buckets = buckets;
   r->upper_bound = upper_bound;
+  clear_flags(r);
+  std::memset(keys(r), 0, 4 * static_cast<size_t>(buckets));
 }
 
 Cell* entry_cell(const HashtableRecord* r, i32 entry) {
@@ -79,8 +72,17 @@ u32 entry_hash(const HashtableRecord* r, i32 entry) {
 }
 
 bool keys_equal(addr_t table, const Cell* stored, const Cell* key, i32 op) {
-  if (type_of(stored) != type_of(key)) return false;
+  const u32 type = type_of(key);
+  if (type_of(stored) != type) return false;
   if (rec(table)->kind == hashtable_kind::words) return stored->data2 == key->data2;
+  // Words of one type compare as the generic comparison compares them: strictly by spelling,
+  // else by name in any letter case.
+  if (type >= TYPE_WORD && type <= TYPE_GET_WORD) {
+    const i32 a = static_cast<i32>(stored->data2);
+    const i32 b = static_cast<i32>(key->data2);
+    if (op == compare_op::strict_equal) return a == b;
+    if (op == compare_op::equal) return symbol_table::resolve(a) == symbol_table::resolve(b);
+  }
   if (!compare_fn) runtime::error(runtime::kErrorAssertion, reinterpret_cast<std::uintptr_t>(&keys_equal));
   return compare_fn(stored, key, op);
 }

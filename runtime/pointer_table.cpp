@@ -118,8 +118,7 @@ void refresh(addr_t t) {
     rebuild(t, data_count(r) / (r->kind == hashtable_kind::map ? 2 : 1));
     return;
   }
-  const SeriesBuffer* f = memory::series_of(r->flags);
-  std::fill(flag_words(r->flags), arena::as<u32>(f->tail), 0xAAAAAAAAu);
+  clear_flags(r);
   r->size = 0;
   r->occupied = 0;
   for (i32 offset = 0; offset < records_end(r); offset += record_bytes(r)) {

@@ -4,10 +4,15 @@
 // Each step runs in a native frame named after the action it performs (reduce, copy, form,
 // append), with the same arguments as the action called from Zel code, so an error raised in a
 // step names that action, and a pending exit out of the reduced block ends the routine.
+#include <cstring>
+
 #include "boot/routines/routine_tables.h"
 #include "boot/routines/type_predicates.h"
 #include "datatypes/actions.h"
 #include "datatypes/block.h"
+#include "datatypes/constants.h"
+#include "datatypes/integer.h"
+#include "datatypes/string.h"
 #include "datatypes/well_known_globals.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/reducing.h"
@@ -80,6 +85,45 @@ bool integers_and_chars_q(Cell* block) {
   return true;
 }
 
+// The common join of a one-byte-per-char string and integers or ASCII chars ("user" 42): the
+// copy and appends below would write this text and cannot fail on it, so it is written at once
+// into a string of its length. Answers false, having done nothing, for any other values.
+constexpr i32 kJoinedBytes = 256;
+
+bool join_text_and_numbers(Cell* reduced) {
+  const Cell* values = block::head_cell(reduced);
+  const i32 n = block::length_from_head(reduced);
+  Cell first = values[0];
+  if (type_of(&first) != TYPE_STRING || memory::unit_of(memory::series_of(first.data2)) != 1) {
+    return false;
+  }
+  char tail[kJoinedBytes];
+  i32 length = 0;
+  for (i32 i = 1; i < n; ++i) {
+    const Cell* v = values + i;
+    if (type_of(v) == TYPE_CHAR && v->data2 <= 0x7F && length < kJoinedBytes) {
+      tail[length++] = static_cast<char>(v->data2);
+      continue;
+    }
+    if (type_of(v) != TYPE_INTEGER) return false;
+    const char* digits = integer::form_c(integer::get(v));
+    const i32 count = static_cast<i32>(std::strlen(digits));
+    if (length + count > kJoinedBytes) return false;
+    std::memcpy(tail + length, digits, static_cast<size_t>(count));
+    length += count;
+  }
+  const i32 head = string::length_from_head(&first);
+  Cell* joined = string::make_at_unit(stack::push(&constants::none_value), head + length, 1);
+  // The allocation may have moved the source: its text is read from the block again.
+  first = *block::head_cell(reduced);
+  u8* at = arena::at(memory::series_of(joined->data2)->offset);
+  std::memcpy(at, arena::at(string::head_address(&first)), static_cast<size_t>(head));
+  std::memcpy(at + head, tail, static_cast<size_t>(length));
+  memory::series_of(joined->data2)->tail += static_cast<u32>(head + length);
+  stack::set_last(joined);
+  return true;
+}
+
 // rejoin: the block reduced; an empty result is answered as a new empty block. Otherwise a copy
 // of the first value when its type is in `series!` (so a file! or a block! stays one), else its
 // formed text, with the other values appended.
@@ -98,6 +142,7 @@ void rejoin() {
     block::make_at(stack::arguments(), 1);
     return;
   }
+  if (join_text_and_numbers(reduced)) return;
   const Cell first = *block::head_cell(reduced);
   if (series_type_q(type_of(&first))) {
     open_step(words::word(words::Word::copy), {&first});

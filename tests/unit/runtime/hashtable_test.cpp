@@ -31,10 +31,15 @@ struct HeldTable {
 };
 
 TEST_F(Hashing, SizingOfNewTables) {
-  struct Case { i32 n, kind, buckets, bound; } cases[] = {
-      {0, hashtable_kind::hash, 8, 6},   {3, hashtable_kind::map, 8, 6},
-      {4, hashtable_kind::map, 8, 6},    {100, hashtable_kind::map, 256, 197},
-      {4000, hashtable_kind::words, 16384, 12615}, {4000, hashtable_kind::map, 8192, 6307}};
+  struct Case {
+    i32 n, kind, buckets, bound;
+  };
+  const Case cases[] = {{0, hashtable_kind::hash, 8, 6},
+                        {3, hashtable_kind::map, 4, 3},
+                        {4, hashtable_kind::map, 8, 6},
+                        {100, hashtable_kind::map, 256, 197},
+                        {4000, hashtable_kind::words, 16384, 12615},
+                        {4000, hashtable_kind::map, 8192, 6307}};
   for (const auto& c : cases) {
     const HashtableRecord* r = rec(ht::init(c.n, nullptr, c.kind, 0));
     EXPECT_EQ(r->buckets, c.buckets) << c.n;
@@ -154,7 +159,8 @@ TEST_F(Hashing, MapAgreesWithUnorderedMapUnderCollectionAtEveryAllocation) {
   collector::state.active = true;
   collector::state.stress = true;
   map_against_model(12);
-  EXPECT_GT(collector::state.stats.cycles, 50u);
+  // Each growth of the data block or of the table's one buffer collects.
+  EXPECT_GT(collector::state.stats.cycles, 15u);
 }
 
 TEST_F(Hashing, EqualHashKeysShareOneBucketThroughAChain) {

@@ -236,7 +236,10 @@ void decode_step(Plan& p, std::size_t i) {
   const Cell* op = direct_value(&word.source);
   if (op == nullptr || type_of(op) != TYPE_OP) return;
   left.step = infix_step(op);
-  if (left.step.kind != InfixStep::none) left.callee = *op;
+  if (left.step.kind == InfixStep::none) return;
+  left.callee = *op;
+  left.alt = left.kind;
+  left.kind = STEP;
 }
 
 // A set-path of words (`point/x:`) now storing into an object field, followed by a pure

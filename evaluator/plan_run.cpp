@@ -309,10 +309,9 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 
 // The whole expression of a STEP op: the step, then the look-ahead for an operator after it.
 // -1, having done nothing, when the step does not apply.
-[[gnu::always_inline]] inline i32 run_stepped(Plan& p, const Op& op, const Cell& live,
-                                              const Cell* code, i32 pos, i32 end, bool push,
-                                              Cell* start) {
-  Cell result;
+[[gnu::noinline]] i32 run_stepped(Plan& p, const Op& op, const Cell& live, const Cell* code,
+                                  i32 pos, i32 end, bool push, Cell* start) {
+  Cell result{TYPE_INTEGER, 0, 0, 0};  // a float! result leaves payload 1 as it finds it
   pos = run_step(op, live, code, pos, end, &result);
   if (pos < 0) return -1;
   // no trace run is active (run_expression tested it), so there is no event to send
@@ -426,12 +425,15 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   Cell* const start = stack::record.top;
   const Cell live = *at;
   // a stored value or a step ends the expression without run_first: nothing ran to exit
-  if (op->kind >= STEP) {
-    i32 done = -1;
-    if (op->kind >= SET_VALUE) done = run_set_direct(p, *op, live, code, pos, end, push);
-    else if (op->kind == SET_FIELD) done = run_set_field(p, *op, live, code, pos, end, push);
-    else if (!no_infix) done = run_stepped(p, *op, live, code, pos, end, push, start);
-    if (done >= 0) return done;
+  if (op->kind >= SET_VALUE) {
+    const i32 stored = run_set_direct(p, *op, live, code, pos, end, push);
+    if (stored >= 0) return stored;
+  } else if (op->kind == SET_FIELD) {
+    const i32 stored = run_set_field(p, *op, live, code, pos, end, push);
+    if (stored >= 0) return stored;
+  } else if (op->kind == STEP && !no_infix) {
+    const i32 stepped = run_stepped(p, *op, live, code, pos, end, push, start);
+    if (stepped >= 0) return stepped;
   }
   const i32 after = run_first(p, *op, live, code, pos, end, push, no_infix);
   if (after < 0) return eval_expression(code, pos, end, no_infix, push, false);

@@ -294,8 +294,8 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   if (type_of(right) == TYPE_WORD) right = direct_value(right);
   if (right == nullptr || type_of(right) != TYPE_INTEGER) return -1;
   i32 r = 0;
-  switch (integer_step(op.step, static_cast<i32>(left->data2), static_cast<i32>(right->data2),
-                       &r, result)) {
+  switch (integer_step(op.step, static_cast<i32>(left->data2), static_cast<i32>(right->data2), &r,
+                       result)) {
     case StepResult::integer: *result = Cell{TYPE_INTEGER, 0, static_cast<u32>(r), 0}; break;
     case StepResult::other: break;
     default: return -1;

@@ -12,6 +12,7 @@
 #include "datatypes/function.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
+#include "evaluator/conditional_call.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/path_direct.h"
@@ -95,6 +96,10 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
       op.kind = PREDICATE;
       op.pure = static_cast<u32>(type);
     }
+  }
+  if (const Conditional which = conditional_of(op); which != NOT_ONE) {
+    op.kind = CONDITIONAL;
+    op.pure = which;
   }
 }
 
@@ -336,7 +341,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE) continue;
+    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL) continue;
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
     for (std::size_t j = i + 1; j < last; ++j) {

@@ -356,11 +356,14 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const Cell* fn = direct_value(&live);
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
-      if (conditional_shape_q(op)) {
-        const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
-        if (after >= 0) return after;
-      }
       return run_call(p, op, code, pos + 1, end, push, &live);
+    }
+    case CONDITIONAL: {
+      const Cell* fn = direct_value(&live);
+      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+      if (check_mode) check_call(p, op, &live);
+      const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
+      return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:

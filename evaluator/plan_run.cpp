@@ -24,6 +24,13 @@ namespace zel::interpreter::plan {
 
 namespace {
 
+// What deliver does while no trace run is active, which run_expression made sure of before
+// running anything (a trace run ends where it starts): there is no event to send.
+[[gnu::always_inline]] inline void deliver_untraced(const Cell* value, bool push) {
+  if (push) stack::push(value);
+  else stack::set_last_keep(value);
+}
+
 // The paren's own value area leaves its result where a push would put it (push?) or also in
 // arguments[0] (chained), so no second area is needed around it.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
@@ -220,7 +227,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
     op.kind = op.alt;
     return -1;
   }
-  deliver(&value, push);
+  deliver_untraced(&value, push);
   return after;
 }
 
@@ -253,7 +260,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
     op.kind = op.alt;
     return -1;
   }
-  deliver(&value, push);
+  deliver_untraced(&value, push);
   return after;
 }
 
@@ -274,7 +281,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   }
   const Cell answer = type_of(value) == op.pure ? constants::true_value : constants::false_value;
   if (check_mode) check_value(code, pos, 2, &answer);
-  deliver(&answer, push);
+  deliver_untraced(&answer, push);
   return pos + 2;
 }
 
@@ -314,9 +321,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   Cell result{TYPE_INTEGER, 0, 0, 0};  // a float! result leaves payload 1 as it finds it
   pos = run_step(op, live, code, pos, end, &result);
   if (pos < 0) return -1;
-  // no trace run is active (run_expression tested it), so there is no event to send
-  if (push) stack::push(&result);
-  else stack::set_last_keep(&result);
+  deliver_untraced(&result, push);
   if (pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD) {
     return finish_expression(code, pos, end, false, push, start, &p);
   }
@@ -327,7 +332,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 [[gnu::always_inline]] inline i32 run_const(const Cell& live, const Cell* code, i32 pos,
                                             bool push) {
   if (check_mode) check_value(code, pos, 1, &live);
-  deliver(&live, push);
+  deliver_untraced(&live, push);
   return pos + 1;
 }
 
@@ -337,7 +342,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   if (v == nullptr) return -1;
   const Cell value = *v;  // the walker's lock step below may move the context's values
   if (check_mode) check_value(code, pos, 1, &value);
-  deliver(&value, push);
+  deliver_untraced(&value, push);
   return pos + 1;
 }
 
@@ -350,7 +355,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case STEP:  // the step did not apply (or no_infix?)
       return op.alt == CONST ? run_const(live, code, pos, push)
                              : run_value_word(live, code, pos, push);
-    case GET_WORD: deliver(word_value(&live), push); return pos + 1;
+    case GET_WORD: deliver_untraced(word_value(&live), push); return pos + 1;
     case CALL: {
       // a word whose value is not at hand (unbound, a context not running) is the walker's
       const Cell* fn = direct_value(&live);
@@ -376,7 +381,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case PURE: {
       Cell result;
       if (!pure_value(p, op, code, pos, end, &result)) return -1;
-      deliver(&result, push);
+      deliver_untraced(&result, push);
       return pos + p.pures[op.pure].span;
     }
     case PAREN_OPERATOR: return run_paren_operator(p, op, live, code, pos, end, push, no_infix);
@@ -446,7 +451,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
-  if (!push) keep_result();
+  if (!push) stack::keep();  // no trace run is active: no event
   return pos;
 }
 

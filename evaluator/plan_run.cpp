@@ -391,7 +391,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
 
 // A set-word or set-path op, which needs a value after it.
 bool needs_value_q(u8 kind) {
-  return kind == SET_WORD || kind == SET_PATH || kind == SET_VALUE || kind == SET_PURE;
+  constexpr u32 kSets = 1u << SET_WORD | 1u << SET_PATH | 1u << SET_VALUE | 1u << SET_PURE;
+  return (kSets >> kind) & 1u;
 }
 
 }  // namespace

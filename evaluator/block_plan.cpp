@@ -12,6 +12,7 @@
 #include "datatypes/function.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
+#include "evaluator/conditional_call.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/path_direct.h"
@@ -95,6 +96,10 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
       op.kind = PREDICATE;
       op.pure = static_cast<u32>(type);
     }
+  }
+  if (const Conditional which = conditional_of(op); which != NOT_ONE) {
+    op.kind = CONDITIONAL;
+    op.pure = which;
   }
 }
 
@@ -236,7 +241,10 @@ void decode_step(Plan& p, std::size_t i) {
   const Cell* op = direct_value(&word.source);
   if (op == nullptr || type_of(op) != TYPE_OP) return;
   left.step = infix_step(op);
-  if (left.step.kind != InfixStep::none) left.callee = *op;
+  if (left.step.kind == InfixStep::none) return;
+  left.callee = *op;
+  left.alt = left.kind;
+  left.kind = STEP;
 }
 
 // A set-path of words (`point/x:`) now storing into an object field, followed by a pure
@@ -333,7 +341,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE) continue;
+    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL) continue;
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
     for (std::size_t j = i + 1; j < last; ++j) {

@@ -45,6 +45,12 @@ namespace zel::interpreter::plan {
 // seen: the value at hand (not unset!), no operator the plan did not see after it, a word whose
 // value cell one indexed access reaches outside an object. Else the op runs as a SET_WORD (for
 // good when the plan's picture no longer holds).
+// CONDITIONAL: a CALL of if, either or unless taking its branches as literal blocks (`pure`
+// says which): run by the conditionals' own planned call, else as a CALL.
+// STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
+// in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
+// the three cells are done in place when the operator word still holds that op! and both
+// operands are integers; else it runs as its own kind.
 enum Kind : u8 {
   WALK = 0,
   CONST,
@@ -58,7 +64,10 @@ enum Kind : u8 {
   PURE,
   PAREN_OPERATOR,
   PREDICATE,
-  // the ops that store a value they took without the walk, from here on
+  CONDITIONAL,
+  // the ops run_expression tries before run_first, from here on: a step, then the ops that store
+  // a value they took without the walk
+  STEP,
   SET_FIELD,
   SET_VALUE,
   SET_PURE
@@ -107,11 +116,11 @@ struct Op {
   u8 checked;    // CALL: bit i set when argument i's typeset does not accept every type
   u8 locals;     // CALL of a function: its local cells
   u8 alt = WALK;         // PURE, SET_FIELD, SET_PURE, SET_VALUE: the kind the cell has alone,
-                         // taken once the op fails
+                         // taken once the op fails; STEP: the kind it runs as without the step
   bool stepped = false;  // CALL: a step (below) is recorded in the cells its arguments may take
   u32 typesets;          // CALL: index in Plan::typesets of its `arity` argument typesets
   u32 pure = 0;          // PURE, SET_FIELD, SET_PURE: index in Plan::pures (of the value's);
-                         // PREDICATE: the datatype tested
+                         // PREDICATE: the datatype tested; CONDITIONAL: which one
   struct Plan* sub = nullptr;  // PAREN, PAREN_OPERATOR: its cells' plan, made on its first run
   // An integer literal or a word holding an integer followed by an operator the in-place infix
   // step does and its right operand (`n - 1`): what the operator does, so an argument of that

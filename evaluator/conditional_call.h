@@ -8,14 +8,15 @@
 
 namespace zel::interpreter::plan {
 
-// Whether the CALL op may call if, either or unless: one argument before its literal blocks
-// (the loops, case and any take none, so they pay only this test).
-inline bool conditional_shape_q(const Op& op) { return op.blocks > 0 && op.arity == op.blocks + 1; }
+enum Conditional : u32 { NOT_ONE, IF, EITHER, UNLESS };
 
-// Runs the CALL op `op` (its callee checked against the word `name`) whose arguments start at
-// `pos`, when it calls if, either or unless, answering the position after the call as run_call
-// does; answers -1 before evaluating anything for any other op, or while tracing (the general
-// call then runs).
+// Which conditional the CALL op (decoded from its callee) calls with literal-block branches, or
+// NOT_ONE; decided when the plan is made, the callee being checked before every run.
+Conditional conditional_of(const Op& op);
+
+// Runs the CONDITIONAL op `op` (its callee checked against the word `name`) whose arguments
+// start at `pos`, answering the position after the call as run_call does; answers -1 before
+// evaluating anything while tracing (the general call then runs).
 i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
                     const Cell* name);
 

@@ -80,17 +80,6 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-enum Conditional { NOT_ONE, IF, EITHER, UNLESS };
-
-Conditional conditional_of(const Cell& fn) {
-  if (type_of(&fn) != TYPE_NATIVE) return NOT_ONE;
-  const natives::Entry e = natives::entry(static_cast<i32>(fn.data1));
-  if (e == &natives::if_star) return IF;
-  if (e == &natives::either_star) return EITHER;
-  if (e == &natives::unless_star) return UNLESS;
-  return NOT_ONE;
-}
-
 constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 // The branches: from `pos` on, `count` block cells before the live end, none followed by an
@@ -163,12 +152,23 @@ i32 fetch_branches(Plan& p, const Op& op, const Cell* fn, const Cell* name, cons
 
 }  // namespace
 
+Conditional conditional_of(const Op& op) {
+  const Cell& fn = op.callee;
+  // one argument before its literal blocks
+  if (type_of(&fn) != TYPE_NATIVE || op.blocks == 0 || op.arity != op.blocks + 1) return NOT_ONE;
+  const natives::Entry e = natives::entry(static_cast<i32>(fn.data1));
+  Conditional which = NOT_ONE;
+  if (e == &natives::if_star) which = IF;
+  if (e == &natives::either_star) which = EITHER;
+  if (e == &natives::unless_star) which = UNLESS;
+  return op.blocks == (which == EITHER ? 2 : 1) ? which : NOT_ONE;
+}
+
 i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
                     const Cell* name) {
-  if (!conditional_shape_q(op) || trace::tracing_q() || pos >= end) return -1;
-  const Conditional which = conditional_of(op.callee);
+  if (trace::tracing_q() || pos >= end) return -1;
+  const auto which = static_cast<Conditional>(op.pure);
   const i32 branches = which == EITHER ? 2 : 1;
-  if (which == NOT_ONE || op.blocks != branches) return -1;
   Cell call_name = *name;
   const CellRoot name_root(call_name);
   Cell* const fn = stack::push(&op.callee);  // the stack roots the function for its errors

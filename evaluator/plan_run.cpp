@@ -24,6 +24,13 @@ namespace zel::interpreter::plan {
 
 namespace {
 
+// What deliver does while no trace run is active, which run_expression made sure of before
+// running anything (a trace run ends where it starts): there is no event to send.
+[[gnu::always_inline]] inline void deliver_untraced(const Cell* value, bool push) {
+  if (push) stack::push(value);
+  else stack::set_last_keep(value);
+}
+
 // The paren's own value area leaves its result where a push would put it (push?) or also in
 // arguments[0] (chained), so no second area is needed around it.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
@@ -220,7 +227,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
     op.kind = op.alt;
     return -1;
   }
-  deliver(&value, push);
+  deliver_untraced(&value, push);
   return after;
 }
 
@@ -253,7 +260,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
     op.kind = op.alt;
     return -1;
   }
-  deliver(&value, push);
+  deliver_untraced(&value, push);
   return after;
 }
 
@@ -274,37 +281,94 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   }
   const Cell answer = type_of(value) == op.pure ? constants::true_value : constants::false_value;
   if (check_mode) check_value(code, pos, 2, &answer);
-  deliver(&answer, push);
+  deliver_untraced(&answer, push);
   return pos + 2;
+}
+
+// A STEP op, a CONST or VALUE_WORD with a recorded step (`j = 1`, `n - 1`): the integer value, the
+// operator and its integer right operand done as the walker's in-place step does them, the
+// operator word checked to still hold the op! the plan saw. -1, having done nothing, when any of
+// that no longer holds (the op then runs as its own kind, the look-ahead taking the operator).
+[[gnu::always_inline]] inline i32 run_step(const Op& op, const Cell& live, const Cell* code,
+                                           i32 pos, i32 end, Cell* result) {
+  if (pos + 2 >= end || pos + 2 >= tail_index(code)) return -1;
+  const Cell* left = op.alt == CONST ? &live : direct_value(&live);
+  const Cell* word = cell_at(code, pos + 1);
+  if (left == nullptr || type_of(left) != TYPE_INTEGER || type_of(word) != TYPE_WORD) return -1;
+  const Cell* fn = direct_value(word);
+  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+  const Cell* right = word + 1;
+  if (type_of(right) == TYPE_WORD) right = direct_value(right);
+  if (right == nullptr || type_of(right) != TYPE_INTEGER) return -1;
+  i32 r = 0;
+  switch (integer_step(op.step, static_cast<i32>(left->data2), static_cast<i32>(right->data2), &r,
+                       result)) {
+    case StepResult::integer: *result = Cell{TYPE_INTEGER, 0, static_cast<u32>(r), 0}; break;
+    case StepResult::other: break;
+    default: return -1;
+  }
+  if (check_mode) {
+    check_step(op, fn, word);
+    check_value(code, pos, 3, result);
+  }
+  return pos + 3;
+}
+
+// The whole expression of a STEP op: the step, then the look-ahead for an operator after it.
+// -1, having done nothing, when the step does not apply.
+[[gnu::noinline]] i32 run_stepped(Plan& p, const Op& op, const Cell& live, const Cell* code,
+                                  i32 pos, i32 end, bool push, Cell* start) {
+  Cell result{TYPE_INTEGER, 0, 0, 0};  // a float! result leaves payload 1 as it finds it
+  pos = run_step(op, live, code, pos, end, &result);
+  if (pos < 0) return -1;
+  deliver_untraced(&result, push);
+  if (pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD) {
+    return finish_expression(code, pos, end, false, push, start, &p);
+  }
+  if (!push) stack::keep();
+  return pos;
+}
+
+[[gnu::always_inline]] inline i32 run_const(const Cell& live, const Cell* code, i32 pos,
+                                            bool push) {
+  if (check_mode) check_value(code, pos, 1, &live);
+  deliver_untraced(&live, push);
+  return pos + 1;
+}
+
+[[gnu::always_inline]] inline i32 run_value_word(const Cell& live, const Cell* code, i32 pos,
+                                                 bool push) {
+  const Cell* v = plain_value(&live);
+  if (v == nullptr) return -1;
+  const Cell value = *v;  // the walker's lock step below may move the context's values
+  if (check_mode) check_value(code, pos, 1, &value);
+  deliver_untraced(&value, push);
+  return pos + 1;
 }
 
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push,
               bool no_infix) {
   switch (op.kind) {
-    case CONST:
-      if (check_mode) check_value(code, pos, 1, &live);
-      deliver(&live, push);
-      return pos + 1;
-    case VALUE_WORD: {
-      const Cell* v = plain_value(&live);
-      if (v == nullptr) return -1;
-      const Cell value = *v;  // the walker's lock step below may move the context's values
-      if (check_mode) check_value(code, pos, 1, &value);
-      deliver(&value, push);
-      return pos + 1;
-    }
-    case GET_WORD: deliver(word_value(&live), push); return pos + 1;
+    case CONST: return run_const(live, code, pos, push);
+    case VALUE_WORD: return run_value_word(live, code, pos, push);
+    case STEP:  // the step did not apply (or no_infix?)
+      return op.alt == CONST ? run_const(live, code, pos, push)
+                             : run_value_word(live, code, pos, push);
+    case GET_WORD: deliver_untraced(word_value(&live), push); return pos + 1;
     case CALL: {
       // a word whose value is not at hand (unbound, a context not running) is the walker's
       const Cell* fn = direct_value(&live);
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
-      if (conditional_shape_q(op)) {
-        const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
-        if (after >= 0) return after;
-      }
       return run_call(p, op, code, pos + 1, end, push, &live);
+    }
+    case CONDITIONAL: {
+      const Cell* fn = direct_value(&live);
+      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+      if (check_mode) check_call(p, op, &live);
+      const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
+      return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:
@@ -317,7 +381,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case PURE: {
       Cell result;
       if (!pure_value(p, op, code, pos, end, &result)) return -1;
-      deliver(&result, push);
+      deliver_untraced(&result, push);
       return pos + p.pures[op.pure].span;
     }
     case PAREN_OPERATOR: return run_paren_operator(p, op, live, code, pos, end, push, no_infix);
@@ -327,7 +391,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
 
 // A set-word or set-path op, which needs a value after it.
 bool needs_value_q(u8 kind) {
-  return kind == SET_WORD || kind == SET_PATH || kind == SET_VALUE || kind == SET_PURE;
+  constexpr u32 kSets = 1u << SET_WORD | 1u << SET_PATH | 1u << SET_VALUE | 1u << SET_PURE;
+  return (kSets >> kind) & 1u;
 }
 
 }  // namespace
@@ -368,13 +433,16 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   check_native_depth();
   Cell* const start = stack::record.top;
   const Cell live = *at;
-  // a stored value ends the expression: no operator follows it, nothing ran to exit
+  // a stored value or a step ends the expression without run_first: nothing ran to exit
   if (op->kind >= SET_VALUE) {
     const i32 stored = run_set_direct(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
   } else if (op->kind == SET_FIELD) {
     const i32 stored = run_set_field(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
+  } else if (op->kind == STEP && !no_infix) {
+    const i32 stepped = run_stepped(p, *op, live, code, pos, end, push, start);
+    if (stepped >= 0) return stepped;
   }
   const i32 after = run_first(p, *op, live, code, pos, end, push, no_infix);
   if (after < 0) return eval_expression(code, pos, end, no_infix, push, false);
@@ -384,7 +452,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
-  if (!push) keep_result();
+  if (!push) stack::keep();  // no trace run is active: no event
   return pos;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstring>
 
+#include "runtime/error_ids.h"
+#include "runtime/fire.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 
@@ -22,9 +24,12 @@ static_assert(kArraysAt % 4 == 0);
 
 // Bytes of the flags array of a table of `buckets` buckets (whole 32-bit words).
 inline u32 flag_bytes(i32 buckets) { return buckets < 16 ? 4 : static_cast<u32>(buckets) / 4; }
-// Bytes of a table's buffer: record, flags and entries.
+// Bytes of a table's buffer: record, flags and entries. A table past the largest buffer (2^29
+// buckets and up) is out of memory, before its size can wrap.
 inline u32 table_bytes(i32 buckets) {
-  return kArraysAt + flag_bytes(buckets) + 4 * static_cast<u32>(buckets);
+  const u64 bytes = u64{kArraysAt} + flag_bytes(buckets) + 4 * static_cast<u64>(buckets);
+  if (bytes > 0x7FFFFFF0u) fire(ErrorCategory::internal, internal_error::no_memory);
+  return static_cast<u32>(bytes);
 }
 
 inline u8* at_offset(const HashtableRecord* r, u32 offset) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "hashing_fixture.h"
+#include "runtime/error_ids.h"
+#include "runtime/fire.h"
 #include "runtime/roots.h"
 #include "runtime/value_hash.h"
 
@@ -46,6 +48,17 @@ TEST_F(Hashing, SizingOfNewTables) {
     EXPECT_EQ(r->upper_bound, c.bound) << c.n;
     EXPECT_EQ(r->size, 0);
     EXPECT_EQ(r->kind, c.kind);
+  }
+}
+
+// A table too big for one buffer (2^30 buckets) is out of memory; its size must not wrap into a
+// small buffer that the buckets would then overrun.
+TEST_F(Hashing, ATableBeyondTheLargestBufferIsOutOfMemory) {
+  try {
+    ht::init(800000000, nullptr, hashtable_kind::map, 0);
+    ADD_FAILURE() << "no error for 2^30 buckets";
+  } catch (const FiredError& e) {
+    EXPECT_EQ(e.id, internal_error::no_memory);
   }
 }
 

@@ -94,27 +94,10 @@ bool literal_branches_q(const Cell* code, i32 pos, i32 end, i32 count) {
   return true;
 }
 
-// A condition led by a literal that evaluates to itself or a word holding a plain value: that
-// value, else null.
-const Cell* simple_condition(const Cell* code, i32 pos) {
-  const Cell* c = cell_at(code, pos);
-  switch (type_of(c)) {
-    case TYPE_WORD: return plain_value(c);
-    case TYPE_NONE:
-    case TYPE_LOGIC:
-    case TYPE_BLOCK:
-    case TYPE_STRING:
-    case TYPE_CHAR:
-    case TYPE_INTEGER:
-    case TYPE_FLOAT: return c;
-    default: return nullptr;
-  }
-}
-
 // Pushes the condition at `pos` as the general call fetches its argument: a simple value with
 // the operators after it, a pure integer expression, else through the plan.
 i32 push_condition(Plan& p, const Cell* code, i32 pos, i32 end) {
-  if (const Cell* value = simple_condition(code, pos)) {
+  if (const Cell* value = lone_value(cell_at(code, pos))) {
     Cell* const left = stack::push(value);
     const i32 live_end = std::min(end, tail_index(code));
     for (++pos; pos < live_end; pos += 2) {  // integer operators in place, others by the walker

@@ -32,6 +32,7 @@ std::shared_ptr<RootedError> make_value(FiredError& e, const bool given[3]) {
   const Making guard;
   CellRoot k1(e.args[0]), k2(e.args[1]), k3(e.args[2]);
   Cell* const top = stack::record.top;
+  const stack::ErrorRoom room;
   const Cell* a[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < 3; ++i) a[i] = given[i] ? &e.args[i] : nullptr;
   Cell* value = fire_hooks::hooks.make_value(e.category, e.id, a[0], a[1], a[2]);

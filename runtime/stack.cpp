@@ -78,7 +78,7 @@ RoleSymbols intern_roles() {
 void init(const RoleSymbols& roles) {
   record = Record{};
   record.roles = roles;
-  record.values_node = memory::alloc_fixed_series(kValueCells, 16, 0);
+  record.values_node = memory::alloc_fixed_series(kValueCells + kErrorRoomCells, 16, 0);
   record.frames_node = memory::alloc_fixed_series(kFrameCells, 16, 0);
   SeriesBuffer* v = memory::series_of(record.values_node);
   record.bottom = arena::as<Cell>(v->offset);
@@ -95,13 +95,7 @@ void init(const RoleSymbols& roles) {
   collector::set_root(collector::Root::call_frames, &mark_frames);
 }
 
-// Deep nesting can fill the frame stack while the value stack is nearly empty: the cells below
-// the top then belong to frames that go on after the error, so the top is lowered only when the
-// error's making needs the room.
-void frame_overflow() {
-  if (record.end - record.top < 5) record.top = record.end - 5;
-  overflow();
-}
+void frame_overflow() { overflow(); }
 
 void mark_func(const Cell* word, u32 callee_context) {
   mark(word, FUNCTION << kTypeShift);
@@ -134,8 +128,10 @@ Frame* mark_caller_in_func() {
 
 void clear_in_func(Frame* frame) { frame->header &= ~kInFunction; }
 
+// The cell just taken is given back; the ones below belong to the frames being unwound, whose
+// handlers still read them (a branch block, the `near` of the error).
 void value_overflow() {
-  record.top -= 5;
+  --record.top;
   overflow();
 }
 
@@ -227,15 +223,15 @@ void unroll_last(u32 type) {
 bool unwind_error() {
   cycles::reset();  // the walks the error interrupted are over
   if (record.ctop == record.cbottom) return false;
-  Cell* const saved_top = record.top;
   Cell* const saved_arguments = record.arguments;
   const Frame* const from = record.ctop;
   const Frame* const target = unroll(TRY, false);
   Cell* const base = target + 1 < from ? own_base(target) : saved_arguments;
   const Frame* f = close_frame();
-  // A stack overflow lowers the top below the deepest frames' bases: the cells up to the
-  // target's own base belong to the frames that go on and must not be reused.
-  record.top = saved_top > base ? saved_top : base;
+  // The cells up to the target's own base belong to the frames that go on; those above it to
+  // the frames left, whose last readers (the handlers the error passed) are done. The catcher
+  // pushes the error there, so a stack that overflowed has room for it.
+  record.top = base;
   if (record.ctop != record.cbottom) return true;
   return frame_type(f) == TRY || frame_type(f) == TRY_ALL;
 }

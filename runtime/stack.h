@@ -4,10 +4,11 @@
 //
 // Both stacks are fixed buffers (never moved by the collector), so raw cell pointers into the
 // value stack stay valid for the life of a frame. The value stack holds 20000 cells and never
-// hands out its last cell; the frame stack holds 12000 frames. A full stack keeps five free
-// value cells for the error (lowering the top only when fewer are left), empties the cycle
+// hands out its last cell; the frame stack holds 12000 frames. A full stack empties the cycle
 // stack and raises internal `stack-overflow`, which unwinds like any error and leaves the stack
-// usable.
+// usable. Making an error's value pushes a few cells: past the value stack's end lies a room
+// that only that making may use (ErrorRoom), so an error raised with the stack full is made
+// above every live cell and overwrites no value of a frame its unwinding still reads.
 //
 // Non-local exits. The walks below trim the stack to their target frame exactly as the
 // language defines, then:
@@ -41,6 +42,7 @@ namespace zel::stack {
 
 inline constexpr i32 kValueCells = 20000;
 inline constexpr i32 kFrames = 12000;
+inline constexpr i32 kErrorRoomCells = 16;
 
 // Throw codes of the non-local exits.
 inline constexpr u32 kError = 0x7FFFFFFF;
@@ -163,6 +165,20 @@ inline Cell* push(const Cell* value) {
 inline void pop(i32 n) { record.top = n >= size() ? record.bottom : record.top - n; }
 u32 top_type();
 inline Cell* get_top() { return record.top == record.bottom ? record.bottom : record.top - 1; }
+
+// Opens the room past the value stack's end for the making of an error value, and closes it
+// again (the making leaves the top where it found it).
+class ErrorRoom {
+ public:
+  ErrorRoom() : end_(record.end) { record.end = end_ + kErrorRoomCells; }
+  ~ErrorRoom() { record.end = end_; }
+  ErrorRoom(const ErrorRoom&) = delete;
+  ErrorRoom& operator=(const ErrorRoom&) = delete;
+
+ private:
+  Cell* end_;
+};
+
 inline Cell* set_last(const Cell* value) { return copy_cell(value, record.arguments); }
 inline Cell* set_last_keep(const Cell* value) {
   record.top = record.arguments + 1;

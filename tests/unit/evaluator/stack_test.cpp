@@ -59,7 +59,8 @@ TEST_F(StackTest, ValueOverflowNeverHandsOutTheLastCell) {
   } catch (const FiredError& e) {
     EXPECT_EQ(e.id, internal_error::stack_overflow);
   }
-  EXPECT_EQ(stack::record.top, stack::record.end - 5);
+  EXPECT_EQ(stack::record.top, stack::record.end - 1);  // the live cells below stay as they were
+  EXPECT_EQ(stack::get_top()->data2, 4u);
   stack::pop(10);
   EXPECT_EQ(stack::push(&a)->data2, 4u);
 }

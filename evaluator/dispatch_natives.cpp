@@ -200,10 +200,9 @@ void case_star(bool, const i32* refinements) {
     stack::set_last_keep(&constants::none_value);
     return;
   }
+  Cell* const result = stack::push(&constants::none_value);  // below the frame: the stack roots it
   const Cell anon = anon_word();
   stack::mark_native(&anon);
-  Cell result = constants::none_value;
-  CellRoot result_root(result);
   interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
   while (pos < end) {
     pos = interpreter::eval_next(code, pos, end, false, plan.get());
@@ -216,7 +215,7 @@ void case_star(bool, const i32* refinements) {
     if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
     if (logic::false_value_q(&condition)) {
       ++pos;
-      result = constants::none_value;
+      *result = constants::none_value;
       continue;
     }
     const Cell branch = *block::abs_cell_at(code, pos);
@@ -227,10 +226,10 @@ void case_star(bool, const i32* refinements) {
       pos = interpreter::eval_next(code, pos, end, false);
     }
     if (interpreter::exiting()) return;
-    result = *stack::arguments();
+    *result = *stack::arguments();
     if (!all) break;
   }
-  stack::set_last(&result);
+  stack::set_last(result);
   stack::unwind_last();
   stack::keep();
 }

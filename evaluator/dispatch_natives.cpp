@@ -10,6 +10,7 @@
 #include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/held_plan.h"
@@ -200,7 +201,9 @@ void case_star(bool, const i32* refinements) {
     stack::set_last_keep(&constants::none_value);
     return;
   }
-  Cell* const result = stack::push(&constants::none_value);  // below the frame: the stack roots it
+  // below the frame, where the stack roots them: the result, and the branch block while it runs
+  Cell* const result = stack::push(&constants::none_value);
+  Cell* const branch = stack::push(&constants::none_value);
   const Cell anon = anon_word();
   stack::mark_native(&anon);
   interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
@@ -218,9 +221,9 @@ void case_star(bool, const i32* refinements) {
       *result = constants::none_value;
       continue;
     }
-    const Cell branch = *block::abs_cell_at(code, pos);
-    if (type_of(&branch) == TYPE_BLOCK) {
-      interpreter::eval_block(&branch, true);
+    *branch = *block::abs_cell_at(code, pos);
+    if (type_of(branch) == TYPE_BLOCK) {
+      interpreter::run_block(*branch, true, nullptr, true);
       ++pos;
     } else {
       pos = interpreter::eval_next(code, pos, end, false);

@@ -208,7 +208,11 @@ void case_star(bool, const i32* refinements) {
   stack::mark_native(&anon);
   interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
   while (pos < end) {
-    pos = interpreter::eval_next(code, pos, end, false, plan.get());
+    // each condition is evaluated in case's own frame, its value left in arguments[0]
+    stack::reset();
+    interpreter::plan::Plan* const p = plan.get();
+    pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
+            : interpreter::eval_expression(code, pos, end, false, false, false);
     if (interpreter::exiting()) return;
     const Cell condition = *stack::arguments();
     if (pos >= end) {

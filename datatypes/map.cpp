@@ -174,10 +174,9 @@ Cell* extend(Cell* map, Cell* block, bool case_) {
 
 void check_foreach_words(Cell* words, i32 count) {
   if (count != 2) invalid_arg(words);
-  Cell w = *words;
+  const Cell* first = block::abs_cell_at(words, static_cast<i32>(words->data1));
   for (i32 i = 0; i < 2; ++i) {
-    const Cell* word = block::abs_cell_at(&w, static_cast<i32>(w.data1) + i);
-    if (!word_q(type_of(word))) invalid_arg(word);
+    if (!word_q(type_of(&first[i]))) invalid_arg(&first[i]);
   }
 }
 

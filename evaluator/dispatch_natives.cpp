@@ -10,6 +10,7 @@
 #include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/callbacks.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/held_plan.h"
@@ -200,13 +201,18 @@ void case_star(bool, const i32* refinements) {
     stack::set_last_keep(&constants::none_value);
     return;
   }
+  // below the frame, where the stack roots them: the result, and the branch block while it runs
+  Cell* const result = stack::push(&constants::none_value);
+  Cell* const branch = stack::push(&constants::none_value);
   const Cell anon = anon_word();
   stack::mark_native(&anon);
-  Cell result = constants::none_value;
-  CellRoot result_root(result);
   interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
   while (pos < end) {
-    pos = interpreter::eval_next(code, pos, end, false, plan.get());
+    // each condition is evaluated in case's own frame, its value left in arguments[0]
+    stack::reset();
+    interpreter::plan::Plan* const p = plan.get();
+    pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
+            : interpreter::eval_expression(code, pos, end, false, false, false);
     if (interpreter::exiting()) return;
     const Cell condition = *stack::arguments();
     if (pos >= end) {
@@ -216,21 +222,21 @@ void case_star(bool, const i32* refinements) {
     if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
     if (logic::false_value_q(&condition)) {
       ++pos;
-      result = constants::none_value;
+      *result = constants::none_value;
       continue;
     }
-    const Cell branch = *block::abs_cell_at(code, pos);
-    if (type_of(&branch) == TYPE_BLOCK) {
-      interpreter::eval_block(&branch, true);
+    *branch = *block::abs_cell_at(code, pos);
+    if (type_of(branch) == TYPE_BLOCK) {
+      interpreter::run_block(*branch, true, nullptr, true);
       ++pos;
     } else {
       pos = interpreter::eval_next(code, pos, end, false);
     }
     if (interpreter::exiting()) return;
-    result = *stack::arguments();
+    *result = *stack::arguments();
     if (!all) break;
   }
-  stack::set_last(&result);
+  stack::set_last(result);
   stack::unwind_last();
   stack::keep();
 }

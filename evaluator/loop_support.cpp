@@ -55,22 +55,15 @@ const Cell* value_at(Cell* series, i32 index, i32 length) {
 // A map step: the next live key and value (removed pairs are skipped), into two words.
 bool map_next(i32 n) {
   map::check_foreach_words(state(1), n);
-  Cell* const slots = stack::arguments() + 1;
-  stack::record.top = slots + 2;
-  slots[0] = constants::none_value;
-  slots[1] = constants::none_value;
-  const bool found = map::next_pair(state(2), &slots[0], &slots[1]);
-  if (!found) {
-    stack::record.top = slots;
-    return false;
-  }
-  const Cell key = slots[0];
-  const Cell value = slots[1];
-  Cell* words = state(1);
-  for (i32 i = 0; i < 2; ++i) {
-    const Cell w = *block::abs_cell_at(words, series::head_index(words) + i);
-    assign_staged(&w, i == 0 ? &key : &value);
-  }
+  Cell key;
+  Cell value;
+  if (!map::next_pair(state(2), &key, &value)) return false;
+  const Cell* words = state(1);
+  const Cell first = *block::abs_cell_at(words, series::head_index(words));
+  assign_staged(&first, &key);
+  // Read again: a change handler run by the first word may have changed the block.
+  const Cell second = *block::abs_cell_at(words, series::head_index(words) + 1);
+  assign_staged(&second, &value);
   advance(state(2), 2);
   return true;
 }

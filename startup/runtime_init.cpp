@@ -42,6 +42,7 @@ void init_memory() {
   cycles::reset();
   mold_buffer::reset();
   routines::reset_series_helpers();
+  routines::reset_type_predicates();
   collector::init();
   collector::state.active = false;
 }

@@ -11,6 +11,8 @@ std::span<const Entry> all_tables();
 
 // Forgets the block rejoin keeps between calls; called when the memory manager starts anew.
 void reset_series_helpers();
+// Forgets where the typeset predicates found their words; called as reset_series_helpers.
+void reset_type_predicates();
 
 // The units' tables, in the order of the list.
 std::span<const Entry> maker_table();            // routine_maker.cpp

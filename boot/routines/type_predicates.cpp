@@ -5,14 +5,13 @@
 // holds a typeset answers false for every value.
 //
 // Neither kind allocates: the datatype predicates compare the type id of the argument cell, and
-// the typeset predicates find their word's global slot once, then only check that it is still
-// the same word (the global context never drops a word, so its slot index does not change).
+// the typeset predicates find their word's global slot once per runtime (the global context
+// never drops a word, so its slot index does not change).
 #include "boot/routines/type_predicates.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -24,7 +23,6 @@
 #include "evaluator/routine_code.h"
 #include "evaluator/word_access.h"
 #include "runtime/stack.h"
-#include "runtime/symbols.h"
 
 namespace zel::routines {
 
@@ -47,25 +45,13 @@ constexpr int kTypesetCount = sizeof kTypesetWords / sizeof kTypesetWords[0];
 constexpr int kSeriesTypeset = 7;
 static_assert(std::string_view(kTypesetWords[kSeriesTypeset]) == "series!");
 
-// The slot index of each typeset word in the global context, -1 until first used.
+// The slot index of each typeset word in the global context, -1 until first used in the
+// runtime (reset_type_predicates forgets them when a runtime starts anew).
 i32 slots[kTypesetCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-// Whether global word i is named `name` (in any letter case, as words compare).
-bool global_word_named_q(addr_t global, i32 i, const char* name) {
-  if (i < 0 || i >= context::word_count(global)) return false;
-  i32 length = 0;
-  const char* text =
-      symbol_table::name(static_cast<i32>(context::get_word_at(global, i)->data2), &length);
-  return static_cast<std::size_t>(length) == std::strlen(name) &&
-         strncasecmp(text, name, static_cast<std::size_t>(length)) == 0;
-}
-
-// The global word of typeset predicate i; its slot is looked up again when the cached one is
-// stale (a first call, or a new runtime).
+// The global word of typeset predicate i.
 Cell typeset_word(int i) {
-  if (!global_word_named_q(context::global(), slots[i], kTypesetWords[i])) {
-    slots[i] = static_cast<i32>(word::load(kTypesetWords[i]).data3);
-  }
+  if (slots[i] < 0) slots[i] = static_cast<i32>(word::load(kTypesetWords[i]).data3);
   const addr_t global = context::global();
   return Cell{TYPE_WORD, global, context::get_word_at(global, slots[i])->data2,
               static_cast<u32>(slots[i])};
@@ -138,6 +124,8 @@ static_assert(kPredicates.size() == 48 + kTypesetCount);
 }  // namespace
 
 std::span<const Entry> type_predicates_table() { return kPredicates; }
+
+void reset_type_predicates() { std::fill(std::begin(slots), std::end(slots), -1); }
 
 bool series_type_q(u32 type) { return in_global_typeset_q(kSeriesTypeset, type); }
 

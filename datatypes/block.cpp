@@ -221,14 +221,20 @@ Cell* append_cell(Cell* block, const Cell* value) {
   return first(&target) + at;
 }
 
+// As in append_cell, both cells are copied first: each cell appended may collect.
 Cell* append_all(Cell* target, Cell* source) {
-  const i32 n = length_from_head(source) < 0 ? 0 : length_from_head(source);
-  const i32 head = static_cast<i32>(source->data1);
+  Cell to = *target;
+  const Cell from = *source;
+  const i32 n = length_from_head(&from) < 0 ? 0 : length_from_head(&from);
+  const i32 head = static_cast<i32>(from.data1);
   for (i32 i = 0; i < n; ++i) {
-    const Cell v = *abs_cell_at(source, head + i);
-    *alloc_tail(target) = v;
+    const Cell v = *abs_cell_at(&from, head + i);
+    *alloc_tail(&to) = v;
   }
-  if (type_of(target) == TYPE_HASH) hash::index_inserted(target, cells(target) - n, n);
+  if (type_of(&to) == TYPE_HASH) {
+    const CellRoot keep(to);
+    hash::index_inserted(&to, cells(&to) - n, n);
+  }
   return target;
 }
 

@@ -56,5 +56,22 @@ TEST_F(CollectionTest, AddingToABlockHeldInAMovingBufferReadsItsCellFirst) {
   }
 }
 
+// The same for append_all's source: a block held in a moving buffer, appended cell by cell to a
+// block that grows (and so collects) on the way.
+TEST_F(CollectionTest, AppendingAllFromABlockHeldInAMovingBufferReadsItFirst) {
+  Cell* garbage = block::push_only_star(1);
+  Cell* outer = block::push_only_star(1);
+  Cell* inner = blk({integer(1), integer(2), integer(3)});
+  block::append_cell(outer, inner);
+  *garbage = none();
+  *inner = none();
+  Cell* target = block::push_only_star(1);
+  collector::state.stress = true;
+  block::append_all(target, block::abs_cell_at(outer, 0));
+  collector::state.stress = false;
+  EXPECT_EQ(mold(*target), "[1 2 3]");
+  stack::pop(4);
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -206,46 +206,56 @@ void copy_typed_series(Cell* block, i32 from, i32 to, i32 step, bool deep, Cell*
   }
 }
 
+// The value and the block cell are both copied before the allocation: the collection it may run
+// moves buffers, and either cell may lie in one (a block held in a block, a reference slot).
 Cell* append_cell(Cell* block, const Cell* value) {
   const Cell v = *value;
-  Cell* c = alloc_tail(block);
-  *c = v;
-  if (type_of(block) != TYPE_HASH) return c;
-  // Indexing may move the buffer: the new cell is found again at the tail.
   Cell target = *block;
+  Cell* c = alloc_tail(&target);
+  *c = v;
+  if (type_of(&target) != TYPE_HASH) return c;
+  // Indexing may move the buffer: the new cell is found again at the tail.
   const CellRoot keep(target);
   const i32 at = cells(&target) - 1;
   hash::index_inserted(&target, at, 1);
   return first(&target) + at;
 }
 
+// As in append_cell, both cells are copied first: each cell appended may collect.
 Cell* append_all(Cell* target, Cell* source) {
-  const i32 n = length_from_head(source) < 0 ? 0 : length_from_head(source);
-  const i32 head = static_cast<i32>(source->data1);
+  Cell to = *target;
+  const Cell from = *source;
+  const i32 n = length_from_head(&from) < 0 ? 0 : length_from_head(&from);
+  const i32 head = static_cast<i32>(from.data1);
   for (i32 i = 0; i < n; ++i) {
-    const Cell v = *abs_cell_at(source, head + i);
-    *alloc_tail(target) = v;
+    const Cell v = *abs_cell_at(&from, head + i);
+    *alloc_tail(&to) = v;
   }
-  if (type_of(target) == TYPE_HASH) hash::index_inserted(target, cells(target) - n, n);
+  if (type_of(&to) == TYPE_HASH) {
+    const CellRoot keep(to);
+    hash::index_inserted(&to, cells(&to) - n, n);
+  }
   return target;
 }
 
+// As in append_cell, both cells are copied first. Only the advance writes to the block cell after
+// the allocation: a caller that asks for it keeps the cell where nothing moves it (the stack).
 Cell* insert_value(Cell* block, const Cell* value, bool advance, bool at_start) {
   const Cell v = *value;
   head_cell(block);
-  const i32 at = at_start ? 0 : static_cast<i32>(block->data1);
-  const i32 n = cells(block);
-  addr_t b = memory::buffer_of(block->data2);
+  Cell target = *block;
+  const i32 at = at_start ? 0 : static_cast<i32>(target.data1);
+  const i32 n = cells(&target);
+  addr_t b = memory::buffer_of(target.data2);
   if (memory::buffer(b)->tail + 16 > memory::data_end(b)) {
     b = memory::expand_series_copy(b, static_cast<i32>(2 * (static_cast<u32>(n) + 1) * 16));
   }
-  Cell* base = first(block);
+  Cell* base = first(&target);
   std::memmove(base + at + 1, base + at, static_cast<size_t>(n - at) * 16);
   base[at] = v;
-  buf(block)->tail += 16;
+  buf(&target)->tail += 16;
   if (advance) block->data1 = block->data1 + 1;
-  if (type_of(block) == TYPE_HASH) {
-    Cell target = *block;
+  if (type_of(&target) == TYPE_HASH) {
     const CellRoot keep(target);
     hash::index_inserted(&target, at, 1);
   }

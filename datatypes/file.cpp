@@ -3,6 +3,7 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/string.h"
+#include "datatypes/string_mold.h"
 #include "datatypes/string_utf8.h"
 #include "platform/current_dir.h"
 #include "platform/os_names.h"
@@ -13,13 +14,14 @@ namespace zel::file {
 
 namespace {
 
-// Allowed bare in a mold: letters, digits, ! # $ & ' ( ) * + , - . / : = ? @ _ ~ and 7Fh up.
+// Allowed bare in a mold: letters, digits, ! # $ & ' * + , - . / = ? _ ~ and 7Fh up. The lexer
+// ends an unquoted file at "(", ")", ":" and "@", so a file holding one is quoted.
 bool bare_q(u32 cp) {
   if (cp >= 0x7F) return true;
   if ((cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z')) {
     return true;
   }
-  for (const char* p = "!#$&'()*+,-./:=?@_~"; *p; ++p) {
+  for (const char* p = "!#$&'*+,-./=?_~"; *p; ++p) {
     if (cp == static_cast<u8>(*p)) return true;
   }
   return false;
@@ -81,7 +83,18 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   bool quoted = false;
   for (i32 i = head; i < end && !quoted; ++i) quoted = !bare_q(string::char_at(value, i));
   if (quoted) string::append_char_to(out, '"');
-  for (i32 i = head; i < end; ++i) string::append_char_to(out, string::char_at(value, i));
+  for (i32 i = head; i < end; ++i) {
+    const u32 cp = string::char_at(value, i);
+    if (!quoted) {
+      string::append_char_to(out, cp);
+    } else if (cp == '"') {
+      // a quote ends a quoted file even after a caret: only the code escape keeps it
+      string::concatenate_literal(out, "^(22)");
+    } else {
+      // carets are escapes in a quoted file, and a line end or NUL would end it
+      string::append_escaped_char(out, cp, false);
+    }
+  }
   if (quoted) string::append_char_to(out, '"');
   return budget - (end - head) - 1;
 }

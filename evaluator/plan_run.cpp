@@ -379,6 +379,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       return eval_set_path(code, pos + 1, end, live, push, &p);
     case PATH: return eval_path(&live, code, pos + 1, end, {.push = push});
     case PURE: {
+      // an operator's right operand is one value, not the expression the plan saw from here
+      if (no_infix) return -1;
       Cell result;
       if (!pure_value(p, op, code, pos, end, &result)) return -1;
       deliver_untraced(&result, push);

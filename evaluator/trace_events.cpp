@@ -107,6 +107,9 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   if (code != nullptr && block::any_block_q(type_of(code))) code_copy = *code;
   code = type_of(&code_copy) == TYPE_NONE ? nullptr : &code_copy;
   if (from_boot_code_q(event, code)) return;
+  // Off before the first push: a push that overflows the stack raises an error, whose own event
+  // must not come back here. Like any error of the event's call, it leaves tracing off.
+  state.tracing = false;
   Cell* const top = stack::record.top;
   stack::Frame* const ctop = stack::record.ctop;
   const Cell frame{TYPE_PAIR, 0,
@@ -129,7 +132,6 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
     stack::push(&constants::false_value);
     for (i32 i = 1; i < state.locals; ++i) stack::push(&constants::none_value);
   }
-  state.tracing = false;
   call_function(&tracer, tracer.data1, &name, 0);
   state.tracing = true;
   stack::unwind_func();

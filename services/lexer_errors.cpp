@@ -5,13 +5,6 @@ namespace zel::lexer {
 
 namespace {
 
-u32 sequence_length(u8 lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 [[noreturn]] void stop_quietly(LexerState& s) {
   s.type = TYPE_ERROR;
   s.quiet_stop = true;
@@ -36,14 +29,19 @@ i32 reported_type(const LexerState& s, i32 type) {
 
 }  // namespace
 
+// Whole characters only: a byte that starts no valid UTF-8 sequence (the very thing the error
+// may be about) is shown as U+FFFD, so that the error's text can always be made.
 std::string near_text(const u8* start, const u8* end) {
   std::string text;
   const u8* p = start;
   while (p < end && *p != '\n' && text.size() < 30) {
-    u32 n = sequence_length(*p);
-    if (n > static_cast<u32>(end - p)) n = static_cast<u32>(end - p);
-    text.append(reinterpret_cast<const char*>(p), n);
-    p += n;
+    const Decoded d = decode_utf8(p, end);
+    if (d.code_point < 0) {
+      text += "\xEF\xBF\xBD";
+    } else {
+      text.append(reinterpret_cast<const char*>(p), d.length);
+    }
+    p += d.length;
   }
   return text;
 }

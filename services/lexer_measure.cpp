@@ -25,7 +25,9 @@ TextContent measure_text_flags(LexerState& s, const Token& t, const u8* start, c
                                bool escapes, i32 kind, u32 flags) {
   escapes = escapes && (flags & flag::caret);
   TextContent text{start, end, unit_of_flags(flags), 0, escapes, false};
-  if (!escapes && !(flags & (flag::utf8_lead | flag::utf8_lead4))) {
+  // Any byte from 80h up is checked, not only lead bytes: a stray continuation byte copied as
+  // it is would become a different character (or an invalid name) in the value.
+  if (!escapes && !(flags & flag::non_ascii)) {
     text.length = static_cast<u32>(end - start);
     return text;
   }

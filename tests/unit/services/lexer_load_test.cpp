@@ -119,11 +119,11 @@ TEST(LexerLoad, BlocksParensMapsAndPaths) {
   check(cases, std::size(cases));
 }
 
-// Only a C++ source can hold a byte that is no UTF-8 (transcode refuses such a binary before
-// scanning it); the scanner reports it as a bad character. The other syntax errors are in
+// A byte that is no UTF-8 is a bad character, shown as U+FFFD in the near text so that the
+// error's text is valid UTF-8. The other syntax errors are in
 // tests/zel/lexer/trace-and-errors-test.zel.
 TEST(LexerLoad, AByteThatIsNoUtf8IsABadCharacter) {
-  EXPECT_EQ(load_error("a \xFF b"), "bad-char at '\xFF b' (line 1)");
+  EXPECT_EQ(load_error("a \xFF b"), "bad-char at '\xEF\xBF\xBD b' (line 1)");
 }
 
 }  // namespace

@@ -129,13 +129,6 @@ Cell* find_value(Cell* map, Cell* key, i32 op) {
   return stored ? stored + 1 : nullptr;
 }
 
-bool find_word_value(const Cell* map, i32 symbol, bool strict, Cell** value) {
-  Cell* stored = nullptr;
-  if (!low_hashtable::get_word_key(map->data3, symbol, strict, &stored)) return false;
-  *value = stored == nullptr || (stored + 1)->header == 0 ? nullptr : stored + 1;
-  return true;
-}
-
 Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path) {
   const i32 op = case_ ? compare_op::strict_equal : compare_op::equal;
   Cell* stored = low_hashtable::get(map->data3, key, 0, 1, op, false, false);

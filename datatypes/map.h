@@ -13,6 +13,7 @@
 #pragma once
 #include "datatypes/action_types.h"
 #include "runtime/cell.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 
 namespace zel::map {
@@ -53,7 +54,12 @@ Cell* find_value(Cell* map, Cell* key, i32 op);
 // get-word!), without the generic hashing and comparison: false when the table must be rehashed
 // first (find_value then does it); else true with *value the live key's value cell (a raw
 // address) or null. Allocates nothing.
-bool find_word_value(const Cell* map, i32 symbol, bool strict, Cell** value);
+inline bool find_word_value(const Cell* map, i32 symbol, bool strict, Cell** value) {
+  Cell* stored = nullptr;
+  if (!low_hashtable::get_word_key(map->data3, symbol, strict, &stored)) return false;
+  *value = stored == nullptr || (stored + 1)->header == 0 ? nullptr : stored + 1;
+  return true;
+}
 // The stored key cell of a live key, or null.
 Cell* find_key(Cell* map, Cell* key, i32 op);
 // Sets a key (adding the pair when new, reviving it when removed); returns the value.

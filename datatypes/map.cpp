@@ -118,8 +118,28 @@ Cell* push(const Cell* map) { return stack::push(map); }
 
 i32 size(const Cell* map) { return low_hashtable::record(map->data3)->size; }
 
+namespace {
+
+// The stored key cell equal to `key` under `op` (live or removed), or null: a word key under the
+// equal or strict comparison by its symbol alone, unless the table must be rehashed first; any
+// other through the table's general lookup.
+Cell* stored_key(Cell* map, Cell* key, i32 op) {
+  const u32 t = type_of(key);
+  if (t >= TYPE_WORD && t <= TYPE_GET_WORD &&
+      (op == compare_op::equal || op == compare_op::strict_equal)) {
+    Cell* stored = nullptr;
+    const bool strict = op == compare_op::strict_equal;
+    if (low_hashtable::get_word_key(map->data3, static_cast<i32>(key->data2), strict, &stored)) {
+      return stored;
+    }
+  }
+  return low_hashtable::get(map->data3, key, 0, 1, op, false, false);
+}
+
+}  // namespace
+
 Cell* find_key(Cell* map, Cell* key, i32 op) {
-  Cell* stored = low_hashtable::get(map->data3, key, 0, 1, op, false, false);
+  Cell* stored = stored_key(map, key, op);
   if (stored == nullptr || (stored + 1)->header == 0) return nullptr;
   return stored;
 }
@@ -131,7 +151,7 @@ Cell* find_value(Cell* map, Cell* key, i32 op) {
 
 Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path) {
   const i32 op = case_ ? compare_op::strict_equal : compare_op::equal;
-  Cell* stored = low_hashtable::get(map->data3, key, 0, 1, op, false, false);
+  Cell* stored = stored_key(map, key, op);
   if (stored != nullptr) {
     if ((stored + 1)->header == 0) low_hashtable::record(map->data3)->size++;
     copy_cell(value, stored + 1);

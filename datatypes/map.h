@@ -13,6 +13,7 @@
 #pragma once
 #include "datatypes/action_types.h"
 #include "runtime/cell.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 
 namespace zel::map {
@@ -49,6 +50,16 @@ void install_key_normaliser();
 
 // The value cell of a live key, or null; `op` is 0 (any case), 2 (strict) or 9 (identity).
 Cell* find_value(Cell* map, Cell* key, i32 op);
+// find_value for a key that is a word of `symbol` (any of word!, set-word!, lit-word!,
+// get-word!), without the generic hashing and comparison: false when the table must be rehashed
+// first (find_value then does it); else true with *value the live key's value cell (a raw
+// address) or null. Allocates nothing.
+inline bool find_word_value(const Cell* map, i32 symbol, bool strict, Cell** value) {
+  Cell* stored = nullptr;
+  if (!low_hashtable::get_word_key(map->data3, symbol, strict, &stored)) return false;
+  *value = stored == nullptr || (stored + 1)->header == 0 ? nullptr : stored + 1;
+  return true;
+}
 // The stored key cell of a live key, or null.
 Cell* find_key(Cell* map, Cell* key, i32 op);
 // Sets a key (adding the pair when new, reviving it when removed); returns the value.

@@ -247,16 +247,10 @@ void decode_step(Plan& p, std::size_t i) {
   left.kind = STEP;
 }
 
-// A set-path of words (`point/x:`) now storing into an object field, followed by a pure
-// expression of any length (`point/x + 1`, `i`): the two run as one op.
+// A set-path of words (`point/x:`; a map's key may be a get-word: `counts/:colour:`), followed
+// by a pure expression of any length (`point/x + 1`, `i`): the two run as one op.
 void decode_set_field(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
-  const Cell* path = &op.source;
-  const i32 head = static_cast<i32>(path->data1);
-  const i32 tail = tail_index(path);
-  if (tail - head < 2 || pos + 1 >= end) return;
-  for (i32 i = head; i < tail; ++i) {
-    if (type_of(cell_at(path, i)) != TYPE_WORD) return;
-  }
+  if (!direct_set_path_q(&op.source) || pos + 1 >= end) return;
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   PureExpr e;
   const i32 span = PureDecoder(e).expression(cell_at(code, pos + 1), 0, 0, end - pos - 1);

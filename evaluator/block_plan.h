@@ -33,7 +33,8 @@ namespace zel::interpreter::plan {
 // (whose value runs through the plan), a paren (run with a plan of its own), a path (run by the
 // path evaluation without the walker's dispatch); WALK for everything else.
 // PURE: an integer expression (below) starting at the cell. SET_FIELD: a set-path of words
-// whose value is a pure expression, stored without the walk into an object field.
+// whose value is a pure expression, stored without the walk into an object field or over a
+// map's entry.
 // PAREN_OPERATOR: a paren followed by a word holding an operator on integer arithmetic (add,
 // subtract, multiply, remainder) and a paren (`(fib n - 1) + (fib n - 2)`).
 // PREDICATE: a CALL of a datatype predicate routine (`integer? value`): with a word holding a
@@ -74,7 +75,8 @@ enum Kind : u8 {
 };
 
 // An expression of integer literals, words holding integers, two-element paths reading an
-// integer field of an object (`point/x`, its index found through the field cache) and parens
+// integer field of an object (`point/x`, its index found through the field cache) or the
+// integer a map holds under a word key (`counts/red`, `counts/:colour`), and parens
 // holding one such expression, joined by the operators the in-place infix step does (+ - * % and
 // comparisons): nothing in it can allocate, raise or be seen before it ends, so it is run as a flat
 // postfix program on a few local cells, and when any check or step fails the walker evaluates the

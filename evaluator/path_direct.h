@@ -1,11 +1,13 @@
 // Path access without the walk: a path of words over objects (`point/x`, `box/size/x`) read or
-// stored through the field cache, for the path evaluation's direct paths and for planned
-// set-paths whose value is already known. Each function does what the walk would, or nothing
+// stored through the field cache, and the entry of a map named by a word key (`counts/red`,
+// `counts/:colour`), for the path evaluation's direct paths and for planned reads and set-paths
+// whose value is already known. Each function does what the walk would, or nothing
 // (answering null or false) when the walk must run; none raises or allocates. Addresses
 // answered are temporaries.
 #pragma once
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
+#include "datatypes/map.h"
 #include "evaluator/code_access.h"
 #include "evaluator/word_access.h"
 
@@ -23,9 +25,22 @@ inline Cell* field_at(const Cell* object, i32 i) {
   return context_values(context_cell(object->data1)) + i;
 }
 
-// The integer field a word element names in an object, or null (another holder or element, a
-// missing field, a field holding another type).
+// A key type a map looks up by symbol alone: word!, set-word!, lit-word!, get-word!.
+inline bool word_key_type_q(u32 t) { return t >= TYPE_WORD && t <= TYPE_GET_WORD; }
+
+// The value cell of the live entry a word key names in a map (the element itself, or the word a
+// get-word element holds), compared in any letter case as a plain path compares, or null when
+// the walk must run (another key, an absent or removed key, a table to rehash first). Out of
+// line (path_eval.cpp): the planned ops inline what calls it.
+Cell* map_entry(const Cell* map, const Cell* element);
+
+// The integer field a word element names in an object, or the integer entry a word key names in
+// a map; null otherwise (another holder or element, a missing field or key, another type).
 [[gnu::always_inline]] inline const Cell* integer_field(const Cell* holder, const Cell* element) {
+  if (type_of(holder) == TYPE_MAP) {
+    const Cell* entry = map_entry(holder, element);
+    return entry != nullptr && type_of(entry) == TYPE_INTEGER ? entry : nullptr;
+  }
   const i32 i = direct_index(holder, element);
   if (i < 0) return nullptr;
   const Cell* field = field_at(holder, i);
@@ -50,9 +65,16 @@ inline Cell* field_at(const Cell* object, i32 i) {
 // Stores the value into the field a word element names in `holder`, as the walk's last step
 // does, when that is an object without change handler (the holder cell's handler table and its
 // context's owner copy, cell 1, both empty): the field is marked assigned like every object
-// store. False, having changed nothing, otherwise.
+// store. Into a map, over the value of the live entry a word key names. False, having changed
+// nothing, otherwise.
 [[gnu::always_inline]] inline bool store_field(const Cell* holder, const Cell* element,
                                                const Cell& value) {
+  if (type_of(holder) == TYPE_MAP) {
+    Cell* entry = map_entry(holder, element);
+    if (entry == nullptr) return false;
+    *entry = value;
+    return true;
+  }
   if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return false;
   const Cell* context = context_cell(holder->data1);
   if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
@@ -65,9 +87,23 @@ inline Cell* field_at(const Cell* object, i32 i) {
   return true;
 }
 
+// True for the set-paths store_path_direct may take: words, the last one possibly a get-word (a
+// map's key).
+inline bool direct_set_path_q(const Cell* path) {
+  const i32 head = static_cast<i32>(path->data1);
+  const i32 tail = tail_index(path);
+  if (tail - head < 2) return false;
+  for (i32 i = head; i < tail; ++i) {
+    const u32 t = type_of(cell_at(path, i));
+    if (t != TYPE_WORD && (t != TYPE_GET_WORD || i != tail - 1)) return false;
+  }
+  return true;
+}
+
 // Stores the value through a set-path of words over objects when the walk would store it into
-// a field of an object without change handler; false, having changed nothing, when the walk
-// must run (another shape or holder, a missing field, a handler to tell).
+// a field of an object without change handler or over a map's live entry; false, having changed
+// nothing, when the walk must run (another shape or holder, a missing field or key, a handler to
+// tell).
 [[gnu::always_inline]] inline bool store_path_direct(const Cell* path, const Cell& value) {
   const i32 head = static_cast<i32>(path->data1);
   const i32 tail = tail_index(path);

@@ -120,6 +120,26 @@ const Cell* direct_key(const Cell* element) {
   return key != nullptr && type_of(key) != TYPE_UNSET ? key : nullptr;
 }
 
+// direct_map for a word key, looked up without hashing and comparing it as a generic value:
+// a read of any key (none when absent) and a store over a live entry. False, having done
+// nothing, for what the general lookup must do (a table to rehash, a new or removed key, a
+// function found).
+bool word_map_entry(const Cell* map, const Cell* key, PathMode mode, Cell* start) {
+  if (!word_key_type_q(type_of(key))) return false;
+  Cell* found = nullptr;
+  if (!map::find_word_value(map, static_cast<i32>(key->data2), mode.case_, &found)) return false;
+  if (!mode.set) {
+    if (found != nullptr && function_q(type_of(found))) return false;
+    deliver(start, found != nullptr ? *found : constants::none_value, mode.push);
+    return true;
+  }
+  if (found == nullptr) return false;
+  const Cell value = *stack::arguments();
+  *found = value;
+  deliver(start, value, mode.push);
+  return true;
+}
+
 // Reads or stores a map entry as the walk's last step does, `holder` being the map; false,
 // with the stack as it was, when the walk must run (a function found, which the walk calls).
 // A live key is read or overwritten in place by the map's own lookup, which allocates nothing
@@ -130,6 +150,7 @@ bool direct_map(const Cell* path_in, i32 head, i32 tail, const Cell* holder, Pat
                 Cell* start) {
   const Cell* key_in = direct_key(cell_at(path_in, tail - 1));
   if (key_in == nullptr) return false;
+  if (word_map_entry(holder, key_in, mode, start)) return true;
   Cell path = *path_in;  // rooted only where the map may add a pair
   // On the stack, so that a collection the lookup or the store makes keeps them current.
   Cell* const top = stack::record.top;
@@ -188,6 +209,18 @@ bool direct_path(const Cell* path, PathMode mode, Cell* start) {
 }
 
 }  // namespace
+
+Cell* map_entry(const Cell* map, const Cell* element) {
+  const Cell* key = element;
+  if (type_of(element) == TYPE_GET_WORD) {
+    key = direct_value(element);
+    if (key == nullptr || !word_key_type_q(type_of(key))) return nullptr;
+  } else if (type_of(element) != TYPE_WORD) {
+    return nullptr;
+  }
+  Cell* value = nullptr;
+  return map::find_word_value(map, static_cast<i32>(key->data2), false, &value) ? value : nullptr;
+}
 
 i32 eval_path(const Cell* path_in, const Cell* code, i32 pos, i32 end, PathMode mode) {
   Cell* const start = stack::record.top;

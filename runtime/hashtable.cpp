@@ -10,8 +10,10 @@
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/invariant.h"
+#include "runtime/murmur.h"
 #include "runtime/pointer_table.h"
 #include "runtime/roots.h"
+#include "runtime/symbols.h"
 #include "runtime/value_hash.h"
 
 namespace zel::low_hashtable {
@@ -267,6 +269,35 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
     i = (i + step) & mask;
   }
   return search.best < 0 ? nullptr : data_cells(r) + search.best;
+}
+
+// A word key hashes as its canonical symbol (hash::hash_value) and equals a stored set-word of
+// the same symbol, or of one resolving alike when not strict? (keys_equal): one resolve for the
+// key, another only for a stored key spelt differently.
+bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
+  const HashtableRecord* r = rec(t);
+  if (r->stamp != 0 && stale_q(r)) return false;
+  const i32 canonical = symbol_table::resolve(symbol);
+  const i32 mask = r->buckets - 1;
+  i32 i = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical))) & mask;
+  Cell* const data = data_cells(r);
+  for (i32 step = 1; step <= r->buckets; ++step) {
+    const u32 f = flag(r, i);
+    if (f == kEmpty) break;
+    if (f == kOccupied) {
+      const i32 entry = keys(r)[i];
+      Cell* stored = entry < 0 ? entry_cell(r, entry) : data + entry;
+      const i32 s = static_cast<i32>(stored->data2);
+      if (type_of(stored) == TYPE_SET_WORD &&
+          (s == symbol || (!strict && symbol_table::resolve(s) == canonical))) {
+        *found = stored;
+        return true;
+      }
+    }
+    i = (i + step) & mask;
+  }
+  *found = nullptr;
+  return true;
 }
 
 Cell* get_next(addr_t t, Cell* key, i32* position, i32 start, i32* probes) {

@@ -91,6 +91,12 @@ void put_all(addr_t table, i32 index, i32 step);
 // and `skip` restrict the candidates to positions head + k x skip (forward), and `last` /
 // `reverse` pick the last one at or after head / the last one before head.
 Cell* get(addr_t table, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse);
+// The key cell of a map! table equal to a word of symbol `symbol` (its keys being set-words,
+// any word type looks the same up): what `get` answers for such a key, comparing names by
+// spelling when strict?, else in any letter case. Answers false, having looked at nothing, when
+// the table must be rehashed first (which only `get` does, since it allocates); else true with
+// *found the key cell (a raw address) or null. Allocates nothing.
+bool get_word_key(addr_t table, i32 symbol, bool strict, Cell** found);
 // Resumes a search after its last match: `*position` is the bucket of that match (-1 starts a
 // new search), `*probes` the probe step reached; `start` is the sequence's first bucket. A new
 // search rehashes a stale table first, as `get` does (the key is read once, before it); a

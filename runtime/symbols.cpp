@@ -14,9 +14,11 @@
 
 namespace zel::symbol_table {
 
+addr_t detail::global_table = 0;
+
 namespace {
 
-addr_t global_table = 0;
+using detail::global_table;
 
 void mark_root() { low_hashtable::mark(&global_table); }
 
@@ -31,15 +33,6 @@ void init() {
 }
 
 addr_t probe::table() { return global_table; }
-
-Cell* cell(i32 id) { return low_hashtable::detail::data_cells(low_hashtable::record(global_table)) + (id - 1); }
-
-i32 alias_of(i32 id) { return static_cast<i32>(cell(id)->data1); }
-
-i32 resolve(i32 id) {
-  const i32 alias = alias_of(id);
-  return alias > 0 ? alias : id;
-}
 
 const char* name(i32 id, i32* length) {
   const SeriesBuffer* s = memory::series_of(cell(id)->data3);

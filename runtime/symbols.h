@@ -12,8 +12,15 @@
 // alias names a symbol made earlier whose own alias is -1.
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/hashtable.h"
+#include "runtime/memory.h"
 
 namespace zel::symbol_table {
+
+namespace detail {
+// The global table's node (0 before init).
+extern addr_t global_table;
+}  // namespace detail
 
 inline constexpr i32 kInitialSymbols = 4000;
 
@@ -22,12 +29,19 @@ inline constexpr i32 kInitialSymbols = 4000;
 // context! cells the collector meets. Needs the memory manager.
 void init();
 
-// The canonical id: the alias when set, else the id itself.
-i32 resolve(i32 id);
+// The symbol's cell; valid until the next allocation. Inline, with the two below: word keys
+// are compared and hashed by canonical id on every lookup.
+inline Cell* cell(i32 id) {
+  const auto* r = arena::as<HashtableRecord>(memory::series_of(detail::global_table)->offset);
+  return arena::as<Cell>(memory::series_of(r->data)->offset) + (id - 1);
+}
 // The raw alias field (-1 for a canonical symbol).
-i32 alias_of(i32 id);
-// The symbol's cell; valid until the next allocation.
-Cell* cell(i32 id);
+inline i32 alias_of(i32 id) { return static_cast<i32>(cell(id)->data1); }
+// The canonical id: the alias when set, else the id itself.
+inline i32 resolve(i32 id) {
+  const i32 alias = alias_of(id);
+  return alias > 0 ? alias : id;
+}
 // The UTF-8 name (NUL-terminated) and its byte length; valid until the next allocation.
 const char* name(i32 id, i32* length);
 

@@ -90,10 +90,11 @@ enum Kind : u8 {
 inline constexpr i32 kMaxPureSteps = 32;
 inline constexpr i32 kMaxPureParens = 8;
 struct PureLevel {
-  u8 holder;   // level k > 0: the level holding the paren cell
-  u16 index;   // level k > 0: the paren cell's index in its holder
-  i32 length;  // the level's cells: exactly the expression
-  u32 copy;    // index in PureExpr::copies of the copy of its first cell
+  u8 holder;    // level k > 0: the level holding the paren cell
+  u16 index;    // level k > 0: the paren cell's index in its holder
+  i32 length;   // the level's cells: exactly the expression
+  u32 copy;     // index in PureExpr::copies of the copy of its first cell
+  u32 pad = 0;  // a level is 16 bytes, indexed by a shift
 };
 enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD };
 struct PureLoad {
@@ -216,14 +217,15 @@ inline bool same_cell(const Cell* a, const Cell* b) {
 
 // same_cell over `n` cells, without a branch per cell.
 inline bool same_cells(const Cell* a, const Cell* b, i32 n) {
-  u64 diff = 0;
+  using Pair = u64 __attribute__((vector_size(16)));
+  Pair diff{0, 0};
   for (i32 i = 0; i < n; ++i) {
-    u64 x[2], y[2];
-    std::memcpy(x, &a[i], sizeof x);
-    std::memcpy(y, &b[i], sizeof y);
-    diff |= (x[0] ^ y[0]) | (x[1] ^ y[1]);
+    Pair x, y;
+    std::memcpy(&x, &a[i], sizeof x);
+    std::memcpy(&y, &b[i], sizeof y);
+    diff |= x ^ y;
   }
-  return diff == 0;
+  return (diff[0] | diff[1]) == 0;
 }
 
 extern bool check_mode;

@@ -75,13 +75,13 @@ class WordValues {
  public:
   // The value cell of the word bound by `node` and `slot` as direct_value finds it, or null.
   [[gnu::always_inline]] const Cell* of(u32 node, u32 slot) {
-    const auto index = static_cast<i32>(slot);
     Context* c = &known_[0];
     if (node != c->node) {
       c = &known_[1];
       if (node != c->node) c = find(node);
     }
-    return index >= 0 && index < c->count ? c->values + index : nullptr;
+    // a slot of a negative index compares above every count
+    return slot < static_cast<u32>(c->count) ? c->values + slot : nullptr;
   }
 
  private:

@@ -101,6 +101,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
     op.kind = CONDITIONAL;
     op.pure = which;
   }
+  if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
 }
 
 bool self_evaluating_q(u32 type) {
@@ -386,7 +387,8 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL) continue;
+    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL)
+      continue;  // BLOCKS: none
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
     for (std::size_t j = i + 1; j < last; ++j) {

@@ -48,6 +48,10 @@ namespace zel::interpreter::plan {
 // good when the plan's picture no longer holds).
 // CONDITIONAL: a CALL of if, either or unless taking its branches as literal blocks (`pure`
 // says which): run by the conditionals' own planned call, else as a CALL.
+// BLOCKS: a CALL of a native whose arguments are all literal blocks it takes directly (until,
+// forever, while, any, all, case): when they are literal blocks in the code, they are pushed
+// and the native runs in the frame the general call opens, without its call record; else it
+// runs as a CALL.
 // STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
 // in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
 // the three cells are done in place when the operator word still holds that op! and both
@@ -66,6 +70,7 @@ enum Kind : u8 {
   PAREN_OPERATOR,
   PREDICATE,
   CONDITIONAL,
+  BLOCKS,
   // the ops run_expression tries before run_first, from here on: a step, then the ops that store
   // a value they took without the walk
   STEP,

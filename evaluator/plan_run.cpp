@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "datatypes/constants.h"
+#include "datatypes/natives.h"
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
+#include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/conditional_call.h"
@@ -19,6 +21,7 @@
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
+#include "runtime/throw.h"
 
 namespace zel::interpreter::plan {
 
@@ -382,6 +385,41 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return pos + 1;
 }
 
+constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// A BLOCKS op (see block_plan.h) whose word `live` holds the native still: its `op.blocks`
+// arguments from `pos` on, when they are literal blocks with no operator after the last, pushed
+// as the general call pushes them, and the native run in the frame the general call opens for
+// it (the function cell below it), an exit thrown across C++ becoming pending as there. -1,
+// having done nothing, when they are not, or while tracing (the general call gives the events).
+[[gnu::noinline]] i32 run_block_native(const Op& op, const Cell& live, const Cell* code, i32 pos,
+                                       i32 end, bool push) {
+  if (trace::tracing_q()) return -1;
+  const i32 count = op.blocks;
+  const i32 live_end = std::min(end, tail_index(code));
+  if (pos + count > live_end) return -1;
+  const Cell* const blocks = cell_at(code, pos);
+  for (i32 i = 0; i < count; ++i) {
+    if (type_of(&blocks[i]) != TYPE_BLOCK) return -1;
+  }
+  if (pos + count < live_end && infix_op(code, pos + count) != nullptr) return -1;
+  Cell name = live;
+  const CellRoot name_root(name);
+  stack::push(&op.callee);  // the stack roots the function for its errors
+  stack::mark_interp_native(&name);
+  for (i32 i = 0; i < count; ++i) stack::push(cell_at(code, pos + i));
+  try {
+    natives::entry(static_cast<i32>(op.callee.data1))(false, kNoRefinements);
+  } catch (const runtime::Throw& t) {
+    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
+    stack::set_pending(t.code);
+  }
+  pos += count;
+  if (exiting()) return pos;
+  close_planned_call(push, &name);
+  return pos;
+}
+
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push,
               bool no_infix) {
@@ -404,6 +442,13 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
       const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
+      return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
+    }
+    case BLOCKS: {
+      const Cell* fn = direct_value(&live);
+      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+      if (check_mode) check_call(p, op, &live);
+      const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);

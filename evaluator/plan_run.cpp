@@ -126,6 +126,12 @@ class WordValues {
   return holder != nullptr ? integer_field(holder, &cells[1]) : nullptr;
 }
 
+// The cells of a level are their copies; three cells (an operator and its two operands, the
+// commonest level) are compared unrolled.
+[[gnu::always_inline]] inline bool same_level(const Cell* live, const Cell* copy, i32 length) {
+  return length == 3 ? same_cells(live, copy, 3) : same_cells(live, copy, length);
+}
+
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
 // nothing, when a cell is not its copy, a word no longer holds an integer or its operator, or a
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
@@ -139,7 +145,7 @@ class WordValues {
   const Cell* copies = e.copies.data();
   const Cell* bases[kMaxPureParens + 1];
   bases[0] = cell_at(code, pos);
-  if (!same_cells(bases[0], copies + levels[0].copy, span)) return false;
+  if (!same_level(bases[0], copies + levels[0].copy, span)) return false;
   const std::size_t count = e.levels.size();
   for (std::size_t k = 1; k < count; ++k) {
     const PureLevel& level = levels[k];
@@ -147,7 +153,7 @@ class WordValues {
     const i32 head = static_cast<i32>(paren->data1);
     if (tail_index(paren) - head != level.length) return false;
     bases[k] = cell_at(paren, head);
-    if (!same_cells(bases[k], copies + level.copy, level.length)) return false;
+    if (!same_level(bases[k], copies + level.copy, level.length)) return false;
   }
   i32 regs[kMaxPureSteps];
   WordValues words;

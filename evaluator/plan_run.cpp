@@ -94,7 +94,7 @@ class WordValues {
     const Cell* values = nullptr;
   };
 
-  [[gnu::noinline]] Context* find(u32 node) {
+  [[gnu::always_inline]] Context* find(u32 node) {
     known_[1] = known_[0];
     Context& c = known_[0];
     c = Context{node, 0, nullptr};

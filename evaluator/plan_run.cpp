@@ -198,35 +198,29 @@ class WordValues {
   return true;
 }
 
-// The value cell of the word bound by `node` and `slot`, as direct_value finds it, or null.
-[[gnu::always_inline]] inline const Cell* bound_value(u32 node, u32 slot) {
-  const Cell word{TYPE_WORD, node, 0, slot};
-  return direct_value(&word);
-}
-
 // An integer operand of a flat expression: its literal, or the integer its word holds.
-[[gnu::always_inline]] inline bool flat_operand(const PureLoad& load, i32* n) {
+[[gnu::always_inline]] inline bool flat_operand(const PureLoad& load, WordValues& words, i32* n) {
   if (load.kind == LOAD_INTEGER) {
     *n = load.value;
     return true;
   }
-  const Cell* v = bound_value(load.node, load.slot);
+  const Cell* v = words.of(load.node, load.slot);
   if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
   *n = static_cast<i32>(v->data2);
   return true;
 }
 
-// run_pure for a flat expression (see block_plan.h): one operator on two cells of the block, its
-// two or three words looked up directly.
+// run_pure for a flat expression (see block_plan.h): one operator on two cells of the block.
 [[gnu::noinline]] bool run_flat(const PureExpr& e, const Cell* code, i32 pos, i32 end,
                                 Cell* result) {
   if (pos + 3 > end || pos + 3 > tail_index(code)) return false;
   if (!same_cells(cell_at(code, pos), e.copies.data(), 3)) return false;
   const PureOperator& o = e.operators[0];
   i32 a = 0, b = o.value;
-  if (!flat_operand(e.loads[o.left], &a)) return false;
-  if (!o.literal && !flat_operand(e.loads[o.right], &b)) return false;
-  const Cell* fn = bound_value(o.node, o.slot);
+  WordValues words;
+  if (!flat_operand(e.loads[o.left], words, &a)) return false;
+  if (!o.literal && !flat_operand(e.loads[o.right], words, &b)) return false;
+  const Cell* fn = words.of(o.node, o.slot);
   if (fn == nullptr || !same_cell(fn, &o.op)) return false;
   i32 r = 0;
   *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it

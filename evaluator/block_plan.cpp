@@ -101,6 +101,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
     op.kind = CONDITIONAL;
     op.pure = which;
   }
+  if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
 }
 
 bool self_evaluating_q(u32 type) {
@@ -136,10 +137,32 @@ const Cell* field_of(const Cell* path) {
 namespace {
 
 // Decodes a pure integer expression (see block_plan.h) from cells[i] on, before `end`, at the
-// given level; answers the index after it, or -1 when the cells do not form one.
+// given level into its loads and operators; answers the index after it, or -1 when the cells do
+// not form one. An operand is a register, or an integer literal not loaded yet (an operator takes
+// one as its right operand directly).
 class PureDecoder {
  public:
   explicit PureDecoder(PureExpr& e) : e_(e) {}
+
+  // The whole expression at `cells`: level 0 and its copies recorded once its span is known.
+  i32 top(const Cell* cells, i32 end) {
+    e_.levels.push_back(PureLevel{});
+    const i32 span = expression(cells, 0, 0, end);
+    if (span <= 0) return span;
+    e_.levels[0] = PureLevel{0, 0, span, static_cast<u32>(e_.copies.size())};
+    e_.copies.insert(e_.copies.end(), cells, cells + span);
+    if (e_.operators.empty()) load(operands_.back());  // one operand alone is delivered as loaded
+    e_.flat = e_.levels.size() == 1 && e_.operators.size() == 1 && !e_.field;
+    return span;
+  }
+
+ private:
+  struct Operand {
+    i32 reg;  // -1: the literal below, not loaded
+    const Cell* cell;
+    u8 level;
+    u16 index;
+  };
 
   i32 expression(const Cell* cells, u8 level, i32 i, i32 end) {
     i = term(cells, level, i, end);
@@ -150,49 +173,74 @@ class PureDecoder {
       if (!infix_fast_op_q(op)) return -1;
       const i32 next = term(cells, level, i + 1, end);
       if (next < 0) return -1;
-      add(PURE_OP, *word, *op, level, i);
-      e_.steps.back().infix = infix_step(op);
+      const Operand right = operands_.back();
+      operands_.pop_back();
+      const u8 left = load(operands_.back());
+      PureOperator o{infix_step(op), left, 0, right.reg < 0, 0, word->data1, word->data3, *op};
+      if (o.literal) o.value = static_cast<i32>(right.cell->data2);
+      else o.right = static_cast<u8>(right.reg);
+      e_.operators.push_back(o);
+      ++steps_;
       i = next;
     }
     return i;
   }
 
- private:
   i32 term(const Cell* cells, u8 level, i32 i, i32 end) {
-    if (i >= end || e_.steps.size() >= static_cast<std::size_t>(kMaxPureSteps)) return -1;
+    if (i >= end || steps_ >= kMaxPureSteps) return -1;
     const Cell* c = cells + i;
+    const auto index = static_cast<u16>(i);
+    ++steps_;
     switch (type_of(c)) {
-      case TYPE_INTEGER: add(PURE_INTEGER, *c, Cell{}, level, i); return i + 1;
+      case TYPE_INTEGER: operands_.push_back(Operand{-1, c, level, index}); return i + 1;
       case TYPE_WORD: {
         const Cell* v = direct_value(c);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return -1;
-        add(PURE_WORD, *c, Cell{}, level, i);
+        add(PureLoad{LOAD_WORD, 0, level, index, 0, c->data1, c->data3, {}, {}});
         return i + 1;
       }
       case TYPE_PATH: {
         if (field_of(c) == nullptr) return -1;
         const Cell* path = cell_at(c, static_cast<i32>(c->data1));
-        e_.steps.push_back(PureStep{*c, path[0], path[1], PURE_FIELD, level, static_cast<u16>(i)});
+        add(PureLoad{LOAD_FIELD, 0, level, index, 0, 0, 0, path[0], path[1]});
+        e_.field = true;
         return i + 1;
       }
       case TYPE_PAREN: {
-        if (e_.parens.size() >= static_cast<std::size_t>(kMaxPureParens)) return -1;
+        if (e_.levels.size() > static_cast<std::size_t>(kMaxPureParens)) return -1;
         const i32 head = static_cast<i32>(c->data1);
         const i32 length = tail_index(c) - head;
         if (length <= 0) return -1;
-        e_.parens.push_back(PureParen{*c, level, static_cast<u16>(i), length});
-        const auto inner = static_cast<u8>(e_.parens.size());
-        return expression(cells_of(c) + head, inner, 0, length) == length ? i + 1 : -1;
+        const Cell* inner = cells_of(c) + head;
+        e_.levels.push_back(PureLevel{level, index, length, static_cast<u32>(e_.copies.size())});
+        e_.copies.insert(e_.copies.end(), inner, inner + length);
+        const auto at = static_cast<u8>(e_.levels.size() - 1);
+        return expression(inner, at, 0, length) == length ? i + 1 : -1;
       }
       default: return -1;
     }
   }
 
-  void add(PureKind kind, const Cell& source, const Cell& value, u8 level, i32 i) {
-    e_.steps.push_back(PureStep{source, value, Cell{}, kind, level, static_cast<u16>(i)});
+  void add(PureLoad load) {
+    load.reg = static_cast<u8>(e_.loads.size());
+    e_.loads.push_back(load);
+    operands_.push_back(Operand{load.reg, nullptr, load.level, load.index});
+  }
+
+  // The operand's register, a literal being loaded into one.
+  u8 load(Operand& o) {
+    if (o.reg < 0) {
+      const auto value = static_cast<i32>(o.cell->data2);
+      o.reg = static_cast<i32>(e_.loads.size());
+      e_.loads.push_back(
+          PureLoad{LOAD_INTEGER, static_cast<u8>(o.reg), o.level, o.index, value, 0, 0, {}, {}});
+    }
+    return static_cast<u8>(o.reg);
   }
 
   PureExpr& e_;
+  std::vector<Operand> operands_;
+  i32 steps_ = 0;
 };
 
 // Makes `op` a `kind` op running the pure expression `e` of `span` cells, its own kind the
@@ -209,11 +257,9 @@ void add_pure(Plan& p, Op& op, Kind kind, PureExpr&& e, i32 span) {
 void decode_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   PureExpr e;
-  const i32 span = PureDecoder(e).expression(cell_at(code, pos), 0, 0, end - pos);
+  const i32 span = PureDecoder(e).top(cell_at(code, pos), end - pos);
   // without a paren or a field the walker's in-place operators do as well
-  const bool worth =
-      !e.parens.empty() || std::any_of(e.steps.begin(), e.steps.end(),
-                                       [](const PureStep& s) { return s.kind == PURE_FIELD; });
+  const bool worth = e.levels.size() > 1 || e.field;
   // a field path alone is read as fast by the path evaluation
   if (span <= 0 || !worth || (op.kind == PATH && span == 1)) return;
   add_pure(p, op, PURE, std::move(e), span);
@@ -253,7 +299,7 @@ void decode_set_field(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (!direct_set_path_q(&op.source) || pos + 1 >= end) return;
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   PureExpr e;
-  const i32 span = PureDecoder(e).expression(cell_at(code, pos + 1), 0, 0, end - pos - 1);
+  const i32 span = PureDecoder(e).top(cell_at(code, pos + 1), end - pos - 1);
   if (span > 0) add_pure(p, op, SET_FIELD, std::move(e), span);
 }
 
@@ -265,8 +311,8 @@ void decode_set_word(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   const Cell* value = cell_at(code, pos + 1);
   PureExpr e;
-  const i32 span = PureDecoder(e).expression(value, 0, 0, end - pos - 1);
-  if (span > 0 && (e.steps.size() > 1 || !e.parens.empty() || e.steps[0].kind == PURE_FIELD)) {
+  const i32 span = PureDecoder(e).top(value, end - pos - 1);
+  if (span > 0 && (!e.operators.empty() || e.levels.size() > 1 || e.field)) {
     add_pure(p, op, SET_PURE, std::move(e), span);
     return;
   }
@@ -335,7 +381,8 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL) continue;
+    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL)
+      continue;  // BLOCKS: none
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
     for (std::size_t j = i + 1; j < last; ++j) {

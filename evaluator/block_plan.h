@@ -20,6 +20,7 @@
 // live cell the way the walker does and compares with the plan; a planned decision the walker
 // would not take aborts the process with a report on stderr.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,10 @@ namespace zel::interpreter::plan {
 // good when the plan's picture no longer holds).
 // CONDITIONAL: a CALL of if, either or unless taking its branches as literal blocks (`pure`
 // says which): run by the conditionals' own planned call, else as a CALL.
+// BLOCKS: a CALL of a native whose arguments are all literal blocks it takes directly (until,
+// forever, while, any, all, case): when they are literal blocks in the code, they are pushed
+// and the native runs in the frame the general call opens, without its call record; else it
+// runs as a CALL.
 // STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
 // in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
 // the three cells are done in place when the operator word still holds that op! and both
@@ -66,6 +71,7 @@ enum Kind : u8 {
   PAREN_OPERATOR,
   PREDICATE,
   CONDITIONAL,
+  BLOCKS,
   // the ops run_expression tries before run_first, from here on: a step, then the ops that store
   // a value they took without the walk
   STEP,
@@ -78,32 +84,57 @@ enum Kind : u8 {
 // integer field of an object (`point/x`, its index found through the field cache) or the
 // integer a map holds under a word key (`counts/red`, `counts/:colour`), and parens
 // holding one such expression, joined by the operators the in-place infix step does (+ - * % and
-// comparisons): nothing in it can allocate, raise or be seen before it ends, so it is run as a flat
-// postfix program on a few local cells, and when any check or step fails the walker evaluates the
-// whole expression afresh. Cells are found by level (0: the block, from the expression's
-// start; n: the n-th paren, from its index) and index.
+// comparisons): nothing in it can allocate, raise or be seen before it ends, so it runs on plain
+// integers, and when any check or step fails the walker evaluates the whole expression afresh.
+//
+// A run first compares the expression's cells with their copies, a level at a time (level 0: the
+// block's cells from the expression's start; level k: the cells of the k-th paren, found through
+// its paren cell, which an earlier level holds and so has already been compared). Once they are
+// the plan's, the operands and operators are known from the copies: the operands are loaded into
+// registers (a word's value found by its binding), then each operator, its word checked to still
+// hold the op! the plan saw, combines two registers (or a register and an integer literal) into
+// the left one, in the walker's order.
 inline constexpr i32 kMaxPureSteps = 32;
 inline constexpr i32 kMaxPureParens = 8;
-enum PureKind : u8 { PURE_INTEGER, PURE_WORD, PURE_FIELD, PURE_OP };
-struct PureStep {
-  Cell source;   // the cell
-  Cell value;    // PURE_OP: the op! the word held; PURE_FIELD: the path's head word
-  Cell element;  // PURE_FIELD: the path's field word
-  PureKind kind;
-  u8 level;
-  u16 index;
-  InfixStep infix{};  // PURE_OP: what the operator does in place
+struct PureLevel {
+  u8 holder;    // level k > 0: the level holding the paren cell
+  u16 index;    // level k > 0: the paren cell's index in its holder
+  i32 length;   // the level's cells: exactly the expression
+  u32 copy;     // index in PureExpr::copies of the copy of its first cell
+  u32 pad = 0;  // a level is 16 bytes, indexed by a shift
 };
-struct PureParen {
-  Cell source;  // the paren cell
-  u8 level;     // where the paren cell is
+enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD };
+struct PureLoad {
+  PureLoadKind kind;
+  u8 reg;    // the register it loads
+  u8 level;  // where its cell is
   u16 index;
-  i32 length;  // its cells from its index: exactly the expression
+  i32 value;  // LOAD_INTEGER: the literal
+  u32 node;   // LOAD_WORD: the word's binding
+  u32 slot;
+  Cell head;   // LOAD_FIELD: the path's head word
+  Cell field;  // LOAD_FIELD: the path's field word
+};
+struct PureOperator {
+  InfixStep infix;  // what the operator does in place
+  u8 left;          // the register of its left operand and of its result
+  u8 right;         // the register of its right operand, unless `literal?`
+  bool literal;     // the right operand is the integer literal `value`
+  i32 value;
+  u32 node;  // the operator word's binding
+  u32 slot;
+  Cell op;  // the op! the word held
 };
 struct PureExpr {
-  std::vector<PureStep> steps;
-  std::vector<PureParen> parens;  // each after the one holding it
-  i32 span = 0;                   // the block's cells the expression covers
+  std::vector<PureLevel> levels;  // each paren's after the level holding it
+  std::vector<Cell> copies;
+  std::vector<PureLoad> loads;          // in the walker's order
+  std::vector<PureOperator> operators;  // in the walker's order; none: one operand alone
+  i32 span = 0;                         // the block's cells the expression covers
+  bool field = false;                   // a load reads a field
+  // One operator on two of the block's cells (`j + 1`, `acc + j`): no paren, no field, three
+  // cells; run by a path of its own without the general run's loops.
+  bool flat = false;
 };
 
 inline constexpr i32 kMaxArgs = 8;
@@ -189,6 +220,19 @@ inline Op* op_at(Plan& p, i32 pos) {
 inline bool same_cell(const Cell* a, const Cell* b) {
   return a->header == b->header && a->data1 == b->data1 && a->data2 == b->data2 &&
          a->data3 == b->data3;
+}
+
+// same_cell over `n` cells, without a branch per cell.
+inline bool same_cells(const Cell* a, const Cell* b, i32 n) {
+  using Pair = u64 __attribute__((vector_size(16)));
+  Pair diff{0, 0};
+  for (i32 i = 0; i < n; ++i) {
+    Pair x, y;
+    std::memcpy(&x, &a[i], sizeof x);
+    std::memcpy(&y, &b[i], sizeof y);
+    diff |= x ^ y;
+  }
+  return (diff[0] | diff[1]) == 0;
 }
 
 extern bool check_mode;

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "datatypes/constants.h"
+#include "datatypes/natives.h"
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
+#include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/conditional_call.h"
@@ -19,6 +21,7 @@
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
+#include "runtime/throw.h"
 
 namespace zel::interpreter::plan {
 
@@ -73,16 +76,15 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
 // remembered (an expression's own words and its operators' usually live in two).
 class WordValues {
  public:
-  // The word's value cell as direct_value finds it, or null.
-  [[gnu::always_inline]] const Cell* of(const Cell* word) {
-    const i32 index = static_cast<i32>(word->data3);
-    const u32 node = word->data1;
+  // The value cell of the word bound by `node` and `slot` as direct_value finds it, or null.
+  [[gnu::always_inline]] const Cell* of(u32 node, u32 slot) {
     Context* c = &known_[0];
     if (node != c->node) {
       c = &known_[1];
       if (node != c->node) c = find(node);
     }
-    return index >= 0 && index < c->count ? c->values + index : nullptr;
+    // a slot of a negative index compares above every count
+    return slot < static_cast<u32>(c->count) ? c->values + slot : nullptr;
   }
 
  private:
@@ -92,7 +94,7 @@ class WordValues {
     const Cell* values = nullptr;
   };
 
-  [[gnu::noinline]] Context* find(u32 node) {
+  [[gnu::always_inline]] Context* find(u32 node) {
     known_[1] = known_[0];
     Context& c = known_[0];
     c = Context{node, 0, nullptr};
@@ -113,84 +115,127 @@ class WordValues {
   Context known_[2];
 };
 
-// The field a PURE_FIELD step reads, when the path still holds the words it held.
-[[gnu::noinline]] const Cell* step_field(const PureStep& step, const Cell* path,
+// The field a LOAD_FIELD reads, when the path still holds the words it held.
+[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path,
                                          WordValues& words) {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
   const Cell* cells = cell_at(path, head);
-  if (!same_cell(&cells[0], &step.value) || !same_cell(&cells[1], &step.element)) return nullptr;
-  const Cell* holder = words.of(&cells[0]);
+  if (!same_cell(&cells[0], &load.head) || !same_cell(&cells[1], &load.field)) return nullptr;
+  const Cell* holder = words.of(cells[0].data1, cells[0].data3);
   return holder != nullptr ? integer_field(holder, &cells[1]) : nullptr;
+}
+
+// The cells of a level are their copies; three cells (an operator and its two operands, the
+// commonest level) are compared unrolled.
+[[gnu::always_inline]] inline bool same_level(const Cell* live, const Cell* copy, i32 length) {
+  return length == 3 ? same_cells(live, copy, 3) : same_cells(live, copy, length);
 }
 
 // Runs a pure integer expression whose first cell is at `pos`: answers false, having changed
 // nothing, when a cell is not its copy, a word no longer holds an integer or its operator, or a
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
-// or the float! of a result leaving 32 bits are taken only as the expression's value). The
-// operands are kept as plain integers. Nothing here allocates, so the cell addresses hold
-// throughout.
+// or the float! of a result leaving 32 bits are taken only as the expression's value). Nothing
+// here allocates, so the cell addresses hold throughout.
 [[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end,
                                 Cell* result) {
-  if (pos + e.span > end || pos + e.span > tail_index(code)) return false;
+  const i32 span = e.span;
+  if (pos + span > end || pos + span > tail_index(code)) return false;
+  const PureLevel* levels = e.levels.data();
+  const Cell* copies = e.copies.data();
   const Cell* bases[kMaxPureParens + 1];
   bases[0] = cell_at(code, pos);
-  for (std::size_t k = 0; k < e.parens.size(); ++k) {
-    const PureParen& paren = e.parens[k];
-    const Cell* c = bases[paren.level] + paren.index;
-    if (!same_cell(c, &paren.source)) return false;
-    if (tail_index(c) - static_cast<i32>(c->data1) != paren.length) return false;
-    bases[k + 1] = cell_at(c, static_cast<i32>(c->data1));
+  if (!same_level(bases[0], copies + levels[0].copy, span)) return false;
+  const std::size_t count = e.levels.size();
+  for (std::size_t k = 1; k < count; ++k) {
+    const PureLevel& level = levels[k];
+    const Cell* paren = bases[level.holder] + level.index;  // compared with its copy
+    const i32 head = static_cast<i32>(paren->data1);
+    if (tail_index(paren) - head != level.length) return false;
+    bases[k] = cell_at(paren, head);
+    if (!same_level(bases[k], copies + level.copy, level.length)) return false;
   }
-  i32 values[kMaxPureSteps];
-  i32 n = 0;
-  const Cell* v = nullptr;  // the last operand's cell
-  const PureStep* const last = &e.steps.back();
+  i32 regs[kMaxPureSteps];
   WordValues words;
-  Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
-  for (const PureStep& step : e.steps) {
-    const Cell* live = bases[step.level] + step.index;
-    if (!same_cell(live, &step.source)) return false;
-    switch (step.kind) {
-      case PURE_INTEGER:  // the live cell is its copy, an integer
-        v = live;
-        values[n++] = static_cast<i32>(v->data2);
+  const Cell* v = nullptr;  // the last operand's cell
+  for (const PureLoad& load : e.loads) {
+    switch (load.kind) {
+      case LOAD_INTEGER:
+        v = bases[load.level] + load.index;
+        regs[load.reg] = load.value;
         continue;
-      case PURE_WORD:
-        v = words.of(live);
+      case LOAD_WORD:
+        v = words.of(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
-        values[n++] = static_cast<i32>(v->data2);
-        continue;
-      case PURE_FIELD:
-        v = step_field(step, live, words);  // an integer field or null
+        break;
+      case LOAD_FIELD:
+        v = load_field(load, bases[load.level] + load.index, words);  // an integer field or null
         if (v == nullptr) return false;
-        values[n++] = static_cast<i32>(v->data2);
-        continue;
-      case PURE_OP: break;
+        break;
     }
-    const Cell* fn = words.of(live);
-    if (fn == nullptr || !same_cell(fn, &step.value)) return false;
-    --n;
-    i32 r = 0;
-    switch (integer_step(step.infix, values[n - 1], values[n], &r, &other)) {
-      case StepResult::integer: values[n - 1] = r; continue;
+    regs[load.reg] = static_cast<i32>(v->data2);
+  }
+  if (e.operators.empty()) {
+    *result = *v;  // a lone value (a paren around a word) is delivered as the word holds it
+    return true;
+  }
+  const PureOperator* const last = &e.operators.back();
+  Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
+  for (const PureOperator& o : e.operators) {
+    const Cell* fn = words.of(o.node, o.slot);
+    if (fn == nullptr || !same_cell(fn, &o.op)) return false;
+    const i32 right = o.literal ? o.value : regs[o.right];
+    switch (integer_step(o.infix, regs[o.left], right, &regs[o.left], &other)) {
+      case StepResult::integer: continue;
       case StepResult::other:
-        if (&step != last) return false;
+        if (&o != last) return false;
         *result = other;
         return true;
       default: return false;
     }
   }
-  // a lone value (a paren around a word) is delivered as the word holds it
-  *result = e.steps.size() == 1 ? *v : Cell{TYPE_INTEGER, 0, static_cast<u32>(values[0]), 0};
+  *result = Cell{TYPE_INTEGER, 0, static_cast<u32>(regs[last->left]), 0};
   return true;
+}
+
+// An integer operand of a flat expression: its literal, or the integer its word holds.
+[[gnu::always_inline]] inline bool flat_operand(const PureLoad& load, WordValues& words, i32* n) {
+  if (load.kind == LOAD_INTEGER) {
+    *n = load.value;
+    return true;
+  }
+  const Cell* v = words.of(load.node, load.slot);
+  if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
+  *n = static_cast<i32>(v->data2);
+  return true;
+}
+
+// run_pure for a flat expression (see block_plan.h): one operator on two cells of the block.
+[[gnu::noinline]] bool run_flat(const PureExpr& e, const Cell* code, i32 pos, i32 end,
+                                Cell* result) {
+  if (pos + 3 > end || pos + 3 > tail_index(code)) return false;
+  if (!same_cells(cell_at(code, pos), e.copies.data(), 3)) return false;
+  const PureOperator& o = e.operators[0];
+  i32 a = 0, b = o.value;
+  WordValues words;
+  if (!flat_operand(e.loads[o.left], words, &a)) return false;
+  if (!o.literal && !flat_operand(e.loads[o.right], words, &b)) return false;
+  const Cell* fn = words.of(o.node, o.slot);
+  if (fn == nullptr || !same_cell(fn, &o.op)) return false;
+  i32 r = 0;
+  *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
+  switch (integer_step(o.infix, a, b, &r, result)) {
+    case StepResult::integer: result->data2 = static_cast<u32>(r); return true;
+    case StepResult::other: return true;
+    default: return false;
+  }
 }
 
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
 // false when the walker must evaluate it, the op then taking its cell alone from now on.
 bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
   const PureExpr& e = p.pures[op.pure];
-  if (!run_pure(e, code, pos, end, result)) {
+  if (!(e.flat ? run_flat(e, code, pos, end, result) : run_pure(e, code, pos, end, result))) {
     op.kind = op.alt;
     return false;
   }
@@ -346,6 +391,41 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return pos + 1;
 }
 
+constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// A BLOCKS op (see block_plan.h) whose word `live` holds the native still: its `op.blocks`
+// arguments from `pos` on, when they are literal blocks with no operator after the last, pushed
+// as the general call pushes them, and the native run in the frame the general call opens for
+// it (the function cell below it), an exit thrown across C++ becoming pending as there. -1,
+// having done nothing, when they are not, or while tracing (the general call gives the events).
+[[gnu::noinline]] i32 run_block_native(const Op& op, const Cell& live, const Cell* code, i32 pos,
+                                       i32 end, bool push) {
+  if (trace::tracing_q()) return -1;
+  const i32 count = op.blocks;
+  const i32 live_end = std::min(end, tail_index(code));
+  if (pos + count > live_end) return -1;
+  const Cell* const blocks = cell_at(code, pos);
+  for (i32 i = 0; i < count; ++i) {
+    if (type_of(&blocks[i]) != TYPE_BLOCK) return -1;
+  }
+  if (pos + count < live_end && infix_op(code, pos + count) != nullptr) return -1;
+  Cell name = live;
+  const CellRoot name_root(name);
+  stack::push(&op.callee);  // the stack roots the function for its errors
+  stack::mark_interp_native(&name);
+  for (i32 i = 0; i < count; ++i) stack::push(cell_at(code, pos + i));
+  try {
+    natives::entry(static_cast<i32>(op.callee.data1))(false, kNoRefinements);
+  } catch (const runtime::Throw& t) {
+    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
+    stack::set_pending(t.code);
+  }
+  pos += count;
+  if (exiting()) return pos;
+  close_planned_call(push, &name);
+  return pos;
+}
+
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push,
               bool no_infix) {
@@ -368,6 +448,13 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
       const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
+      return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
+    }
+    case BLOCKS: {
+      const Cell* fn = direct_value(&live);
+      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+      if (check_mode) check_call(p, op, &live);
+      const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);

@@ -184,29 +184,6 @@ addr_t append_wide_or_growing(addr_t b, u32 cp) {
   return memory::buffer_of(node);
 }
 
-// Appends `count` ASCII bytes, which never widen the buffer: one growth at most, then the units
-// are stored directly.
-void append_ascii(Cell* value, const char* text, i32 count) {
-  const addr_t b = memory::buffer_of(value->data2);
-  const u32 unit = unit_checked(buf(b));
-  const u32 bytes = static_cast<u32>(count) * unit;
-  SeriesBuffer* s = buf(b);
-  u8* out;
-  if (s->tail + bytes <= memory::data_end(b)) {
-    out = arena::at(s->tail);
-    s->tail += bytes;
-  } else {
-    out = arena::at(series::alloc_tail_bytes(b, static_cast<i32>(bytes)));
-  }
-  if (unit == 1) {
-    std::memcpy(out, text, static_cast<size_t>(count));
-    return;
-  }
-  for (i32 i = 0; i < count; ++i) {
-    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, static_cast<u8>(text[i]));
-  }
-}
-
 // The unit a buffer of `unit` has once the `count` codepoints at `units` (of `source_unit`)
 // are appended one at a time.
 u32 unit_after_appending(u32 unit, const u8* units, u32 source_unit, i32 count) {
@@ -229,6 +206,28 @@ addr_t append_char(addr_t b, u32 cp) {
     return b;
   }
   return append_wide_or_growing(b, cp);
+}
+
+// One growth at most, then the units are stored directly.
+void append_ascii(Cell* value, const char* text, i32 count) {
+  const addr_t b = memory::buffer_of(value->data2);
+  const u32 unit = unit_checked(buf(b));
+  const u32 bytes = static_cast<u32>(count) * unit;
+  SeriesBuffer* s = buf(b);
+  u8* out;
+  if (s->tail + bytes <= memory::data_end(b)) {
+    out = arena::at(s->tail);
+    s->tail += bytes;
+  } else {
+    out = arena::at(series::alloc_tail_bytes(b, static_cast<i32>(bytes)));
+  }
+  if (unit == 1) {
+    std::memcpy(out, text, static_cast<size_t>(count));
+    return;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, static_cast<u8>(text[i]));
+  }
 }
 
 addr_t overwrite_char(addr_t b, i32 index, u32 cp) {

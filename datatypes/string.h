@@ -75,6 +75,8 @@ void concatenate_literal_part(Cell* value, const char* text, i32 count);
 // the target's tail, widening the target as appending them one at a time would. Both values
 // must be reachable; they hold different buffers.
 void append_part(Cell* target, const Cell* source, i32 from, i32 count);
+// Appends `count` ASCII bytes (below 80h, so they never widen the buffer) at the tail.
+void append_ascii(Cell* value, const char* text, i32 count);
 // Appends one codepoint at the tail of a string value.
 void append_char_to(Cell* value, u32 cp);
 

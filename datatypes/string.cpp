@@ -142,6 +142,21 @@ Cell* make_at_unit(Cell* cell, i32 count, u32 unit) {
   return cell;
 }
 
+Cell* make_from_codepoints(Cell* cell, std::u32string_view text) {
+  u32 unit = 1;
+  for (const char32_t c : text) {
+    if (c > 0xFFFF) unit = 4;
+    else if (c > 0xFF && unit < 2) unit = 2;
+  }
+  const i32 n = static_cast<i32>(text.size());
+  make_at_unit(cell, n < 1 ? 1 : n, unit);
+  SeriesBuffer* b = memory::series_of(cell->data2);
+  u8* out = arena::at(b->offset);
+  for (i32 i = 0; i < n; ++i) unicode::write_unit(out + static_cast<u32>(i) * unit, unit, text[i]);
+  b->tail = b->offset + static_cast<u32>(n) * unit;
+  return cell;
+}
+
 Cell* push(const Cell* value) { return stack::push(value); }
 
 Cell* load(const u8* bytes, i32 count, Cell* cell, i32 encoding) {

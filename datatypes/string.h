@@ -11,6 +11,8 @@
 // the buffer, callers go on with the one returned. Anything that allocates may run the
 // collector: the cells passed must be reachable (stack slots or rooted locals).
 #pragma once
+#include <string_view>
+
 #include "runtime/cell.h"
 
 namespace zel::string {
@@ -34,6 +36,8 @@ bool match_literal_q(Cell* value, const char* text);
 // Making.
 Cell* make_at(Cell* cell, i32 size);
 Cell* make_at_unit(Cell* cell, i32 count, u32 unit);
+// A new string in `cell` holding the code points, in the narrowest unit that holds them all.
+Cell* make_from_codepoints(Cell* cell, std::u32string_view text);
 Cell* push(const Cell* value);
 // encoding 0: UTF-8, -1: UTF-16LE; any other prints "*** Loading Error: input encoding
 // unsupported" and ends the process with status 1.

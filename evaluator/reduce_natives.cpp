@@ -91,11 +91,8 @@ bool inert_q(u32 t) {
   }
 }
 
-// The value of the expression at `pos` when the walker's result needs no call: a value that
-// evaluates to itself, a lit-word (its word) or a word holding a plain value, followed by
-// nothing but in-place integer steps (`i % 10`). Answers the position after the expression, or
-// -1, having written nothing to keep, for any other expression and while the tracer hears
-// events: the walker then evaluates it and raises what it raises.
+}  // namespace
+
 i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
   if (interpreter::trace::tracing_q()) return -1;
   const Cell* c = interpreter::cell_at(code, pos);
@@ -122,8 +119,6 @@ i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
   }
   return pos;
 }
-
-}  // namespace
 
 namespace {
 

@@ -11,6 +11,7 @@
 // values are made. Containers being filled are value-stack cells (collector roots).
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "boot/routines/json_escapes.h"
@@ -62,6 +63,8 @@ class Reader {
   // The whole text as one value, pushed; false (the stack as it was) for text not taken.
   bool read_all() {
     Cell* const base = stack::record.top;
+    words_ = base;
+    for (i32 i = 0; i < kKnownWords; ++i) stack::push(&constants::none_value);
     skip_space();
     if (!value(1)) {
       stack::record.top = base;
@@ -79,6 +82,11 @@ class Reader {
   i32 at_ = 0;
   i32 end_ = 0;
   std::u32string text_;  // the last string literal read
+  // Keys repeat: the word each key text made is kept for the call, in stack cells (collector
+  // roots) at words_, and found again by its text.
+  static constexpr i32 kKnownWords = 64;
+  Cell* words_ = nullptr;
+  std::unordered_map<std::u32string, i32> known_;
 
   u32 unit_at(i32 i) const {
     return unicode::read_unit(units_.data() + static_cast<u32>(i) * unit_, unit_);
@@ -230,13 +238,24 @@ class Reader {
       if (!letter && !(c >= '0' && c <= '9') && c != '-' && c != '_') return false;
     }
     if (!((text_[0] | 0x20) >= 'a' && (text_[0] | 0x20) <= 'z')) return false;
+    if (const auto known = known_.find(text_); known != known_.end()) {
+      stack::push(&words_[known->second]);
+      return true;
+    }
     const std::string name(text_.begin(), text_.end());
     Cell* word = stack::push(&constants::none_value);
     if (!load_one(name, word)) return false;
     i32 length = 0;
     const char* formed = symbol_table::name(static_cast<i32>(word->data2), &length);
-    return type_of(word) == TYPE_WORD && length == static_cast<i32>(name.size()) &&
-           std::memcmp(formed, name.data(), name.size()) == 0;
+    if (type_of(word) != TYPE_WORD || length != static_cast<i32>(name.size()) ||
+        std::memcmp(formed, name.data(), name.size()) != 0) {
+      return false;
+    }
+    if (const i32 n = static_cast<i32>(known_.size()); n < kKnownWords) {
+      words_[n] = *word;
+      known_.emplace(text_, n);
+    }
+    return true;
   }
 
   // Whether text_ is a first character that may start a word and then word characters, as

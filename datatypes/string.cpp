@@ -445,8 +445,6 @@ void concatenate_literal(Cell* value, const char* text) {
   concatenate_literal_part(value, text, static_cast<i32>(std::strlen(text)));
 }
 
-void append_char_to(Cell* value, u32 cp) { append_char(memory::buffer_of(value->data2), cp); }
-
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 char byte_hex[3];

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 
 namespace zel::string {
 
@@ -81,8 +82,18 @@ void concatenate_literal_part(Cell* value, const char* text, i32 count);
 void append_part(Cell* target, const Cell* source, i32 from, i32 count);
 // Appends `count` ASCII bytes (below 80h, so they never widen the buffer) at the tail.
 void append_ascii(Cell* value, const char* text, i32 count);
-// Appends one codepoint at the tail of a string value.
-void append_char_to(Cell* value, u32 cp);
+// Appends one codepoint at the tail of a string value: an ASCII one into a one-byte buffer
+// with room is stored in place, any other goes through append_char.
+inline void append_char_to(Cell* value, u32 cp) {
+  const addr_t b = memory::buffer_of(value->data2);
+  SeriesBuffer* s = memory::buffer(b);
+  if (cp < 0x80 && memory::unit_of(s) == 1 && s->tail < memory::data_end(b)) {
+    *arena::at(s->tail) = static_cast<u8>(cp);
+    ++s->tail;
+    return;
+  }
+  append_char(b, cp);
+}
 
 // Formatting: results stay valid until the next call.
 const char* byte_to_hex(u8 byte);

@@ -13,6 +13,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string.h"
+#include "datatypes/string_mold.h"
 #include "datatypes/typeset.h"
 #include "datatypes/vector.h"
 #include "datatypes/word.h"
@@ -55,6 +56,24 @@ bool past_tail_q(const Cell* block, i32 i) {
   return cell_at(block, i) >= arena::as<Cell>(memory::series_of(block->data2)->tail);
 }
 
+// Molds the values most data is made of, integers and short plain strings, straight into `out`
+// without a datatype call; answers false, having written nothing, for any other value.
+bool mold_direct(const Cell* value, Cell* out, i32& budget) {
+  const u32 type = type_of(value);
+  if (type == TYPE_INTEGER) {
+    const std::string_view text = integer::digits(integer::get(value));
+    string::append_ascii(out, text.data(), static_cast<i32>(text.size()));
+    budget -= static_cast<i32>(text.size());
+    return true;
+  }
+  if (type != TYPE_STRING) return false;
+  Cell copy = *value;  // reading its head may clamp it
+  const i32 written = string::mold_plain(&copy, out);
+  if (written < 0) return false;
+  budget -= written;
+  return true;
+}
+
 }  // namespace
 
 i32 mold_each(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 level) {
@@ -81,6 +100,7 @@ i32 mold_each(Cell* block, Cell* out, const MoldArgs& args, i32 budget, i32 leve
       string::append_char_to(out, ' ');
       --budget;
     }
+    if (!stack::present_q(args.part) && mold_direct(cell_at(block, i), out, budget)) continue;
     Cell* value = stack::push(cell_at(block, i));
     budget = actions::mold(value, out, args.nested(), budget, level);
     stack::pop(1);

@@ -116,7 +116,7 @@ i32 from_hex(const Cell* issue) {
   return from_hex_text(reinterpret_cast<const u8*>(name), length, issue);
 }
 
-const char* form_c(i32 value) {
+std::string_view digits(i32 value) {
   if (value == 0) return "0";
   if (value == INT32_MIN) return "-2147483648";
   static constexpr char kPairs[] =
@@ -137,8 +137,10 @@ const char* form_c(i32 value) {
     *--p = static_cast<char>('0' + n);
   }
   if (value < 0) *--p = '-';
-  return p;
+  return std::string_view(p, static_cast<size_t>(form_buffer + 11 - p));
 }
+
+const char* form_c(i32 value) { return digits(value).data(); }
 
 i32 do_math_op(i32 left, i32 right, int op, Cell* result) {
   i32 r = 0;
@@ -292,9 +294,9 @@ Cell* make(Cell* result, Cell* spec, i32 type) {
 }
 
 i32 form(Cell* value, Cell* out, Cell*, i32 budget) {
-  const char* text = form_c(get(value));
-  const i32 n = static_cast<i32>(std::strlen(text));
-  string::concatenate_literal_part(out, text, n);
+  const std::string_view text = digits(get(value));
+  const i32 n = static_cast<i32>(text.size());
+  string::append_ascii(out, text.data(), n);
   return budget - n;
 }
 

@@ -4,6 +4,8 @@
 // Arithmetic never wraps: add, subtract and multiply that overflow and divisions that are not
 // exact give a float! (type 12, the float64 in payloads 2 and 3, low word first).
 #pragma once
+#include <string_view>
+
 #include "runtime/cell.h"
 
 namespace zel::integer {
@@ -28,7 +30,10 @@ i32 from_binary(const Cell* binary);
 i32 from_hex_text(const u8* text, i32 length, const Cell* value);
 // The issue's name (its symbol's UTF-8 text) read as hexadecimal: #FF gives 255, #FFFFFFFF -1.
 i32 from_hex(const Cell* issue);
+// The decimal text of a value, in a buffer that stays valid until the next call; digits()
+// gives its length too.
 const char* form_c(i32 value);
+std::string_view digits(i32 value);
 i32 do_math_op(i32 left, i32 right, int op, Cell* result);
 Cell* do_math(int op);
 void check_not_related(int op);

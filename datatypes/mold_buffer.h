@@ -1,8 +1,8 @@
 // The mold buffer: one string kept for the run into which `mold` and `form` write a result
 // once a result of theirs has needed a large buffer; the result is then copied into a string of
 // its exact length. Without it, each call started from a small string and grew it through every
-// size again (a growth past the big-buffer size also costs a collection). Until a large result
-// comes, each call writes into a new string of its own, which becomes the result as it is.
+// size again (and growths past the big-buffer size count toward a collection). Until a large
+// result comes, each call writes into a new string of its own, which becomes the result as it is.
 //
 // Invariants:
 // - One call at a time holds the buffer; a call reached while it is held (form or mold from

@@ -142,6 +142,21 @@ Cell* make_at_unit(Cell* cell, i32 count, u32 unit) {
   return cell;
 }
 
+Cell* make_from_codepoints(Cell* cell, std::u32string_view text) {
+  u32 unit = 1;
+  for (const char32_t c : text) {
+    if (c > 0xFFFF) unit = 4;
+    else if (c > 0xFF && unit < 2) unit = 2;
+  }
+  const i32 n = static_cast<i32>(text.size());
+  make_at_unit(cell, n < 1 ? 1 : n, unit);
+  SeriesBuffer* b = memory::series_of(cell->data2);
+  u8* out = arena::at(b->offset);
+  for (i32 i = 0; i < n; ++i) unicode::write_unit(out + static_cast<u32>(i) * unit, unit, text[i]);
+  b->tail = b->offset + static_cast<u32>(n) * unit;
+  return cell;
+}
+
 Cell* push(const Cell* value) { return stack::push(value); }
 
 Cell* load(const u8* bytes, i32 count, Cell* cell, i32 encoding) {
@@ -184,29 +199,6 @@ addr_t append_wide_or_growing(addr_t b, u32 cp) {
   return memory::buffer_of(node);
 }
 
-// Appends `count` ASCII bytes, which never widen the buffer: one growth at most, then the units
-// are stored directly.
-void append_ascii(Cell* value, const char* text, i32 count) {
-  const addr_t b = memory::buffer_of(value->data2);
-  const u32 unit = unit_checked(buf(b));
-  const u32 bytes = static_cast<u32>(count) * unit;
-  SeriesBuffer* s = buf(b);
-  u8* out;
-  if (s->tail + bytes <= memory::data_end(b)) {
-    out = arena::at(s->tail);
-    s->tail += bytes;
-  } else {
-    out = arena::at(series::alloc_tail_bytes(b, static_cast<i32>(bytes)));
-  }
-  if (unit == 1) {
-    std::memcpy(out, text, static_cast<size_t>(count));
-    return;
-  }
-  for (i32 i = 0; i < count; ++i) {
-    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, static_cast<u8>(text[i]));
-  }
-}
-
 // The unit a buffer of `unit` has once the `count` codepoints at `units` (of `source_unit`)
 // are appended one at a time.
 u32 unit_after_appending(u32 unit, const u8* units, u32 source_unit, i32 count) {
@@ -229,6 +221,28 @@ addr_t append_char(addr_t b, u32 cp) {
     return b;
   }
   return append_wide_or_growing(b, cp);
+}
+
+// One growth at most, then the units are stored directly.
+void append_ascii(Cell* value, const char* text, i32 count) {
+  const addr_t b = memory::buffer_of(value->data2);
+  const u32 unit = unit_checked(buf(b));
+  const u32 bytes = static_cast<u32>(count) * unit;
+  SeriesBuffer* s = buf(b);
+  u8* out;
+  if (s->tail + bytes <= memory::data_end(b)) {
+    out = arena::at(s->tail);
+    s->tail += bytes;
+  } else {
+    out = arena::at(series::alloc_tail_bytes(b, static_cast<i32>(bytes)));
+  }
+  if (unit == 1) {
+    std::memcpy(out, text, static_cast<size_t>(count));
+    return;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, static_cast<u8>(text[i]));
+  }
 }
 
 addr_t overwrite_char(addr_t b, i32 index, u32 cp) {
@@ -430,8 +444,6 @@ void append_part(Cell* target, const Cell* source, i32 from, i32 count) {
 void concatenate_literal(Cell* value, const char* text) {
   concatenate_literal_part(value, text, static_cast<i32>(std::strlen(text)));
 }
-
-void append_char_to(Cell* value, u32 cp) { append_char(memory::buffer_of(value->data2), cp); }
 
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";

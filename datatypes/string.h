@@ -11,7 +11,10 @@
 // the buffer, callers go on with the one returned. Anything that allocates may run the
 // collector: the cells passed must be reachable (stack slots or rooted locals).
 #pragma once
+#include <string_view>
+
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 
 namespace zel::string {
 
@@ -34,6 +37,8 @@ bool match_literal_q(Cell* value, const char* text);
 // Making.
 Cell* make_at(Cell* cell, i32 size);
 Cell* make_at_unit(Cell* cell, i32 count, u32 unit);
+// A new string in `cell` holding the code points, in the narrowest unit that holds them all.
+Cell* make_from_codepoints(Cell* cell, std::u32string_view text);
 Cell* push(const Cell* value);
 // encoding 0: UTF-8, -1: UTF-16LE; any other prints "*** Loading Error: input encoding
 // unsupported" and ends the process with status 1.
@@ -75,8 +80,20 @@ void concatenate_literal_part(Cell* value, const char* text, i32 count);
 // the target's tail, widening the target as appending them one at a time would. Both values
 // must be reachable; they hold different buffers.
 void append_part(Cell* target, const Cell* source, i32 from, i32 count);
-// Appends one codepoint at the tail of a string value.
-void append_char_to(Cell* value, u32 cp);
+// Appends `count` ASCII bytes (below 80h, so they never widen the buffer) at the tail.
+void append_ascii(Cell* value, const char* text, i32 count);
+// Appends one codepoint at the tail of a string value: an ASCII one into a one-byte buffer
+// with room is stored in place, any other goes through append_char.
+inline void append_char_to(Cell* value, u32 cp) {
+  const addr_t b = memory::buffer_of(value->data2);
+  SeriesBuffer* s = memory::buffer(b);
+  if (cp < 0x80 && memory::unit_of(s) == 1 && s->tail < memory::data_end(b)) {
+    *arena::at(s->tail) = static_cast<u8>(cp);
+    ++s->tail;
+    return;
+  }
+  append_char(b, cp);
+}
 
 // Formatting: results stay valid until the next call.
 const char* byte_to_hex(u8 byte);

@@ -182,8 +182,10 @@ bool append_in_place(Cell* series, const Cell* value, const InsertArgs& args) {
   const u32 u = memory::unit_of(s);
   if ((s->flags & series_flag::owned) != 0 || (u != 1 && u != 2 && u != 4)) return false;
   const u32 cp = value->data2;
-  const char* digits = type == TYPE_INTEGER ? integer::form_c(integer::get(value)) : nullptr;
-  const u32 n = digits ? static_cast<u32>(std::strlen(digits)) : 1;
+  const std::string_view text =
+      type == TYPE_INTEGER ? integer::digits(integer::get(value)) : std::string_view();
+  const char* digits = type == TYPE_INTEGER ? text.data() : nullptr;
+  const u32 n = digits ? static_cast<u32>(text.size()) : 1;
   if ((!digits && unit_for(cp, 0x7F) > u) || s->tail + n * u > memory::data_end(b)) return false;
   u8* at = arena::at(s->tail);
   if (!digits) {

@@ -46,23 +46,6 @@ i32 plain_run(addr_t at, u32 unit, i32 limit, bool braces, bool all) {
   return n;
 }
 
-// A short string of 1-byte units, every one printable ASCII molded as itself, is molded between
-// quotes in one append; answers false, having appended nothing, for any other.
-bool mold_short_ascii(addr_t head, i32 count, u32 unit, Cell* out) {
-  constexpr i32 kShort = 64;
-  if (unit != 1 || count > kShort) return false;
-  char text[kShort + 2];
-  const u8* p = arena::at(head);
-  for (i32 i = 0; i < count; ++i) {
-    if (p[i] >= 0x80 || !plain_q(p[i], false, false)) return false;
-    text[i + 1] = static_cast<char>(p[i]);
-  }
-  text[0] = '"';
-  text[count + 1] = '"';
-  concatenate_literal_part(out, text, count + 2);
-  return true;
-}
-
 }  // namespace
 
 void append_escaped_char(Cell* out, u32 cp, bool all) {
@@ -106,7 +89,29 @@ bool closing_brace_q(addr_t start, addr_t end, u32 unit) {
   return false;
 }
 
+i32 mold_plain(Cell* value, Cell* out) {
+  const SeriesBuffer* s = memory::series_of(value->data2);
+  if (memory::unit_of(s) != 1) return -1;
+  const addr_t head = head_address(value);
+  const i32 count = static_cast<i32>(s->tail - head);
+  if (count >= kBraceLength) return -1;
+  char text[kBraceLength + 2];
+  const u8* p = arena::at(head);
+  for (i32 i = 0; i < count; ++i) {
+    if (p[i] >= 0x80 || !plain_q(p[i], false, false)) return -1;
+    text[i + 1] = static_cast<char>(p[i]);
+  }
+  text[0] = '"';
+  text[count + 1] = '"';
+  append_ascii(out, text, count + 2);
+  return count + 2;
+}
+
 i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
+  if (!stack::present_q(args.part)) {
+    const i32 written = mold_plain(value, out);
+    if (written >= 0) return budget - written;
+  }
   const u32 unit = unit_of_value(value);
   const addr_t head = head_address(value);
   const addr_t tail = tail_address(value);
@@ -120,7 +125,6 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32) {
   count_quotes_newlines(head, end, unit, quotes, newlines);
   const bool braces = newlines >= 3 || quotes > 0 || length_from_head(value) >= kBraceLength;
   const i32 count = static_cast<i32>((end - head) / unit);
-  if (!braces && mold_short_ascii(head, count, unit, out)) return budget - count - 2;
   append_char_to(out, braces ? '{' : '"');
   bool balanced = true;
   i32 nesting = 0;

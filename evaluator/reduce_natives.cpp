@@ -91,27 +91,34 @@ bool inert_q(u32 t) {
   }
 }
 
-// The value of the expression at `pos` when it is a value that evaluates to itself, or a
-// lit-word (its word), with no operator after it: the walker's result, without its set-up.
-// False, having written nothing, for any other expression, and while the tracer hears events.
-bool literal_value(const Cell* code, i32 pos, i32 end, Cell* value) {
-  if (interpreter::trace::tracing_q()) return false;
+}  // namespace
+
+i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
+  if (interpreter::trace::tracing_q()) return -1;
   const Cell* c = interpreter::cell_at(code, pos);
   const u32 t = type_of(c);
   if (t == TYPE_LIT_WORD) {
     *value = Cell{TYPE_WORD, c->data1, c->data2, c->data3};
   } else if (inert_q(t)) {
     *value = *c;
-    value->header &= ~kNewLine;
+  } else if (t == TYPE_WORD) {
+    const Cell* v = interpreter::plain_value(c);
+    if (v == nullptr) return -1;
+    *value = *v;
   } else {
-    return false;
+    return -1;
   }
+  value->header &= ~kNewLine;
   // The look-ahead stops at the live tail, as the walker's does when the block shrank.
-  return pos + 1 >= std::min(end, tail_index(code)) ||
-         interpreter::infix_op(code, pos + 1) == nullptr;
+  const i32 stop = std::min(end, tail_index(code));
+  for (++pos; pos < stop; pos += 2) {
+    const Cell* op = interpreter::infix_op(code, pos);
+    if (op == nullptr) return pos;
+    if (pos + 1 >= stop || !interpreter::infix_fast(op, value, interpreter::cell_at(code, pos + 1)))
+      return -1;
+  }
+  return pos;
 }
-
-}  // namespace
 
 namespace {
 
@@ -144,10 +151,10 @@ void reduce_block(const Cell* value, Cell* out) {
   // The frame's own first cell stays apart from the gathered values.
   if (gathering) stack::push(&constants::none_value);
   for (i32 pos = static_cast<i32>(code->data1); pos < end;) {
-    Cell literal;
-    if (literal_value(code, pos, end, &literal)) {
-      ++pos;
-      stack::push(&literal);
+    Cell quick;
+    if (const i32 next = quick_value(code, pos, end, &quick); next >= 0) {
+      pos = next;
+      stack::push(&quick);
     } else {
       pos = interpreter::eval_next(code, pos, end, true);
       if (interpreter::exiting()) return;

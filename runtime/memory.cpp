@@ -31,6 +31,18 @@ std::vector<addr_t>& release_list() {
 
 [[noreturn]] void fire_internal(int id) { fire(ErrorCategory::internal, id); }
 
+// Big buffers are paid for by bytes: a big allocation first runs a collection once the big
+// bytes allocated since the last collection reach those that survived it (at least
+// kBigCollectFloor), so a run of large results costs one collection per doubling of the big
+// heap instead of one each, and dead big buffers still go back to the system in step.
+constexpr u64 kBigCollectFloor = 16u << 20;
+u64 big_allocated = 0;  // big bytes allocated since the last collection
+u64 big_survived = 0;   // big bytes alive after the last collection
+
+bool big_collection_due(u32 bytes) {
+  return big_allocated + bytes >= std::max(kBigCollectFloor, big_survived);
+}
+
 // Sorts arena addresses ascending: a least-significant-digit radix sort in three passes of 11,
 // 11 and 10 bits, through a scratch list kept between calls. A release list holds up to 20000
 // nodes, where this runs a few times faster than a comparison sort.
@@ -269,7 +281,8 @@ addr_t alloc_series_buffer(i32 count, i32 unit, i32 offset) {
   const i32 size = rounded_size(count, unit);
   const u32 bytes = stride(size);
   if (footprint(size) >= record.max_frame_size) {
-    collector::collect();
+    if (big_collection_due(bytes)) collector::collect();
+    big_allocated += bytes;
     const addr_t b = alloc_big(bytes);
     init_header(b, size, unit, offset, series_flag::big);
     return b;
@@ -447,12 +460,15 @@ void free_big(addr_t b) {
 }
 
 void sweep_big_frames() {
+  big_allocated = 0;
+  big_survived = 0;
   addr_t f = record.big_frame_head;
   while (f) {
     const addr_t next = arena::as<BigFrame>(f)->next;
     SeriesBuffer* s = buffer(f + kFrameHeaderBytes);
     if (s->flags & series_flag::mark) {
       s->flags &= ~series_flag::mark;
+      big_survived += arena::as<BigFrame>(f)->footprint;
     } else {
       release_node(s->node);
       free_big(f + kFrameHeaderBytes);
@@ -488,6 +504,7 @@ void free_all_frames() {
   record.series_frame_head = record.series_frame_tail = record.current_series_frame = 0;
   record.big_frame_head = record.fixed_frame_head = 0;
   record.next_frame_size = record.base_frame_size;
+  big_allocated = big_survived = 0;
   release_list().clear();
 }
 

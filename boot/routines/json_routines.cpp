@@ -1,9 +1,10 @@
-// The JSON reader's one routine: the escapes of a string literal's text resolved in place.
+// The JSON reader's escape routine: the escapes of a string literal's text resolved in place.
 //
 // The string is rewritten from its head: every character read is written back at an index that
 // never passes the one being read, so no room is ever needed; a code point wider than the
 // buffer's units widens it, which keeps character indexes. Surrogate escapes come in pairs and
 // join into one code point; anything else the escape rules do not allow raises invalid-data.
+#include "boot/routines/json_escapes.h"
 #include "boot/routines/routine_tables.h"
 #include "datatypes/hex_digits.h"
 #include "datatypes/string.h"
@@ -29,20 +30,6 @@ i32 hex4(const Cell* text, i32 at, i32 length) {
     value = value * 16 + digit;
   }
   return value;
-}
-
-u32 simple_escape(u32 c) {
-  switch (c) {
-    case '"': return '"';
-    case '\\': return '\\';
-    case '/': return '/';
-    case 'b': return 0x08;
-    case 'f': return 0x0C;
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    default: return 0xFFFFFFFF;
-  }
 }
 
 void json_unescape() {
@@ -72,8 +59,8 @@ void json_unescape() {
         }
         c = static_cast<u32>(code);
       } else {
-        c = simple_escape(kind);
-        if (c == 0xFFFFFFFF) malformed(text);
+        c = json::simple_escape(kind);
+        if (c == json::kNoEscape) malformed(text);
       }
     }
     string::overwrite_char(memory::buffer_of(text->data2), write++, c);

@@ -22,6 +22,8 @@ constexpr TableFn kTables[] = {
     &system_table,
     &console_table,
     &json_table,
+    &json_reader_table,
+    &json_writer_table,
     &reactivity_table,
     &image_codecs_table,
     &zelbin_table,

@@ -26,6 +26,8 @@ std::span<const Entry> directory_table();        // directory_routines.cpp
 std::span<const Entry> system_table();           // system_routines.cpp
 std::span<const Entry> console_table();          // console/console_routines.cpp
 std::span<const Entry> json_table();             // json_routines.cpp
+std::span<const Entry> json_reader_table();      // json_reader.cpp
+std::span<const Entry> json_writer_table();      // json_writer.cpp
 std::span<const Entry> reactivity_table();       // reactivity_routines.cpp
 std::span<const Entry> image_codecs_table();     // image_codec_routines.cpp
 std::span<const Entry> zelbin_table();           // zelbin_routines.cpp

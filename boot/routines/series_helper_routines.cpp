@@ -90,32 +90,32 @@ bool integers_and_chars_q(Cell* block) {
 // into a string of its length. Answers false, having done nothing, for any other values.
 constexpr i32 kJoinedBytes = 256;
 
-bool join_text_and_numbers(Cell* reduced) {
-  const Cell* values = block::head_cell(reduced);
-  const i32 n = block::length_from_head(reduced);
-  Cell first = values[0];
+// `values_at` gives the first of the `n` values anew, as a collector may have moved them.
+template <class ValuesAt>
+bool join_text_and_numbers(ValuesAt values_at, i32 n) {
+  Cell first = values_at()[0];
   if (type_of(&first) != TYPE_STRING || memory::unit_of(memory::series_of(first.data2)) != 1) {
     return false;
   }
   char tail[kJoinedBytes];
   i32 length = 0;
   for (i32 i = 1; i < n; ++i) {
-    const Cell* v = values + i;
+    const Cell* v = values_at() + i;
     if (type_of(v) == TYPE_CHAR && v->data2 <= 0x7F && length < kJoinedBytes) {
       tail[length++] = static_cast<char>(v->data2);
       continue;
     }
     if (type_of(v) != TYPE_INTEGER) return false;
-    const char* digits = integer::form_c(integer::get(v));
-    const i32 count = static_cast<i32>(std::strlen(digits));
+    const std::string_view digits = integer::digits(integer::get(v));
+    const i32 count = static_cast<i32>(digits.size());
     if (length + count > kJoinedBytes) return false;
-    std::memcpy(tail + length, digits, static_cast<size_t>(count));
+    std::memcpy(tail + length, digits.data(), static_cast<size_t>(count));
     length += count;
   }
   const i32 head = string::length_from_head(&first);
   Cell* joined = string::make_at_unit(stack::push(&constants::none_value), head + length, 1);
-  // The allocation may have moved the source: its text is read from the block again.
-  first = *block::head_cell(reduced);
+  // The allocation may have moved the source: its text is read from the values again.
+  first = values_at()[0];
   u8* at = arena::at(memory::series_of(joined->data2)->offset);
   std::memcpy(at, arena::at(string::head_address(&first)), static_cast<size_t>(head));
   std::memcpy(at + head, tail, static_cast<size_t>(length));
@@ -124,10 +124,35 @@ bool join_text_and_numbers(Cell* reduced) {
   return true;
 }
 
+// The same join for a block whose every expression is a value or an in-place step ("user" i,
+// "t" i % 5): the values are gathered on the stack, with no reduce step and no block. These
+// expressions neither fail nor run code, so answering false (leaving the stack as it was)
+// hands the block to the general road unchanged.
+bool join_in_place(const Cell* code) {
+  constexpr i32 kMostValues = 8;
+  Cell* const base = stack::record.top;
+  const i32 end = block::length_from_head(code) + static_cast<i32>(code->data1);
+  i32 n = 0;
+  for (i32 pos = static_cast<i32>(code->data1); pos < end; ++n) {
+    Cell value;
+    if (n == kMostValues) pos = -1;
+    else pos = natives::reducing::quick_value(code, pos, end, &value);
+    if (pos < 0) {
+      stack::record.top = base;
+      return false;
+    }
+    stack::push(&value);
+  }
+  if (n > 0 && join_text_and_numbers([base] { return base; }, n)) return true;
+  stack::record.top = base;
+  return false;
+}
+
 // rejoin: the block reduced; an empty result is answered as a new empty block. Otherwise a copy
 // of the first value when its type is in `series!` (so a file! or a block! stays one), else its
 // formed text, with the other values appended.
 void rejoin() {
+  if (join_in_place(stack::arguments())) return;
   const ScratchLease scratch;
   if (scratch.out() != nullptr) {
     open_step(words::word(words::Word::reduce), {stack::arguments(), scratch.out()});
@@ -142,7 +167,10 @@ void rejoin() {
     block::make_at(stack::arguments(), 1);
     return;
   }
-  if (join_text_and_numbers(reduced)) return;
+  if (join_text_and_numbers([reduced] { return block::head_cell(reduced); },
+                            block::length_from_head(reduced))) {
+    return;
+  }
   const Cell first = *block::head_cell(reduced);
   if (series_type_q(type_of(&first))) {
     open_step(words::word(words::Word::copy), {&first});

@@ -234,6 +234,14 @@ TEST_F(Collector, BigBuffersLiveAsLongAsTheyAreReachable) {
   EXPECT_EQ(arena::as<BigFrame>(memory::record.big_frame_head)->next, 0u) << "one big frame left";
 }
 
+TEST_F(Collector, BigGarbageIsCollectedByTheBytesItTakes) {
+  collector::state.active = true;
+  for (int i = 0; i < 30; ++i) make_string(std::string(3 << 20, 'g'));  // 90 MB, all garbage
+  EXPECT_GE(collector::state.stats.cycles, 2u);
+  EXPECT_LE(collector::state.stats.cycles, 10u) << "not one collection per big buffer";
+  EXPECT_LT(memory::record.total, 40u << 20) << "dead big buffers go back to the system";
+}
+
 TEST_P(CollectorPaths, FixedBuffersAreMarkedButNeverMovedAndLoseTheirMark) {
   Cell fixed = Cell{TYPE_BLOCK, 0, memory::alloc_fixed_series(4, 16, 0), 0};
   const CellRoot keep(fixed);

@@ -132,7 +132,11 @@ Cell* decode(Cell* data) {
 
 Cell* encode(Cell* image, Cell* where, i32 format) {
   if (image->data3 == 0) bad_media();
-  Cell* result = type_of(where) == TYPE_NONE ? stack::alloc_slot() : where;
+  Cell* result = where;
+  if (type_of(where) == TYPE_NONE) {
+    result = stack::alloc_slot();
+    result->header = TYPE_UNSET;  // the collector may run before the result is written
+  }
   return encode_container(image, result, format);
 }
 

@@ -80,11 +80,22 @@ constexpr u32 kEventSeriesFlag = 0x00001000;  // event!: payload 2 is a series t
 
 // Marks buffer `b`, reached through the node in `*slot`, forwarding the slot first; answers the
 // buffer when this call marked it, else null. The hot path of every marking.
+// A node whose buffer does not name it back is no reference: a value-stack cell that was never
+// written (such as the caller's top cell, which a trace event keeps) may hold a node freed long
+// ago, whose word now links free nodes. Marking through it would write into the node frame, so it
+// is left alone. The test comes after the mark test, so buffers met again pay nothing for it;
+// cycles that forward evacuated nodes rewrite slots instead and skip it.
 [[gnu::always_inline]] inline SeriesBuffer* mark_at(u32* slot, addr_t b) {
+  if (b == 0) [[unlikely]] {
+    return nullptr;
+  }
   SeriesBuffer* s = memory::buffer(b);
   if (detail::nodes_moved) [[unlikely]] forward_slot(slot, s);
   const u32 flags = s->flags;
   if (flags & series_flag::mark) return nullptr;
+  if (s->node != *slot && !detail::nodes_moved) [[unlikely]] {
+    return nullptr;
+  }
   s->flags = flags | series_flag::mark;
   if (flags & series_flag::fixed) [[unlikely]] note_fixed(b);
   return s;

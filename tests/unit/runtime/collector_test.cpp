@@ -121,6 +121,28 @@ TEST_P(CollectorPaths, RunsMoveIntoThePreviousFrame) {
   }
 }
 
+// A rooted cell that still names a freed node (a stack cell never written since) is no
+// reference: marking leaves the node, whose word now links free nodes, and the free list whole.
+TEST_P(CollectorPaths, AFreedNodeInAStaleCellIsLeftAlone) {
+  std::vector<Cell> gone;
+  for (int i = 0; i < 4; ++i) gone.push_back(make_string("gone"));
+  collector::do_cycle();
+  std::vector<Cell> stale = gone;
+  const CellsRoot keep(stale.data(), static_cast<u32>(stale.size()));
+  for (int i = 0; i < 3; ++i) collector::do_cycle();
+  for (addr_t f = memory::record.node_frame_head; f; f = memory::node_frame(f)->next) {
+    const NodeFrame* nf = memory::node_frame(f);
+    const addr_t first = memory::first_node(f);
+    u32 free = 0;
+    for (addr_t n = nf->free; n != 0 && free <= nf->count; n = arena::word(n), ++free) {
+      ASSERT_TRUE(n >= first && n < first + 4 * nf->count) << "free list broken at " << free;
+    }
+    EXPECT_EQ(free, nf->count - nf->used);
+  }
+  const Cell fresh = make_string("fresh");
+  EXPECT_EQ(text_of(fresh), "fresh");
+}
+
 // The collector marks blocks nested far deeper than the native stack could recurse.
 TEST_P(CollectorPaths, DeeplyNestedBlocksAreMarkedWithoutRecursion) {
   constexpr int kDepth = 300000;

@@ -507,9 +507,11 @@ class UntracedBodyGuard {
 // the function's body for its run. Inline in the planned call, whose function call then takes
 // one C++ level with its body block. Events are sent only while a trace run is active, which a
 // body that starts outside one cannot leave active (a trace run ends where it starts), so such
-// a body, without a tracing attribute, runs with no event tests.
+// a body, without a tracing attribute, runs with no event tests. kNested: called by a planned
+// run, which starts only while no trace run is active and holds the plans in use.
+template <bool kNested = false>
 [[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call, Cell& body) {
-  if (trace::state.trace || (fn->header & (kTraceFlag | kNoTraceFlag))) [[unlikely]] {
+  if ((!kNested && trace::state.trace) || (fn->header & (kTraceFlag | kNoTraceFlag))) [[unlikely]] {
     run_body_traced(fn, call, body);
     return;
   }
@@ -517,14 +519,15 @@ class UntracedBodyGuard {
   start_body(fn);
   body = *more_cell(fn, 0);
   if (type_of(&body) == TYPE_BLOCK) {
-    run_block(body, true, nullptr, true);
+    if (kNested) run_block_nested(body, true, nullptr, true);
+    else run_block(body, true, nullptr, true);
   } else {
     stack::set_last(&constants::unset_value);
   }
   end_body(stack::pending());
 }
 
-void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body(fn, call, body); }
+void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(fn, call, body); }
 
 // An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
@@ -562,14 +565,14 @@ template <bool kStepped>
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       // (only the plain fetch takes a word read ahead: the test costs stepped calls more than
       // it saves them)
-      const Cell* value =
-          !kStepped && pos == call.peeked ? plain_of(call.peeked_value) : simple_arg(call, pos);
+      const Cell* value = !kStepped && pos == call.peeked ? plain_of(call.peeked_value)
+                                                          : lone_value(cell_at(call.code, pos));
       if (value != nullptr) {
         pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly
         plan::Op* arg = plan::op_at(p, pos);
-        const i32 after = arg != nullptr && arg->kind == plan::PURE && !trace::tracing_q()
+        const i32 after = arg != nullptr && arg->kind == plan::PURE
                               ? plan::push_pure(p, *arg, call.code, pos, call.end)
                               : -1;
         pos = after >= 0 ? after : plan::run_expression(p, call.code, pos, call.end, false, true);
@@ -583,26 +586,25 @@ template <bool kStepped>
   return pos;
 }
 
-// The planned call's arguments and run; as fetch_and_call for a call by a plain word.
+// The planned call's arguments and run; as fetch_and_call for a call by a plain word. A planned
+// run starts only while no trace run is active, and whatever its arguments run ends any trace
+// run it starts, so the call sends no events and its arguments take no trace path.
 i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
   pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, before, pos)
                    : fetch_from_plan<false>(p, op, call, 0, before, pos);
   if (exiting()) return pos;
   if (op.blocks > 0) {
-    if (!trace::tracing_q()) {
-      const i32 after = call_with_blocks(call, op.blocks, pos);
-      if (after >= 0) return after;
-    }
+    const i32 after = call_with_blocks(call, op.blocks, pos);
+    if (after >= 0) return after;
     pos = op.stepped ? fetch_from_plan<true>(p, op, call, before, op.arity, pos)
                      : fetch_from_plan<false>(p, op, call, before, op.arity, pos);
     if (exiting()) return pos;
   }
-  if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
   switch (type_of(&call.fn)) {
     case TYPE_FUNCTION:
       push_plan_locals(op.locals);
-      run_body(&call.fn, &call.ref, call.layout);  // the call's cells are rooted
+      run_body<true>(&call.fn, &call.ref, call.layout);  // the call's cells are rooted
       break;
     case TYPE_ROUTINE: call_routine(&call.fn); break;
     default: run_catching_exits([&] { call_entry(call); });
@@ -688,7 +690,7 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   else stack::mark_interp_native(&call.name);
   pos = run_planned(p, op, call, pos);
   if (exiting()) return pos;
-  close_planned_call(push, &call.ref);
+  close_planned_call(push);
   return pos;
 }
 

@@ -614,6 +614,40 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
 
 Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
+// A planned call of the return native whose argument is a value nothing can raise in or see (a
+// lone value or a pure expression with no word after it, which could be an operator): the return
+// is made without the native's frame, which nothing would see. -1, having done nothing, when
+// the call must run: another callee or argument, a frame or value stack the call would overflow,
+// no function to return from (the native raises).
+[[gnu::noinline]] i32 run_return(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
+                                 i32 end) {
+  if (type_of(&op.callee) != TYPE_NATIVE ||
+      natives::entry(static_cast<i32>(op.callee.data1)) != &natives::return_star) {
+    return -1;
+  }
+  end = std::min(end, tail_index(code));
+  // the native's own cell, frame and argument
+  if (pos >= end || stack::record.ctop >= stack::record.cend ||
+      stack::record.top + 2 >= stack::record.end) {
+    return -1;
+  }
+  plan::Op* arg = plan::op_at(p, pos);
+  i32 after = pos + 1;
+  if (arg != nullptr && arg->kind == plan::PURE) after = pos + p.pures[arg->pure].span;
+  if (after > end || (after < end && type_of(cell_at(code, after)) == TYPE_WORD)) return -1;
+  Cell value;
+  if (after == pos + 1) {
+    const Cell* v = lone_value(cell_at(code, pos));
+    if (v == nullptr) return -1;
+    value = *v;  // the walker's lock step below may move the context's values
+    if (plan::check_mode) plan::check_value(code, pos, 1, &value);
+  } else {
+    if (plan::push_pure(p, *arg, code, pos, end) < 0) return -1;
+    value = *--stack::record.top;
+  }
+  return stack::return_unframed(&value) ? after : -1;
+}
+
 }  // namespace
 
 i32 literal_block_args(const Cell* fn) {
@@ -673,6 +707,11 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 
 i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
                    const Cell* name) {
+  const bool function = type_of(&op.callee) == TYPE_FUNCTION;
+  if (!function && op.arity == 1) [[unlikely]] {
+    const i32 returned = run_return(p, op, code, pos, end);
+    if (returned >= 0) return returned;
+  }
   Call call;
   call.fn = op.callee;
   call.name = *name;
@@ -682,7 +721,6 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   call.code = code;
   call.end = end;
   call.infix = false;
-  const bool function = type_of(&call.fn) == TYPE_FUNCTION;
   // refinement places are for natives and actions; a routine never reads them
   if (!function) std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
   stack::push(&call.fn);

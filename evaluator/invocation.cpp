@@ -614,17 +614,24 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
 
 Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
 
-// A planned call of the return native whose argument is a value nothing can raise in or see (a
-// lone value or a pure expression with no word after it, which could be an operator): the return
-// is made without the native's frame, which nothing would see. -1, having done nothing, when
-// the call must run: another callee or argument, a frame or value stack the call would overflow,
-// no function to return from (the native raises).
-[[gnu::noinline]] i32 run_return(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
-                                 i32 end) {
-  if (type_of(&op.callee) != TYPE_NATIVE ||
-      natives::entry(static_cast<i32>(op.callee.data1)) != &natives::return_star) {
-    return -1;
-  }
+// The natives table index of the return native, or 0: found once, the table being filled at
+// start-up before any code runs (a miss only leaves every return to the general call).
+u32 return_index() {
+  static const u32 index = [] {
+    for (i32 i = 1; i <= natives::kTableSize; ++i) {
+      if (natives::entry(i) == &natives::return_star) return static_cast<u32>(i);
+    }
+    return 0u;
+  }();
+  return index;
+}
+
+// A planned call of the return native (its callee) whose argument is a value nothing can raise
+// in or see (a lone value or a pure expression with no word after it, which could be an
+// operator): the return is made without the native's frame, which nothing would see. -1, having
+// done nothing, when the call must run: another argument, a frame or value stack the call would
+// overflow, no function to return from (the native raises).
+[[gnu::noinline]] i32 run_return(plan::Plan& p, const Cell* code, i32 pos, i32 end) {
   end = std::min(end, tail_index(code));
   // the native's own cell, frame and argument
   if (pos >= end || stack::record.ctop >= stack::record.cend ||
@@ -708,8 +715,9 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
                    const Cell* name) {
   const bool function = type_of(&op.callee) == TYPE_FUNCTION;
-  if (!function && op.arity == 1) [[unlikely]] {
-    const i32 returned = run_return(p, op, code, pos, end);
+  if (!function && op.callee.data1 == return_index() && type_of(&op.callee) == TYPE_NATIVE &&
+      op.callee.data1 != 0) [[unlikely]] {
+    const i32 returned = run_return(p, code, pos, end);
     if (returned >= 0) return returned;
   }
   Call call;

@@ -87,11 +87,12 @@ constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
 bool literal_branches_q(const Cell* code, i32 pos, i32 end, i32 count) {
   end = std::min(end, tail_index(code));
   if (pos + count > end) return false;
-  for (i32 i = pos; i < pos + count; ++i) {
-    if (type_of(cell_at(code, i)) != TYPE_BLOCK) return false;
-    if (i + 1 < end && infix_op(code, i + 1) != nullptr) return false;
+  const Cell* const blocks = cell_at(code, pos);
+  for (i32 i = 0; i < count; ++i) {
+    if (type_of(&blocks[i]) != TYPE_BLOCK) return false;
   }
-  return true;
+  // only the cell after the last block can be an operator: the ones between are blocks
+  return pos + count >= end || infix_op(code, pos + count) == nullptr;
 }
 
 // Pushes the condition at `pos` as the general call fetches its argument: a simple value with

@@ -4,6 +4,7 @@
 // are its other users.
 #pragma once
 #include <algorithm>
+#include <type_traits>
 
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
@@ -28,9 +29,13 @@ void set_near(const FiredError& e);
 // Answers true when they ran to the end, false when an exit is pending (the area is then left as
 // the exit's walk set it). An error passes with its `near` set; a loop or function exit thrown
 // across native code to `caller`, the frame the block runs in, becomes pending again.
+// kHold: the run holds the plans in use (plan::Running); a block run inside a planned run needs
+// no hold of its own, the outer one keeps every plan alive until it ends.
+template <bool kHold = true>
 [[gnu::always_inline]] inline bool run_expressions(Cell& code, plan::Plan* plan, i32 head, i32& end,
                                                    const stack::Frame* caller) {
-  const plan::Running in_use;
+  struct NoHold {};
+  [[maybe_unused]] const std::conditional_t<kHold, plan::Running, NoHold> in_use;
   try {
     for (i32 pos = head;;) {
       state.index = pos;
@@ -73,28 +78,34 @@ struct NoCodeScope {
   NoCodeScope(const Cell*, i32) {}
 };
 
-// eval_block_rooted through `plan`, or the plan found for the block when find_plan?; `Scope`
-// is trace::CodeScope when a trace run is active as the block starts, else NoCodeScope.
-template <class Scope>
+// How a block run starts: kTraced when a trace run is active (events, a trace code scope, no
+// plan); kNested for a run inside a planned run, where no trace run is active and the outer
+// run holds the plans; else the common run, which holds the plans it uses. Events are sent only
+// while a trace run is active (state.tracing implies state.trace), so the other two send none.
+enum class BlockRun { kCommon, kTraced, kNested };
+
+// eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
+template <BlockRun kRun>
 [[gnu::always_inline]] inline void run_block_in(Cell& code, bool chain, plan::Plan* plan,
                                                 bool find_plan) {
+  constexpr bool kTraced = kRun == BlockRun::kTraced;
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
-  const Scope scope(&code, head);
+  const std::conditional_t<kTraced, trace::CodeScope, NoCodeScope> scope(&code, head);
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
-  if (trace::tracing_q()) trace::fire_event(trace::ENTER, &code, 0, nullptr, nullptr);
+  if (kTraced && trace::tracing_q()) trace::fire_event(trace::ENTER, &code, 0, nullptr, nullptr);
   if (head >= end) {
     stack::set_last_keep(&constants::unset_value);
   } else {
     state.block = &code;
-    if (trace::state.trace) plan = nullptr;
+    if (kTraced) plan = nullptr;
     else if (find_plan) plan = plan::find(&code);
-    if (!run_expressions(code, plan, head, end, caller)) return;
+    if (!run_expressions<kRun != BlockRun::kNested>(code, plan, head, end, caller)) return;
   }
-  if (trace::tracing_q()) {
+  if (kTraced && trace::tracing_q()) {
     end = std::min(end, tail_index(&code));  // the block may have shrunk while it ran
     trace::fire_event(trace::EXIT, &code, end - head, nullptr, stack::arguments());
   }
@@ -103,7 +114,7 @@ template <class Scope>
 }
 
 [[gnu::noinline]] inline void run_block_traced(Cell& code, bool chain) {
-  run_block_in<trace::CodeScope>(code, chain, nullptr, false);
+  run_block_in<BlockRun::kTraced>(code, chain, nullptr, false);
 }
 
 // eval_block_rooted through `plan`, or the plan found for the block when find_plan?.
@@ -113,7 +124,13 @@ template <class Scope>
     run_block_traced(code, chain);  // a trace run takes no plan
     return;
   }
-  run_block_in<NoCodeScope>(code, chain, plan, find_plan);
+  run_block_in<BlockRun::kCommon>(code, chain, plan, find_plan);
+}
+
+// run_block for a block run inside a planned run (so no trace run is active).
+[[gnu::always_inline]] inline void run_block_nested(Cell& code, bool chain, plan::Plan* plan,
+                                                    bool find_plan) {
+  run_block_in<BlockRun::kNested>(code, chain, plan, find_plan);
 }
 
 // A literal of a type that evaluates to itself.
@@ -140,7 +157,9 @@ inline bool inert_q(u32 type) {
 
 // The running if (either? false) or either: the chosen branch block chained into the native's
 // arguments[0], none when if's condition fails. Inline in the natives and in the call of a
-// native taking literal blocks, which so runs the branch without the native's entry.
+// native taking literal blocks, which so runs the branch without the native's entry; kNested
+// when that call is made by a planned run (no trace run is active).
+template <bool kNested = false>
 [[gnu::always_inline]] inline void run_branch(bool either) {
   Cell* const args = stack::arguments();
   Cell* branch;
@@ -154,7 +173,7 @@ inline bool inert_q(u32 type) {
   }
   // an argument cell of the running native: the value stack roots it and it outlives the run
   const i32 head = static_cast<i32>(branch->data1);
-  if (either && tail_index(branch) - head == 1 && !trace::state.trace) {
+  if (either && tail_index(branch) - head == 1 && (kNested || !trace::state.trace)) {
     // a branch of one plain value (such as [n]) is that value, with no block to run and nothing
     // its run could raise or send; taken for either only, whose one-cell branches are mostly
     // values, while if's are mostly calls ([break]) that would pay the test
@@ -166,7 +185,8 @@ inline bool inert_q(u32 type) {
       return;
     }
   }
-  run_block(*branch, true, nullptr, true);
+  if (kNested) run_block_nested(*branch, true, nullptr, true);
+  else run_block(*branch, true, nullptr, true);
   if (!exiting()) stack::keep();
 }
 

@@ -16,7 +16,8 @@ Conditional conditional_of(const Op& op);
 
 // Runs the CONDITIONAL op `op` (its callee checked against the word `name`) whose arguments
 // start at `pos`, answering the position after the call as run_call does; answers -1 before
-// evaluating anything while tracing (the general call then runs).
+// evaluating anything when they are missing (the general call then raises). A planned run
+// starts only while no trace run is active, so it sends no events.
 i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
                     const Cell* name);
 

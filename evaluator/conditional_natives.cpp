@@ -87,11 +87,12 @@ constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
 bool literal_branches_q(const Cell* code, i32 pos, i32 end, i32 count) {
   end = std::min(end, tail_index(code));
   if (pos + count > end) return false;
-  for (i32 i = pos; i < pos + count; ++i) {
-    if (type_of(cell_at(code, i)) != TYPE_BLOCK) return false;
-    if (i + 1 < end && infix_op(code, i + 1) != nullptr) return false;
+  const Cell* const blocks = cell_at(code, pos);
+  for (i32 i = 0; i < count; ++i) {
+    if (type_of(&blocks[i]) != TYPE_BLOCK) return false;
   }
-  return true;
+  // only the cell after the last block can be an operator: the ones between are blocks
+  return pos + count >= end || infix_op(code, pos + count) == nullptr;
 }
 
 // Pushes the condition at `pos` as the general call fetches its argument: a simple value with
@@ -149,7 +150,7 @@ Conditional conditional_of(const Op& op) {
 
 i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
                     const Cell* name) {
-  if (trace::tracing_q() || pos >= end) return -1;
+  if (pos >= end) return -1;
   const auto which = static_cast<Conditional>(op.pure);
   const i32 branches = which == EITHER ? 2 : 1;
   Cell call_name = *name;
@@ -158,24 +159,23 @@ i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, b
   stack::mark_interp_native(&call_name);
   pos = push_condition(p, code, pos, end);
   if (exiting()) return pos;
-  const bool literal = !trace::tracing_q() && literal_branches_q(code, pos, end, branches);
+  const bool literal = literal_branches_q(code, pos, end, branches);
   if (literal) {
     for (i32 i = 0; i < branches; ++i) stack::push(cell_at(code, pos + i));
     pos += branches;
   } else {
     pos = fetch_branches(p, op, fn, &call_name, code, pos, end);
     if (exiting()) return pos;
-    if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call_name, fn);
   }
   try {
-    if (literal && which != UNLESS) run_branch(which == EITHER);
+    if (literal && which != UNLESS) run_branch<true>(which == EITHER);
     else natives::entry(static_cast<i32>(fn->data1))(false, kNoRefinements);
   } catch (const runtime::Throw& t) {
     if (t.code < stack::kExit || t.code > stack::kBreak) throw;
     stack::set_pending(t.code);
   }
   if (exiting()) return pos;
-  close_planned_call(push, &call_name);
+  close_planned_call(push);
   return pos;
 }
 

@@ -507,9 +507,11 @@ class UntracedBodyGuard {
 // the function's body for its run. Inline in the planned call, whose function call then takes
 // one C++ level with its body block. Events are sent only while a trace run is active, which a
 // body that starts outside one cannot leave active (a trace run ends where it starts), so such
-// a body, without a tracing attribute, runs with no event tests.
+// a body, without a tracing attribute, runs with no event tests. kNested: called by a planned
+// run, which starts only while no trace run is active and holds the plans in use.
+template <bool kNested = false>
 [[gnu::always_inline]] inline void run_body(const Cell* fn, const Cell* call, Cell& body) {
-  if (trace::state.trace || (fn->header & (kTraceFlag | kNoTraceFlag))) [[unlikely]] {
+  if ((!kNested && trace::state.trace) || (fn->header & (kTraceFlag | kNoTraceFlag))) [[unlikely]] {
     run_body_traced(fn, call, body);
     return;
   }
@@ -517,14 +519,15 @@ class UntracedBodyGuard {
   start_body(fn);
   body = *more_cell(fn, 0);
   if (type_of(&body) == TYPE_BLOCK) {
-    run_block(body, true, nullptr, true);
+    if (kNested) run_block_nested(body, true, nullptr, true);
+    else run_block(body, true, nullptr, true);
   } else {
     stack::set_last(&constants::unset_value);
   }
   end_body(stack::pending());
 }
 
-void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body(fn, call, body); }
+void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(fn, call, body); }
 
 // An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
@@ -562,14 +565,14 @@ template <bool kStepped>
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       // (only the plain fetch takes a word read ahead: the test costs stepped calls more than
       // it saves them)
-      const Cell* value =
-          !kStepped && pos == call.peeked ? plain_of(call.peeked_value) : simple_arg(call, pos);
+      const Cell* value = !kStepped && pos == call.peeked ? plain_of(call.peeked_value)
+                                                          : lone_value(cell_at(call.code, pos));
       if (value != nullptr) {
         pos = kStepped ? push_planned_step(p, call, value, pos) : push_simple_arg(call, value, pos);
       } else {
         // a pure integer argument (one led by a paren or a field path) is pushed directly
         plan::Op* arg = plan::op_at(p, pos);
-        const i32 after = arg != nullptr && arg->kind == plan::PURE && !trace::tracing_q()
+        const i32 after = arg != nullptr && arg->kind == plan::PURE
                               ? plan::push_pure(p, *arg, call.code, pos, call.end)
                               : -1;
         pos = after >= 0 ? after : plan::run_expression(p, call.code, pos, call.end, false, true);
@@ -583,26 +586,25 @@ template <bool kStepped>
   return pos;
 }
 
-// The planned call's arguments and run; as fetch_and_call for a call by a plain word.
+// The planned call's arguments and run; as fetch_and_call for a call by a plain word. A planned
+// run starts only while no trace run is active, and whatever its arguments run ends any trace
+// run it starts, so the call sends no events and its arguments take no trace path.
 i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
   pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, before, pos)
                    : fetch_from_plan<false>(p, op, call, 0, before, pos);
   if (exiting()) return pos;
   if (op.blocks > 0) {
-    if (!trace::tracing_q()) {
-      const i32 after = call_with_blocks(call, op.blocks, pos);
-      if (after >= 0) return after;
-    }
+    const i32 after = call_with_blocks(call, op.blocks, pos);
+    if (after >= 0) return after;
     pos = op.stepped ? fetch_from_plan<true>(p, op, call, before, op.arity, pos)
                      : fetch_from_plan<false>(p, op, call, before, op.arity, pos);
     if (exiting()) return pos;
   }
-  if (trace::tracing_q()) trace::fire_event(trace::CALL, nullptr, -1, &call.ref, &call.fn);
   switch (type_of(&call.fn)) {
     case TYPE_FUNCTION:
       push_plan_locals(op.locals);
-      run_body(&call.fn, &call.ref, call.layout);  // the call's cells are rooted
+      run_body<true>(&call.fn, &call.ref, call.layout);  // the call's cells are rooted
       break;
     case TYPE_ROUTINE: call_routine(&call.fn); break;
     default: run_catching_exits([&] { call_entry(call); });
@@ -611,6 +613,47 @@ i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
 }
 
 Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIndex}; }
+
+// The natives table index of the return native, or 0: found once, the table being filled at
+// start-up before any code runs (a miss only leaves every return to the general call).
+u32 return_index() {
+  static const u32 index = [] {
+    for (i32 i = 1; i <= natives::kTableSize; ++i) {
+      if (natives::entry(i) == &natives::return_star) return static_cast<u32>(i);
+    }
+    return 0u;
+  }();
+  return index;
+}
+
+// A planned call of the return native (its callee) whose argument is a value nothing can raise
+// in or see (a lone value or a pure expression with no word after it, which could be an
+// operator): the return is made without the native's frame, which nothing would see. -1, having
+// done nothing, when the call must run: another argument, a frame or value stack the call would
+// overflow, no function to return from (the native raises).
+[[gnu::noinline]] i32 run_return(plan::Plan& p, const Cell* code, i32 pos, i32 end) {
+  end = std::min(end, tail_index(code));
+  // the native's own cell, frame and argument
+  if (pos >= end || stack::record.ctop >= stack::record.cend ||
+      stack::record.top + 2 >= stack::record.end) {
+    return -1;
+  }
+  plan::Op* arg = plan::op_at(p, pos);
+  i32 after = pos + 1;
+  if (arg != nullptr && arg->kind == plan::PURE) after = pos + p.pures[arg->pure].span;
+  if (after > end || (after < end && type_of(cell_at(code, after)) == TYPE_WORD)) return -1;
+  Cell value;
+  if (after == pos + 1) {
+    const Cell* v = lone_value(cell_at(code, pos));
+    if (v == nullptr) return -1;
+    value = *v;  // the walker's lock step below may move the context's values
+    if (plan::check_mode) plan::check_value(code, pos, 1, &value);
+  } else {
+    if (plan::push_pure(p, *arg, code, pos, end) < 0) return -1;
+    value = *--stack::record.top;
+  }
+  return stack::return_unframed(&value) ? after : -1;
+}
 
 }  // namespace
 
@@ -671,6 +714,12 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 
 i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
                    const Cell* name) {
+  const bool function = type_of(&op.callee) == TYPE_FUNCTION;
+  if (!function && op.callee.data1 == return_index() && type_of(&op.callee) == TYPE_NATIVE &&
+      op.callee.data1 != 0) [[unlikely]] {
+    const i32 returned = run_return(p, code, pos, end);
+    if (returned >= 0) return returned;
+  }
   Call call;
   call.fn = op.callee;
   call.name = *name;
@@ -680,7 +729,6 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   call.code = code;
   call.end = end;
   call.infix = false;
-  const bool function = type_of(&call.fn) == TYPE_FUNCTION;
   // refinement places are for natives and actions; a routine never reads them
   if (!function) std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
   stack::push(&call.fn);
@@ -688,7 +736,7 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   else stack::mark_interp_native(&call.name);
   pos = run_planned(p, op, call, pos);
   if (exiting()) return pos;
-  close_planned_call(push, &call.ref);
+  close_planned_call(push);
   return pos;
 }
 

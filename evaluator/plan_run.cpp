@@ -422,7 +422,7 @@ constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
   }
   pos += count;
   if (exiting()) return pos;
-  close_planned_call(push, &name);
+  close_planned_call(push);
   return pos;
 }
 

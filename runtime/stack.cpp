@@ -254,6 +254,33 @@ void throw_break(bool value, bool continue_) {
   set_pending(continue_ ? kContinue : kBreak);
 }
 
+namespace {
+
+// The function body an exit walking down from `f` ends, or null when a try/all barrier or the
+// bottom frame comes first.
+Frame* exit_target(Frame* f) {
+  while (!(f->header & kInFunction)) {
+    if (frame_type(f) == TRY_ALL || f == record.cbottom) return nullptr;
+    --f;
+  }
+  return f;
+}
+
+}  // namespace
+
+bool return_unframed(const Cell* value) {
+  if (record.ctop == record.cbottom) return false;
+  Frame* const f = exit_target(record.ctop - 1);
+  if (f == nullptr) return false;
+  const Cell result = *value;
+  record.arguments = own_base(f);
+  record.ctop = f + 1;
+  record.top = record.arguments;
+  *record.arguments = result;
+  set_pending(kReturn);
+  return true;
+}
+
 void throw_exit(bool value, bool in_place) {
   if (record.ctop == record.cbottom) throw_error_id(throw_error::return_);
   Frame* f = record.ctop - 1;
@@ -261,10 +288,8 @@ void throw_exit(bool value, bool in_place) {
     if (frame_type(f) == TRY_ALL || f == record.cbottom) throw_error_id(throw_error::return_);
     --f;
   }
-  while (!(f->header & kInFunction)) {
-    if (frame_type(f) == TRY_ALL || f == record.cbottom) throw_error_id(throw_error::return_);
-    --f;
-  }
+  f = exit_target(f);
+  if (f == nullptr) throw_error_id(throw_error::return_);
   const Cell result = *record.arguments;
   if (f != record.ctop - 1) record.arguments = own_base(f);
   record.ctop = f + 1;

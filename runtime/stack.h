@@ -246,6 +246,10 @@ inline Frame* unroll_loop(bool keep) { return unroll(LOOP, keep); }
 bool unwind_error();
 void throw_break(bool value, bool continue_);
 void throw_exit(bool value, bool in_place);
+// What the return native's throw_exit does with `value` as its argument, for a return made
+// without the native's frame (the frame it would have opened on top of the current one): false,
+// having changed nothing, when that walk would raise.
+bool return_unframed(const Cell* value);
 [[noreturn]] void throw_value(u32 code);
 void adjust_post_try();
 bool eval_q(Frame* frame, bool one_level);

@@ -115,7 +115,14 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   const Cell frame{TYPE_PAIR, 0,
                    static_cast<u32>(stack::arguments() - stack::record.bottom),
                    static_cast<u32>(top - stack::record.bottom)};
-  ++stack::record.top;  // the cell at the old top may be a value in the making
+  // The cell at the old top may be a value in the making: the tracer's pushes go past it and it
+  // is put back afterwards. It is no root meanwhile, since it may as well be stale, naming nodes
+  // freed long ago; a cell the caller hands as the event's value or ref is a real value, and
+  // stays as it is.
+  const Cell kept = *top;
+  const bool handed = value == top || ref == top;
+  if (!handed) top->header = TYPE_UNSET;
+  ++stack::record.top;
   Cell tracer = state.tracer;
   CellRoot tracer_root(tracer);
   const Cell name{TYPE_WORD, 0, static_cast<u32>(symbol_table::make("<interp-callback>", 17)),
@@ -137,6 +144,7 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   stack::unwind_func();
   stack::record.top = top;
   stack::record.ctop = ctop;
+  if (!handed) *top = kept;
 }
 
 void fire_error(const Cell* error) {

@@ -257,6 +257,7 @@ TEST_F(Collector, BigBuffersLiveAsLongAsTheyAreReachable) {
 }
 
 TEST_F(Collector, BigGarbageIsCollectedByTheBytesItTakes) {
+  collector::state.stress = false;  // counts the collections the big bytes cause
   collector::state.active = true;
   for (int i = 0; i < 30; ++i) make_string(std::string(3 << 20, 'g'));  // 90 MB, all garbage
   EXPECT_GE(collector::state.stats.cycles, 2u);

@@ -13,6 +13,7 @@
 #include "evaluator/conditional_call.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/literal_blocks.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
@@ -80,21 +81,6 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-// The branches: from `pos` on, `count` block cells before the live end, none followed by an
-// operator that would take it as its left operand.
-bool literal_branches_q(const Cell* code, i32 pos, i32 end, i32 count) {
-  end = std::min(end, tail_index(code));
-  if (pos + count > end) return false;
-  const Cell* const blocks = cell_at(code, pos);
-  for (i32 i = 0; i < count; ++i) {
-    if (type_of(&blocks[i]) != TYPE_BLOCK) return false;
-  }
-  // only the cell after the last block can be an operator: the ones between are blocks
-  return pos + count >= end || infix_op(code, pos + count) == nullptr;
-}
-
 // Pushes the condition at `pos` as the general call fetches its argument: a simple value with
 // the operators after it, a pure integer expression, else through the plan.
 i32 push_condition(Plan& p, const Cell* code, i32 pos, i32 end) {
@@ -159,7 +145,7 @@ i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, b
   stack::mark_interp_native(&call_name);
   pos = push_condition(p, code, pos, end);
   if (exiting()) return pos;
-  const bool literal = literal_branches_q(code, pos, end, branches);
+  const bool literal = literal_blocks(code, pos, end, branches) != nullptr;
   if (literal) {
     for (i32 i = 0; i < branches; ++i) stack::push(cell_at(code, pos + i));
     pos += branches;
@@ -167,13 +153,10 @@ i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, b
     pos = fetch_branches(p, op, fn, &call_name, code, pos, end);
     if (exiting()) return pos;
   }
-  try {
+  run_catching_exits([&] {
     if (literal && which != UNLESS) run_branch<true>(which == EITHER);
     else natives::entry(static_cast<i32>(fn->data1))(false, kNoRefinements);
-  } catch (const runtime::Throw& t) {
-    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
-    stack::set_pending(t.code);
-  }
+  });
   if (exiting()) return pos;
   close_planned_call(push);
   return pos;

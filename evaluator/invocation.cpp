@@ -18,6 +18,7 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/literal_blocks.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
@@ -333,31 +334,6 @@ void call_entry(const Call& call) {
   }
 }
 
-// A break, continue, return or exit that had to cross C++ code as a throw (a callback) becomes
-// a pending exit again here.
-template <class Body>
-void run_catching_exits(Body&& body) {
-  try {
-    body();
-  } catch (const runtime::Throw& t) {
-    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
-    stack::set_pending(t.code);
-  }
-}
-
-// The cells from `pos` on are `count` literal blocks, the last not followed by an operator that
-// would take it as its left operand: answers the first of them (a temporary address), else null.
-const Cell* literal_blocks(const Call& call, i32 pos, i32 count) {
-  const i32 end = std::min(call.end, tail_index(call.code));
-  if (pos + count > end) return nullptr;
-  const Cell* const blocks = cell_at(call.code, pos);
-  for (i32 i = 0; i < count; ++i) {
-    if (type_of(&blocks[i]) != TYPE_BLOCK) return nullptr;
-  }
-  if (pos + count < end && infix_op(call.code, pos + count) != nullptr) return nullptr;
-  return blocks;
-}
-
 // A native whose last arguments are literal blocks: after the arguments before them, the blocks
 // are pushed as the argument fetch would push them (the natives' specs take block! there) and
 // the native runs without the generic entry (if and either even without their own: the chosen
@@ -365,7 +341,7 @@ const Cell* literal_blocks(const Call& call, i32 pos, i32 count) {
 // Answers the position after the blocks, or -1 when they are not literal blocks (the fetch then
 // goes on from the first of them).
 i32 call_with_blocks(const Call& call, i32 blocks, i32 pos) {
-  const Cell* const cells = literal_blocks(call, pos, blocks);
+  const Cell* const cells = literal_blocks(call.code, pos, call.end, blocks);
   if (cells == nullptr) return -1;
   for (i32 i = 0; i < blocks; ++i) stack::push(&cells[i]);
   const natives::Entry e = natives::entry(static_cast<i32>(call.fn.data1));

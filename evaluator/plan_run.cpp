@@ -15,6 +15,7 @@
 #include "evaluator/conditional_call.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/literal_blocks.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/trace_events.h"
@@ -391,8 +392,6 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return pos + 1;
 }
 
-constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
 // A BLOCKS op (see block_plan.h) whose word `live` holds the native still: its `op.blocks`
 // arguments from `pos` on, when they are literal blocks with no operator after the last, pushed
 // as the general call pushes them, and the native run in the frame the general call opens for
@@ -402,24 +401,14 @@ constexpr i32 kNoRefinements[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
                                        i32 end, bool push) {
   if (trace::tracing_q()) return -1;
   const i32 count = op.blocks;
-  const i32 live_end = std::min(end, tail_index(code));
-  if (pos + count > live_end) return -1;
-  const Cell* const blocks = cell_at(code, pos);
-  for (i32 i = 0; i < count; ++i) {
-    if (type_of(&blocks[i]) != TYPE_BLOCK) return -1;
-  }
-  if (pos + count < live_end && infix_op(code, pos + count) != nullptr) return -1;
+  if (literal_blocks(code, pos, end, count) == nullptr) return -1;
   Cell name = live;
   const CellRoot name_root(name);
   stack::push(&op.callee);  // the stack roots the function for its errors
   stack::mark_interp_native(&name);
   for (i32 i = 0; i < count; ++i) stack::push(cell_at(code, pos + i));
-  try {
-    natives::entry(static_cast<i32>(op.callee.data1))(false, kNoRefinements);
-  } catch (const runtime::Throw& t) {
-    if (t.code < stack::kExit || t.code > stack::kBreak) throw;
-    stack::set_pending(t.code);
-  }
+  run_catching_exits(
+      [&] { natives::entry(static_cast<i32>(op.callee.data1))(false, kNoRefinements); });
   pos += count;
   if (exiting()) return pos;
   close_planned_call(push);

@@ -153,14 +153,21 @@ inline i32 depth() { return static_cast<i32>(record.ctop - record.cbottom); }
 // Values. The value stack never hands out its last cell.
 inline i32 size() { return static_cast<i32>(record.top - record.bottom); }
 [[noreturn]] void value_overflow();
-inline Cell* alloc_slot() {
+inline Cell* bump_top() {
   Cell* c = record.top++;
   if (record.top >= record.end) value_overflow();
   return c;
 }
+// A fresh slot holds unset until its maker writes it: a collection run by an allocation made in
+// between then sees no stale value left there by an earlier use of the stack.
+inline Cell* alloc_slot() {
+  Cell* c = bump_top();
+  c->header = TYPE_UNSET;
+  return c;
+}
 inline Cell* push(const Cell* value) {
   *record.top = *value;
-  return alloc_slot();
+  return bump_top();
 }
 inline void pop(i32 n) { record.top = n >= size() ? record.bottom : record.top - n; }
 u32 top_type();

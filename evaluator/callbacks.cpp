@@ -14,24 +14,6 @@ namespace zel::callbacks {
 
 namespace {
 
-// The slots a direct call of a function! gives its refinements, after the arguments the caller
-// pushed: false for each refinement, none! for each of its arguments, in spec order. Without
-// them the function's locals would lie past the frame's last pushed cell.
-void push_refinement_slots(const Cell* fn, i32 pushed) {
-  if (type_of(fn) != TYPE_FUNCTION) return;
-  const Cell layout = *interpreter::spec_layout(fn);
-  const i32 n = interpreter::tail_index(&layout);
-  i32 slot = 0;
-  for (i32 i = 0; i < n; ++i) {
-    const Cell* c = interpreter::cell_at(&layout, i);
-    const u32 t = type_of(c);
-    if (t == TYPE_INTEGER) break;
-    if (t == TYPE_TYPESET && interpreter::arg_kind(c) == interpreter::ARG_RETURN) continue;
-    if (slot++ < pushed) continue;
-    stack::push(t == TYPE_REFINEMENT ? &constants::false_value : &constants::none_value);
-  }
-}
-
 template <class PushArguments>
 Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&& push_arguments,
                Cell* back = nullptr, i32 back_count = 0) {
@@ -54,6 +36,21 @@ Cell call_with(const Cell* function, const char* name, u32 kind, PushArguments&&
 }
 
 }  // namespace
+
+void push_refinement_slots(const Cell* fn, i32 pushed) {
+  if (type_of(fn) != TYPE_FUNCTION) return;
+  const Cell layout = *interpreter::spec_layout(fn);
+  const i32 n = interpreter::tail_index(&layout);
+  i32 slot = 0;
+  for (i32 i = 0; i < n; ++i) {
+    const Cell* c = interpreter::cell_at(&layout, i);
+    const u32 t = type_of(c);
+    if (t == TYPE_INTEGER) break;
+    if (t == TYPE_TYPESET && interpreter::arg_kind(c) == interpreter::ARG_RETURN) continue;
+    if (slot++ < pushed) continue;
+    stack::push(t == TYPE_REFINEMENT ? &constants::false_value : &constants::none_value);
+  }
+}
 
 Cell call(const Cell* function, const char* name, std::initializer_list<const Cell*> args,
           u32 kind) {

@@ -22,4 +22,9 @@ Cell call_cells(const Cell* function, const char* name, const Cell* args, i32 co
 // callers that read an argument the function may move (the first one holds the result).
 Cell call_cells_back(const Cell* function, const char* name, Cell* args, i32 count, u32 kind);
 
+// The slots a direct call of a function! gives its refinements, after the `pushed` cells of the
+// frame already on the stack: false for each refinement, none! for each of its arguments, in
+// spec order. Without them the function's locals would lie past the frame's last pushed cell.
+void push_refinement_slots(const Cell* fn, i32 pushed);
+
 }  // namespace zel::callbacks

@@ -7,6 +7,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "evaluator/boot_code.h"
+#include "evaluator/callbacks.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/spec_layout.h"
 #include "runtime/collector.h"
@@ -24,6 +25,8 @@ constexpr const char* kEventNames[] = {"init",  "end",  "prolog", "epilog", "ent
                                        "open",  "return", "fetch", "push", "set",  "call",
                                        "error", "throw", "catch", "expr"};
 constexpr i32 kEvents = 16;
+// The tracer's arguments: event, code, offset, value, ref and frame.
+constexpr i32 kArguments = 6;
 
 i32 event_symbol(i32 i) {
   return symbol_table::make(kEventNames[i], static_cast<i32>(std::strlen(kEventNames[i])));
@@ -135,6 +138,7 @@ void fire_event(u32 event, const Cell* code, i32 offset, const Cell* ref, const 
   push_or_none(value);
   push_or_none(ref_event_q(event) ? ref : nullptr);
   stack::push(&frame);
+  callbacks::push_refinement_slots(&tracer, kArguments);
   if (state.locals > 0) {
     stack::push(&constants::false_value);
     for (i32 i = 1; i < state.locals; ++i) stack::push(&constants::none_value);

@@ -3,7 +3,7 @@
 // pass in native code.
 //
 // It answers a block holding the value, or none when the text is anything it does not take
-// whole: malformed text, nesting past 512 levels, a lone surrogate escape, a key whose word
+// whole: malformed text, nesting past the depth limit, a lone surrogate escape, a key whose word
 // form it would have to guess. The rules then read the text again and give their own result
 // or error, so every answer is the rules' answer.
 //
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "boot/routines/json_escapes.h"
+#include "boot/routines/json_text.h"
 #include "boot/routines/routine_tables.h"
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
@@ -33,7 +33,6 @@ namespace zel::routines {
 
 namespace {
 
-constexpr i32 kMaxDepth = 512;
 constexpr u32 kEnd = 0xFFFFFFFF;
 
 // The first value the lexer loads from the text, into `into` (a collector root); false for
@@ -113,7 +112,7 @@ class Reader {
   bool value(i32 depth) {
     const u32 c = peek();
     if (c == '{' || c == '[') {
-      if (depth > kMaxDepth) return false;
+      if (depth > json::kMaxDepth) return false;
       ++at_;
       return c == '{' ? object(depth) : array(depth);
     }

@@ -2,14 +2,15 @@
 // (none, logic, integers, floats, strings, words, blocks and parens, maps with word and string
 // keys), written in one pass in native code, the same text the writer's functions write.
 //
-// It answers none for anything else: another type anywhere in the value, nesting past 512
-// levels (a cycle among them), a float with no JSON text. The writer's functions then write
-// the value, or raise their error, so every answer is theirs.
+// It answers none for anything else: another type anywhere in the value, nesting past the
+// depth limit (a cycle among them), a float with no JSON text. The writer's functions then
+// write the value, or raise their error, so every answer is theirs.
 //
 // Nothing is allocated in the arena until the text is complete, so the values are read in
 // place; the text grows in native memory and becomes one string at the end.
 #include <string>
 
+#include "boot/routines/json_text.h"
 #include "boot/routines/routine_tables.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
@@ -28,8 +29,6 @@
 namespace zel::routines {
 
 namespace {
-
-constexpr i32 kMaxDepth = 512;
 
 class Writer {
  public:
@@ -159,7 +158,7 @@ class Writer {
       ascii_text("[]");
       return true;
     }
-    if (level + 1 > kMaxDepth) return false;
+    if (level + 1 > json::kMaxDepth) return false;
     out_ += U'[';
     for (const Cell* c = first; c < tail; ++c) {
       if (c != first) out_ += U',';
@@ -179,7 +178,7 @@ class Writer {
       ascii_text("{}");
       return true;
     }
-    if (level + 1 > kMaxDepth) return false;
+    if (level + 1 > json::kMaxDepth) return false;
     out_ += U'{';
     bool first = true;
     for (i32 i = 0; i < n; i += 2) {

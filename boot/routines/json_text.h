@@ -1,8 +1,15 @@
-// The one-letter escapes of JSON string literals, shared by the reader's routines.
+// What the JSON routines share about JSON text: the one-letter escapes of string literals and
+// the deepest nesting of arrays and objects read or written.
 #pragma once
 #include "runtime/cell.h"
 
 namespace zel::json {
+
+// Arrays and objects nest at most this deep, in text read and in values written: deeper input
+// (or a cyclic value) ends in an error, not in a native stack overflow. The codec's functions
+// ask for it through the `json-max-depth` routine, so the native roads and the functions keep
+// one limit.
+inline constexpr i32 kMaxDepth = 512;
 
 inline constexpr u32 kNoEscape = 0xFFFFFFFF;
 

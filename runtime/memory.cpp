@@ -359,6 +359,11 @@ i32 grown_size(i32 size, i64 needed) {
 
 namespace {
 
+// Flags that tell where a buffer lies and that a new buffer taking over another's contents (a
+// larger one, a copy) does not inherit: it has its own placement, and a fixed buffer's
+// replacement is an ordinary buffer, which compaction moves.
+constexpr u32 kPlacementFlags = series_flag::big | series_flag::fixed | series_flag::mark;
+
 // Replaces buffer `b` by a new one of `new_size` bytes (0: twice the size), contents not
 // copied. Returns the new buffer and sets `old` to where the old one lies after the allocation,
 // which may have run the collector and moved it.
@@ -374,7 +379,7 @@ addr_t expand(addr_t b, i32 new_size, addr_t& old) {
   SeriesBuffer* from = buffer(old);
   SeriesBuffer* to = buffer(n);
   arena::word(node) = n;
-  to->flags = (from->flags & ~series_flag::big) | (to->flags & series_flag::big);
+  to->flags = (from->flags & ~kPlacementFlags) | (to->flags & series_flag::big);
   to->node = node;
   to->tail = to->offset + (from->tail - from->offset);
   from->node = 0;
@@ -420,9 +425,7 @@ addr_t copy_series(addr_t b) {
   const addr_t c = buffer_of(node);
   SeriesBuffer* from = buffer(b);
   SeriesBuffer* to = buffer(c);
-  // The copy keeps its own placement flags: a copy of a fixed buffer is an ordinary one.
-  constexpr u32 placement = series_flag::big | series_flag::fixed | series_flag::mark;
-  to->flags = (from->flags & ~placement) | (to->flags & series_flag::big);
+  to->flags = (from->flags & ~kPlacementFlags) | (to->flags & series_flag::big);
   to->tail = to->offset + (from->tail - from->offset);
   if (size) copy_data(b, c);
   return node;

@@ -276,6 +276,28 @@ TEST_P(CollectorPaths, FixedBuffersAreMarkedButNeverMovedAndLoseTheirMark) {
   EXPECT_EQ(text_of(at(fixed, 0)), "in a fixed block");
 }
 
+// A fixed block that outgrows its buffer gets an ordinary one, which compaction may move: it
+// must not be taken for fixed, or the end of the cycle clears a mark bit at its old address,
+// inside whatever moved there.
+TEST_P(CollectorPaths, AGrownFixedBlockIsAnOrdinaryBufferThatMayMove) {
+  const Cell dead = make_string(std::string(96, 'd'));
+  Cell fixed = Cell{TYPE_BLOCK, 0, memory::alloc_fixed_series(1, 16, 0), 0};
+  const CellRoot keep(fixed);
+  append(fixed, make_string("one"));
+  append(fixed, make_string("two"));  // outgrows the fixed buffer: the new one follows `dead`
+  const addr_t grown = memory::buffer_of(fixed.data2);
+  EXPECT_FALSE(memory::buffer(grown)->flags & series_flag::fixed);
+  const std::string ones(200, '\xFF');  // every word has the mark bit's position set
+  Cell after = make_string(ones);
+  const CellRoot keep_after(after);
+  ASSERT_GT(memory::buffer_of(after.data2), grown) << "the test needs this layout";
+  ASSERT_GT(grown, memory::buffer_of(dead.data2)) << "the test needs this layout";
+  collector::do_cycle();
+  EXPECT_LT(memory::buffer_of(fixed.data2), grown) << "moved into the dead string's place";
+  EXPECT_EQ(text_of(after), ones);
+  EXPECT_EQ(text_of(at(fixed, 1)), "two");
+}
+
 u32 marker_node = 0;
 void keep_marker_node() { collector::mark_node(&marker_node); }
 int root_calls = 0;

@@ -7,8 +7,10 @@
 // write the value, or raise their error, so every answer is theirs.
 //
 // Nothing is allocated in the arena until the text is complete, so the values are read in
-// place; the text grows in native memory and becomes one string at the end.
+// place; the text grows in native memory as UTF-8 (a byte a character for the ASCII most JSON
+// is) and becomes one string, in the narrowest unit that holds it, at the end.
 #include <string>
+#include <string_view>
 
 #include "boot/routines/json_text.h"
 #include "boot/routines/routine_tables.h"
@@ -25,10 +27,60 @@
 #include "runtime/stack.h"
 #include "runtime/symbols.h"
 #include "runtime/utf8_decoder.h"
+#include "runtime/utf8_encoder.h"
 
 namespace zel::routines {
 
 namespace {
+
+// The text written so far: its UTF-8 bytes, its length in code points and the widest string
+// unit one of them needs.
+class Text {
+ public:
+  Text& operator+=(char32_t c) {
+    u8 bytes[4];
+    const i32 n = unicode::cp_to_utf8(static_cast<i32>(c), bytes);
+    bytes_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    ++count_;
+    if (c > 0xFFFF) unit_ = 4;
+    else if (c > 0xFF && unit_ < 2) unit_ = 2;
+    return *this;
+  }
+  Text& operator+=(std::u32string_view text) {
+    for (const char32_t c : text) *this += c;
+    return *this;
+  }
+
+  // A new string in `cell` holding the text (allocates).
+  Cell* make_string(Cell* cell) const {
+    string::make_at_unit(cell, count_ < 1 ? 1 : count_, unit_);
+    SeriesBuffer* b = memory::series_of(cell->data2);
+    u8* out = arena::at(b->offset);
+    const u8* p = reinterpret_cast<const u8*>(bytes_.data());
+    for (i32 i = 0; i < count_; ++i) {
+      const u32 cp = next_code_point(p);
+      unicode::write_unit(out + static_cast<u32>(i) * unit_, unit_, cp);
+    }
+    b->tail = b->offset + static_cast<u32>(count_) * unit_;
+    return cell;
+  }
+
+ private:
+  std::string bytes_;
+  i32 count_ = 0;
+  u32 unit_ = 1;
+
+  // Reads back one sequence written by operator+= (surrogate code points included, which a
+  // strict UTF-8 decoder would refuse).
+  static u32 next_code_point(const u8*& p) {
+    const u32 lead = *p++;
+    if (lead < 0x80) return lead;
+    const i32 more = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    u32 cp = lead & (0x3Fu >> more);
+    for (i32 i = 0; i < more; ++i) cp = (cp << 6) | (*p++ & 0x3Fu);
+    return cp;
+  }
+};
 
 class Writer {
  public:
@@ -40,10 +92,10 @@ class Writer {
   }
 
   bool write(const Cell* value) { return value_of(value, 0); }
-  const std::u32string& text() const { return out_; }
+  const Text& text() const { return out_; }
 
  private:
-  std::u32string out_;
+  Text out_;
   std::u32string indent_;
   bool pretty_ = false;
   bool ascii_;
@@ -208,7 +260,7 @@ void json_write() {
     stack::set_last(&constants::none_value);
     return;
   }
-  Cell* s = string::make_from_codepoints(stack::push(&constants::none_value), writer.text());
+  Cell* s = writer.text().make_string(stack::push(&constants::none_value));
   stack::set_last(s);
 }
 

@@ -1,7 +1,9 @@
 // The planned call of if, either and unless: what the general planned call does for them (the
 // native's frame named by the calling word, the condition through the plan, the literal branch
 // blocks pushed as they stand, the chosen branch run in that frame), without its generic
-// argument set-up, since their arguments are known: a condition of any type, then blocks.
+// argument set-up, since their arguments are known: a condition of any type, then blocks. When
+// neither the condition nor the answer runs anything that could raise or be seen (`n < 2`
+// choosing `[n]`, an if whose condition fails), not even the frame is opened.
 #pragma once
 #include "evaluator/block_plan.h"
 #include "runtime/cell.h"

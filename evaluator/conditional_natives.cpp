@@ -134,9 +134,78 @@ Conditional conditional_of(const Op& op) {
   return op.blocks == (which == EITHER ? 2 : 1) ? which : NOT_ONE;
 }
 
-i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
-                    const Cell* name) {
-  if (pos >= end) return -1;
+namespace {
+
+// The condition at `pos` taken into *value off the stack, when nothing in it can raise, be seen
+// or allocate: a simple value with the in-place integer operators after it (`n < 2`), or a pure
+// integer expression not followed by a word (an operator its look-ahead would take). Answers the
+// position after it, or -1 when the condition must be fetched in the native's frame (a pure
+// expression that failed runs as its own kind from then on, as there). The caller makes sure a
+// push at the top fits the value stack.
+[[gnu::always_inline]] inline i32 quiet_condition(Plan& p, const Cell* code, i32 pos, i32 end,
+                                                  Cell* value) {
+  const i32 live_end = std::min(end, tail_index(code));
+  if (const Cell* v = lone_value(cell_at(code, pos))) {
+    *value = *v;
+    for (++pos; pos < live_end; pos += 2) {
+      const Cell* op = infix_op(code, pos);
+      if (op == nullptr) return pos;
+      if (pos + 1 >= live_end || !infix_fast(op, value, cell_at(code, pos + 1))) return -1;
+    }
+    return pos;
+  }
+  Op* const op = op_at(p, pos);
+  if (op == nullptr || op->kind != PURE) return -1;
+  const i32 after = pos + p.pures[op->pure].span;
+  if (after >= live_end || type_of(cell_at(code, after)) == TYPE_WORD) return -1;
+  if (push_pure(p, *op, code, pos, end) < 0) return -1;
+  *value = *--stack::record.top;
+  return after;
+}
+
+// The branch block the conditional `which` runs for the quiet `condition` (0 or 1: the first
+// or second of its branches), or -1 when it runs none and answers none (if or unless not
+// taking their branch). A quiet condition is never unset!, for which either would raise.
+[[gnu::always_inline]] inline i32 chosen_branch(Conditional which, const Cell* condition) {
+  const bool truth = natives::true_q(condition);
+  if (which == EITHER) return truth ? 0 : 1;
+  return truth == (which == IF) ? 0 : -1;
+}
+
+// The value of a branch block of one cell holding a plain value (either's `[n]`), which is
+// that value with no block to run and nothing its run could raise or send; else null.
+[[gnu::always_inline]] inline const Cell* lone_branch(const Cell* branch) {
+  const i32 head = static_cast<i32>(branch->data1);
+  return tail_index(branch) - head == 1 ? lone_value(cell_at(branch, head)) : nullptr;
+}
+
+// The call in its native's frame, as the general call makes it, after a quiet condition
+// (taken before the frame opened, which nothing saw) and literal branch blocks at `pos`: the
+// chosen branch (`chosen`, see chosen_branch) runs in the frame, its value chained into the
+// native's arguments[0], as the native runs it.
+i32 run_chosen(const Op& op, const Cell* code, i32 pos, bool push, const Cell* name,
+               const Cell* condition, i32 branches, i32 chosen) {
+  Cell call_name = *name;
+  const CellRoot name_root(call_name);
+  stack::push(&op.callee);  // the stack roots the function for its errors
+  stack::mark_interp_native(&call_name);
+  stack::push(condition);
+  for (i32 i = 0; i < branches; ++i) stack::push(cell_at(code, pos + i));
+  run_catching_exits([&] {
+    // an argument cell of the running native: the value stack roots it and it outlives the run
+    Cell* const branch = stack::arguments() + 1 + chosen;
+    run_block_nested(*branch, true, nullptr, true);
+    if (!exiting()) stack::keep();
+  });
+  pos += branches;
+  if (exiting()) return pos;
+  close_planned_call(push);
+  return pos;
+}
+
+// The call in its native's frame, as the general call makes it.
+[[gnu::noinline]] i32 run_framed(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end,
+                                 bool push, const Cell* name) {
   const auto which = static_cast<Conditional>(op.pure);
   const i32 branches = which == EITHER ? 2 : 1;
   Cell call_name = *name;
@@ -160,6 +229,40 @@ i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, b
   if (exiting()) return pos;
   close_planned_call(push);
   return pos;
+}
+
+}  // namespace
+
+// When the condition is quiet (see quiet_condition), the branches are literal blocks and the
+// answer needs no block run (if or unless answering none, either choosing a lone_branch),
+// nothing in the call can raise or be seen: the native's frame, which only an error, an exit
+// or an event would show, is not opened and the answer is delivered as the frame's close would
+// deliver it. The room the frame and its arguments take is checked first, so that an overflow
+// is still raised by the framed call.
+i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
+                    const Cell* name) {
+  if (pos >= end) return -1;
+  const auto which = static_cast<Conditional>(op.pure);
+  const i32 branches = which == EITHER ? 2 : 1;
+  if (stack::record.ctop < stack::record.cend &&
+      stack::record.top + 2 + branches < stack::record.end) {
+    Cell condition;
+    const i32 after = quiet_condition(p, code, pos, end, &condition);
+    const Cell* blocks = after >= 0 ? literal_blocks(code, after, end, branches) : nullptr;
+    if (blocks != nullptr) {
+      const i32 chosen = chosen_branch(which, &condition);
+      const Cell* answer = chosen < 0 ? &constants::none_value : lone_branch(&blocks[chosen]);
+      if (answer == nullptr) {
+        return run_chosen(op, code, after, push, name, &condition, branches, chosen);
+      }
+      const Cell value = *answer;  // the walker's lock step below may move the context's values
+      if (check_mode) check_value(code, pos - 1, after + branches - (pos - 1), &value);
+      if (push) stack::push(&value);
+      else stack::set_last_keep(&value);
+      return after + branches;
+    }
+  }
+  return run_framed(p, op, code, pos, end, push, name);
 }
 
 }  // namespace zel::interpreter::plan

@@ -91,7 +91,7 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
 
 // The infix operators that follow the pushed argument `left`, before `end`: the in-place steps
 // (the caller rules out tracing) are done here; the first other operator goes to the look-ahead.
-i32 chain_infix(const Call& call, Cell* left, i32 pos, i32 end) {
+[[gnu::noinline]] i32 chain_infix(const Call& call, Cell* left, i32 pos, i32 end) {
   while (pos < end) {
     const Cell* next = cell_at(call.code, pos);
     if (type_of(next) != TYPE_WORD) return pos;
@@ -112,13 +112,26 @@ i32 chain_infix(const Call& call, Cell* left, i32 pos, i32 end) {
   return pos;
 }
 
+// chain_infix, with its commonest answers found inline: no cell left, a cell that is not a word,
+// a word whose value, reached directly, is no operator (kept for the next argument as there).
+[[gnu::always_inline]] inline i32 look_ahead(const Call& call, Cell* left, i32 pos, i32 end) {
+  if (pos >= end) return pos;
+  const Cell* next = cell_at(call.code, pos);
+  if (type_of(next) != TYPE_WORD) return pos;
+  const Cell* op = direct_value(next);
+  if (op == nullptr || type_of(op) == TYPE_OP) return chain_infix(call, left, pos, end);
+  call.peeked = pos;
+  call.peeked_value = op;
+  return pos;
+}
+
 // Pushes an argument that starts with a simple value, with the infix operators that follow it
 // unless the call is itself infix (its right operand takes no look-ahead).
 i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
   Cell* const left = stack::push(value);
   ++pos;
   if (call.infix) return pos;
-  return chain_infix(call, left, pos, std::min(call.end, tail_index(call.code)));
+  return look_ahead(call, left, pos, std::min(call.end, tail_index(call.code)));
 }
 
 // Fetches one argument of the given kind, pushing it; answers the new position.
@@ -526,7 +539,7 @@ i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 po
       !apply_infix_step(arg->step, left, static_cast<i32>(right->data2))) {
     return eval_infix_pushed(call.code, pos + 1, call.end);
   }
-  return chain_infix(call, left, pos + 3, end);
+  return look_ahead(call, left, pos + 3, end);
 }
 
 // The arguments from `from` to `to` of a planned call, fetched as fetch_planned fetches them

@@ -244,8 +244,9 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
-// True when the frame and the two values (the set-word, then its value) the walker opens and
-// pushes for a set-word would overflow a stack: the walker must run it, to raise there.
+// True when the frame and the two values (the set-word or set-path, then its value) the walker
+// opens and pushes for a set-word or set-path would overflow a stack: the walker must run it, to
+// raise there.
 bool set_overflows_q() {
   return stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end;
 }
@@ -262,10 +263,12 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can
 // raise and no frame is opened; the value is stored into the field without the walk. -1 when
-// the walker must run the set-path (from now on, a SET_PATH op): the expression fails, an
-// operator the plan did not see follows it, the store is not a plain field store.
+// the walker must run the set-path: for this run only near a stack's end; from now on (a
+// SET_PATH op) when the expression fails, an operator the plan did not see follows it, the store
+// is not a plain field store.
 [[gnu::noinline]] i32 run_set_field(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
                                     i32 end, bool push) {
+  if (set_overflows_q()) return -1;
   Cell value;
   if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
   const i32 after = pos + 1 + p.pures[op.pure].span;

@@ -116,15 +116,30 @@ class WordValues {
   Context known_[2];
 };
 
-// The field a LOAD_FIELD reads, when the path still holds the words it held.
-[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path,
-                                         WordValues& words) {
+// The first field a pure expression read: its load, the object or map it was read from, the
+// cell and, for an object, the field's word (see integer_field). A set-path storing into the
+// same field stores over that cell while nothing has allocated since (store_found).
+struct FoundField {
+  const PureLoad* load = nullptr;
+  const Cell* holder = nullptr;
+  Cell* field = nullptr;
+  Cell* word = nullptr;
+};
+
+// The field a LOAD_FIELD reads, when the path still holds the words it held; the first one read
+// is noted in `found` when the caller asks.
+[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
+                                         FoundField* found) {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
   const Cell* cells = cell_at(path, head);
   if (!same_cell(&cells[0], &load.head) || !same_cell(&cells[1], &load.field)) return nullptr;
   const Cell* holder = words.of(cells[0].data1, cells[0].data3);
-  return holder != nullptr ? integer_field(holder, &cells[1]) : nullptr;
+  if (holder == nullptr) return nullptr;
+  Cell* word = nullptr;
+  Cell* field = integer_field(holder, &cells[1], &word);
+  if (found != nullptr && found->load == nullptr) *found = FoundField{&load, holder, field, word};
+  return field;
 }
 
 // The cells of a level are their copies; three cells (an operator and its two operands, the
@@ -139,7 +154,7 @@ class WordValues {
 // or the float! of a result leaving 32 bits are taken only as the expression's value). Nothing
 // here allocates, so the cell addresses hold throughout.
 [[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end,
-                                Cell* result) {
+                                Cell* result, FoundField* found) {
   const i32 span = e.span;
   if (pos + span > end || pos + span > tail_index(code)) return false;
   const PureLevel* levels = e.levels.data();
@@ -170,7 +185,7 @@ class WordValues {
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
       case LOAD_FIELD:
-        v = load_field(load, bases[load.level] + load.index, words);  // an integer field or null
+        v = load_field(load, bases[load.level] + load.index, words, found);  // integer or null
         if (v == nullptr) return false;
         break;
     }
@@ -234,9 +249,12 @@ class WordValues {
 
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
 // false when the walker must evaluate it, the op then taking its cell alone from now on.
-bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
+// `found`, when given, receives the first field the expression read (see FoundField).
+bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result,
+                FoundField* found = nullptr) {
   const PureExpr& e = p.pures[op.pure];
-  if (!(e.flat ? run_flat(e, code, pos, end, result) : run_pure(e, code, pos, end, result))) {
+  if (!(e.flat ? run_flat(e, code, pos, end, result)
+               : run_pure(e, code, pos, end, result, found))) {
     op.kind = op.alt;
     return false;
   }
@@ -261,6 +279,28 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return v == nullptr || type_of(v) == TYPE_OP;
 }
 
+// The same cell but for the new-line flag (a set-path starting a line carries it on its first
+// word).
+[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
+  return ((a->header ^ b->header) & ~kNewLineFlag) == 0 && a->data1 == b->data1 &&
+         a->data2 == b->data2 && a->data3 == b->data3;
+}
+
+// Stores the value over the field the set-path's value expression read first, when the set-path
+// names that field (its two cells are the load's path cells: the same word selecting from the
+// same holder) and nothing can have moved it: in check mode the walker's lock step ran in
+// between.
+[[gnu::always_inline]] inline bool store_over_found(const Cell& path, const FoundField& found,
+                                                    const Cell& value) {
+  if (found.load == nullptr || check_mode) return false;
+  const i32 head = static_cast<i32>(path.data1);
+  if (tail_index(&path) - head != 2) return false;
+  const Cell* cells = cell_at(&path, head);
+  return same_but_line(&cells[0], &found.load->head) &&
+         same_but_line(&cells[1], &found.load->field) &&
+         store_found(found.holder, found.word, found.field, value);
+}
+
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can
 // raise and no frame is opened; the value is stored into the field without the walk. -1 when
 // the walker must run the set-path: for this run only near a stack's end; from now on (a
@@ -270,9 +310,11 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
                                     i32 end, bool push) {
   if (set_overflows_q()) return -1;
   Cell value;
-  if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
+  FoundField found;
+  if (!pure_value(p, op, code, pos + 1, end, &value, &found)) return -1;
   const i32 after = pos + 1 + p.pures[op.pure].span;
-  if (operator_may_follow(code, after, end) || !store_path_direct(&live, value)) {
+  if (operator_may_follow(code, after, end) ||
+      !(store_over_found(live, found, value) || store_path_direct(&live, value))) {
     op.kind = op.alt;
     return -1;
   }

@@ -153,8 +153,8 @@ struct FoundField {
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
 // or the float! of a result leaving 32 bits are taken only as the expression's value). Nothing
 // here allocates, so the cell addresses hold throughout.
-[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end,
-                                Cell* result, FoundField* found) {
+[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result,
+                                FoundField* found) {
   const i32 span = e.span;
   if (pos + span > end || pos + span > tail_index(code)) return false;
   const PureLevel* levels = e.levels.data();

@@ -491,6 +491,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
+    case PICK: return run_pick(p, op, live, code, pos, end, push);
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:
     case SET_VALUE:  // as for SET_FIELD
@@ -532,6 +533,14 @@ void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
   if (after != pos + span || !same) {
     report_mismatch("the walker answers another value", cell_at(code, pos));
   }
+}
+
+bool pure_value_at(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
+  return pure_value(p, op, code, pos, end, result);
+}
+
+bool operator_after_q(const Cell* code, i32 after, i32 end) {
+  return operator_may_follow(code, after, end);
 }
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {

@@ -89,6 +89,11 @@ constexpr u32 action_id(std::string_view name) {
 }
 constexpr u32 kPickAction = action_id("pick");
 
+// True for the action pick (a function of the plannable kinds, or null).
+bool pick_q(const Cell* fn) {
+  return fn != nullptr && type_of(fn) == TYPE_ACTION && fn->data1 == kPickAction;
+}
+
 void decode_call(Plan& p, Op& op, const Cell* fn) {
   const Cell* layout = more_cell(fn, 1);
   const i32 arity = plan_arity(layout->data3);
@@ -116,7 +121,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
     op.pure = which;
   }
   if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
-  if (type_of(fn) == TYPE_ACTION && fn->data1 == kPickAction && arity == 2) op.kind = PICK;
+  if (pick_q(fn)) op.kind = PICK;
 }
 
 bool self_evaluating_q(u32 type) {
@@ -332,6 +337,11 @@ void decode_set_word(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
     return;
   }
   const u32 t = type_of(value);
+  if (t == TYPE_WORD && pick_q(plannable_callee(value))) {
+    op.alt = op.kind;
+    op.kind = SET_PICK;
+    return;
+  }
   if ((self_evaluating_q(t) && t != TYPE_UNSET) ||
       (t == TYPE_WORD && plain_value(value) != nullptr)) {
     op.alt = op.kind;

@@ -56,7 +56,8 @@ namespace zel::interpreter::plan {
 // PICK: a CALL of the action pick: with a word holding an any-block! as its first argument and
 // an integer as its second (a pure expression, an integer literal or a word holding one), the
 // picked value is taken without the call, which could neither raise nor be seen; else it runs as
-// a CALL.
+// a CALL. SET_PICK: a set-word whose value is such a pick (the next op a PICK): the picked value
+// stored as SET_VALUE stores, when it can be picked so; else it runs as a SET_WORD.
 // STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
 // in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
 // the three cells are done in place when the operator word still holds that op! and both
@@ -81,6 +82,7 @@ enum Kind : u8 {
   // a value they took without the walk
   STEP,
   SET_FIELD,
+  SET_PICK,
   SET_VALUE,
   SET_PURE
 };
@@ -281,6 +283,11 @@ bool operator_after_q(const Cell* code, i32 after, i32 end);
 // action, else the position after the call, run without the call when it can be.
 i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
              bool push);
+
+// A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
+// (see pick_plan.cpp); -1 when the walker must run the set-word.
+i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
+                 bool push);
 
 // The check mode's comparison of a recorded step with what the walker decodes from the op!
 // `op` held by the operator word `live`: aborts when they differ.

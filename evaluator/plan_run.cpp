@@ -495,7 +495,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:
     case SET_VALUE:  // as for SET_FIELD
-    case SET_PURE: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_PURE:
+    case SET_PICK: return eval_set_word(code, pos + 1, end, live, push, &p);
     case SET_PATH:
     case SET_FIELD:  // run_expression tried the direct store
       return eval_set_path(code, pos + 1, end, live, push, &p);
@@ -515,7 +516,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
 
 // A set-word or set-path op, which needs a value after it.
 bool needs_value_q(u8 kind) {
-  constexpr u32 kSets = 1u << SET_WORD | 1u << SET_PATH | 1u << SET_VALUE | 1u << SET_PURE;
+  constexpr u32 kSets =
+      1u << SET_WORD | 1u << SET_PATH | 1u << SET_VALUE | 1u << SET_PURE | 1u << SET_PICK;
   return (kSets >> kind) & 1u;
 }
 
@@ -569,8 +571,9 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   if (op->kind >= SET_VALUE) {
     const i32 stored = run_set_direct(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
-  } else if (op->kind == SET_FIELD) {
-    const i32 stored = run_set_field(p, *op, live, code, pos, end, push);
+  } else if (op->kind >= SET_FIELD) {
+    const i32 stored = op->kind == SET_FIELD ? run_set_field(p, *op, live, code, pos, end, push)
+                                             : run_set_pick(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
   } else if (op->kind == STEP && !no_infix) {
     const i32 stepped = run_stepped(p, *op, live, code, pos, end, push, start);

@@ -286,8 +286,7 @@ i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos,
 
 // A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
 // (see pick_plan.cpp); -1 when the walker must run the set-word.
-i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
-                 bool push);
+i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
 
 // The check mode's comparison of a recorded step with what the walker decodes from the op!
 // `op` held by the operator word `live`: aborts when they differ.

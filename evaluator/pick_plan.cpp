@@ -1,8 +1,8 @@
 // The planned `pick` of a block by an integer (`pick colours n`, `pick colours (i % 5) + 1`): the
 // value taken as the action takes it, without the call, which could neither raise nor be seen
 // when its arguments are a word holding an any-block! and an integer; and a set-word of such a
-// value (`colour: pick colours n`), stored without the walk as a plain value is. Kept apart from the plan
-// runner so that its hot paths keep their inlining.
+// value (`colour: pick colours n`), stored without the walk as a plain value is. Kept apart from
+// the plan runner so that its hot paths keep their inlining.
 #include <algorithm>
 
 #include "datatypes/block.h"
@@ -78,8 +78,7 @@ i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos,
   return after;
 }
 
-i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
-                 bool push) {
+i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push) {
   // the set-word's frame, the set-word and its value
   if (near_overflow_q(2) || pos + 2 >= end || pos + 2 >= tail_index(code)) return -1;
   const Op* call = op_at(p, pos + 1);

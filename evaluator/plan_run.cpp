@@ -126,8 +126,8 @@ struct FoundField {
   Cell* word = nullptr;
 };
 
-// The field a LOAD_FIELD reads, when the path still holds the words it held; the first one read
-// is noted in `found` when the caller asks.
+// The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
+// when the caller asks (for the first one read).
 [[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
                                          FoundField* found) {
   const i32 head = static_cast<i32>(path->data1);
@@ -138,7 +138,7 @@ struct FoundField {
   if (holder == nullptr) return nullptr;
   Cell* word = nullptr;
   Cell* field = integer_field(holder, &cells[1], &word);
-  if (found != nullptr && found->load == nullptr) *found = FoundField{&load, holder, field, word};
+  if (found != nullptr) *found = FoundField{&load, holder, field, word};
   return field;
 }
 
@@ -187,6 +187,7 @@ struct FoundField {
       case LOAD_FIELD:
         v = load_field(load, bases[load.level] + load.index, words, found);  // integer or null
         if (v == nullptr) return false;
+        found = nullptr;  // the first field is noted
         break;
     }
     regs[load.reg] = static_cast<i32>(v->data2);
@@ -282,8 +283,11 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // The same cell but for the new-line flag (a set-path starting a line carries it on its first
 // word).
 [[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
-  return ((a->header ^ b->header) & ~kNewLineFlag) == 0 && a->data1 == b->data1 &&
-         a->data2 == b->data2 && a->data3 == b->data3;
+  u64 x[2], y[2];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  // the header is the low half of the first eight bytes
+  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
 }
 
 // Stores the value over the field the set-path's value expression read first, when the set-path

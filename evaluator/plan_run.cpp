@@ -3,6 +3,7 @@
 // word still holds the planned function, a set-word, a paren with its own plan), then the
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include <algorithm>
+#include <cstddef>
 
 #include "datatypes/constants.h"
 #include "datatypes/natives.h"
@@ -133,7 +134,8 @@ struct FoundField {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
   const Cell* cells = cell_at(path, head);
-  if (!same_cell(&cells[0], &load.head) || !same_cell(&cells[1], &load.field)) return nullptr;
+  static_assert(offsetof(PureLoad, field) == offsetof(PureLoad, head) + sizeof(Cell));
+  if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
   const Cell* holder = words.of(cells[0].data1, cells[0].data3);
   if (holder == nullptr) return nullptr;
   Cell* word = nullptr;

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
+#include "datatypes/actions.h"
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
 #include "datatypes/function.h"
@@ -75,6 +77,23 @@ bool accepts_all_q(const Cell* typeset) {
   return true;
 }
 
+// The 1-based id of the action named `name` in the action table.
+constexpr u32 action_id(std::string_view name) {
+  u32 id = 0;
+#define ZEL_ACTION_ID(action, type) \
+  ++id;                             \
+  if (name == #action) return id;
+  ZEL_ACTION_ENTRIES(ZEL_ACTION_ID)
+#undef ZEL_ACTION_ID
+  return 0;
+}
+constexpr u32 kPickAction = action_id("pick");
+
+// True for the action pick (a function of the plannable kinds, or null).
+bool pick_q(const Cell* fn) {
+  return fn != nullptr && type_of(fn) == TYPE_ACTION && fn->data1 == kPickAction;
+}
+
 void decode_call(Plan& p, Op& op, const Cell* fn) {
   const Cell* layout = more_cell(fn, 1);
   const i32 arity = plan_arity(layout->data3);
@@ -102,6 +121,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
     op.pure = which;
   }
   if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
+  if (pick_q(fn)) op.kind = PICK;
 }
 
 bool self_evaluating_q(u32 type) {
@@ -317,6 +337,11 @@ void decode_set_word(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
     return;
   }
   const u32 t = type_of(value);
+  if (t == TYPE_WORD && pick_q(plannable_callee(value))) {
+    op.alt = op.kind;
+    op.kind = SET_PICK;
+    return;
+  }
   if ((self_evaluating_q(t) && t != TYPE_UNSET) ||
       (t == TYPE_WORD && plain_value(value) != nullptr)) {
     op.alt = op.kind;
@@ -381,7 +406,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL)
+    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL && op.kind != PICK)
       continue;  // BLOCKS: none
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);

@@ -53,6 +53,11 @@ namespace zel::interpreter::plan {
 // forever, while, any, all, case): when they are literal blocks in the code, they are pushed
 // and the native runs in the frame the general call opens, without its call record; else it
 // runs as a CALL.
+// PICK: a CALL of the action pick: with a word holding an any-block! as its first argument and
+// an integer as its second (a pure expression, an integer literal or a word holding one), the
+// picked value is taken without the call, which could neither raise nor be seen; else it runs as
+// a CALL. SET_PICK: a set-word whose value is such a pick (the next op a PICK): the picked value
+// stored as SET_VALUE stores, when it can be picked so; else it runs as a SET_WORD.
 // STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
 // in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
 // the three cells are done in place when the operator word still holds that op! and both
@@ -72,10 +77,12 @@ enum Kind : u8 {
   PREDICATE,
   CONDITIONAL,
   BLOCKS,
+  PICK,
   // the ops run_expression tries before run_first, from here on: a step, then the ops that store
   // a value they took without the walk
   STEP,
   SET_FIELD,
+  SET_PICK,
   SET_VALUE,
   SET_PURE
 };
@@ -262,6 +269,24 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;
 // answers the index after it, or -1, having pushed nothing, when the walker must fetch it.
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end);
+
+// The value of the PURE op's expression at `pos`, as push_pure takes it but neither pushed nor
+// looked past; false, the op then taking its cell alone, when the walker must evaluate it.
+bool pure_value_at(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result);
+
+// The plan runner's test for other units: true when the walker's look-ahead after a value the plan
+// ran ending before `after` could take an operator there (a word holding an op!, or one whose
+// value is not at hand). Out of line: the runner's own copy stays inline in its hot paths.
+bool operator_after_q(const Cell* code, i32 after, i32 end);
+
+// A PICK op (see its kind) at `pos`, its word `live`: -1 when the word no longer holds the
+// action, else the position after the call, run without the call when it can be.
+i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
+             bool push);
+
+// A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
+// (see pick_plan.cpp); -1 when the walker must run the set-word.
+i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
 
 // The check mode's comparison of a recorded step with what the walker decodes from the op!
 // `op` held by the operator word `live`: aborts when they differ.

@@ -36,15 +36,48 @@ Cell* map_entry(const Cell* map, const Cell* element);
 
 // The integer field a word element names in an object, or the integer entry a word key names in
 // a map; null otherwise (another holder or element, a missing field or key, another type).
-[[gnu::always_inline]] inline const Cell* integer_field(const Cell* holder, const Cell* element) {
+// `word` receives the field's word in the object's word table (its payload 3 the index), or null
+// for a map's entry: what store_found needs to store over the same cell.
+[[gnu::always_inline]] inline Cell* integer_field(const Cell* holder, const Cell* element,
+                                                  Cell** word) {
+  *word = nullptr;
   if (type_of(holder) == TYPE_MAP) {
-    const Cell* entry = map_entry(holder, element);
+    Cell* entry = map_entry(holder, element);
     return entry != nullptr && type_of(entry) == TYPE_INTEGER ? entry : nullptr;
   }
-  const i32 i = direct_index(holder, element);
-  if (i < 0) return nullptr;
-  const Cell* field = field_at(holder, i);
-  return type_of(field) == TYPE_INTEGER ? field : nullptr;
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return nullptr;
+  Cell* w = field_cache::word(holder->data1, static_cast<i32>(element->data2));
+  if (w == nullptr) return nullptr;
+  Cell* field = field_at(holder, static_cast<i32>(w->data3));
+  if (type_of(field) != TYPE_INTEGER) return nullptr;
+  *word = w;
+  return field;
+}
+inline const Cell* integer_field(const Cell* holder, const Cell* element) {
+  Cell* word = nullptr;
+  return integer_field(holder, element, &word);
+}
+
+// True when a store into a field of the object `holder` tells no one, so it may be done without
+// the walk: the holder cell's handler table and its context's owner copy (cell 1) are empty.
+inline bool quiet_object_q(const Cell* holder) {
+  const Cell* context = context_cell(holder->data1);
+  return holder->data3 == 0 && context::kind_of(context) == context::OBJECT &&
+         context[1].data3 == 0;
+}
+
+// Stores the value over `field`, the cell a word element selects in `holder` (found with its
+// `word` by integer_field, nothing allocated since), as the walk's last step does: over a map's
+// live entry (no word), or into a field of a quiet object, the field marked assigned like every
+// object store. False, having changed nothing, otherwise.
+[[gnu::always_inline]] inline bool store_found(const Cell* holder, Cell* word, Cell* field,
+                                               const Cell& value) {
+  if (word != nullptr) {
+    if (!quiet_object_q(holder)) return false;
+    word->header |= context::kAssigned;
+  }
+  *field = value;
+  return true;
 }
 
 // What a path of words selects before its last element: the head word's value, then the object
@@ -63,10 +96,8 @@ Cell* map_entry(const Cell* map, const Cell* element);
 }
 
 // Stores the value into the field a word element names in `holder`, as the walk's last step
-// does, when that is an object without change handler (the holder cell's handler table and its
-// context's owner copy, cell 1, both empty): the field is marked assigned like every object
-// store. Into a map, over the value of the live entry a word key names. False, having changed
-// nothing, otherwise.
+// does, when that is a quiet object (the field marked assigned), or over the value of the live
+// entry a word key names in a map. False, having changed nothing, otherwise.
 [[gnu::always_inline]] inline bool store_field(const Cell* holder, const Cell* element,
                                                const Cell& value) {
   if (type_of(holder) == TYPE_MAP) {
@@ -75,15 +106,13 @@ Cell* map_entry(const Cell* map, const Cell* element);
     *entry = value;
     return true;
   }
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return false;
-  const Cell* context = context_cell(holder->data1);
-  if (holder->data3 != 0 || context::kind_of(context) != context::OBJECT || context[1].data3 != 0) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD || !quiet_object_q(holder)) {
     return false;
   }
   Cell* word = field_cache::word(holder->data1, static_cast<i32>(element->data2));
   if (word == nullptr) return false;
   word->header |= context::kAssigned;
-  context_values(context)[word->data3] = value;
+  *field_at(holder, static_cast<i32>(word->data3)) = value;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // word still holds the planned function, a set-word, a paren with its own plan), then the
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include <algorithm>
+#include <cstddef>
 
 #include "datatypes/constants.h"
 #include "datatypes/natives.h"
@@ -116,15 +117,31 @@ class WordValues {
   Context known_[2];
 };
 
-// The field a LOAD_FIELD reads, when the path still holds the words it held.
-[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path,
-                                         WordValues& words) {
+// The first field a pure expression read: its load, the object or map it was read from, the
+// cell and, for an object, the field's word (see integer_field). A set-path storing into the
+// same field stores over that cell while nothing has allocated since (store_found).
+struct FoundField {
+  const PureLoad* load = nullptr;
+  const Cell* holder = nullptr;
+  Cell* field = nullptr;
+  Cell* word = nullptr;
+};
+
+// The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
+// when the caller asks (for the first one read).
+[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
+                                         FoundField* found) {
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
   const Cell* cells = cell_at(path, head);
-  if (!same_cell(&cells[0], &load.head) || !same_cell(&cells[1], &load.field)) return nullptr;
+  static_assert(offsetof(PureLoad, field) == offsetof(PureLoad, head) + sizeof(Cell));
+  if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
   const Cell* holder = words.of(cells[0].data1, cells[0].data3);
-  return holder != nullptr ? integer_field(holder, &cells[1]) : nullptr;
+  if (holder == nullptr) return nullptr;
+  Cell* word = nullptr;
+  Cell* field = integer_field(holder, &cells[1], &word);
+  if (found != nullptr) *found = FoundField{&load, holder, field, word};
+  return field;
 }
 
 // The cells of a level are their copies; three cells (an operator and its two operands, the
@@ -138,8 +155,8 @@ class WordValues {
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
 // or the float! of a result leaving 32 bits are taken only as the expression's value). Nothing
 // here allocates, so the cell addresses hold throughout.
-[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end,
-                                Cell* result) {
+[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result,
+                                FoundField* found) {
   const i32 span = e.span;
   if (pos + span > end || pos + span > tail_index(code)) return false;
   const PureLevel* levels = e.levels.data();
@@ -170,8 +187,9 @@ class WordValues {
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
       case LOAD_FIELD:
-        v = load_field(load, bases[load.level] + load.index, words);  // an integer field or null
+        v = load_field(load, bases[load.level] + load.index, words, found);  // integer or null
         if (v == nullptr) return false;
+        found = nullptr;  // the first field is noted
         break;
     }
     regs[load.reg] = static_cast<i32>(v->data2);
@@ -234,9 +252,12 @@ class WordValues {
 
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
 // false when the walker must evaluate it, the op then taking its cell alone from now on.
-bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
+// `found`, when given, receives the first field the expression read (see FoundField).
+bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result,
+                FoundField* found = nullptr) {
   const PureExpr& e = p.pures[op.pure];
-  if (!(e.flat ? run_flat(e, code, pos, end, result) : run_pure(e, code, pos, end, result))) {
+  if (!(e.flat ? run_flat(e, code, pos, end, result)
+               : run_pure(e, code, pos, end, result, found))) {
     op.kind = op.alt;
     return false;
   }
@@ -244,8 +265,9 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
-// True when the frame and the two values (the set-word, then its value) the walker opens and
-// pushes for a set-word would overflow a stack: the walker must run it, to raise there.
+// True when the frame and the two values (the set-word or set-path, then its value) the walker
+// opens and pushes for a set-word or set-path would overflow a stack: the walker must run it, to
+// raise there.
 bool set_overflows_q() {
   return stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end;
 }
@@ -260,16 +282,45 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return v == nullptr || type_of(v) == TYPE_OP;
 }
 
+// The same cell but for the new-line flag (a set-path starting a line carries it on its first
+// word).
+[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
+  u64 x[2], y[2];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  // the header is the low half of the first eight bytes
+  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
+}
+
+// Stores the value over the field the set-path's value expression read first, when the set-path
+// names that field (its two cells are the load's path cells: the same word selecting from the
+// same holder) and nothing can have moved it: in check mode the walker's lock step ran in
+// between.
+[[gnu::always_inline]] inline bool store_over_found(const Cell& path, const FoundField& found,
+                                                    const Cell& value) {
+  if (found.load == nullptr || check_mode) return false;
+  const i32 head = static_cast<i32>(path.data1);
+  if (tail_index(&path) - head != 2) return false;
+  const Cell* cells = cell_at(&path, head);
+  return same_but_line(&cells[0], &found.load->head) &&
+         same_but_line(&cells[1], &found.load->field) &&
+         store_found(found.holder, found.word, found.field, value);
+}
+
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can
 // raise and no frame is opened; the value is stored into the field without the walk. -1 when
-// the walker must run the set-path (from now on, a SET_PATH op): the expression fails, an
-// operator the plan did not see follows it, the store is not a plain field store.
+// the walker must run the set-path: for this run only near a stack's end; from now on (a
+// SET_PATH op) when the expression fails, an operator the plan did not see follows it, the store
+// is not a plain field store.
 [[gnu::noinline]] i32 run_set_field(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
                                     i32 end, bool push) {
+  if (set_overflows_q()) return -1;
   Cell value;
-  if (!pure_value(p, op, code, pos + 1, end, &value)) return -1;
+  FoundField found;
+  if (!pure_value(p, op, code, pos + 1, end, &value, &found)) return -1;
   const i32 after = pos + 1 + p.pures[op.pure].span;
-  if (operator_may_follow(code, after, end) || !store_path_direct(&live, value)) {
+  if (operator_may_follow(code, after, end) ||
+      !(store_over_found(live, found, value) || store_path_direct(&live, value))) {
     op.kind = op.alt;
     return -1;
   }
@@ -446,10 +497,12 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
+    case PICK: return run_pick(p, op, live, code, pos, end, push);
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:
     case SET_VALUE:  // as for SET_FIELD
-    case SET_PURE: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_PURE:
+    case SET_PICK: return eval_set_word(code, pos + 1, end, live, push, &p);
     case SET_PATH:
     case SET_FIELD:  // run_expression tried the direct store
       return eval_set_path(code, pos + 1, end, live, push, &p);
@@ -469,7 +522,8 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
 
 // A set-word or set-path op, which needs a value after it.
 bool needs_value_q(u8 kind) {
-  constexpr u32 kSets = 1u << SET_WORD | 1u << SET_PATH | 1u << SET_VALUE | 1u << SET_PURE;
+  constexpr u32 kSets =
+      1u << SET_WORD | 1u << SET_PATH | 1u << SET_VALUE | 1u << SET_PURE | 1u << SET_PICK;
   return (kSets >> kind) & 1u;
 }
 
@@ -487,6 +541,14 @@ void check_value(const Cell* code, i32 pos, i32 span, const Cell* planned) {
   if (after != pos + span || !same) {
     report_mismatch("the walker answers another value", cell_at(code, pos));
   }
+}
+
+bool pure_value_at(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
+  return pure_value(p, op, code, pos, end, result);
+}
+
+bool operator_after_q(const Cell* code, i32 after, i32 end) {
+  return operator_may_follow(code, after, end);
 }
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
@@ -515,8 +577,9 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   if (op->kind >= SET_VALUE) {
     const i32 stored = run_set_direct(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
-  } else if (op->kind == SET_FIELD) {
-    const i32 stored = run_set_field(p, *op, live, code, pos, end, push);
+  } else if (op->kind >= SET_FIELD) {
+    const i32 stored = op->kind == SET_FIELD ? run_set_field(p, *op, live, code, pos, end, push)
+                                             : run_set_pick(p, *op, live, code, pos, end, push);
     if (stored >= 0) return stored;
   } else if (op->kind == STEP && !no_infix) {
     const i32 stepped = run_stepped(p, *op, live, code, pos, end, push, start);

@@ -414,6 +414,10 @@ void resize(addr_t t, i32 n) {
   for (i32 j = 0; j < old->buckets; ++j) {
     if (flag(old, j) == kOccupied) entries.push_back(keys(old)[j]);
   }
+  // Keys equal but for letter case share a probe sequence, and a lookup in any case finds the
+  // first one on it: re-inserted in the order they were added, a map!'s keys keep the first
+  // added ahead, whatever buckets the hashes led to.
+  if (old->kind == hashtable_kind::map) std::sort(entries.begin(), entries.end());
   size_arrays(t, b, bound);
   HashtableRecord* r = rec(t);
   for (const i32 entry : entries) {

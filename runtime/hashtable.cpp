@@ -135,9 +135,13 @@ Cell* put(addr_t table, Cell* key) { return put_cell(table, key, nullptr); }
 
 namespace {
 
-// Whether the next insertion needs neither a growth nor a rehash, so it cannot allocate.
-bool insert_ready_q(const HashtableRecord* r) {
-  return r->occupied < r->upper_bound && !stale_q(r);
+// The hash of a key as hash::hash_value gives it; a word's (its canonical symbol's) without the
+// general switch.
+inline u32 key_hash(const Cell* k) {
+  if (any_word_q(type_of(k))) {
+    return hash::mix_int(static_cast<u32>(symbol_table::resolve(static_cast<i32>(k->data2))));
+  }
+  return hash::hash_value(k, false);
 }
 
 // Inserts data cell h into a table that has room and is not stale: answers the cell, or for
@@ -145,13 +149,15 @@ bool insert_ready_q(const HashtableRecord* r) {
 Cell* insert(addr_t t, i32 h) {
   HashtableRecord* r = rec(t);
   const i32 kind = r->kind;
-  Cell* k = data_cells(r) + h;
-  if (kind <= hashtable_kind::map && r->stamp == 0 && hash::hashed_by_node_q(type_of(k))) {
+  Cell* const cells = data_cells(r);
+  const Cell* k = cells + h;
+  const bool word = any_word_q(type_of(k));
+  if (kind <= hashtable_kind::map && r->stamp == 0 && !word && hash::hashed_by_node_q(type_of(k))) {
     r->stamp = collector::state.stats.nodes_cycles + 1;
   }
   const i32 op = kind == hashtable_kind::hash ? compare_op::equal : compare_op::strict_equal;
   const i32 mask = r->buckets - 1;
-  i32 i = static_cast<i32>(hash::hash_value(k, false)) & mask;
+  i32 i = static_cast<i32>(key_hash(k)) & mask;
   i32 deleted = -1;
   for (i32 step = 1;; ++step) {
     const u32 f = flag(r, i);
@@ -160,8 +166,14 @@ Cell* insert(addr_t t, i32 h) {
       deleted = i;
     } else {
       const i32 entry = keys(r)[i];
-      if (keys_equal(t, entry_cell(r, entry), k, op)) {
-        if (kind != hashtable_kind::hash) return entry_cell(r, entry);
+      // A map! or word table's entry is its key's data index; a word key of a map! is equal
+      // to a stored one of its type and symbol.
+      const Cell* stored = entry >= 0 ? cells + entry : entry_cell(r, entry);
+      const bool equal = word && kind == hashtable_kind::map
+                             ? type_of(stored) == type_of(k) && stored->data2 == k->data2
+                             : keys_equal(t, stored, k, op);
+      if (equal) {
+        if (kind != hashtable_kind::hash) return const_cast<Cell*>(stored);
         chain_add(t, i, h);
         index_set(t, h, i + 1);
         rec(t)->size++;
@@ -207,35 +219,39 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
 // A rehash on the way (a table hashed by node addresses whose nodes moved) indexes every data
 // cell from the start, the ones still to come here included: the loop ends there.
 //
-// A map! key is normalised in place, then inserted in one probe: when an equal key is already
-// in, the insertion answers that one, which takes this pair's value, and the pair goes. While
-// the table has room and is not stale, keys go straight in.
+// A map! key is normalised in place (a set-word needs nothing), then inserted in one probe: when
+// an equal key is already in, the insertion answers that one, which takes this pair's value, and
+// the pair goes. While the table has room and is not stale, keys go straight in.
 void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
   for (i32 i = index; i < data_count(rec(t));) {
+    const HashtableRecord* r = rec(t);
     if (kind == hashtable_kind::map) {
       // A rehash inside the insertion would index this pair as its own duplicate.
-      if (stale_q(rec(t))) {
+      if (r->stamp != 0 && stale_q(r)) {
         refresh(t);
         return;
       }
-      normalise_key(data_cells(rec(t)) + i);
+      Cell* key = data_cells(r) + i;
+      if (type_of(key) != TYPE_SET_WORD) normalise_key(key);
     }
     const Cell* placed;
-    if (kind == hashtable_kind::map && insert_ready_q(rec(t))) {
+    if (kind == hashtable_kind::map && r->occupied < r->upper_bound) {
       placed = insert(t, i);
     } else {
       i32 out = 0;
-      placed = put_cell(t, data_cells(rec(t)) + i, &out);
+      placed = put_cell(t, data_cells(r) + i, &out);
       if (out == 2) return;
     }
-    const i32 at = cell_index(rec(t), placed);
-    if (kind == hashtable_kind::map && at != i) {
-      Cell* cells = data_cells(rec(t));
-      copy_cell(&cells[i + 1], &cells[at + 1]);
-      remove_cells(rec(t)->data, i, 2);
-      continue;
+    if (kind == hashtable_kind::map) {
+      const i32 at = cell_index(rec(t), placed);
+      if (at != i) {
+        Cell* cells = data_cells(rec(t));
+        copy_cell(&cells[i + 1], &cells[at + 1]);
+        remove_cells(rec(t)->data, i, 2);
+        continue;
+      }
     }
     i += step;
   }

@@ -91,12 +91,8 @@ void normalise_key(Cell* key, const Cell* path) {
   }
 }
 
-bool normalise_plain_key(Cell* key) {
+bool normalise_plain_key_slow(Cell* key) {
   const u32 t = type_of(key);
-  if (word_q(t)) {
-    cell::set_type(key, TYPE_SET_WORD);
-    return true;
-  }
   return valid_key_type_q(t) && !series_key_q(t);
 }
 

@@ -37,7 +37,13 @@ void normalise_key(Cell* key, const Cell* path);
 // Normalises in place a key that needs no copy (a word, or an accepted type kept as it is) and
 // answers true; false, having changed nothing, for a key normalise_key must take (a series key,
 // a refused type). Never allocates.
-bool normalise_plain_key(Cell* key);
+bool normalise_plain_key_slow(Cell* key);
+inline bool normalise_plain_key(Cell* key) {
+  const u32 t = type_of(key);
+  if (t < TYPE_WORD || t > TYPE_GET_WORD) return normalise_plain_key_slow(key);
+  cell::set_type(key, TYPE_SET_WORD);
+  return true;
+}
 Cell* extend(Cell* map, Cell* block, bool case_);
 // The foreach step over a map. `check_foreach_words` refuses a words block that is not two
 // words (`invalid-arg` through refuse_foreach_words, naming the block or the first cell that is

@@ -146,7 +146,7 @@ inline u32 key_hash(const Cell* k) {
 
 // Inserts data cell h into a table that has room and is not stale: answers the cell, or for
 // map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
-Cell* insert(addr_t t, i32 h) {
+[[gnu::always_inline]] inline Cell* insert(addr_t t, i32 h) {
   HashtableRecord* r = rec(t);
   const i32 kind = r->kind;
   Cell* const cells = data_cells(r);

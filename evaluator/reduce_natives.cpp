@@ -94,7 +94,10 @@ bool inert_q(u32 t) {
 
 }  // namespace
 
-i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
+namespace {
+
+// quick_value, inline in reduce's own loop.
+[[gnu::always_inline]] inline i32 quick_value_at(const Cell* code, i32 pos, i32 end, Cell* value) {
   if (interpreter::trace::tracing_q()) return -1;
   // Nothing below allocates: the cells stay where they are.
   const Cell* const cells = interpreter::cells_of(code);
@@ -122,6 +125,12 @@ i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
     if (pos + 1 >= stop || !interpreter::infix_fast(op, value, cells + pos + 1)) return -1;
   }
   return pos;
+}
+
+}  // namespace
+
+i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
+  return quick_value_at(code, pos, end, value);
 }
 
 namespace {
@@ -157,7 +166,7 @@ void reduce_block(const Cell* value, Cell* out) {
   interpreter::plan::HeldPlan plan(code);
   for (i32 pos = static_cast<i32>(code->data1); pos < end;) {
     Cell quick;
-    if (const i32 next = quick_value(code, pos, end, &quick); next >= 0) {
+    if (const i32 next = quick_value_at(code, pos, end, &quick); next >= 0) {
       pos = next;
       stack::push(&quick);
     } else {

@@ -257,6 +257,13 @@ void put_all(addr_t t, i32 index, i32 step) {
   }
 }
 
+// A map! pair removed keeps its key in the table (its value cell's header is 0). Keys equal but
+// for letter case share a probe sequence: a lookup answers the first live one on it, else the
+// first removed one (which setting the key revives).
+inline bool removed_pair_q(const HashtableRecord* r, const Cell* stored) {
+  return r->kind == hashtable_kind::map && (stored + 1)->header == 0;
+}
+
 Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse) {
   Cell k = *key;
   if (stale_q(rec(t))) {
@@ -270,6 +277,7 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
   const i32 mask = r->buckets - 1;
   i32 i = static_cast<i32>(hash::hash_value(&k, false)) & mask;
   HashSearch search{head, skip > 0 ? skip : 1, op, last, reverse};
+  Cell* removed = nullptr;
   for (i32 step = 1; step <= r->buckets; ++step) {
     const u32 f = flag(r, i);
     if (f == kEmpty) break;
@@ -277,13 +285,17 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
       const i32 entry = keys(r)[i];
       if (r->kind != hashtable_kind::hash) {
         Cell* stored = entry_cell(r, entry);
-        if (keys_equal(t, stored, &k, op)) return stored;
+        if (keys_equal(t, stored, &k, op)) {
+          if (!removed_pair_q(r, stored)) return stored;
+          if (removed == nullptr) removed = stored;
+        }
       } else if (keys_equal(t, entry_cell(r, entry), &k, compare_op::equal)) {
         hash_candidates(t, entry, &k, search);
       }
     }
     i = (i + step) & mask;
   }
+  if (removed != nullptr) return removed;
   return search.best < 0 ? nullptr : data_cells(r) + search.best;
 }
 
@@ -297,6 +309,7 @@ bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
   const i32 mask = r->buckets - 1;
   i32 i = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical))) & mask;
   Cell* const data = data_cells(r);
+  Cell* removed = nullptr;
   for (i32 step = 1; step <= r->buckets; ++step) {
     const u32 f = flag(r, i);
     if (f == kEmpty) break;
@@ -307,12 +320,13 @@ bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
       if (type_of(stored) == TYPE_SET_WORD &&
           (s == symbol || (!strict && symbol_table::resolve(s) == canonical))) {
         *found = stored;
-        return true;
+        if (!removed_pair_q(r, stored)) return true;
+        if (removed == nullptr) removed = stored;
       }
     }
     i = (i + step) & mask;
   }
-  *found = nullptr;
+  *found = removed;
   return true;
 }
 

@@ -144,17 +144,21 @@ inline u32 key_hash(const Cell* k) {
   return hash::hash_value(k, false);
 }
 
-// Inserts data cell h into a table that has room and is not stale: answers the cell, or for
-// map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
-[[gnu::always_inline]] inline Cell* insert(addr_t t, i32 h) {
-  HashtableRecord* r = rec(t);
-  const i32 kind = r->kind;
-  Cell* const cells = data_cells(r);
-  const Cell* k = cells + h;
-  const bool word = any_word_q(type_of(k));
-  if (kind <= hashtable_kind::map && r->stamp == 0 && !word && hash::hashed_by_node_q(type_of(k))) {
+// Stamps a map! or hash! table the first time a key hashed by node address enters it.
+inline void stamp_node_key(HashtableRecord* r, const Cell* k) {
+  if (r->kind <= hashtable_kind::map && r->stamp == 0 && !any_word_q(type_of(k)) &&
+      hash::hashed_by_node_q(type_of(k))) {
     r->stamp = collector::state.stats.nodes_cycles + 1;
   }
+}
+
+// The bucket for key k in a table that has room and is not stale: the bucket of the equal key
+// already in (*found set), else the one k goes in (the first deleted bucket on its sequence, or
+// the empty one ending it). Allocates nothing.
+[[gnu::always_inline]] inline i32 probe(addr_t t, const HashtableRecord* r, const Cell* cells,
+                                        const Cell* k, bool* found) {
+  const i32 kind = r->kind;
+  const bool word = any_word_q(type_of(k));
   const i32 op = kind == hashtable_kind::hash ? compare_op::equal : compare_op::strict_equal;
   const i32 mask = r->buckets - 1;
   i32 i = static_cast<i32>(key_hash(k)) & mask;
@@ -173,24 +177,71 @@ inline u32 key_hash(const Cell* k) {
                              ? type_of(stored) == type_of(k) && stored->data2 == k->data2
                              : keys_equal(t, stored, k, op);
       if (equal) {
-        if (kind != hashtable_kind::hash) return const_cast<Cell*>(stored);
-        chain_add(t, i, h);
-        index_set(t, h, i + 1);
-        rec(t)->size++;
-        return data_cells(rec(t)) + h;
+        *found = true;
+        return i;
       }
     }
     if (step > r->buckets) break;
     i = (i + step) & mask;
   }
-  const i32 place = deleted >= 0 ? deleted : i;
-  if (flag(r, place) == kEmpty) r->occupied++;
+  *found = false;
+  return deleted >= 0 ? deleted : i;
+}
+
+// Gives bucket b to data cell h.
+inline void claim(HashtableRecord* r, i32 b, i32 h) {
+  if (flag(r, b) == kEmpty) r->occupied++;
   ZEL_ASSERT(r->occupied < r->buckets);
   r->size++;
-  set_flag(r, place, kOccupied);
-  keys(r)[place] = h;
-  if (kind == hashtable_kind::hash) index_set(t, h, place + 1);
+  set_flag(r, b, kOccupied);
+  keys(r)[b] = h;
+}
+
+// Inserts data cell h into a table that has room and is not stale: answers the cell, or for
+// map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
+Cell* insert(addr_t t, i32 h) {
+  HashtableRecord* r = rec(t);
+  const Cell* cells = data_cells(r);
+  stamp_node_key(r, cells + h);
+  bool found = false;
+  const i32 b = probe(t, r, cells, cells + h, &found);
+  if (found) {
+    if (r->kind != hashtable_kind::hash) return entry_cell(r, keys(r)[b]);
+    chain_add(t, b, h);
+    index_set(t, h, b + 1);
+    rec(t)->size++;
+    return data_cells(rec(t)) + h;
+  }
+  claim(r, b, h);
+  if (r->kind == hashtable_kind::hash) index_set(t, h, b + 1);
   return data_cells(rec(t)) + h;
+}
+
+// Puts a map!'s keys from data index i on while the table has room and is not stale, each
+// normalised in place first; a key equal to one already in gives that one its value and its pair
+// goes. Nothing here allocates (the normaliser only retypes words), so the record and the cells
+// stay where they are. Answers the index reached.
+i32 put_map_keys(addr_t t, i32 i) {
+  HashtableRecord* r = rec(t);
+  Cell* const cells = data_cells(r);
+  i32 count = data_count(r);
+  while (i < count && r->occupied < r->upper_bound && !(r->stamp != 0 && stale_q(r))) {
+    Cell* k = cells + i;
+    if (type_of(k) != TYPE_SET_WORD) normalise_key(k);
+    stamp_node_key(r, k);
+    bool found = false;
+    const i32 b = probe(t, r, cells, k, &found);
+    if (!found) {
+      claim(r, b, i);
+      i += 2;
+      continue;
+    }
+    const i32 at = keys(r)[b];
+    copy_cell(&cells[i + 1], &cells[at + 1]);
+    remove_cells(r->data, i, 2);
+    count -= 2;
+  }
+  return i;
 }
 
 }  // namespace
@@ -226,8 +277,11 @@ void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
   for (i32 i = index; i < data_count(rec(t));) {
-    const HashtableRecord* r = rec(t);
     if (kind == hashtable_kind::map) {
+      i = put_map_keys(t, i);
+      if (i >= data_count(rec(t))) return;
+      // The table must grow or be rehashed: the key takes the general road.
+      const HashtableRecord* r = rec(t);
       // A rehash inside the insertion would index this pair as its own duplicate.
       if (r->stamp != 0 && stale_q(r)) {
         refresh(t);
@@ -236,14 +290,9 @@ void put_all(addr_t t, i32 index, i32 step) {
       Cell* key = data_cells(r) + i;
       if (type_of(key) != TYPE_SET_WORD) normalise_key(key);
     }
-    const Cell* placed;
-    if (kind == hashtable_kind::map && r->occupied < r->upper_bound) {
-      placed = insert(t, i);
-    } else {
-      i32 out = 0;
-      placed = put_cell(t, data_cells(r) + i, &out);
-      if (out == 2) return;
-    }
+    i32 out = 0;
+    const Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
+    if (out == 2) return;
     if (kind == hashtable_kind::map) {
       const i32 at = cell_index(rec(t), placed);
       if (at != i) {

@@ -27,14 +27,16 @@ Cell* state(i32 back) { return stack::arguments() - back; }
 // Assigns a copy of the value to the word. A word of a frame or of a context with room takes it
 // at once; any other assignment stages a copy of the word and of the value above the frame's
 // result cell first, so that both stay rooted while change handlers run.
-void assign_staged(const Cell* word, const Cell* value) {
-  if (interpreter::assign_direct(word, value)) return;
+[[gnu::noinline]] void assign_staged_slow(const Cell* word, const Cell* value) {
   Cell* const slots = stack::arguments() + 1;
   stack::record.top = slots + 2;
   slots[0] = *word;
   slots[1] = *value;
   interpreter::assign(&slots[0], &slots[1]);
   stack::record.top = slots;
+}
+[[gnu::always_inline]] inline void assign_staged(const Cell* word, const Cell* value) {
+  if (!interpreter::assign_direct(word, value)) assign_staged_slow(word, value);
 }
 
 // The index may pass the tail (a last step short of values).

@@ -92,10 +92,6 @@ bool inert_q(u32 t) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // quick_value, inline in reduce's own loop.
 [[gnu::always_inline]] inline i32 quick_value_at(const Cell* code, i32 pos, i32 end, Cell* value) {
   if (interpreter::trace::tracing_q()) return -1;

@@ -91,12 +91,8 @@ void normalise_key(Cell* key, const Cell* path) {
   }
 }
 
-bool normalise_plain_key(Cell* key) {
+bool normalise_plain_key_slow(Cell* key) {
   const u32 t = type_of(key);
-  if (word_q(t)) {
-    cell::set_type(key, TYPE_SET_WORD);
-    return true;
-  }
   return valid_key_type_q(t) && !series_key_q(t);
 }
 
@@ -192,24 +188,10 @@ Cell* extend(Cell* map, Cell* block, bool case_) {
   return map;
 }
 
-void check_foreach_words(Cell* words, i32 count) {
+void refuse_foreach_words(const Cell* words, i32 count) {
   if (count != 2) invalid_arg(words);
   const Cell* first = block::abs_cell_at(words, static_cast<i32>(words->data1));
-  for (i32 i = 0; i < 2; ++i) {
-    if (!word_q(type_of(&first[i]))) invalid_arg(&first[i]);
-  }
-}
-
-bool next_pair(Cell* map, Cell* key, Cell* value) {
-  const i32 n = pair_cells(map);
-  i32 at = static_cast<i32>(map->data1);
-  while (at < n && pairs_at(map, at + 1)->header == 0) at += 2;
-  map->data1 = static_cast<u32>(at < n ? at : n);
-  const bool found = at < n;
-  *key = found ? *pairs_at(map, at) : constants::none_value;
-  if (type_of(key) == TYPE_SET_WORD) cell::set_type(key, TYPE_WORD);
-  *value = found ? *pairs_at(map, at + 1) : constants::none_value;
-  return found;
+  invalid_arg(word_q(type_of(&first[0])) ? &first[1] : &first[0]);
 }
 
 void install_key_normaliser() { low_hashtable::set_normalise_key(&normalise_in_table); }

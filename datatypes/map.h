@@ -37,15 +37,44 @@ void normalise_key(Cell* key, const Cell* path);
 // Normalises in place a key that needs no copy (a word, or an accepted type kept as it is) and
 // answers true; false, having changed nothing, for a key normalise_key must take (a series key,
 // a refused type). Never allocates.
-bool normalise_plain_key(Cell* key);
+bool normalise_plain_key_slow(Cell* key);
+inline bool normalise_plain_key(Cell* key) {
+  const u32 t = type_of(key);
+  if (t < TYPE_WORD || t > TYPE_GET_WORD) return normalise_plain_key_slow(key);
+  cell::set_type(key, TYPE_SET_WORD);
+  return true;
+}
 Cell* extend(Cell* map, Cell* block, bool case_);
 // The foreach step over a map. `check_foreach_words` refuses a words block that is not two
-// words (`invalid-arg`); `next_pair` skips removed pairs from the map's head index (moving it
-// to the pair found), writes the key (a set-word as a word) and the value, or none and none at
-// the end, and answers whether a pair was found. The loop sets its words from the two cells
-// and advances the head index by two.
-void check_foreach_words(Cell* words, i32 count);
-bool next_pair(Cell* map, Cell* key, Cell* value);
+// words (`invalid-arg` through refuse_foreach_words, naming the block or the first cell that is
+// no word); `next_pair` skips removed pairs from the map's head index (moving it to the pair
+// found), writes the key (a set-word as a word) and the value, or none and none at the end, and
+// answers whether a pair was found. The loop sets its words from the two cells and advances the
+// head index by two. Neither allocates.
+[[noreturn]] void refuse_foreach_words(const Cell* words, i32 count);
+inline void check_foreach_words(const Cell* words, i32 count) {
+  const Cell* first = arena::as<Cell>(memory::series_of(words->data2)->offset) + words->data1;
+  const auto word_q = [](const Cell* c) {
+    return type_of(c) >= TYPE_WORD && type_of(c) <= TYPE_GET_WORD;
+  };
+  if (count != 2 || !word_q(&first[0]) || !word_q(&first[1])) refuse_foreach_words(words, count);
+}
+inline bool next_pair(Cell* map, Cell* key, Cell* value) {
+  const i32 n = pair_cells(map);
+  const Cell* pairs = pairs_at(map, 0);
+  i32 at = static_cast<i32>(map->data1);
+  while (at < n && pairs[at + 1].header == 0) at += 2;
+  map->data1 = static_cast<u32>(at < n ? at : n);
+  if (at >= n) {
+    *key = Cell{TYPE_NONE, 0, 0, 0};
+    *value = Cell{TYPE_NONE, 0, 0, 0};
+    return false;
+  }
+  *key = pairs[at];
+  if (type_of(key) == TYPE_SET_WORD) cell::set_type(key, TYPE_WORD);
+  *value = pairs[at + 1];
+  return true;
+}
 void install_key_normaliser();
 
 // The value cell of a live key, or null; `op` is 0 (any case), 2 (strict) or 9 (identity).

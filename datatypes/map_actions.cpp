@@ -63,16 +63,18 @@ Cell* from_block(Cell* cell, Cell* spec) {
   Cell* copy = block::copy_cells(spec, false, false);
   cell::set_type(copy, TYPE_BLOCK);
   const i32 n = block::length_from_head(copy);
+  // The copy starts at its head; its cells move only when a series key is copied.
+  Cell* cells = block::abs_cell_at(copy, 0);
   for (i32 i = 0; i < n; i += 2) {
-    Cell* pair = block::abs_cell_at(copy, i);
+    Cell* pair = cells + i;
     cell::clear_new_line(pair);
     cell::clear_new_line(pair + 1);
     if (normalise_plain_key(pair)) continue;
-    // Copying a series key allocates: the pair is found again after it.
     Cell key = *pair;
     const CellRoot keep(key);
     normalise_key(&key, nullptr);
-    *block::abs_cell_at(copy, i) = key;
+    cells = block::abs_cell_at(copy, 0);
+    cells[i] = key;
   }
   make_at(cell, copy, n / 2);
   return cell;

@@ -24,7 +24,10 @@ struct BodyStyle {
 i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wrote) {
   const bool limited = stack::present_q(style.args.part);
   wrote = false;
-  for (i32 i = 0; i < pair_cells(map); i += 2) {
+  // Removed pairs at the end take no separator after the last live one.
+  i32 end = pair_cells(map);
+  while (end > 0 && pairs_at(map, end - 1)->header == 0) end -= 2;
+  for (i32 i = 0; i < end; i += 2) {
     if (pairs_at(map, i + 1)->header == 0) continue;
     wrote = true;
     if (style.indenting) budget = zel::mold::indent(out, style.level, budget);
@@ -34,7 +37,7 @@ i32 form_body(Cell* map, Cell* out, const BodyStyle& style, i32 budget, bool& wr
     string::append_char_to(out, ' ');
     budget = actions::mold(value, out, style.args, budget - 1, style.level);
     stack::pop(2);
-    if (style.indenting || i + 2 < pair_cells(map)) {
+    if (style.indenting || i + 2 < end) {
       string::append_char_to(out, style.args.flat && !style.formed ? ' ' : '\n');
       budget -= 1;
     }

@@ -11,6 +11,7 @@
 #include "datatypes/map.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
+#include "evaluator/code_access.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
@@ -23,15 +24,19 @@ namespace {
 
 Cell* state(i32 back) { return stack::arguments() - back; }
 
-// Stages a copy of the word and of the value above the frame's result cell and assigns it, so
-// that both stay rooted while change handlers run.
-void assign_staged(const Cell* word, const Cell* value) {
+// Assigns a copy of the value to the word. A word of a frame or of a context with room takes it
+// at once; any other assignment stages a copy of the word and of the value above the frame's
+// result cell first, so that both stay rooted while change handlers run.
+[[gnu::noinline]] void assign_staged_slow(const Cell* word, const Cell* value) {
   Cell* const slots = stack::arguments() + 1;
   stack::record.top = slots + 2;
   slots[0] = *word;
   slots[1] = *value;
   interpreter::assign(&slots[0], &slots[1]);
   stack::record.top = slots;
+}
+[[gnu::always_inline]] inline void assign_staged(const Cell* word, const Cell* value) {
+  if (!interpreter::assign_direct(word, value)) assign_staged_slow(word, value);
 }
 
 // The index may pass the tail (a last step short of values).
@@ -59,10 +64,10 @@ bool map_next(i32 n) {
   Cell value;
   if (!map::next_pair(state(2), &key, &value)) return false;
   const Cell* words = state(1);
-  const Cell first = *block::abs_cell_at(words, series::head_index(words));
+  const Cell first = *interpreter::cell_at(words, series::head_index(words));
   assign_staged(&first, &key);
   // Read again: a change handler run by the first word may have changed the block.
-  const Cell second = *block::abs_cell_at(words, series::head_index(words) + 1);
+  const Cell second = *interpreter::cell_at(words, series::head_index(words) + 1);
   assign_staged(&second, &value);
   advance(state(2), 2);
   return true;
@@ -84,19 +89,28 @@ bool values_left_q(const Cell* series) {
 bool foreach_next() {
   Cell* series = state(2);
   const i32 index = series::head_index(series);
-  const i32 length = series::abs_length_q(series);
-  if (index >= length) return false;
-  const Cell value = *value_at(series, index, length);
-  assign_staged(state(1), &value);
+  if (block_like_q(type_of(series))) {
+    if (index >= interpreter::tail_index(series)) return false;
+    const Cell value = *interpreter::cell_at(series, index);
+    assign_staged(state(1), &value);
+  } else {
+    const i32 length = series::abs_length_q(series);
+    if (index >= length) return false;
+    const Cell value = *value_at(series, index, length);
+    assign_staged(state(1), &value);
+  }
   advance(state(2), 1);
   return true;
 }
 
 bool foreach_next_block(i32 n) {
   Cell* series = state(2);
-  if (n <= 0 || !values_left_q(series)) return false;
+  if (n <= 0) return false;
+  if (type_of(series) == TYPE_MAP) {
+    return series::head_index(series) < map::pair_cells(series) && map_next(n);
+  }
+  if (!values_left_q(series)) return false;
   const Cell* words = state(1);
-  if (type_of(series) == TYPE_MAP) return map_next(n);
   if (block_like_q(type_of(series))) {
     set_many(words, series, series::head_index(series), n, {.any = true});
   } else {

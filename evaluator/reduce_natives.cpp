@@ -6,6 +6,7 @@
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
 #include "evaluator/code_access.h"
+#include "evaluator/held_plan.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/reducing.h"
@@ -91,11 +92,12 @@ bool inert_q(u32 t) {
   }
 }
 
-}  // namespace
-
-i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
+// quick_value, inline in reduce's own loop.
+[[gnu::always_inline]] inline i32 quick_value_at(const Cell* code, i32 pos, i32 end, Cell* value) {
   if (interpreter::trace::tracing_q()) return -1;
-  const Cell* c = interpreter::cell_at(code, pos);
+  // Nothing below allocates: the cells stay where they are.
+  const Cell* const cells = interpreter::cells_of(code);
+  const Cell* c = cells + pos;
   const u32 t = type_of(c);
   if (t == TYPE_LIT_WORD) {
     *value = Cell{TYPE_WORD, c->data1, c->data2, c->data3};
@@ -110,14 +112,21 @@ i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
   }
   value->header &= ~kNewLine;
   // The look-ahead stops at the live tail, as the walker's does when the block shrank.
-  const i32 stop = std::min(end, tail_index(code));
+  const i32 stop = std::min(end, interpreter::tail_index(code));
   for (++pos; pos < stop; pos += 2) {
-    const Cell* op = interpreter::infix_op(code, pos);
-    if (op == nullptr) return pos;
-    if (pos + 1 >= stop || !interpreter::infix_fast(op, value, interpreter::cell_at(code, pos + 1)))
-      return -1;
+    const Cell* next = cells + pos;
+    if (type_of(next) != TYPE_WORD) return pos;
+    const Cell* op = interpreter::value_if_bound(next);
+    if (op == nullptr || type_of(op) != TYPE_OP) return pos;
+    if (pos + 1 >= stop || !interpreter::infix_fast(op, value, cells + pos + 1)) return -1;
   }
   return pos;
+}
+
+}  // namespace
+
+i32 quick_value(const Cell* code, i32 pos, i32 end, Cell* value) {
+  return quick_value_at(code, pos, end, value);
 }
 
 namespace {
@@ -150,13 +159,14 @@ void reduce_block(const Cell* value, Cell* out) {
   stack::mark_native(&body);
   // The frame's own first cell stays apart from the gathered values.
   if (gathering) stack::push(&constants::none_value);
+  interpreter::plan::HeldPlan plan(code);
   for (i32 pos = static_cast<i32>(code->data1); pos < end;) {
     Cell quick;
-    if (const i32 next = quick_value(code, pos, end, &quick); next >= 0) {
+    if (const i32 next = quick_value_at(code, pos, end, &quick); next >= 0) {
       pos = next;
       stack::push(&quick);
     } else {
-      pos = interpreter::eval_next(code, pos, end, true);
+      pos = interpreter::eval_next(code, pos, end, true, plan.get());
       if (interpreter::exiting()) return;
       stack::get_top()->header &= ~kNewLine;
     }

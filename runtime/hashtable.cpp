@@ -135,23 +135,33 @@ Cell* put(addr_t table, Cell* key) { return put_cell(table, key, nullptr); }
 
 namespace {
 
-// Whether the next insertion needs neither a growth nor a rehash, so it cannot allocate.
-bool insert_ready_q(const HashtableRecord* r) {
-  return r->occupied < r->upper_bound && !stale_q(r);
+// The hash of a key as hash::hash_value gives it; a word's (its canonical symbol's) without the
+// general switch.
+inline u32 key_hash(const Cell* k) {
+  if (any_word_q(type_of(k))) {
+    return hash::mix_int(static_cast<u32>(symbol_table::resolve(static_cast<i32>(k->data2))));
+  }
+  return hash::hash_value(k, false);
 }
 
-// Inserts data cell h into a table that has room and is not stale: answers the cell, or for
-// map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
-Cell* insert(addr_t t, i32 h) {
-  HashtableRecord* r = rec(t);
-  const i32 kind = r->kind;
-  Cell* k = data_cells(r) + h;
-  if (kind <= hashtable_kind::map && r->stamp == 0 && hash::hashed_by_node_q(type_of(k))) {
+// Stamps a map! or hash! table the first time a key hashed by node address enters it.
+inline void stamp_node_key(HashtableRecord* r, const Cell* k) {
+  if (r->kind <= hashtable_kind::map && r->stamp == 0 && !any_word_q(type_of(k)) &&
+      hash::hashed_by_node_q(type_of(k))) {
     r->stamp = collector::state.stats.nodes_cycles + 1;
   }
+}
+
+// The bucket for key k in a table that has room and is not stale: the bucket of the equal key
+// already in (*found set), else the one k goes in (the first deleted bucket on its sequence, or
+// the empty one ending it). Allocates nothing.
+[[gnu::always_inline]] inline i32 probe(addr_t t, const HashtableRecord* r, const Cell* cells,
+                                        const Cell* k, bool* found) {
+  const i32 kind = r->kind;
+  const bool word = any_word_q(type_of(k));
   const i32 op = kind == hashtable_kind::hash ? compare_op::equal : compare_op::strict_equal;
   const i32 mask = r->buckets - 1;
-  i32 i = static_cast<i32>(hash::hash_value(k, false)) & mask;
+  i32 i = static_cast<i32>(key_hash(k)) & mask;
   i32 deleted = -1;
   for (i32 step = 1;; ++step) {
     const u32 f = flag(r, i);
@@ -160,25 +170,78 @@ Cell* insert(addr_t t, i32 h) {
       deleted = i;
     } else {
       const i32 entry = keys(r)[i];
-      if (keys_equal(t, entry_cell(r, entry), k, op)) {
-        if (kind != hashtable_kind::hash) return entry_cell(r, entry);
-        chain_add(t, i, h);
-        index_set(t, h, i + 1);
-        rec(t)->size++;
-        return data_cells(rec(t)) + h;
+      // A map! or word table's entry is its key's data index; a word key of a map! is equal
+      // to a stored one of its type and symbol.
+      const Cell* stored = entry >= 0 ? cells + entry : entry_cell(r, entry);
+      const bool equal = word && kind == hashtable_kind::map
+                             ? type_of(stored) == type_of(k) && stored->data2 == k->data2
+                             : keys_equal(t, stored, k, op);
+      if (equal) {
+        *found = true;
+        return i;
       }
     }
     if (step > r->buckets) break;
     i = (i + step) & mask;
   }
-  const i32 place = deleted >= 0 ? deleted : i;
-  if (flag(r, place) == kEmpty) r->occupied++;
+  *found = false;
+  return deleted >= 0 ? deleted : i;
+}
+
+// Gives bucket b to data cell h.
+inline void claim(HashtableRecord* r, i32 b, i32 h) {
+  if (flag(r, b) == kEmpty) r->occupied++;
   ZEL_ASSERT(r->occupied < r->buckets);
   r->size++;
-  set_flag(r, place, kOccupied);
-  keys(r)[place] = h;
-  if (kind == hashtable_kind::hash) index_set(t, h, place + 1);
+  set_flag(r, b, kOccupied);
+  keys(r)[b] = h;
+}
+
+// Inserts data cell h into a table that has room and is not stale: answers the cell, or for
+// map! and word tables the equal key already in. Nothing here allocates but a hash! key's chain.
+Cell* insert(addr_t t, i32 h) {
+  HashtableRecord* r = rec(t);
+  const Cell* cells = data_cells(r);
+  stamp_node_key(r, cells + h);
+  bool found = false;
+  const i32 b = probe(t, r, cells, cells + h, &found);
+  if (found) {
+    if (r->kind != hashtable_kind::hash) return entry_cell(r, keys(r)[b]);
+    chain_add(t, b, h);
+    index_set(t, h, b + 1);
+    rec(t)->size++;
+    return data_cells(rec(t)) + h;
+  }
+  claim(r, b, h);
+  if (r->kind == hashtable_kind::hash) index_set(t, h, b + 1);
   return data_cells(rec(t)) + h;
+}
+
+// Puts a map!'s keys from data index i on while the table has room and is not stale, each
+// normalised in place first; a key equal to one already in gives that one its value and its pair
+// goes. Nothing here allocates (the normaliser only retypes words), so the record and the cells
+// stay where they are. Answers the index reached.
+i32 put_map_keys(addr_t t, i32 i) {
+  HashtableRecord* r = rec(t);
+  Cell* const cells = data_cells(r);
+  i32 count = data_count(r);
+  while (i < count && r->occupied < r->upper_bound && !(r->stamp != 0 && stale_q(r))) {
+    Cell* k = cells + i;
+    if (type_of(k) != TYPE_SET_WORD) normalise_key(k);
+    stamp_node_key(r, k);
+    bool found = false;
+    const i32 b = probe(t, r, cells, k, &found);
+    if (!found) {
+      claim(r, b, i);
+      i += 2;
+      continue;
+    }
+    const i32 at = keys(r)[b];
+    copy_cell(&cells[i + 1], &cells[at + 1]);
+    remove_cells(r->data, i, 2);
+    count -= 2;
+  }
+  return i;
 }
 
 }  // namespace
@@ -207,38 +270,47 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
 // A rehash on the way (a table hashed by node addresses whose nodes moved) indexes every data
 // cell from the start, the ones still to come here included: the loop ends there.
 //
-// A map! key is normalised in place, then inserted in one probe: when an equal key is already
-// in, the insertion answers that one, which takes this pair's value, and the pair goes. While
-// the table has room and is not stale, keys go straight in.
+// A map! key is normalised in place (a set-word needs nothing), then inserted in one probe: when
+// an equal key is already in, the insertion answers that one, which takes this pair's value, and
+// the pair goes. While the table has room and is not stale, keys go straight in.
 void put_all(addr_t t, i32 index, i32 step) {
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
   for (i32 i = index; i < data_count(rec(t));) {
     if (kind == hashtable_kind::map) {
+      i = put_map_keys(t, i);
+      if (i >= data_count(rec(t))) return;
+      // The table must grow or be rehashed: the key takes the general road.
+      const HashtableRecord* r = rec(t);
       // A rehash inside the insertion would index this pair as its own duplicate.
-      if (stale_q(rec(t))) {
+      if (r->stamp != 0 && stale_q(r)) {
         refresh(t);
         return;
       }
-      normalise_key(data_cells(rec(t)) + i);
+      Cell* key = data_cells(r) + i;
+      if (type_of(key) != TYPE_SET_WORD) normalise_key(key);
     }
-    const Cell* placed;
-    if (kind == hashtable_kind::map && insert_ready_q(rec(t))) {
-      placed = insert(t, i);
-    } else {
-      i32 out = 0;
-      placed = put_cell(t, data_cells(rec(t)) + i, &out);
-      if (out == 2) return;
-    }
-    const i32 at = cell_index(rec(t), placed);
-    if (kind == hashtable_kind::map && at != i) {
-      Cell* cells = data_cells(rec(t));
-      copy_cell(&cells[i + 1], &cells[at + 1]);
-      remove_cells(rec(t)->data, i, 2);
-      continue;
+    i32 out = 0;
+    const Cell* placed = put_cell(t, data_cells(rec(t)) + i, &out);
+    if (out == 2) return;
+    if (kind == hashtable_kind::map) {
+      const i32 at = cell_index(rec(t), placed);
+      if (at != i) {
+        Cell* cells = data_cells(rec(t));
+        copy_cell(&cells[i + 1], &cells[at + 1]);
+        remove_cells(rec(t)->data, i, 2);
+        continue;
+      }
     }
     i += step;
   }
+}
+
+// A map! pair removed keeps its key in the table (its value cell's header is 0). Keys equal but
+// for letter case share a probe sequence: a lookup answers the first live one on it, else the
+// first removed one (which setting the key revives).
+inline bool removed_pair_q(const HashtableRecord* r, const Cell* stored) {
+  return r->kind == hashtable_kind::map && (stored + 1)->header == 0;
 }
 
 Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse) {
@@ -254,6 +326,7 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
   const i32 mask = r->buckets - 1;
   i32 i = static_cast<i32>(hash::hash_value(&k, false)) & mask;
   HashSearch search{head, skip > 0 ? skip : 1, op, last, reverse};
+  Cell* removed = nullptr;
   for (i32 step = 1; step <= r->buckets; ++step) {
     const u32 f = flag(r, i);
     if (f == kEmpty) break;
@@ -261,13 +334,17 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
       const i32 entry = keys(r)[i];
       if (r->kind != hashtable_kind::hash) {
         Cell* stored = entry_cell(r, entry);
-        if (keys_equal(t, stored, &k, op)) return stored;
+        if (keys_equal(t, stored, &k, op)) {
+          if (!removed_pair_q(r, stored)) return stored;
+          if (removed == nullptr) removed = stored;
+        }
       } else if (keys_equal(t, entry_cell(r, entry), &k, compare_op::equal)) {
         hash_candidates(t, entry, &k, search);
       }
     }
     i = (i + step) & mask;
   }
+  if (removed != nullptr) return removed;
   return search.best < 0 ? nullptr : data_cells(r) + search.best;
 }
 
@@ -281,6 +358,7 @@ bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
   const i32 mask = r->buckets - 1;
   i32 i = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical))) & mask;
   Cell* const data = data_cells(r);
+  Cell* removed = nullptr;
   for (i32 step = 1; step <= r->buckets; ++step) {
     const u32 f = flag(r, i);
     if (f == kEmpty) break;
@@ -291,12 +369,13 @@ bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
       if (type_of(stored) == TYPE_SET_WORD &&
           (s == symbol || (!strict && symbol_table::resolve(s) == canonical))) {
         *found = stored;
-        return true;
+        if (!removed_pair_q(r, stored)) return true;
+        if (removed == nullptr) removed = stored;
       }
     }
     i = (i + step) & mask;
   }
-  *found = nullptr;
+  *found = removed;
   return true;
 }
 
@@ -414,6 +493,10 @@ void resize(addr_t t, i32 n) {
   for (i32 j = 0; j < old->buckets; ++j) {
     if (flag(old, j) == kOccupied) entries.push_back(keys(old)[j]);
   }
+  // Keys equal but for letter case share a probe sequence, and a lookup in any case finds the
+  // first one on it: re-inserted in the order they were added, a map!'s keys keep the first
+  // added ahead, whatever buckets the hashes led to.
+  if (old->kind == hashtable_kind::map) std::sort(entries.begin(), entries.end());
   size_arrays(t, b, bound);
   HashtableRecord* r = rec(t);
   for (const i32 entry : entries) {

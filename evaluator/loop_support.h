@@ -73,7 +73,13 @@ class Body {
     interpreter::plan::Plan* const plan = plan_.get();
     const interpreter::CodeGuard guard;
     interpreter::state.block = cell_;
-    if (!interpreter::run_expressions(*cell_, plan, head, end, stack::current())) return;
+    i32 from = head;
+    if (plan != nullptr && !plan->straight.copies.empty()) {
+      from = interpreter::plan::run_straight(*plan, cell_, head, end);
+      if (from >= end || interpreter::exiting()) return;  // its value delivered, or an exit
+      if (from > head) stack::reset();
+    }
+    if (!interpreter::run_expressions(*cell_, plan, from, end, stack::current())) return;
     stack::keep();
   }
 

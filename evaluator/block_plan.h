@@ -193,7 +193,7 @@ struct Straight {
   std::vector<Cell> copies;
   std::vector<StraightExpr> exprs;
   std::vector<StraightExit> exits;
-  i32 end = 0;  // the cells its expressions cover
+  i32 end = 0;  // the cells its expressions cover; 0 once given up
 };
 
 struct Plan {

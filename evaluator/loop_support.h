@@ -71,14 +71,16 @@ class Body {
       return;
     }
     interpreter::plan::Plan* const plan = plan_.get();
-    const interpreter::CodeGuard guard;
-    interpreter::state.block = cell_;
     i32 from = head;
-    if (plan != nullptr && !plan->straight.copies.empty()) {
+    // the straight part neither raises nor reads the current code: a body it runs whole leaves
+    // that untouched
+    if (plan != nullptr && plan->straight.end != 0) {
       from = interpreter::plan::run_straight(*plan, cell_, head, end);
       if (from >= end || interpreter::exiting()) return;  // its value delivered, or an exit
       if (from > head) stack::reset();
     }
+    const interpreter::CodeGuard guard;
+    interpreter::state.block = cell_;
     if (!interpreter::run_expressions(*cell_, plan, from, end, stack::current())) return;
     stack::keep();
   }

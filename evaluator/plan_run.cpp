@@ -287,8 +287,9 @@ class WordValues {
 // An exit expression's `if` word (at `word`) still holds the if native and its branch block (at
 // `branch`) still holds one word, holding the exit native, with the loop frame current: the
 // walker's call of if would run that branch, whose native would leave the loop.
-[[gnu::noinline]] bool exit_holds_q(const Plan& p, const StraightExit& exit, const Cell* word,
-                                    const Cell* branch, WordValues& words) {
+[[gnu::always_inline]] inline bool exit_holds_q(const Plan& p, const StraightExit& exit,
+                                                const Cell* word, const Cell* branch,
+                                                WordValues& words) {
   if (stack::frame_type(stack::current()) != stack::LOOP) return false;
   const Cell* fn = words.of(word->data1, word->data3);
   if (fn == nullptr || !same_cell(fn, &p.ops[exit.op].callee)) return false;
@@ -617,7 +618,10 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end) {
     }
   }
   // a check that failed may well fail again: the walker's part from now on
-  if (done != head + s.end) s.copies.clear();
+  if (done != head + s.end) {
+    s.copies.clear();
+    s.end = 0;
+  }
   return done;
 }
 

@@ -360,7 +360,8 @@ bool exit_branch(const Cell* branch, StraightExit& exit) {
   return true;
 }
 
-// How the value at ops[at] is taken without the walk (its index set), with its span; 0 for none.
+// How the value at ops[at] is taken without the walk (its index set), with its span; 0 for none:
+// a pure expression, a step, a self-evaluating value or a word holding a plain value.
 i32 straight_value(const Plan& p, i32 at, StraightExpr& x) {
   if (at >= static_cast<i32>(p.ops.size())) return 0;
   const Op& op = p.ops[static_cast<std::size_t>(at)];
@@ -373,6 +374,10 @@ i32 straight_value(const Plan& p, i32 at, StraightExpr& x) {
     x.value = VALUE_STEP;
     x.index = static_cast<u32>(at);
     return 3;
+  }
+  if ((op.kind == CONST && type_of(&op.source) != TYPE_UNSET) || op.kind == VALUE_WORD) {
+    x.value = VALUE_CELL;
+    return 1;
   }
   return 0;
 }

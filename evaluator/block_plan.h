@@ -165,9 +165,10 @@ static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 
 // The straight part of a block: its leading expressions that each store or deliver a value taken
 // without the walk (a set-word followed by a pure expression, a step or one plain cell; a pure
-// expression or a step alone) or leave the loop whose body the block is (`if` with such a
-// condition and the branch `[break]` or `[continue]`), which a loop body runs with one comparison
-// of all their cells at once and no entry per expression (run_straight).
+// expression, a step, a self-evaluating value or a word holding a plain value alone) or leave
+// the loop whose body the block is (`if` with such a condition and the branch `[break]` or
+// `[continue]`), which a loop body runs with one comparison of all their cells at once and no
+// entry per expression (run_straight). Nothing in them can raise, allocate or be seen.
 enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL };
 struct StraightExpr {
   u16 value_at;  // the value's first cell, counted from the block's index
@@ -295,8 +296,9 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // Runs the straight part of the block `code` (the block of `p`, its index `head`, `end` its live
 // tail) in the current value area as the walker would run those expressions, no trace run being
 // active: answers the position of the first expression it did not run (`head` when it ran none),
-// the value of the last one it ran delivered as the block's value so far. It stops at the first
-// expression whose checks fail (the walker's part from there), and for good at any failure.
+// the value of the last one it ran delivered as the block's value so far; after an exit, the
+// exit is pending as its native's walk would leave it. It stops at the first expression whose
+// checks fail (the walker's part from there), and for good at any failure.
 i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end);
 
 // An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's

@@ -33,7 +33,8 @@ inline void open_frame() {
 // A run is the block evaluation every block gets (block_run.h), less what cannot change between
 // two iterations: the plan is looked up once per loop (again after a collection, which drops
 // plans, and while the block has none yet) and kept alive by the loop's own Running; the value
-// area of the block would open at the loop frame's arguments, so none is opened. A run while
+// area of the block would open at the loop frame's arguments, so none is opened; the plan's
+// straight part (block_plan.h) runs first, the general run taking what it leaves. A run while
 // tracing, or while a trace run is active, is the full block evaluation with its events.
 class Body {
  public:

@@ -12,11 +12,13 @@
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
 #include "datatypes/function.h"
+#include "datatypes/natives.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
 #include "evaluator/conditional_call.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/native_entries.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
@@ -366,6 +368,104 @@ void decode_paren_operator(Plan& p, std::size_t i) {
   p.ops[i].callee = *op;
 }
 
+// The exit of a branch block holding the one word `break` or `continue` (as their natives): its
+// code, word and native; false for any other block.
+bool exit_branch(const Cell* branch, StraightExit& exit) {
+  const i32 head = static_cast<i32>(branch->data1);
+  if (tail_index(branch) - head != 1) return false;
+  const Cell* word = cell_at(branch, head);
+  if (type_of(word) != TYPE_WORD) return false;
+  const Cell* fn = direct_value(word);
+  if (fn == nullptr || type_of(fn) != TYPE_NATIVE) return false;
+  const natives::Entry e = natives::entry(static_cast<i32>(fn->data1));
+  if (e != &natives::break_star && e != &natives::continue_star) return false;
+  exit.code = e == &natives::break_star ? stack::kBreak : stack::kContinue;
+  exit.word = *word;
+  exit.fn = *fn;
+  return true;
+}
+
+// How the value at ops[at] is taken without the walk (its index set), with its span; 0 for none:
+// a pure expression, a step, a self-evaluating value or a word holding a plain value.
+i32 straight_value(const Plan& p, i32 at, StraightExpr& x) {
+  if (at >= static_cast<i32>(p.ops.size())) return 0;
+  const Op& op = p.ops[static_cast<std::size_t>(at)];
+  if (op.kind == PURE) {
+    x.value = VALUE_PURE;
+    x.index = op.pure;
+    return p.pures[op.pure].span;
+  }
+  if (op.kind == STEP) {
+    x.value = VALUE_STEP;
+    x.index = static_cast<u32>(at);
+    return 3;
+  }
+  if ((op.kind == CONST && type_of(&op.source) != TYPE_UNSET) || op.kind == VALUE_WORD) {
+    x.value = VALUE_CELL;
+    return 1;
+  }
+  return 0;
+}
+
+// The expression of the straight part at ops[at]: the cell after it, or 0 when it is not one.
+i32 straight_expr(Plan& p, const Cell* code, i32 at, StraightExpr& x) {
+  const Op& op = p.ops[static_cast<std::size_t>(at)];
+  x.value_at = static_cast<u16>(at + 1);
+  if (op.kind == SET_PURE) {
+    x.value = VALUE_PURE;
+    x.index = op.pure;
+    x.set = true;
+    return at + 1 + p.pures[op.pure].span;
+  }
+  if (op.kind == SET_VALUE) {
+    x.value = VALUE_CELL;
+    x.set = true;
+    return at + 2;
+  }
+  if (op.kind != CONDITIONAL || op.pure != IF) {
+    x.value_at = static_cast<u16>(at);
+    const i32 span = straight_value(p, at, x);
+    return span > 0 ? at + span : 0;
+  }
+  const i32 span = straight_value(p, at + 1, x);
+  const i32 branch = at + 1 + span;
+  StraightExit exit{static_cast<u32>(at), 0, {}, {}};
+  if (span == 0 || branch >= static_cast<i32>(p.ops.size()) ||
+      type_of(&p.ops[static_cast<std::size_t>(branch)].source) != TYPE_BLOCK ||
+      !exit_branch(cell_at(code, p.head + branch), exit)) {
+    return 0;
+  }
+  x.exit = true;
+  x.exit_index = static_cast<u32>(p.straight.exits.size());
+  p.straight.exits.push_back(exit);
+  return branch + 1;
+}
+
+// The straight part of the plan (see block_plan.h): its leading expressions of those shapes,
+// up to one that an operator word after it (now) would extend.
+void decode_straight(Plan& p, const Cell* code) {
+  Straight& s = p.straight;
+  const i32 count = std::min(static_cast<i32>(p.ops.size()), 0xFFFF);
+  i32 at = 0;
+  while (at < count) {
+    StraightExpr x{};
+    const i32 after = straight_expr(p, code, at, x);
+    if (after == 0 || after > count) break;
+    x.after = static_cast<u16>(after);
+    x.word_after =
+        after < count && type_of(&p.ops[static_cast<std::size_t>(after)].source) == TYPE_WORD;
+    if (x.word_after) {
+      const Cell* v = direct_value(&p.ops[static_cast<std::size_t>(after)].source);
+      if (v == nullptr || type_of(v) == TYPE_OP) break;
+    }
+    s.exprs.push_back(x);
+    at = after;
+  }
+  s.end = at;
+  const i32 copied = !s.exprs.empty() && s.exprs.back().word_after ? at + 1 : at;
+  for (i32 i = 0; i < copied; ++i) s.copies.push_back(p.ops[static_cast<std::size_t>(i)].source);
+}
+
 // Decodes every cell from the block's index. Nothing here allocates in the arena.
 std::unique_ptr<Plan> build(const Cell* code) {
   auto p = std::make_unique<Plan>();
@@ -414,6 +514,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
       if (p->ops[j].step.kind != InfixStep::none) op.stepped = true;
     }
   }
+  decode_straight(*p, code);
   return p;
 }
 

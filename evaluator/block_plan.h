@@ -170,12 +170,47 @@ struct Op {
 };
 static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 
+// The straight part of a block: its leading expressions that each store or deliver a value taken
+// without the walk (a set-word followed by a pure expression, a step or one plain cell; a pure
+// expression, a step, a self-evaluating value or a word holding a plain value alone) or leave
+// the loop whose body the block is (`if` with such a condition and the branch `[break]` or
+// `[continue]`), which a loop body runs with one comparison of all their cells at once and no
+// entry per expression (run_straight). Nothing in them can raise, allocate or be seen.
+enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL };
+struct StraightExpr {
+  u16 value_at;  // the value's first cell, counted from the block's index
+  u16 after;     // the cell after the expression
+  u32 index;     // VALUE_PURE: the expression in Plan::pures; VALUE_STEP: its op in Plan::ops
+  StraightValue value;
+  bool set;         // a set-word before the value stores it
+  bool word_after;  // a word follows the expression: whether it now holds an operator is tested
+  bool exit;        // `if value [break]` (or continue), its exit at Straight::exits[exit_index]
+  u32 exit_index;
+};
+// What an exit expression relies on beyond its cells: its `if` native, the branch block's word
+// and the exit native that word held, and the code of that exit.
+struct StraightExit {
+  u32 op;  // the `if` op in Plan::ops
+  u32 code;
+  Cell word;
+  Cell fn;
+};
+struct Straight {
+  // the cells its expressions cover from the block's index, and the word after the last when
+  // one follows
+  std::vector<Cell> copies;
+  std::vector<StraightExpr> exprs;
+  std::vector<StraightExit> exits;
+  i32 end = 0;  // the cells its expressions cover; 0 once given up
+};
+
 struct Plan {
   i32 head = 0;         // the block's index the plan starts at
   std::vector<Op> ops;  // one per cell from there on
   std::vector<Cell> typesets;
   std::vector<std::unique_ptr<Plan>> subs;  // owns the plans of its parens
   std::vector<PureExpr> pures;
+  Straight straight;
 };
 
 // The table's slots: a direct-mapped cache keyed by the block's node and index. `cycles` is the
@@ -264,6 +299,14 @@ class Running {
 // Evaluates one expression of `code` (the block the plan is of) at `pos` as eval_expression does
 // with functions not taken as values, through the plan's op for `pos` when its checks hold.
 i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, bool push);
+
+// Runs the straight part of the block `code` (the block of `p`, its index `head`, `end` its live
+// tail) in the current value area as the walker would run those expressions, no trace run being
+// active: answers the position of the first expression it did not run (`head` when it ran none),
+// the value of the last one it ran delivered as the block's value so far; after an exit, the
+// exit is pending as its native's walk would leave it. It stops at the first expression whose
+// checks fail (the walker's part from there), and for good at any failure.
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end);
 
 // An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;

@@ -33,7 +33,8 @@ inline void open_frame() {
 // A run is the block evaluation every block gets (block_run.h), less what cannot change between
 // two iterations: the plan is looked up once per loop (again after a collection, which drops
 // plans, and while the block has none yet) and kept alive by the loop's own Running; the value
-// area of the block would open at the loop frame's arguments, so none is opened. A run while
+// area of the block would open at the loop frame's arguments, so none is opened; the plan's
+// straight part (block_plan.h) runs first, the general run taking what it leaves. A run while
 // tracing, or while a trace run is active, is the full block evaluation with its events.
 class Body {
  public:
@@ -71,9 +72,17 @@ class Body {
       return;
     }
     interpreter::plan::Plan* const plan = plan_.get();
+    i32 from = head;
+    // the straight part neither raises nor reads the current code: a body it runs whole leaves
+    // that untouched
+    if (plan != nullptr && plan->straight.end != 0) {
+      from = interpreter::plan::run_straight(*plan, cell_, head, end);
+      if (from >= end || interpreter::exiting()) return;  // its value delivered, or an exit
+      if (from > head) stack::reset();
+    }
     const interpreter::CodeGuard guard;
     interpreter::state.block = cell_;
-    if (!interpreter::run_expressions(*cell_, plan, head, end, stack::current())) return;
+    if (!interpreter::run_expressions(*cell_, plan, from, end, stack::current())) return;
     stack::keep();
   }
 

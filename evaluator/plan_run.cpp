@@ -155,15 +155,15 @@ struct FoundField {
 // step does not apply (a zero divisor, an operand that is not an integer: a comparison's logic!
 // or the float! of a result leaving 32 bits are taken only as the expression's value). Nothing
 // here allocates, so the cell addresses hold throughout.
-[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result,
-                                FoundField* found) {
-  const i32 span = e.span;
-  if (pos + span > end || pos + span > tail_index(code)) return false;
+// pure_value_from is the run once level 0's cells (from `first`) are known to be their copies;
+// `found`, when given, receives the first field it reads (see FoundField).
+[[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
+                                                   WordValues& words, Cell* result,
+                                                   FoundField* found) {
   const PureLevel* levels = e.levels.data();
   const Cell* copies = e.copies.data();
   const Cell* bases[kMaxPureParens + 1];
-  bases[0] = cell_at(code, pos);
-  if (!same_level(bases[0], copies + levels[0].copy, span)) return false;
+  bases[0] = first;
   const std::size_t count = e.levels.size();
   for (std::size_t k = 1; k < count; ++k) {
     const PureLevel& level = levels[k];
@@ -174,7 +174,6 @@ struct FoundField {
     if (!same_level(bases[k], copies + level.copy, level.length)) return false;
   }
   i32 regs[kMaxPureSteps];
-  WordValues words;
   const Cell* v = nullptr;  // the last operand's cell
   for (const PureLoad& load : e.loads) {
     switch (load.kind) {
@@ -216,6 +215,15 @@ struct FoundField {
   *result = Cell{TYPE_INTEGER, 0, static_cast<u32>(regs[last->left]), 0};
   return true;
 }
+[[gnu::noinline]] bool run_pure(const PureExpr& e, const Cell* code, i32 pos, i32 end, Cell* result,
+                                FoundField* found) {
+  const i32 span = e.span;
+  if (pos + span > end || pos + span > tail_index(code)) return false;
+  const Cell* first = cell_at(code, pos);
+  if (!same_level(first, e.copies.data() + e.levels[0].copy, span)) return false;
+  WordValues words;
+  return pure_value_from(e, first, words, result, found);
+}
 
 // An integer operand of a flat expression: its literal, or the integer its word holds.
 [[gnu::always_inline]] inline bool flat_operand(const PureLoad& load, WordValues& words, i32* n) {
@@ -230,13 +238,10 @@ struct FoundField {
 }
 
 // run_pure for a flat expression (see block_plan.h): one operator on two cells of the block.
-[[gnu::noinline]] bool run_flat(const PureExpr& e, const Cell* code, i32 pos, i32 end,
-                                Cell* result) {
-  if (pos + 3 > end || pos + 3 > tail_index(code)) return false;
-  if (!same_cells(cell_at(code, pos), e.copies.data(), 3)) return false;
+// flat_value is the run once the three cells are known to be their copies.
+[[gnu::always_inline]] inline bool flat_value(const PureExpr& e, WordValues& words, Cell* result) {
   const PureOperator& o = e.operators[0];
   i32 a = 0, b = o.value;
-  WordValues words;
   if (!flat_operand(e.loads[o.left], words, &a)) return false;
   if (!o.literal && !flat_operand(e.loads[o.right], words, &b)) return false;
   const Cell* fn = words.of(o.node, o.slot);
@@ -248,6 +253,82 @@ struct FoundField {
     case StepResult::other: return true;
     default: return false;
   }
+}
+[[gnu::noinline]] bool run_flat(const PureExpr& e, const Cell* code, i32 pos, i32 end,
+                                Cell* result) {
+  if (pos + 3 > end || pos + 3 > tail_index(code)) return false;
+  if (!same_cells(cell_at(code, pos), e.copies.data(), 3)) return false;
+  WordValues words;
+  return flat_value(e, words, result);
+}
+
+// pure_value_from out of line, for the straight run.
+[[gnu::noinline]] bool compared_pure_value(const PureExpr& e, const Cell* first, WordValues& words,
+                                           Cell* result) {
+  return pure_value_from(e, first, words, result, nullptr);
+}
+
+// The value of a straight expression (see block_plan.h), its cells known to be their copies:
+// false, having changed nothing, when the walker must evaluate it.
+[[gnu::always_inline]] inline bool straight_value(const Plan& p, const StraightExpr& x,
+                                                  const Cell* first, WordValues& words,
+                                                  Cell* value) {
+  if (x.value == VALUE_CELL) {
+    const Cell* v = type_of(first) == TYPE_WORD ? plain_value(first) : first;
+    if (v == nullptr) return false;
+    *value = *v;  // the walker's lock step may move the context's values
+    return true;
+  }
+  if (x.value == VALUE_PURE) {
+    const PureExpr& e = p.pures[x.index];
+    return e.flat ? flat_value(e, words, value) : compared_pure_value(e, first, words, value);
+  }
+  // a step: an integer (literal or word), an operator word still holding its op!, an integer
+  const Op& op = p.ops[x.index];
+  const Cell* left = op.alt == CONST ? first : words.of(first->data1, first->data3);
+  const Cell* fn = words.of(first[1].data1, first[1].data3);
+  const Cell* right =
+      type_of(&first[2]) == TYPE_WORD ? words.of(first[2].data1, first[2].data3) : &first[2];
+  if (left == nullptr || type_of(left) != TYPE_INTEGER || fn == nullptr ||
+      !same_cell(fn, &op.callee) || right == nullptr || type_of(right) != TYPE_INTEGER) {
+    return false;
+  }
+  if (check_mode) check_step(op, fn, &first[1]);
+  *value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
+  i32 r = 0;
+  switch (integer_step(op.step, static_cast<i32>(left->data2), static_cast<i32>(right->data2), &r,
+                       value)) {
+    case StepResult::integer: value->data2 = static_cast<u32>(r); return true;
+    case StepResult::other: return true;
+    default: return false;
+  }
+}
+
+// An exit expression's `if` word (at `word`) still holds the if native and its branch block (at
+// `branch`) still holds one word, holding the exit native, with the loop frame current: the
+// walker's call of if would run that branch, whose native would leave the loop.
+[[gnu::always_inline]] inline bool exit_holds_q(const Plan& p, const StraightExit& exit,
+                                                const Cell* word, const Cell* branch,
+                                                WordValues& words) {
+  if (stack::frame_type(stack::current()) != stack::LOOP) return false;
+  const Cell* fn = words.of(word->data1, word->data3);
+  if (fn == nullptr || !same_cell(fn, &p.ops[exit.op].callee)) return false;
+  const i32 head = static_cast<i32>(branch->data1);
+  if (tail_index(branch) - head != 1) return false;
+  const Cell* exit_word = cell_at(branch, head);
+  if (!same_cell(exit_word, &exit.word)) return false;
+  const Cell* exit_fn = words.of(exit_word->data1, exit_word->data3);
+  return exit_fn != nullptr && same_cell(exit_fn, &exit.fn);
+}
+
+// What break or continue called through `if` in a loop body leaves once its walk reaches the
+// loop frame, which is the current one here: the loop's value area emptied, the call's cell
+// (the if native's, pushed first) turned unset, the exit pending.
+void leave_loop(const Plan& p, const StraightExit& exit) {
+  Cell* const value = stack::reset();
+  *value = p.ops[exit.op].callee;
+  cell::set_type(value, TYPE_UNSET);
+  stack::set_pending(exit.code);
 }
 
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
@@ -549,6 +630,63 @@ bool pure_value_at(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* re
 
 bool operator_after_q(const Cell* code, i32 after, i32 end) {
   return operator_may_follow(code, after, end);
+}
+
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end) {
+  Straight& s = p.straight;
+  const i32 count = static_cast<i32>(s.copies.size());
+  // Where the walker could raise a stack overflow (the frames and values of a set-word or of
+  // `if` and its exit, a C++ level near the limit, with a margin for the levels it would take),
+  // it runs the expressions.
+  constexpr std::uintptr_t kMargin = 1024;
+  if (count == 0 || head + count > end ||
+      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < native_limit + kMargin ||
+      stack::record.ctop + 2 >= stack::record.cend || stack::record.top + 8 >= stack::record.end) {
+    return head;
+  }
+  const Cell* base = cell_at(code, head);
+  i32 done = head;
+  if (same_cells(base, s.copies.data(), count)) {
+    // nothing here allocates: the contexts' values stay where they are (save for the lock step)
+    WordValues words;
+    for (const StraightExpr& x : s.exprs) {
+      const Cell* first = base + x.value_at;
+      Cell value;
+      if (!straight_value(p, x, first, words, &value)) break;
+      if (x.word_after) {  // the word is one of the copies: its binding is known
+        const Cell* next = base + x.after;
+        const Cell* v = words.of(next->data1, next->data3);
+        if (v == nullptr || type_of(v) == TYPE_OP) break;
+      }
+      // an exit's value cells end before its branch, the other expressions' at `after`
+      const i32 value_end = x.after - x.exit;
+      if (x.exit && !exit_holds_q(p, s.exits[x.exit_index], first - 1, base + value_end, words))
+        break;
+      if (check_mode) {
+        check_value(code, head + x.value_at, value_end - x.value_at, &value);
+        base = cell_at(code, head);
+        words = WordValues{};
+      }
+      if (x.exit) {
+        done = head + x.after;
+        if (natives::true_q(&value)) {
+          leave_loop(p, s.exits[x.exit_index]);
+          return done;
+        }
+        stack::set_last_keep(&constants::none_value);
+        continue;
+      }
+      if (x.set && !assign_direct(first - 1, &value)) break;
+      stack::set_last_keep(&value);
+      done = head + x.after;
+    }
+  }
+  // a check that failed may well fail again: the walker's part from now on
+  if (done != head + s.end) {
+    s.copies.clear();
+    s.end = 0;
+  }
+  return done;
 }
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {

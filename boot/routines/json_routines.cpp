@@ -4,14 +4,13 @@
 // The string is rewritten from its head: every character read is written back at an index that
 // never passes the one being read, so no room is ever needed; a code point wider than the
 // buffer's units widens it, which keeps character indexes. Surrogate escapes come in pairs and
-// join into one code point. The escapes are checked before anything is written: text whose
-// escapes do not resolve (a lone surrogate) is answered none and left as it was, so the caller
-// can report it as it was given.
+// join into one code point. The escapes are checked before anything is written, so text whose
+// escapes do not resolve (a lone surrogate) raises invalid-data holding the text as it was given.
 #include "boot/routines/json_text.h"
 #include "boot/routines/routine_tables.h"
-#include "datatypes/constants.h"
 #include "datatypes/hex_digits.h"
 #include "datatypes/string.h"
+#include "runtime/fire.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 
@@ -58,7 +57,7 @@ i64 next_char(const Cell* text, i32& read, i32 length) {
   return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
 }
 
-// json-unescape str: the string, its escapes resolved in place; none when they do not resolve.
+// json-unescape str: the string, its escapes resolved in place.
 void json_unescape() {
   Cell* text = stack::arguments();
   string::head_address(text);  // clamps the head to the tail
@@ -66,8 +65,7 @@ void json_unescape() {
   const i32 from = static_cast<i32>(text->data1);
   for (i32 read = from; read < length;) {
     if (next_char(text, read, length) == kUnresolved) {
-      stack::set_last(&constants::none_value);
-      return;
+      fire(ErrorCategory::script, script_error::invalid_data, text);
     }
   }
   i32 write = from;

@@ -41,14 +41,19 @@ void push_refinement_slots(const Cell* fn, i32 pushed) {
   if (type_of(fn) != TYPE_FUNCTION) return;
   const Cell layout = *interpreter::spec_layout(fn);
   const i32 n = interpreter::tail_index(&layout);
+  Cell* const frame = stack::record.top - pushed;
+  bool refined = false;
   i32 slot = 0;
   for (i32 i = 0; i < n; ++i) {
     const Cell* c = interpreter::cell_at(&layout, i);
     const u32 t = type_of(c);
     if (t == TYPE_INTEGER) break;
     if (t == TYPE_TYPESET && interpreter::arg_kind(c) == interpreter::ARG_RETURN) continue;
-    if (slot++ < pushed) continue;
-    stack::push(t == TYPE_REFINEMENT ? &constants::false_value : &constants::none_value);
+    refined = refined || t == TYPE_REFINEMENT;
+    const Cell* value = t == TYPE_REFINEMENT ? &constants::false_value : &constants::none_value;
+    if (slot >= pushed) stack::push(value);
+    else if (refined) frame[slot] = *value;  // a pushed value past the arguments it takes
+    ++slot;
   }
 }
 

@@ -25,6 +25,8 @@ Cell call_cells_back(const Cell* function, const char* name, Cell* args, i32 cou
 // The slots a direct call of a function! gives its refinements, after the `pushed` cells of the
 // frame already on the stack: false for each refinement, none! for each of its arguments, in
 // spec order. Without them the function's locals would lie past the frame's last pushed cell.
+// A function taking fewer arguments than were pushed gets the same in the pushed cells that
+// fall on its refinements.
 void push_refinement_slots(const Cell* fn, i32 pushed);
 
 }  // namespace zel::callbacks

@@ -144,17 +144,9 @@ Cell* make_at_unit(Cell* cell, i32 count, u32 unit) {
 
 Cell* make_from_codepoints(Cell* cell, std::u32string_view text) {
   u32 unit = 1;
-  for (const char32_t c : text) {
-    if (c > 0xFFFF) unit = 4;
-    else if (c > 0xFF && unit < 2) unit = 2;
-  }
-  const i32 n = static_cast<i32>(text.size());
-  make_at_unit(cell, n < 1 ? 1 : n, unit);
-  SeriesBuffer* b = memory::series_of(cell->data2);
-  u8* out = arena::at(b->offset);
-  for (i32 i = 0; i < n; ++i) unicode::write_unit(out + static_cast<u32>(i) * unit, unit, text[i]);
-  b->tail = b->offset + static_cast<u32>(n) * unit;
-  return cell;
+  for (const char32_t c : text) unit = unit_with(unit, c);
+  const char32_t* next = text.data();
+  return make_filled(cell, static_cast<i32>(text.size()), unit, [&] { return *next++; });
 }
 
 Cell* push(const Cell* value) { return stack::push(value); }

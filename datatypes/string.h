@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "runtime/cell.h"
+#include "runtime/code_units.h"
 #include "runtime/memory.h"
 
 namespace zel::string {
@@ -39,6 +40,23 @@ Cell* make_at(Cell* cell, i32 size);
 Cell* make_at_unit(Cell* cell, i32 count, u32 unit);
 // A new string in `cell` holding the code points, in the narrowest unit that holds them all.
 Cell* make_from_codepoints(Cell* cell, std::u32string_view text);
+// The unit a string needs once it holds `cp` beside code points that needed `unit`.
+inline u32 unit_with(u32 unit, u32 cp) {
+  if (cp > 0xFFFF) return 4;
+  return cp > 0xFF && unit < 2 ? 2 : unit;
+}
+// A new string in `cell` of `count` code points in units of `unit`, taken in order from
+// next_cp(), which must not allocate.
+template <class NextCodePoint>
+Cell* make_filled(Cell* cell, i32 count, u32 unit, NextCodePoint&& next_cp) {
+  make_at_unit(cell, count < 1 ? 1 : count, unit);
+  SeriesBuffer* b = memory::series_of(cell->data2);
+  u8* out = arena::at(b->offset);
+  for (i32 i = 0; i < count; ++i)
+    unicode::write_unit(out + static_cast<u32>(i) * unit, unit, next_cp());
+  b->tail = b->offset + static_cast<u32>(count) * unit;
+  return cell;
+}
 Cell* push(const Cell* value);
 // encoding 0: UTF-8, -1: UTF-16LE; any other prints "*** Loading Error: input encoding
 // unsupported" and ends the process with status 1.

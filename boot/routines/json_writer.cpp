@@ -42,8 +42,7 @@ class Text {
     const i32 n = unicode::cp_to_utf8(static_cast<i32>(c), bytes);
     bytes_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
     ++count_;
-    if (c > 0xFFFF) unit_ = 4;
-    else if (c > 0xFF && unit_ < 2) unit_ = 2;
+    unit_ = string::unit_with(unit_, c);
     return *this;
   }
   Text& operator+=(std::u32string_view text) {
@@ -53,16 +52,8 @@ class Text {
 
   // A new string in `cell` holding the text (allocates).
   Cell* make_string(Cell* cell) const {
-    string::make_at_unit(cell, count_ < 1 ? 1 : count_, unit_);
-    SeriesBuffer* b = memory::series_of(cell->data2);
-    u8* out = arena::at(b->offset);
     const u8* p = reinterpret_cast<const u8*>(bytes_.data());
-    for (i32 i = 0; i < count_; ++i) {
-      const u32 cp = next_code_point(p);
-      unicode::write_unit(out + static_cast<u32>(i) * unit_, unit_, cp);
-    }
-    b->tail = b->offset + static_cast<u32>(count_) * unit_;
-    return cell;
+    return string::make_filled(cell, count_, unit_, [&] { return next_code_point(p); });
   }
 
  private:

@@ -601,10 +601,11 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
   }
 }
 
-// The end of a planned call's expression when a word follows it (the walker's look-ahead, no
-// trace run being active): the arguments mostly end before the next call's word, which holds no
-// operator. The argument look-ahead's answer may be stale (the call can change the word), so the
-// word is looked up again; holding no operator, the look-ahead has nothing to take.
+// The end of a planned call's expression (a call, a conditional, a native taking blocks) when a
+// word follows it (the walker's look-ahead, no trace run being active): the call mostly ends
+// before the next call's word, which holds no operator. The argument look-ahead's answer may be
+// stale (the call can change the word), so the word is looked up again; holding no operator, the
+// look-ahead has nothing to take.
 [[gnu::noinline]] i32 finish_after_call(Plan& p, const Cell* code, i32 pos, i32 end, bool push,
                                         Cell* start) {
   const Cell* v = direct_value(cell_at(code, pos));
@@ -745,8 +746,9 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) {
-    return op->kind == CALL ? finish_after_call(p, code, pos, end, push, start)
-                            : finish_expression(code, pos, end, false, push, start, &p);
+    constexpr u32 kCalls = 1u << CALL | 1u << CONDITIONAL | 1u << BLOCKS;
+    return (kCalls >> op->kind) & 1u ? finish_after_call(p, code, pos, end, push, start)
+                                     : finish_expression(code, pos, end, false, push, start, &p);
   }
   if (!push) stack::keep();  // no trace run is active: no event
   return pos;

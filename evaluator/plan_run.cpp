@@ -601,6 +601,21 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
   }
 }
 
+// The end of a planned call's expression (a call, a conditional, a native taking blocks) when a
+// word follows it (the walker's look-ahead, no trace run being active): the call mostly ends
+// before the next call's word, which holds no operator. The argument look-ahead's answer may be
+// stale (the call can change the word), so the word is looked up again; holding no operator, the
+// look-ahead has nothing to take.
+[[gnu::noinline]] i32 finish_after_call(Plan& p, const Cell* code, i32 pos, i32 end, bool push,
+                                        Cell* start) {
+  const Cell* v = direct_value(cell_at(code, pos));
+  if (v == nullptr || type_of(v) == TYPE_OP) {
+    return finish_expression(code, pos, end, false, push, start, &p);
+  }
+  if (!push) stack::keep();
+  return pos;
+}
+
 // A set-word or set-path op, which needs a value after it.
 bool needs_value_q(u8 kind) {
   constexpr u32 kSets =
@@ -730,7 +745,11 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   // only a word can be an operator; past the tail the look-ahead finds nothing either
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
-  if (!no_infix && word_follows) return finish_expression(code, pos, end, false, push, start, &p);
+  if (!no_infix && word_follows) {
+    constexpr u32 kCalls = 1u << CALL | 1u << CONDITIONAL | 1u << BLOCKS;
+    return (kCalls >> op->kind) & 1u ? finish_after_call(p, code, pos, end, push, start)
+                                     : finish_expression(code, pos, end, false, push, start, &p);
+  }
   if (!push) stack::keep();  // no trace run is active: no event
   return pos;
 }

@@ -13,11 +13,18 @@
 
 namespace zel::interpreter {
 
-// The index of the field a word element names in an object, through the field cache, or -1
-// when the walk must run (another element or holder, a missing field).
+// The word of the field a word element names in an object, in the object's word table (its
+// payload 3 the field's index), found through the field cache; null when the walk must run
+// (another element or holder, a missing field).
+[[gnu::always_inline]] inline Cell* direct_word(const Cell* holder, const Cell* element) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return nullptr;
+  return field_cache::word(holder->data1, static_cast<i32>(element->data2));
+}
+
+// The index of that field, or -1.
 inline i32 direct_index(const Cell* holder, const Cell* element) {
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return -1;
-  return field_cache::find(holder->data1, static_cast<i32>(element->data2));
+  const Cell* word = direct_word(holder, element);
+  return word != nullptr ? static_cast<i32>(word->data3) : -1;
 }
 
 // Field i of an object (its context's values live in the heap).
@@ -45,8 +52,7 @@ Cell* map_entry(const Cell* map, const Cell* element);
     Cell* entry = map_entry(holder, element);
     return entry != nullptr && type_of(entry) == TYPE_INTEGER ? entry : nullptr;
   }
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return nullptr;
-  Cell* w = field_cache::word(holder->data1, static_cast<i32>(element->data2));
+  Cell* w = direct_word(holder, element);
   if (w == nullptr) return nullptr;
   Cell* field = field_at(holder, static_cast<i32>(w->data3));
   if (type_of(field) != TYPE_INTEGER) return nullptr;
@@ -106,11 +112,8 @@ inline bool quiet_object_q(const Cell* holder) {
     *entry = value;
     return true;
   }
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD || !quiet_object_q(holder)) {
-    return false;
-  }
-  Cell* word = field_cache::word(holder->data1, static_cast<i32>(element->data2));
-  if (word == nullptr) return false;
+  Cell* word = direct_word(holder, element);
+  if (word == nullptr || !quiet_object_q(holder)) return false;
   word->header |= context::kAssigned;
   *field_at(holder, static_cast<i32>(word->data3)) = value;
   return true;

@@ -7,6 +7,7 @@
 
 #include "datatypes/block.h"
 #include "evaluator/block_plan.h"
+#include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/word_access.h"
 #include "runtime/stack.h"
@@ -49,13 +50,6 @@ i32 pick_at(Plan& p, const Cell* code, i32 pos, i32 end, Cell* picked) {
   return after;
 }
 
-// True when the walker's frames and values for the call, and `extra` frames and values opened
-// before it, could overflow a stack: the walker must run it, to raise where it raises.
-bool near_overflow_q(i32 extra) {
-  return stack::record.ctop + extra >= stack::record.cend ||
-         stack::record.top + 4 + extra >= stack::record.end;
-}
-
 // True when the word at `pos` is the PICK op's and holds the action still.
 bool pick_holds_q(Plan& p, const Op& op, const Cell* word) {
   const Cell* fn = direct_value(word);
@@ -70,17 +64,17 @@ i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos,
              bool push) {
   if (!pick_holds_q(p, op, &live)) return -1;
   Cell picked;
-  const i32 after = near_overflow_q(0) ? -1 : pick_at(p, code, pos + 1, end, &picked);
+  // near a stack's end the walker runs the call, to raise where it raises
+  const i32 after = stack::room_q(1, 4) ? pick_at(p, code, pos + 1, end, &picked) : -1;
   if (after < 0) return run_call(p, op, code, pos + 1, end, push, &live);
   // no trace run is active (the plan runs only then): no event
-  if (push) stack::push(&picked);
-  else stack::set_last_keep(&picked);
+  deliver_untraced(&picked, push);
   return after;
 }
 
 i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push) {
-  // the set-word's frame, the set-word and its value
-  if (near_overflow_q(2) || pos + 2 >= end || pos + 2 >= tail_index(code)) return -1;
+  // run_pick's room, two more of each for the set-word's frame, the set-word and its value
+  if (!stack::room_q(3, 6) || pos + 2 >= end || pos + 2 >= tail_index(code)) return -1;
   const Op* call = op_at(p, pos + 1);
   const Cell* word = cell_at(code, pos + 1);
   if (call == nullptr || call->kind != PICK || !same_cell(word, &call->source)) {
@@ -96,8 +90,7 @@ i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i
     op.kind = op.alt;
     return -1;
   }
-  if (push) stack::push(&picked);
-  else stack::set_last_keep(&picked);
+  deliver_untraced(&picked, push);
   return after;
 }
 

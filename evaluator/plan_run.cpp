@@ -18,6 +18,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/literal_blocks.h"
 #include "evaluator/native_depth.h"
+#include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
@@ -534,17 +535,11 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   if (trace::tracing_q()) return -1;
   const i32 count = op.blocks;
   if (literal_blocks(code, pos, end, count) == nullptr) return -1;
-  Cell name = live;
-  const CellRoot name_root(name);
-  stack::push(&op.callee);  // the stack roots the function for its errors
-  stack::mark_interp_native(&name);
+  PlannedNativeFrame frame(op.callee, live);
   for (i32 i = 0; i < count; ++i) stack::push(cell_at(code, pos + i));
-  run_catching_exits(
-      [&] { natives::entry(static_cast<i32>(op.callee.data1))(false, kNoRefinements); });
-  pos += count;
-  if (exiting()) return pos;
-  close_planned_call(push);
-  return pos;
+  frame.run([&] { natives::entry(static_cast<i32>(op.callee.data1))(false, kNoRefinements); },
+            push);
+  return pos + count;
 }
 
 // The first value of the expression; -1 when the walker must evaluate the whole expression.

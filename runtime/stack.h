@@ -173,6 +173,13 @@ inline void pop(i32 n) { record.top = n >= size() ? record.bottom : record.top -
 u32 top_type();
 inline Cell* get_top() { return record.top == record.bottom ? record.bottom : record.top - 1; }
 
+// True when `frames` more frames and `values` more values fit on the stacks. A quicker path
+// that opens less than the general one tests the room the general one takes first, and leaves
+// a call near an end to it, so that an overflow is raised where the general path raises it.
+inline bool room_q(i32 frames, i32 values) {
+  return record.ctop + (frames - 1) < record.cend && record.top + values < record.end;
+}
+
 // Opens the room past the value stack's end for the making of an error value, and closes it
 // again (the making leaves the top where it found it).
 class ErrorRoom {

@@ -30,13 +30,6 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-// What deliver does while no trace run is active, which run_expression made sure of before
-// running anything (a trace run ends where it starts): there is no event to send.
-[[gnu::always_inline]] inline void deliver_untraced(const Cell* value, bool push) {
-  if (push) stack::push(value);
-  else stack::set_last_keep(value);
-}
-
 // The paren's own value area leaves its result where a push would put it (push?) or also in
 // arguments[0] (chained), so no second area is needed around it.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
@@ -347,13 +340,6 @@ bool pure_value(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
   return true;
 }
 
-// True when the frame and the two values (the set-word or set-path, then its value) the walker
-// opens and pushes for a set-word or set-path would overflow a stack: the walker must run it, to
-// raise there.
-bool set_overflows_q() {
-  return stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end;
-}
-
 // True when the walker's look-ahead after a value the plan ran ending before `after` could take
 // an operator there: a word holding an op!, or one whose value is not at hand.
 bool operator_may_follow(const Cell* code, i32 after, i32 end) {
@@ -396,7 +382,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // is not a plain field store.
 [[gnu::noinline]] i32 run_set_field(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos,
                                     i32 end, bool push) {
-  if (set_overflows_q()) return -1;
+  if (!stack::room_q(1, 2)) return -1;  // the walker's frame and two values: it raises there
   Cell value;
   FoundField found;
   if (!pure_value(p, op, code, pos + 1, end, &value, &found)) return -1;
@@ -417,7 +403,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // plain value now. Inline: it is run_expression's own path for these ops.
 [[gnu::always_inline]] inline i32 run_set_direct(Plan& p, Op& op, const Cell& live,
                                                  const Cell* code, i32 pos, i32 end, bool push) {
-  if (set_overflows_q()) return -1;
+  if (!stack::room_q(1, 2)) return -1;  // the walker's frame and two values: it raises there
   Cell value;
   i32 after = pos + 2;
   if (op.kind == SET_PURE) {

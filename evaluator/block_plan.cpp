@@ -175,6 +175,10 @@ class PureDecoder {
     e_.copies.insert(e_.copies.end(), cells, cells + span);
     if (e_.operators.empty()) load(operands_.back());  // one operand alone is delivered as loaded
     e_.flat = e_.levels.size() == 1 && e_.operators.size() == 1 && !e_.field;
+    if (!e_.operators.empty()) e_.operator_node = e_.operators[0].node;
+    for (const PureOperator& o : e_.operators) {
+      if (o.node != e_.operator_node) e_.operator_node = 0;
+    }
     return span;
   }
 

@@ -139,6 +139,7 @@ struct PureExpr {
   std::vector<PureOperator> operators;  // in the walker's order; none: one operand alone
   i32 span = 0;                         // the block's cells the expression covers
   bool field = false;                   // a load reads a field
+  u32 operator_node = 0;                // the binding every operator word shares, or 0
   // One operator on two of the block's cells (`j + 1`, `acc + j`): no paren, no field, three
   // cells; run by a path of its own without the general run's loops.
   bool flat = false;

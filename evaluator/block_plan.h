@@ -108,7 +108,7 @@ struct PureLevel {
   u16 index;    // level k > 0: the paren cell's index in its holder
   i32 length;   // the level's cells: exactly the expression
   u32 copy;     // index in PureExpr::copies of the copy of its first cell
-  u32 pad = 0;  // a level is 16 bytes, indexed by a shift
+  u32 end = 0;  // level k > 0: the paren's tail in bytes from its buffer's data (16-byte levels)
 };
 enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD };
 struct PureLoad {

@@ -175,9 +175,9 @@ struct FoundField {
   for (std::size_t k = 1; k < count; ++k) {
     const PureLevel& level = levels[k];
     const Cell* paren = bases[level.holder] + level.index;  // compared with its copy
-    const i32 head = static_cast<i32>(paren->data1);
-    if (tail_index(paren) - head != level.length) return false;
-    bases[k] = cell_at(paren, head);
+    const SeriesBuffer* buffer = memory::series_of(paren->data2);
+    if (buffer->tail - buffer->offset != level.end) return false;  // its cells exactly the level
+    bases[k] = arena::as<Cell>(buffer->offset) + paren->data1;
     if (!same_level(bases[k], copies + level.copy, level.length)) return false;
   }
   i32 regs[kMaxPureSteps];

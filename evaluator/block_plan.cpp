@@ -175,6 +175,10 @@ class PureDecoder {
     e_.copies.insert(e_.copies.end(), cells, cells + span);
     if (e_.operators.empty()) load(operands_.back());  // one operand alone is delivered as loaded
     e_.flat = e_.levels.size() == 1 && e_.operators.size() == 1 && !e_.field;
+    if (!e_.operators.empty()) e_.operator_node = e_.operators[0].node;
+    for (const PureOperator& o : e_.operators) {
+      if (o.node != e_.operator_node) e_.operator_node = 0;
+    }
     return span;
   }
 
@@ -234,7 +238,9 @@ class PureDecoder {
         const i32 length = tail_index(c) - head;
         if (length <= 0) return -1;
         const Cell* inner = cells_of(c) + head;
-        e_.levels.push_back(PureLevel{level, index, length, static_cast<u32>(e_.copies.size())});
+        const auto tail = static_cast<u32>((head + length) * static_cast<i32>(sizeof(Cell)));
+        e_.levels.push_back(
+            PureLevel{level, index, length, static_cast<u32>(e_.copies.size()), tail});
         e_.copies.insert(e_.copies.end(), inner, inner + length);
         const auto at = static_cast<u8>(e_.levels.size() - 1);
         return expression(inner, at, 0, length) == length ? i + 1 : -1;

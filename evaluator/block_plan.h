@@ -108,7 +108,7 @@ struct PureLevel {
   u16 index;    // level k > 0: the paren cell's index in its holder
   i32 length;   // the level's cells: exactly the expression
   u32 copy;     // index in PureExpr::copies of the copy of its first cell
-  u32 pad = 0;  // a level is 16 bytes, indexed by a shift
+  u32 end = 0;  // level k > 0: the paren's tail in bytes from its buffer's data (16-byte levels)
 };
 enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD };
 struct PureLoad {
@@ -139,6 +139,7 @@ struct PureExpr {
   std::vector<PureOperator> operators;  // in the walker's order; none: one operand alone
   i32 span = 0;                         // the block's cells the expression covers
   bool field = false;                   // a load reads a field
+  u32 operator_node = 0;                // the binding every operator word shares, or 0
   // One operator on two of the block's cells (`j + 1`, `acc + j`): no paren, no field, three
   // cells; run by a path of its own without the general run's loops.
   bool flat = false;

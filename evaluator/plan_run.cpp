@@ -74,13 +74,20 @@ class WordValues {
  public:
   // The value cell of the word bound by `node` and `slot` as direct_value finds it, or null.
   [[gnu::always_inline]] const Cell* of(u32 node, u32 slot) {
+    u32 count = 0;
+    const Cell* values = of(node, &count);
+    return slot < count ? values + slot : nullptr;
+  }
+  // The value cells of the context bound by `node`, and their count: a slot of a negative index
+  // compares above every count.
+  [[gnu::always_inline]] const Cell* of(u32 node, u32* count) {
     Context* c = &known_[0];
     if (node != c->node) {
       c = &known_[1];
       if (node != c->node) c = find(node);
     }
-    // a slot of a negative index compares above every count
-    return slot < static_cast<u32>(c->count) ? c->values + slot : nullptr;
+    *count = static_cast<u32>(c->count);
+    return c->values;
   }
 
  private:
@@ -162,9 +169,9 @@ struct FoundField {
   for (std::size_t k = 1; k < count; ++k) {
     const PureLevel& level = levels[k];
     const Cell* paren = bases[level.holder] + level.index;  // compared with its copy
-    const i32 head = static_cast<i32>(paren->data1);
-    if (tail_index(paren) - head != level.length) return false;
-    bases[k] = cell_at(paren, head);
+    const SeriesBuffer* buffer = memory::series_of(paren->data2);
+    if (buffer->tail - buffer->offset != level.end) return false;  // its cells exactly the level
+    bases[k] = arena::as<Cell>(buffer->offset) + paren->data1;
     if (!same_level(bases[k], copies + level.copy, level.length)) return false;
   }
   i32 regs[kMaxPureSteps];
@@ -193,8 +200,13 @@ struct FoundField {
   }
   const PureOperator* const last = &e.operators.back();
   Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
+  // operators' words usually share one context, whose values are then found once
+  u32 held = 0;
+  const Cell* values = e.operator_node != 0 ? words.of(e.operator_node, &held) : nullptr;
   for (const PureOperator& o : e.operators) {
-    const Cell* fn = words.of(o.node, o.slot);
+    const Cell* fn = values == nullptr ? words.of(o.node, o.slot)
+                     : o.slot < held   ? values + o.slot
+                                       : nullptr;
     if (fn == nullptr || !same_cell(fn, &o.op)) return false;
     const i32 right = o.literal ? o.value : regs[o.right];
     switch (integer_step(o.infix, regs[o.left], right, &regs[o.left], &other)) {

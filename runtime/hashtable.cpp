@@ -217,6 +217,14 @@ Cell* insert(addr_t t, i32 h) {
   return data_cells(rec(t)) + h;
 }
 
+// A map! pair at data index i whose key is already in at index `at`: that key takes the pair's
+// value and the pair goes.
+inline void merge_pair(const HashtableRecord* r, i32 i, i32 at) {
+  Cell* cells = data_cells(r);
+  copy_cell(&cells[i + 1], &cells[at + 1]);
+  remove_cells(r->data, i, 2);
+}
+
 // Puts a map!'s keys from data index i on while the table has room and is not stale, each
 // normalised in place first; a key equal to one already in gives that one its value and its pair
 // goes. Nothing here allocates (the normaliser only retypes words), so the record and the cells
@@ -236,9 +244,7 @@ i32 put_map_keys(addr_t t, i32 i) {
       i += 2;
       continue;
     }
-    const i32 at = keys(r)[b];
-    copy_cell(&cells[i + 1], &cells[at + 1]);
-    remove_cells(r->data, i, 2);
+    merge_pair(r, i, keys(r)[b]);
     count -= 2;
   }
   return i;
@@ -296,9 +302,7 @@ void put_all(addr_t t, i32 index, i32 step) {
     if (kind == hashtable_kind::map) {
       const i32 at = cell_index(rec(t), placed);
       if (at != i) {
-        Cell* cells = data_cells(rec(t));
-        copy_cell(&cells[i + 1], &cells[at + 1]);
-        remove_cells(rec(t)->data, i, 2);
+        merge_pair(rec(t), i, at);
         continue;
       }
     }
@@ -313,6 +317,27 @@ inline bool removed_pair_q(const HashtableRecord* r, const Cell* stored) {
   return r->kind == hashtable_kind::map && (stored + 1)->header == 0;
 }
 
+// Calls visit(entry) for each occupied bucket on the probe sequence from bucket i, up to the
+// empty bucket that ends it, until visit answers true.
+template <class Visit>
+[[gnu::always_inline]] inline void walk_probes(const HashtableRecord* r, i32 i, Visit&& visit) {
+  const i32 mask = r->buckets - 1;
+  for (i32 step = 1; step <= r->buckets; ++step) {
+    const u32 f = flag(r, i);
+    if (f == kEmpty) return;
+    if (f == kOccupied && visit(keys(r)[i])) return;
+    i = (i + step) & mask;
+  }
+}
+
+// A stored key a lookup matched: true when it is the answer (its pair is live); otherwise the
+// first removed one met is kept in `removed`, the answer should no live one follow.
+inline bool live_match_q(const HashtableRecord* r, Cell* stored, Cell** removed) {
+  if (!removed_pair_q(r, stored)) return true;
+  if (*removed == nullptr) *removed = stored;
+  return false;
+}
+
 Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse) {
   Cell k = *key;
   if (stale_q(rec(t))) {
@@ -323,27 +348,24 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
   }
   const HashtableRecord* r = rec(t);
   if (r->kind == hashtable_kind::map && any_word_q(type_of(&k))) cell::set_type(&k, TYPE_SET_WORD);
-  const i32 mask = r->buckets - 1;
-  i32 i = static_cast<i32>(hash::hash_value(&k, false)) & mask;
   HashSearch search{head, skip > 0 ? skip : 1, op, last, reverse};
+  Cell* live = nullptr;
   Cell* removed = nullptr;
-  for (i32 step = 1; step <= r->buckets; ++step) {
-    const u32 f = flag(r, i);
-    if (f == kEmpty) break;
-    if (f == kOccupied) {
-      const i32 entry = keys(r)[i];
-      if (r->kind != hashtable_kind::hash) {
-        Cell* stored = entry_cell(r, entry);
-        if (keys_equal(t, stored, &k, op)) {
-          if (!removed_pair_q(r, stored)) return stored;
-          if (removed == nullptr) removed = stored;
-        }
-      } else if (keys_equal(t, entry_cell(r, entry), &k, compare_op::equal)) {
+  const i32 start =
+      static_cast<i32>(hash::hash_value(&k, false) & static_cast<u32>(r->buckets - 1));
+  walk_probes(r, start, [&](i32 entry) {
+    if (r->kind == hashtable_kind::hash) {
+      if (keys_equal(t, entry_cell(r, entry), &k, compare_op::equal)) {
         hash_candidates(t, entry, &k, search);
       }
+      return false;
     }
-    i = (i + step) & mask;
-  }
+    Cell* stored = entry_cell(r, entry);
+    if (!keys_equal(t, stored, &k, op) || !live_match_q(r, stored, &removed)) return false;
+    live = stored;
+    return true;
+  });
+  if (live != nullptr) return live;
   if (removed != nullptr) return removed;
   return search.best < 0 ? nullptr : data_cells(r) + search.best;
 }
@@ -355,27 +377,23 @@ bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
   const HashtableRecord* r = rec(t);
   if (r->stamp != 0 && stale_q(r)) return false;
   const i32 canonical = symbol_table::resolve(symbol);
-  const i32 mask = r->buckets - 1;
-  i32 i = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical))) & mask;
+  const i32 start = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical)) &
+                                     static_cast<u32>(r->buckets - 1));
   Cell* const data = data_cells(r);
   Cell* removed = nullptr;
-  for (i32 step = 1; step <= r->buckets; ++step) {
-    const u32 f = flag(r, i);
-    if (f == kEmpty) break;
-    if (f == kOccupied) {
-      const i32 entry = keys(r)[i];
-      Cell* stored = entry < 0 ? entry_cell(r, entry) : data + entry;
-      const i32 s = static_cast<i32>(stored->data2);
-      if (type_of(stored) == TYPE_SET_WORD &&
-          (s == symbol || (!strict && symbol_table::resolve(s) == canonical))) {
-        *found = stored;
-        if (!removed_pair_q(r, stored)) return true;
-        if (removed == nullptr) removed = stored;
-      }
+  Cell* live = nullptr;
+  walk_probes(r, start, [&](i32 entry) {
+    Cell* stored = entry < 0 ? entry_cell(r, entry) : data + entry;
+    const i32 s = static_cast<i32>(stored->data2);
+    if (type_of(stored) != TYPE_SET_WORD ||
+        (s != symbol && (strict || symbol_table::resolve(s) != canonical)) ||
+        !live_match_q(r, stored, &removed)) {
+      return false;
     }
-    i = (i + step) & mask;
-  }
-  *found = removed;
+    live = stored;
+    return true;
+  });
+  *found = live != nullptr ? live : removed;
   return true;
 }
 

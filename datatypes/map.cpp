@@ -145,11 +145,38 @@ Cell* find_value(Cell* map, Cell* key, i32 op) {
   return stored ? stored + 1 : nullptr;
 }
 
+namespace {
+
+// Sets a removed pair's key again, the pair coming back at its old place. A removed key is out
+// of the map, so the key reads as given, as a new key would: the removed key spelt so is the one
+// revived when there is one (no two keys of one spelling stand in the table), else the first
+// one found takes the new spelling. Keys equal in any case hash alike, so its bucket stays.
+Cell* revive(Cell* map, Cell* stored, Cell* key, Cell* value, bool case_, const Cell* path) {
+  const i32 at = static_cast<i32>(stored - pairs_at(map, 0));  // the lookup below may rehash
+  Cell* same = case_ ? stored : stored_key(map, key, compare_op::strict_equal);
+  if (same != nullptr) {
+    copy_cell(value, same + 1);
+  } else {
+    Cell k = *key;
+    Cell v = *value;
+    const CellRoot keep_key(k);
+    const CellRoot keep_value(v);
+    cell::clear_new_line(&k);
+    normalise_key(&k, path);  // may copy a series key: the pairs are found again after
+    *pairs_at(map, at) = k;
+    copy_cell(&v, pairs_at(map, at + 1));
+  }
+  low_hashtable::record(map->data3)->size++;
+  return value;
+}
+
+}  // namespace
+
 Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path) {
   const i32 op = case_ ? compare_op::strict_equal : compare_op::equal;
   Cell* stored = stored_key(map, key, op);
   if (stored != nullptr) {
-    if ((stored + 1)->header == 0) low_hashtable::record(map->data3)->size++;
+    if ((stored + 1)->header == 0) return revive(map, stored, key, value, case_, path);
     copy_cell(value, stored + 1);
     return value;
   }

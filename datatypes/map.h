@@ -8,8 +8,10 @@
 //   taken from its head, so later changes of the source do not reach it; keys of other types
 //   than the accepted ones are refused.
 // - A removed pair stays in the block with its value cell's header 0; its key stays in the
-//   table, so setting the key again revives the pair at its old place. The entry count is the
-//   table's live count, not the block's length.
+//   table, so setting the key again revives the pair at its old place, with the key as then
+//   given. The entry count is the table's live count, not the block's length.
+// - make (and a literal) keeps keys apart but for letter case, as put/case does: only keys equal
+//   to the letter merge, so a map and the text it molds to make the same map.
 #pragma once
 #include "datatypes/action_types.h"
 #include "runtime/cell.h"

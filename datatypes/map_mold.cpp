@@ -66,7 +66,9 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   budget = form_body(&map, out, BodyStyle{args, indenting, indent + 1, false}, budget, wrote);
   cycles::pop();
   if (!args.only) {
-    if (wrote && indent > 0) budget = zel::mold::indent(out, indent, budget);
+    // Only a map written over lines closes at its level's indentation: with /flat the "]"
+    // follows the last pair on its line, however deep the map stands.
+    if (wrote && indenting && indent > 0) budget = zel::mold::indent(out, indent, budget);
     string::append_char_to(out, ']');
     budget -= 1;
   }

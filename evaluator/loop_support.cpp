@@ -89,16 +89,16 @@ bool values_left_q(const Cell* series) {
 bool foreach_next() {
   Cell* series = state(2);
   const i32 index = series::head_index(series);
+  const Cell* at;
   if (block_like_q(type_of(series))) {
     if (index >= interpreter::tail_index(series)) return false;
-    const Cell value = *interpreter::cell_at(series, index);
-    assign_staged(state(1), &value);
+    at = interpreter::cell_at(series, index);
   } else {
     const i32 length = series::abs_length_q(series);
     if (index >= length) return false;
-    const Cell value = *value_at(series, index, length);
-    assign_staged(state(1), &value);
+    at = value_at(series, index, length);
   }
+  assign_staged(state(1), at);  // copied before anything allocates
   advance(state(2), 1);
   return true;
 }

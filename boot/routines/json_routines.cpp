@@ -33,7 +33,9 @@ i32 hex4(const Cell* text, i32 at, i32 length) {
 constexpr i64 kUnresolved = -1;
 
 // The code point of the character or escape at `read`, which moves past it; kUnresolved for an
-// escape the rules do not allow or a high surrogate not followed at once by an escaped low one.
+// escape the rules do not allow, a high surrogate not followed at once by an escaped low one, or
+// a low surrogate with no high one before it: a lone surrogate is no character, and written out
+// it would make text that is not UTF-8.
 i64 next_char(const Cell* text, i32& read, i32 length) {
   const u32 c = string::char_at(text, read++);
   if (c != '\\') return c;
@@ -46,6 +48,7 @@ i64 next_char(const Cell* text, i32& read, i32 length) {
   const i32 code = hex4(text, read, length);
   if (code < 0) return kUnresolved;
   read += 4;
+  if (code >= 0xDC00 && code <= 0xDFFF) return kUnresolved;
   if (code < 0xD800 || code > 0xDBFF) return code;
   if (read + 2 > length || string::char_at(text, read) != '\\' ||
       string::char_at(text, read + 1) != 'u') {

@@ -1,10 +1,17 @@
 // Block-by-block decoding. The bit reader holds up to 64 buffered bits; a read that needs
 // more bits than remain means the input ended, which ends decoding with the bytes produced so
 // far. Every decoded symbol and length is checked against its alphabet before it is used.
+// While eight input bytes and room for a whole match remain, a symbol decodes from one refill
+// with no per-read checks (a literal/length code with its extra bits and a distance code with
+// its extra bits take at most 48 of the 56 bits a refill guarantees); near either end the
+// checked step runs instead. The output vector is grown ahead of the bytes written, with a
+// little slack that lets matches copy eight bytes at a time, and cut to the bytes written when
+// decoding ends.
 #include "services/inflate.h"
 
 #include <endian.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -18,15 +25,25 @@ using deflate_symbols::kDistances;
 using deflate_symbols::kLengths;
 
 // How a block ended short of its end-of-block symbol.
-enum class Outcome { done, input_ended, failed };
+// How a step ended: `more` after a literal or match, `done` at a block's end, or short of it.
+enum class Outcome { more, done, input_ended, failed };
 
 class BitReader {
  public:
+  static constexpr int kWideBits = 56;
+
   explicit BitReader(ByteView input) : p_(input.data()), end_(input.data() + input.size()) {}
 
   bool has(int n) {
     if (count_ < n) refill();
     return count_ >= n;
+  }
+  // True while a refill loads eight bytes at once, so the buffer then holds at least 56 bits.
+  bool wide() const { return end_ - p_ >= 8; }
+  // The buffer holding at least 56 bits; only while wide().
+  std::uint64_t fill_wide() {
+    if (count_ < kWideBits) refill();
+    return buffer_;
   }
   // The next n buffered bits (zero past the end of the input); n at most 32.
   std::uint32_t peek(int n) {
@@ -42,6 +59,13 @@ class BitReader {
   void drop(int n) {
     buffer_ >>= n;
     count_ -= n;
+  }
+  std::uint64_t buffer() const { return buffer_; }
+  // The next n buffered bits, dropped; the caller knows the buffer holds them.
+  std::uint32_t take_bits(int n) {
+    const auto v = static_cast<std::uint32_t>(buffer_ & ((std::uint64_t{1} << n) - 1));
+    drop(n);
+    return v;
   }
   bool read(int n, std::uint32_t& value) {
     if (!has(n)) return false;
@@ -87,11 +111,56 @@ class BitReader {
   int count_ = 0;
 };
 
+// The output written through a cursor: the vector is kept longer than the bytes written (the
+// tail beyond the cursor is scratch), so a write needs no size check once room() was made.
+class Output {
+ public:
+  // Bytes a match may write past its end when copied eight at a time.
+  static constexpr std::size_t kSlack = 8;
+
+  explicit Output(Bytes& bytes) : bytes_(bytes) { bytes_.clear(); }
+  ~Output() { bytes_.resize(size_); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  std::size_t size() const { return size_; }
+  // Makes room for n more bytes and the slack.
+  void reserve(std::size_t n) {
+    const std::size_t need = size_ + n + kSlack;
+    if (need > bytes_.size()) bytes_.resize(std::max({need, 2 * bytes_.size(), std::size_t{4096}}));
+  }
+  std::size_t room() const { return bytes_.size() - size_; }
+  void put(std::uint8_t b) { bytes_[size_++] = b; }
+  void append(const std::uint8_t* from, std::size_t n) {
+    std::memcpy(bytes_.data() + size_, from, n);
+    size_ += n;
+  }
+  // Copies `length` bytes from `distance` back (1 <= distance <= size()); room() must hold
+  // length + kSlack. The copy runs forward, so a match overlapping its own output repeats it.
+  void repeat(std::size_t distance, std::size_t length) {
+    std::uint8_t* to = bytes_.data() + size_;
+    const std::uint8_t* from = to - distance;
+    size_ += length;
+    if (distance >= kSlack) {
+      for (std::size_t k = 0; k < length; k += kSlack) std::memcpy(to + k, from + k, kSlack);
+    } else if (distance == 1) {
+      std::memset(to, *from, length);
+    } else {
+      for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
+    }
+  }
+
+ private:
+  Bytes& bytes_;
+  std::size_t size_ = 0;
+};
+
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                         11, 4,  12, 3, 13, 2, 14, 1, 15};
 constexpr int kLiteralSymbols = 288;
 constexpr int kDistanceSymbols = 32;
 constexpr int kLongestCode = 15;
+constexpr std::size_t kLongestMatch = 258;
 // Root bits of the decoding tables: most literal/length and distance codes decode in one load.
 constexpr int kLiteralRootBits = 10;
 constexpr int kDistanceRootBits = 8;
@@ -137,8 +206,8 @@ class Decoder {
     bits_.to_byte_boundary();
     if (bits_.bytes_left() < len) return fail(Status::stored_past_input);
     if (out_.size() + len > max_output_) return fail(Status::too_large);
-    const std::uint8_t* from = bits_.take(len);
-    out_.insert(out_.end(), from, from + len);
+    out_.reserve(len);
+    out_.append(bits_.take(len), len);
     return Outcome::done;
   }
 
@@ -224,18 +293,55 @@ class Decoder {
 
   Outcome symbols(const HuffmanTable& literals, const HuffmanTable& distances) {
     for (;;) {
-      int symbol = 0;
-      Outcome o = decode(literals, symbol);
-      if (o != Outcome::done) return o;
-      if (symbol < deflate_symbols::kEndOfBlock) {
-        if (out_.size() >= max_output_) return fail(Status::too_large);
-        out_.push_back(static_cast<std::uint8_t>(symbol));
+      out_.reserve(kLongestMatch);
+      const Outcome o =
+          bits_.wide() ? quick_run(literals, distances) : checked_symbol(literals, distances);
+      if (o != Outcome::more) return o;
+    }
+  }
+
+  // One symbol and, for a length, its match, every read checked against the input's end.
+  // Answers `more` after a literal or match, `done` at the end of the block.
+  Outcome checked_symbol(const HuffmanTable& literals, const HuffmanTable& distances) {
+    int symbol = 0;
+    const Outcome o = decode(literals, symbol);
+    if (o != Outcome::done) return o;
+    if (symbol < deflate_symbols::kEndOfBlock) return literal(symbol);
+    if (symbol == deflate_symbols::kEndOfBlock) return Outcome::done;
+    return match(symbol, distances);
+  }
+
+  // Symbols while a wide refill holds every bit a symbol and its match need and the output has
+  // room for a whole match; `more` when either runs short.
+  Outcome quick_run(const HuffmanTable& literals, const HuffmanTable& distances) {
+    while (bits_.wide() && out_.room() >= kLongestMatch + Output::kSlack) {
+      const HuffmanTable::Entry e = literals.lookup(bits_.fill_wide());
+      if (e.kind != HuffmanTable::kSymbol) return fail(Status::format);
+      bits_.drop(e.length);
+      if (e.value < deflate_symbols::kEndOfBlock) {
+        if (literal(e.value) != Outcome::more) return Outcome::failed;
         continue;
       }
-      if (symbol == deflate_symbols::kEndOfBlock) return Outcome::done;
-      o = match(symbol, distances);
-      if (o != Outcome::done) return o;
+      if (e.value == deflate_symbols::kEndOfBlock) return Outcome::done;
+      const std::size_t li =
+          static_cast<std::size_t>(e.value - deflate_symbols::kFirstLengthSymbol);
+      if (li >= kLengths.size()) return fail(Status::format);
+      const std::size_t length = kLengths[li].base + bits_.take_bits(kLengths[li].extra_bits);
+      const HuffmanTable::Entry d = distances.lookup(bits_.buffer());
+      if (d.kind != HuffmanTable::kSymbol) return fail(Status::format);
+      bits_.drop(d.length);
+      if (d.value >= kDistances.size()) return fail(Status::format);
+      const auto& range = kDistances[d.value];
+      if (copy(range.base + bits_.take_bits(range.extra_bits), length) != Outcome::more)
+        return Outcome::failed;
     }
+    return Outcome::more;
+  }
+
+  Outcome literal(int symbol) {
+    if (out_.size() >= max_output_) return fail(Status::too_large);
+    out_.put(static_cast<std::uint8_t>(symbol));
+    return Outcome::more;
   }
 
   Outcome match(int length_symbol, const HuffmanTable& distances) {
@@ -250,22 +356,20 @@ class Decoder {
     if (static_cast<std::size_t>(ds) >= kDistances.size()) return fail(Status::format);
     const auto& range = kDistances[static_cast<std::size_t>(ds)];
     if (!bits_.read(range.extra_bits, extra)) return Outcome::input_ended;
-    const std::size_t distance = range.base + extra;
+    return copy(range.base + extra, length);
+  }
+
+  Outcome copy(std::size_t distance, std::size_t length) {
     if (distance > out_.size()) return fail(Status::bad_distance);
     if (out_.size() + length > max_output_) return fail(Status::too_large);
-    const std::size_t at = out_.size();
-    out_.resize(at + length);
-    // Byte by byte: a match may overlap the bytes it produces (distance below length).
-    std::uint8_t* to = out_.data() + at;
-    const std::uint8_t* from = to - distance;
-    for (std::size_t k = 0; k < length; ++k) to[k] = from[k];
-    return Outcome::done;
+    out_.repeat(distance, length);
+    return Outcome::more;
   }
 
   BitReader bits_;
   HuffmanTable literals_{kLiteralRootBits};
   HuffmanTable distances_{kDistanceRootBits};
-  Bytes& out_;
+  Output out_;
   std::size_t max_output_;
   Status status_ = Status::ok;
 };
@@ -273,7 +377,6 @@ class Decoder {
 }  // namespace
 
 Status decompress(ByteView input, Bytes& output, std::size_t max_output) {
-  output.clear();
   return Decoder(input, output, max_output).run();
 }
 

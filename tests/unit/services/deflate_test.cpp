@@ -155,6 +155,39 @@ TEST(Inflate, MalformedStreams) {
   EXPECT_EQ(out, from_text("ab")) << "a valid stored block";
 }
 
+TEST(Inflate, FaultsWithInputToSpare) {
+  // Decoding takes another road while eight input bytes remain: the same faults, found there,
+  // keep the bytes decoded before them.
+  const Bytes spare(8, 0);
+  struct Case {
+    const char* name;
+    Bytes stream;
+    Status status;
+  };
+  const std::vector<Case> cases{
+      // fixed block: literal 'a', then length 3 at distance 2
+      {"distance before the output", from_hex("4B 04 42 00"), Status::bad_distance},
+      // fixed block: literal 'a', then the unused literal/length symbol 286
+      {"literal/length symbol 286", from_hex("4B 1C 03"), Status::format},
+  };
+  for (const Case& c : cases) {
+    Bytes stream = c.stream;
+    stream.insert(stream.end(), spare.begin(), spare.end());
+    Bytes out;
+    EXPECT_EQ(inflate::decompress(stream, out), c.status) << c.name;
+    EXPECT_EQ(out, from_text("a")) << c.name;
+  }
+}
+
+TEST(Inflate, MatchesAtEveryShortDistance) {
+  // Overlapping copies (distance below the length) repeat the bytes they produce.
+  for (std::size_t distance = 1; distance <= 20; ++distance) {
+    Bytes in = test_data::random_bytes(distance, static_cast<std::uint32_t>(distance));
+    for (std::size_t k = 0; k < 1000; ++k) in.push_back(in[k]);
+    EXPECT_EQ(inflated(zlib_reference::compress(in, zlib_reference::kRaw, 9)), in) << distance;
+  }
+}
+
 TEST(Inflate, SurvivesCorruptedStreams) {
   // Flipped bits anywhere in real streams: any status, but no fault and no unbounded output.
   const Bytes in = test_data::structured_bytes(20000, 8);

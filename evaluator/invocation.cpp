@@ -127,7 +127,7 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
 
 // Pushes an argument that starts with a simple value, with the infix operators that follow it
 // unless the call is itself infix (its right operand takes no look-ahead).
-i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
+[[gnu::always_inline]] inline i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
   Cell* const left = stack::push(value);
   ++pos;
   if (call.infix) return pos;
@@ -522,7 +522,8 @@ void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(f
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
 // with the operator decoded once by the plan. The step is taken when the operator cell still holds
 // the op! it held then and the right operand is an integer; anything else is push_simple_arg's.
-i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 pos) {
+[[gnu::always_inline]] inline i32 push_planned_step(plan::Plan& p, const Call& call,
+                                                    const Cell* value, i32 pos) {
   const plan::Op* arg = plan::op_at(p, pos);
   if (arg == nullptr || arg->step.kind == InfixStep::none) return push_simple_arg(call, value, pos);
   const i32 end = std::min(call.end, tail_index(call.code));
@@ -637,9 +638,8 @@ u32 return_index() {
     if (v == nullptr) return -1;
     value = *v;  // the walker's lock step below may move the context's values
     if (plan::check_mode) plan::check_value(code, pos, 1, &value);
-  } else {
-    if (plan::push_pure(p, *arg, code, pos, end) < 0) return -1;
-    value = *--stack::record.top;
+  } else if (!plan::pure_value_at(p, *arg, code, pos, end, &value)) {
+    return -1;
   }
   return stack::return_unframed(&value) ? after : -1;
 }

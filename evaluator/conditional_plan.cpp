@@ -147,14 +147,14 @@ namespace {
 }
 
 // The call in its native's frame, as the general call makes it, after a quiet condition
-// (taken before the frame opened, which nothing saw) and literal branch blocks at `pos`: the
-// chosen branch (`chosen`, see chosen_branch) runs in the frame, its value chained into the
-// native's arguments[0], as the native runs it.
-i32 run_chosen(const Op& op, const Cell* code, i32 pos, bool push, const Cell* name,
+// (taken before the frame opened, which nothing saw) and the literal branch blocks `blocks` (the
+// code's cells at `pos`): the chosen branch (`chosen`, see chosen_branch) runs in the frame, its
+// value chained into the native's arguments[0], as the native runs it.
+i32 run_chosen(const Op& op, const Cell* blocks, i32 pos, bool push, const Cell* name,
                const Cell* condition, i32 branches, i32 chosen) {
   PlannedNativeFrame frame(op.callee, *name);
   stack::push(condition);
-  for (i32 i = 0; i < branches; ++i) stack::push(cell_at(code, pos + i));
+  for (i32 i = 0; i < branches; ++i) stack::push(&blocks[i]);
   frame.run(
       [&] {
         // an argument cell of the running native: the stack roots it, it outlives the run
@@ -214,7 +214,7 @@ i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, b
       const i32 chosen = chosen_branch(which, &condition);
       const Cell* answer = chosen < 0 ? &constants::none_value : lone_branch(&blocks[chosen]);
       if (answer == nullptr) {
-        return run_chosen(op, code, after, push, name, &condition, branches, chosen);
+        return run_chosen(op, blocks, after, push, name, &condition, branches, chosen);
       }
       const Cell value = *answer;  // the walker's lock step below may move the context's values
       if (check_mode) check_value(code, pos - 1, after + branches - (pos - 1), &value);

@@ -81,6 +81,28 @@ Conditional conditional_of(const Op& op) {
 
 namespace {
 
+// The operator after the condition's first value `value` (its cell at `pos`, the live tail at
+// `live_end`) done with the step the plan recorded for that cell (`n < 2`), when the operator
+// word still holds the op! the plan decoded it from and both operands are integers: answers the
+// position after its right operand, the result in *value. Else, having done nothing, the
+// position after the value: the in-place operators there take it as they take any other.
+[[gnu::always_inline]] inline i32 planned_step(Plan& p, const Cell* code, i32 pos, i32 live_end,
+                                               Cell* value) {
+  const Op* const left = op_at(p, pos);
+  if (left == nullptr || left->step.kind == InfixStep::none || pos + 2 >= live_end ||
+      type_of(value) != TYPE_INTEGER) {
+    return pos + 1;
+  }
+  const Cell* const word = cell_at(code, pos + 1);
+  const Cell* const fn = type_of(word) == TYPE_WORD ? direct_value(word) : nullptr;
+  if (fn == nullptr || !same_cell(fn, &left->callee)) return pos + 1;
+  const Cell* right = word + 1;
+  if (type_of(right) == TYPE_WORD) right = direct_value(right);
+  if (right == nullptr || type_of(right) != TYPE_INTEGER) return pos + 1;
+  if (check_mode) check_step(*left, fn, word);
+  return apply_infix_step(left->step, value, static_cast<i32>(right->data2)) ? pos + 3 : pos + 1;
+}
+
 // The condition at `pos` taken into *value off the stack, when nothing in it can raise, be seen
 // or allocate: a simple value with the in-place integer operators after it (`n < 2`), or a pure
 // integer expression not followed by a word (an operator its look-ahead would take). Answers the
@@ -92,7 +114,7 @@ namespace {
   const i32 live_end = std::min(end, tail_index(code));
   if (const Cell* v = lone_value(cell_at(code, pos))) {
     *value = *v;
-    for (++pos; pos < live_end; pos += 2) {
+    for (pos = planned_step(p, code, pos, live_end, value); pos < live_end; pos += 2) {
       const Cell* op = infix_op(code, pos);
       if (op == nullptr) return pos;
       if (pos + 1 >= live_end || !infix_fast(op, value, cell_at(code, pos + 1))) return -1;
@@ -125,14 +147,14 @@ namespace {
 }
 
 // The call in its native's frame, as the general call makes it, after a quiet condition
-// (taken before the frame opened, which nothing saw) and literal branch blocks at `pos`: the
-// chosen branch (`chosen`, see chosen_branch) runs in the frame, its value chained into the
-// native's arguments[0], as the native runs it.
-i32 run_chosen(const Op& op, const Cell* code, i32 pos, bool push, const Cell* name,
+// (taken before the frame opened, which nothing saw) and the literal branch blocks `blocks` (the
+// code's cells at `pos`): the chosen branch (`chosen`, see chosen_branch) runs in the frame, its
+// value chained into the native's arguments[0], as the native runs it.
+i32 run_chosen(const Op& op, const Cell* blocks, i32 pos, bool push, const Cell* name,
                const Cell* condition, i32 branches, i32 chosen) {
   PlannedNativeFrame frame(op.callee, *name);
   stack::push(condition);
-  for (i32 i = 0; i < branches; ++i) stack::push(cell_at(code, pos + i));
+  for (i32 i = 0; i < branches; ++i) stack::push(&blocks[i]);
   frame.run(
       [&] {
         // an argument cell of the running native: the stack roots it, it outlives the run
@@ -192,7 +214,7 @@ i32 run_conditional(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, b
       const i32 chosen = chosen_branch(which, &condition);
       const Cell* answer = chosen < 0 ? &constants::none_value : lone_branch(&blocks[chosen]);
       if (answer == nullptr) {
-        return run_chosen(op, code, after, push, name, &condition, branches, chosen);
+        return run_chosen(op, blocks, after, push, name, &condition, branches, chosen);
       }
       const Cell value = *answer;  // the walker's lock step below may move the context's values
       if (check_mode) check_value(code, pos - 1, after + branches - (pos - 1), &value);

@@ -20,6 +20,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/literal_blocks.h"
 #include "evaluator/native_entries.h"
+#include "evaluator/planned_return.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
@@ -127,7 +128,7 @@ static_assert(offsetof(Call, layout) == offsetof(Call, fn) + (kCallCells - 1) * 
 
 // Pushes an argument that starts with a simple value, with the infix operators that follow it
 // unless the call is itself infix (its right operand takes no look-ahead).
-i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
+[[gnu::always_inline]] inline i32 push_simple_arg(const Call& call, const Cell* value, i32 pos) {
   Cell* const left = stack::push(value);
   ++pos;
   if (call.infix) return pos;
@@ -522,7 +523,8 @@ void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(f
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,
 // with the operator decoded once by the plan. The step is taken when the operator cell still holds
 // the op! it held then and the right operand is an integer; anything else is push_simple_arg's.
-i32 push_planned_step(plan::Plan& p, const Call& call, const Cell* value, i32 pos) {
+[[gnu::always_inline]] inline i32 push_planned_step(plan::Plan& p, const Call& call,
+                                                    const Cell* value, i32 pos) {
   const plan::Op* arg = plan::op_at(p, pos);
   if (arg == nullptr || arg->step.kind == InfixStep::none) return push_simple_arg(call, value, pos);
   const i32 end = std::min(call.end, tail_index(call.code));
@@ -615,12 +617,10 @@ u32 return_index() {
   return index;
 }
 
-// A planned call of the return native (its callee) whose argument is a value nothing can raise
-// in or see (a lone value or a pure expression with no word after it, which could be an
-// operator): the return is made without the native's frame, which nothing would see. -1, having
-// done nothing, when the call must run: another argument, a frame or value stack the call would
-// overflow, no function to return from (the native raises).
-[[gnu::noinline]] i32 run_return(plan::Plan& p, const Cell* code, i32 pos, i32 end) {
+}  // namespace
+
+i32 plan::run_return(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end) {
+  if (op.callee.data1 != return_index() || op.callee.data1 == 0) return -1;
   end = std::min(end, tail_index(code));
   // the native's own cell, frame and argument
   if (pos >= end || stack::record.ctop >= stack::record.cend ||
@@ -637,14 +637,11 @@ u32 return_index() {
     if (v == nullptr) return -1;
     value = *v;  // the walker's lock step below may move the context's values
     if (plan::check_mode) plan::check_value(code, pos, 1, &value);
-  } else {
-    if (plan::push_pure(p, *arg, code, pos, end) < 0) return -1;
-    value = *--stack::record.top;
+  } else if (!plan::pure_value_at(p, *arg, code, pos, end, &value)) {
+    return -1;
   }
   return stack::return_unframed(&value) ? after : -1;
 }
-
-}  // namespace
 
 i32 literal_block_args(const Cell* fn) {
   if (type_of(fn) != TYPE_NATIVE) return 0;
@@ -704,11 +701,6 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
 i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
                    const Cell* name) {
   const bool function = type_of(&op.callee) == TYPE_FUNCTION;
-  if (!function && op.callee.data1 == return_index() && type_of(&op.callee) == TYPE_NATIVE &&
-      op.callee.data1 != 0) [[unlikely]] {
-    const i32 returned = run_return(p, code, pos, end);
-    if (returned >= 0) return returned;
-  }
   Call call;
   call.fn = op.callee;
   call.name = *name;

@@ -20,6 +20,7 @@
 #include "evaluator/native_depth.h"
 #include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
+#include "evaluator/planned_return.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/roots.h"
@@ -555,6 +556,10 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const Cell* fn = direct_value(&live);
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
+      if (type_of(fn) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
+        const i32 returned = run_return(p, op, code, pos + 1, end);
+        if (returned >= 0) return returned;
+      }
       return run_call(p, op, code, pos + 1, end, push, &live);
     }
     case CONDITIONAL: {

@@ -4,19 +4,22 @@
 
 #include "datatypes/context.h"
 
-namespace zel::field_cache::detail {
+namespace zel::field_cache {
+
+namespace detail {
 
 Entry entries[kEntries];
 
 i32 find_slow(addr_t context, i32 symbol) {
   const i32 i = context::find_word(context, symbol, true);
-  if (i >= 0) slot(context, symbol) = Entry{context, symbol, i};
+  if (i >= 0) slot(context, symbol) = Entry{context, symbol, i, collector::state.stats.cycles};
   return i;
 }
 
-Cell* word_slow(addr_t context, i32 symbol) {
-  const i32 i = find_slow(context, symbol);
-  return i < 0 ? nullptr : context::get_word_at(context, i);
+}  // namespace detail
+
+void clear() {
+  for (detail::Entry& e : detail::entries) e = detail::Entry{};
 }
 
-}  // namespace zel::field_cache::detail
+}  // namespace zel::field_cache

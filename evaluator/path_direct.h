@@ -13,18 +13,11 @@
 
 namespace zel::interpreter {
 
-// The word of the field a word element names in an object, in the object's word table (its
-// payload 3 the field's index), found through the field cache; null when the walk must run
-// (another element or holder, a missing field).
-[[gnu::always_inline]] inline Cell* direct_word(const Cell* holder, const Cell* element) {
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return nullptr;
-  return field_cache::word(holder->data1, static_cast<i32>(element->data2));
-}
-
-// The index of that field, or -1.
-inline i32 direct_index(const Cell* holder, const Cell* element) {
-  const Cell* word = direct_word(holder, element);
-  return word != nullptr ? static_cast<i32>(word->data3) : -1;
+// The index of the field a word element names in an object, found through the field cache; -1
+// when the walk must run (another element or holder, a missing field).
+[[gnu::always_inline]] inline i32 direct_index(const Cell* holder, const Cell* element) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return -1;
+  return field_cache::find(holder->data1, static_cast<i32>(element->data2));
 }
 
 // Field i of an object (its context's values live in the heap).
@@ -43,25 +36,25 @@ Cell* map_entry(const Cell* map, const Cell* element);
 
 // The integer field a word element names in an object, or the integer entry a word key names in
 // a map; null otherwise (another holder or element, a missing field or key, another type).
-// `word` receives the field's word in the object's word table (its payload 3 the index), or null
-// for a map's entry: what store_found needs to store over the same cell.
+// `index` receives the object field's index, or -1 for a map's entry: what store_found needs to
+// store over the same cell.
 [[gnu::always_inline]] inline Cell* integer_field(const Cell* holder, const Cell* element,
-                                                  Cell** word) {
-  *word = nullptr;
+                                                  i32* index) {
+  *index = -1;
   if (type_of(holder) == TYPE_MAP) {
     Cell* entry = map_entry(holder, element);
     return entry != nullptr && type_of(entry) == TYPE_INTEGER ? entry : nullptr;
   }
-  Cell* w = direct_word(holder, element);
-  if (w == nullptr) return nullptr;
-  Cell* field = field_at(holder, static_cast<i32>(w->data3));
+  const i32 i = direct_index(holder, element);
+  if (i < 0) return nullptr;
+  Cell* field = field_at(holder, i);
   if (type_of(field) != TYPE_INTEGER) return nullptr;
-  *word = w;
+  *index = i;
   return field;
 }
 inline const Cell* integer_field(const Cell* holder, const Cell* element) {
-  Cell* word = nullptr;
-  return integer_field(holder, element, &word);
+  i32 index = -1;
+  return integer_field(holder, element, &index);
 }
 
 // True when a store into a field of the object `holder` tells no one, so it may be done without
@@ -72,15 +65,20 @@ inline bool quiet_object_q(const Cell* holder) {
          context[1].data3 == 0;
 }
 
+// Marks field i of an object assigned, as every store into an object field does.
+inline void mark_assigned(const Cell* object, i32 i) {
+  field_cache::word_at(object->data1, i)->header |= context::kAssigned;
+}
+
 // Stores the value over `field`, the cell a word element selects in `holder` (found with its
-// `word` by integer_field, nothing allocated since), as the walk's last step does: over a map's
-// live entry (no word), or into a field of a quiet object, the field marked assigned like every
+// `index` by integer_field, nothing allocated since), as the walk's last step does: over a map's
+// live entry (index -1), or into a field of a quiet object, the field marked assigned like every
 // object store. False, having changed nothing, otherwise.
-[[gnu::always_inline]] inline bool store_found(const Cell* holder, Cell* word, Cell* field,
+[[gnu::always_inline]] inline bool store_found(const Cell* holder, i32 index, Cell* field,
                                                const Cell& value) {
-  if (word != nullptr) {
+  if (index >= 0) {
     if (!quiet_object_q(holder)) return false;
-    word->header |= context::kAssigned;
+    mark_assigned(holder, index);
   }
   *field = value;
   return true;
@@ -112,10 +110,10 @@ inline bool quiet_object_q(const Cell* holder) {
     *entry = value;
     return true;
   }
-  Cell* word = direct_word(holder, element);
-  if (word == nullptr || !quiet_object_q(holder)) return false;
-  word->header |= context::kAssigned;
-  *field_at(holder, static_cast<i32>(word->data3)) = value;
+  const i32 i = direct_index(holder, element);
+  if (i < 0 || !quiet_object_q(holder)) return false;
+  mark_assigned(holder, i);
+  *field_at(holder, i) = value;
   return true;
 }
 

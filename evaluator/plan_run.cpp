@@ -119,13 +119,13 @@ class WordValues {
 };
 
 // The first field a pure expression read: its load, the object or map it was read from, the
-// cell and, for an object, the field's word (see integer_field). A set-path storing into the
+// cell and, for an object, the field's index (see integer_field). A set-path storing into the
 // same field stores over that cell while nothing has allocated since (store_found).
 struct FoundField {
   const PureLoad* load = nullptr;
   const Cell* holder = nullptr;
   Cell* field = nullptr;
-  Cell* word = nullptr;
+  i32 index = -1;
 };
 
 // The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
@@ -139,9 +139,9 @@ struct FoundField {
   if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
   const Cell* holder = words.of(cells[0].data1, cells[0].data3);
   if (holder == nullptr) return nullptr;
-  Cell* word = nullptr;
-  Cell* field = integer_field(holder, &cells[1], &word);
-  if (found != nullptr) *found = FoundField{&load, holder, field, word};
+  i32 index = -1;
+  Cell* field = integer_field(holder, &cells[1], &index);
+  if (found != nullptr) *found = FoundField{&load, holder, field, index};
   return field;
 }
 
@@ -384,7 +384,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   const Cell* cells = cell_at(&path, head);
   return same_but_line(&cells[0], &found.load->head) &&
          same_but_line(&cells[1], &found.load->field) &&
-         store_found(found.holder, found.word, found.field, value);
+         store_found(found.holder, found.index, found.field, value);
 }
 
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can

@@ -1,7 +1,7 @@
 // The field index cache answers what the context's own lookup answers: for names present, absent
 // or spelt in another case, for words added after a lookup, and for a context that takes the
-// node of one freed by a collection after the cache had answered for the old one.
-#include <string>
+// node of one freed by a collection after the cache had answered for the old one. Its fields
+// reach their value and word cells; a stack context's are left to the lookup.
 #include <vector>
 
 #include "datatypes/context.h"
@@ -46,6 +46,24 @@ TEST_F(FieldCache, AnswersTheContextsLookupBeforeAndAfterWordsAreAdded) {
   for (const Case& c : cases) {
     EXPECT_EQ(field_cache::find(node, symbol_of(c.name)), c.index < 0 ? 3 : c.index) << c.name;
   }
+}
+
+TEST_F(FieldCache, AFieldReachesItsValueAndWordOfAHeapContextOnly) {
+  addr_t node = context_of({"fa", "fb"});
+  const NodeRoot keep(node);
+  for (int round = 0; round < 2; ++round) {
+    const field_cache::Field f = field_cache::field(node, symbol_of("FB"));
+    ASSERT_EQ(f.index, 1);
+    EXPECT_EQ(f.value()->data2, 1u);
+    EXPECT_EQ(static_cast<i32>(f.word()->data2), symbol_of("fb"));
+  }
+  EXPECT_EQ(field_cache::field(node, symbol_of("fz")).index, -1);
+  addr_t frame = context::create(4, true, false, 0, context::FUNCTION);
+  const NodeRoot keep_frame(frame);
+  const Cell w = word("fa");
+  context::add_word(frame, &w);
+  EXPECT_EQ(field_cache::field(frame, symbol_of("fa")).index, -1);
+  EXPECT_EQ(field_cache::find(frame, symbol_of("fa")), 0);
 }
 
 TEST_F(FieldCache, ANodeFreedByACollectionAndTakenByAnotherLayoutIsLookedUpAnew) {

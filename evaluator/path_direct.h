@@ -13,23 +13,12 @@
 
 namespace zel::interpreter {
 
-// The word of the field a word element names in an object, in the object's word table (its
-// payload 3 the field's index), found through the field cache; null when the walk must run
-// (another element or holder, a missing field).
-[[gnu::always_inline]] inline Cell* direct_word(const Cell* holder, const Cell* element) {
-  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return nullptr;
-  return field_cache::word(holder->data1, static_cast<i32>(element->data2));
-}
-
-// The index of that field, or -1.
-inline i32 direct_index(const Cell* holder, const Cell* element) {
-  const Cell* word = direct_word(holder, element);
-  return word != nullptr ? static_cast<i32>(word->data3) : -1;
-}
-
-// Field i of an object (its context's values live in the heap).
-inline Cell* field_at(const Cell* object, i32 i) {
-  return context_values(context_cell(object->data1)) + i;
+// The field a word element names in an object, found through the field cache; index -1 when the
+// walk must run (another element or holder, a missing field, a context on the stack).
+[[gnu::always_inline]] inline field_cache::Field direct_field(const Cell* holder,
+                                                              const Cell* element) {
+  if (type_of(holder) != TYPE_OBJECT || type_of(element) != TYPE_WORD) return {};
+  return field_cache::field(holder->data1, static_cast<i32>(element->data2));
 }
 
 // A key type a map looks up by symbol alone: word!, set-word!, lit-word!, get-word!.
@@ -43,25 +32,25 @@ Cell* map_entry(const Cell* map, const Cell* element);
 
 // The integer field a word element names in an object, or the integer entry a word key names in
 // a map; null otherwise (another holder or element, a missing field or key, another type).
-// `word` receives the field's word in the object's word table (its payload 3 the index), or null
-// for a map's entry: what store_found needs to store over the same cell.
+// `found` receives the object's field (index -1 for a map's entry): what store_found needs to
+// store over the same cell.
 [[gnu::always_inline]] inline Cell* integer_field(const Cell* holder, const Cell* element,
-                                                  Cell** word) {
-  *word = nullptr;
+                                                  field_cache::Field* found) {
+  *found = field_cache::Field{};
   if (type_of(holder) == TYPE_MAP) {
     Cell* entry = map_entry(holder, element);
     return entry != nullptr && type_of(entry) == TYPE_INTEGER ? entry : nullptr;
   }
-  Cell* w = direct_word(holder, element);
-  if (w == nullptr) return nullptr;
-  Cell* field = field_at(holder, static_cast<i32>(w->data3));
-  if (type_of(field) != TYPE_INTEGER) return nullptr;
-  *word = w;
-  return field;
+  const field_cache::Field f = direct_field(holder, element);
+  if (f.index < 0) return nullptr;
+  Cell* value = f.value();
+  if (type_of(value) != TYPE_INTEGER) return nullptr;
+  *found = f;
+  return value;
 }
 inline const Cell* integer_field(const Cell* holder, const Cell* element) {
-  Cell* word = nullptr;
-  return integer_field(holder, element, &word);
+  field_cache::Field found;
+  return integer_field(holder, element, &found);
 }
 
 // True when a store into a field of the object `holder` tells no one, so it may be done without
@@ -72,17 +61,17 @@ inline bool quiet_object_q(const Cell* holder) {
          context[1].data3 == 0;
 }
 
-// Stores the value over `field`, the cell a word element selects in `holder` (found with its
-// `word` by integer_field, nothing allocated since), as the walk's last step does: over a map's
-// live entry (no word), or into a field of a quiet object, the field marked assigned like every
-// object store. False, having changed nothing, otherwise.
-[[gnu::always_inline]] inline bool store_found(const Cell* holder, Cell* word, Cell* field,
-                                               const Cell& value) {
-  if (word != nullptr) {
+// Stores the value over `value_cell`, the cell a word element selects in `holder` (found with
+// its `field` by integer_field, nothing allocated since), as the walk's last step does: over a
+// map's live entry (index -1), or into a field of a quiet object, the field's word marked
+// assigned like every object store. False, having changed nothing, otherwise.
+[[gnu::always_inline]] inline bool store_found(const Cell* holder, const field_cache::Field& field,
+                                               Cell* value_cell, const Cell& value) {
+  if (field.index >= 0) {
     if (!quiet_object_q(holder)) return false;
-    word->header |= context::kAssigned;
+    field.word()->header |= context::kAssigned;
   }
-  *field = value;
+  *value_cell = value;
   return true;
 }
 
@@ -95,8 +84,8 @@ inline bool quiet_object_q(const Cell* holder) {
   if (type_of(word) != TYPE_WORD) return nullptr;
   const Cell* holder = direct_value(word);
   for (i32 i = head + 1; holder != nullptr && i < tail - 1; ++i) {
-    const i32 index = direct_index(holder, cell_at(path, i));
-    holder = index < 0 ? nullptr : field_at(holder, index);
+    const field_cache::Field f = direct_field(holder, cell_at(path, i));
+    holder = f.index < 0 ? nullptr : f.value();
   }
   return holder;
 }
@@ -112,10 +101,10 @@ inline bool quiet_object_q(const Cell* holder) {
     *entry = value;
     return true;
   }
-  Cell* word = direct_word(holder, element);
-  if (word == nullptr || !quiet_object_q(holder)) return false;
-  word->header |= context::kAssigned;
-  *field_at(holder, static_cast<i32>(word->data3)) = value;
+  const field_cache::Field f = direct_field(holder, element);
+  if (f.index < 0 || !quiet_object_q(holder)) return false;
+  f.word()->header |= context::kAssigned;
+  *f.value() = value;
   return true;
 }
 

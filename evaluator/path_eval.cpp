@@ -199,9 +199,9 @@ bool direct_path(const Cell* path, PathMode mode, Cell* start) {
     deliver(start, value, mode.push);
     return true;
   }
-  const i32 i = direct_index(holder, cell_at(path, tail - 1));
-  if (i < 0) return false;
-  const Cell* field = field_at(holder, i);
+  const field_cache::Field f = direct_field(holder, cell_at(path, tail - 1));
+  if (f.index < 0) return false;
+  const Cell* field = f.value();
   const u32 t = type_of(field);
   if (t == TYPE_UNSET || t == TYPE_OP || function_q(t)) return false;
   deliver(start, *field, mode.push);

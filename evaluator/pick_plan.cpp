@@ -16,11 +16,23 @@ namespace zel::interpreter::plan {
 
 namespace {
 
+// What block::pick answers for n: a position from the head inside the series is reached here,
+// every other (none!, or counted back) by block::pick.
+[[gnu::always_inline]] inline const Cell* picked_cell(const Cell* series, i32 n) {
+  const SeriesBuffer* cells = memory::series_of(series->data2);
+  const u64 at = u64{series->data1} + static_cast<u64>(n) - 1;
+  if (n > 0 && at < (cells->tail - cells->offset) / sizeof(Cell)) {
+    return arena::as<Cell>(cells->offset) + at;
+  }
+  return block::pick(series, n);
+}
+
 // The value picked by the arguments at `pos` (see the file's comment), into `picked`: answers the
 // position after them, or -1, having done nothing, when they are not such (a word holding an
 // any-block!, then the integer its planned op gives: a pure expression, an integer literal or a
 // word holding one) or an operator the plan did not see follows them.
-i32 pick_at(Plan& p, const Cell* code, i32 pos, i32 end, Cell* picked) {
+[[gnu::always_inline]] inline i32 pick_at(Plan& p, const Cell* code, i32 pos, i32 end,
+                                          Cell* picked) {
   end = std::min(end, tail_index(code));
   Op* index_op = op_at(p, pos + 1);
   if (pos + 2 > end || index_op == nullptr) return -1;
@@ -45,7 +57,7 @@ i32 pick_at(Plan& p, const Cell* code, i32 pos, i32 end, Cell* picked) {
       type_of(&index) != TYPE_INTEGER || operator_after_q(code, after, end)) {
     return -1;
   }
-  *picked = *block::pick(series, static_cast<i32>(index.data2));
+  *picked = *picked_cell(series, static_cast<i32>(index.data2));
   if (check_mode) check_value(code, pos - 1, after - pos + 1, picked);
   return after;
 }

@@ -120,13 +120,13 @@ class WordValues {
 };
 
 // The first field a pure expression read: its load, the object or map it was read from, the
-// cell and, for an object, the field's word (see integer_field). A set-path storing into the
+// cell and, for an object, the field (see integer_field). A set-path storing into the
 // same field stores over that cell while nothing has allocated since (store_found).
 struct FoundField {
   const PureLoad* load = nullptr;
   const Cell* holder = nullptr;
-  Cell* field = nullptr;
-  Cell* word = nullptr;
+  Cell* value = nullptr;
+  field_cache::Field field;
 };
 
 // The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
@@ -140,10 +140,10 @@ struct FoundField {
   if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
   const Cell* holder = words.of(cells[0].data1, cells[0].data3);
   if (holder == nullptr) return nullptr;
-  Cell* word = nullptr;
-  Cell* field = integer_field(holder, &cells[1], &word);
-  if (found != nullptr) *found = FoundField{&load, holder, field, word};
-  return field;
+  field_cache::Field field;
+  Cell* value = integer_field(holder, &cells[1], &field);
+  if (found != nullptr) *found = FoundField{&load, holder, value, field};
+  return value;
 }
 
 // The cells of a level are their copies; three cells (an operator and its two operands, the
@@ -385,7 +385,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   const Cell* cells = cell_at(&path, head);
   return same_but_line(&cells[0], &found.load->head) &&
          same_but_line(&cells[1], &found.load->field) &&
-         store_found(found.holder, found.word, found.field, value);
+         store_found(found.holder, found.field, found.value, value);
 }
 
 // A SET_FIELD op: the value expression after the set-path at `pos` is pure, so nothing can

@@ -373,12 +373,10 @@ Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool rever
 // A word key hashes as its canonical symbol (hash::hash_value) and equals a stored set-word of
 // the same symbol, or of one resolving alike when not strict? (keys_equal): one resolve for the
 // key, another only for a stored key spelt differently.
-bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
-  const HashtableRecord* r = rec(t);
-  if (r->stamp != 0 && stale_q(r)) return false;
-  const i32 canonical = symbol_table::resolve(symbol);
-  const i32 start = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical)) &
-                                     static_cast<u32>(r->buckets - 1));
+namespace {
+
+[[gnu::noinline]] void walk_word_key(const HashtableRecord* r, i32 start, i32 symbol, i32 canonical,
+                                     bool strict, Cell** found) {
   Cell* const data = data_cells(r);
   Cell* removed = nullptr;
   Cell* live = nullptr;
@@ -394,6 +392,27 @@ bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
     return true;
   });
   *found = live != nullptr ? live : removed;
+}
+
+}  // namespace
+
+// The first bucket of the sequence holding a live key of the same spelling is the answer
+// whatever follows it: that common case is found without the walk.
+bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
+  const HashtableRecord* r = rec(t);
+  if (r->stamp != 0 && stale_q(r)) return false;
+  const i32 canonical = symbol_table::resolve(symbol);
+  const i32 start = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical)) &
+                                     static_cast<u32>(r->buckets - 1));
+  if (flag(r, start) == kOccupied && keys(r)[start] >= 0) {
+    Cell* stored = data_cells(r) + keys(r)[start];
+    if (type_of(stored) == TYPE_SET_WORD && static_cast<i32>(stored->data2) == symbol &&
+        !removed_pair_q(r, stored)) {
+      *found = stored;
+      return true;
+    }
+  }
+  walk_word_key(r, start, symbol, canonical, strict, found);
   return true;
 }
 

@@ -51,7 +51,8 @@ class Body {
   // The loop stores into the value cell of `word` between two runs, as assign_direct did.
   void stored(const Cell* word) {
     const Cell* context = interpreter::context_cell(word->data1);
-    written_ = context->header & context::kOnStack ? 0 : context->data2;
+    written_.series = context->header & context::kOnStack ? 0 : context->data2;
+    written_.cell = interpreter::direct_value(word);
   }
   // The loop runs what the body's trust does not cover between two runs: no trust from now on.
   void distrust() { owner_ = 0; }
@@ -106,8 +107,8 @@ class Body {
   Cell* cell_;
   u32 index_;
   interpreter::plan::HeldPlan plan_;
-  u64 owner_;        // the loop run's number (see interpreter::plan::Straight), 0: no trust
-  u32 written_ = 0;  // the series the loop stores into between two runs (see stored)
+  u64 owner_;  // the loop run's number (see interpreter::plan::Straight), 0: no trust
+  interpreter::plan::LoopStore written_;  // what the loop stores into between two runs
 };
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).

@@ -126,26 +126,45 @@ bool apart_q(const Straight& s, u32 node) {
 
 // Where a run takes the value cells its words reach. FoundCells finds them, each context's values
 // once per run. A loop body's straight part (run_straight) is found by ResolvingCells, which notes
-// each cell it finds and each cell it stores into, in the order it asks; the next run of the same
-// loop, when trusted (Straight::owner), takes them back in that order through ResolvedCells, with
-// none of the comparisons of cells that cannot have changed. kFound: every operator word's value
-// is found through the context its operators share (PureExpr::operator_node).
+// each cell it reads or stores into, in the order it asks; the next run of the same loop, when
+// trusted (Straight::owner), takes them back in that order through ResolvedCells, with none of
+// the comparisons of cells that cannot have changed. The cells whose value a run only tests
+// (holds: an operator word's op!, if and the exit native, a word after an expression holding no
+// operator) are noted apart: when nothing the run or its loop stores into is among them, their
+// values cannot change either, and a resolved run takes the tests as passed.
+// kFound: every operator word's value is found through the context its operators share
+// (PureExpr::operator_node).
 struct FoundCells {
   static constexpr bool kResolved = false, kFound = true;
   WordValues words;
   [[gnu::always_inline]] const Cell* word(u32 node, u32 slot) { return words.of(node, slot); }
+  // The word's value is `value` (null: a value that is no op!).
+  [[gnu::always_inline]] bool holds(u32 node, u32 slot, const Cell* value) {
+    return held_q(words.of(node, slot), value);
+  }
   [[gnu::always_inline]] bool store(const Cell* word, const Cell* value) {
     return assign_direct(word, value);
   }
   void refuse() {}
   void restart() { words = WordValues{}; }
+
+  [[gnu::always_inline]] static bool held_q(const Cell* v, const Cell* value) {
+    if (v == nullptr) return false;
+    return value == nullptr ? type_of(v) != TYPE_OP : same_cell(v, value);
+  }
 };
+inline constexpr i32 kMaxTested = 16, kMaxStored = 8;
 struct ResolvingCells {
   static constexpr bool kResolved = false, kFound = false;
+  explicit ResolvingCells(Straight& s) : straight(s) {}
   WordValues words;
   Straight& straight;
   i32 noted = 0;
   bool trustable = true;  // nothing met that a resolved run does not take (a field, a lone value)
+  i32 tested_count = 0, stored_count = 0;
+  const Cell* tested[kMaxTested];
+  const Cell* stored[kMaxStored];
+
   [[gnu::always_inline]] void note(const Cell* v) {
     if (noted < kMaxStraightCells) straight.cells[noted++] = v;
     else trustable = false;
@@ -155,26 +174,48 @@ struct ResolvingCells {
     note(v);
     return v;
   }
+  bool holds(u32 node, u32 slot, const Cell* value) {
+    const Cell* v = words.of(node, slot);
+    if (tested_count < kMaxTested) tested[tested_count++] = v;
+    else trustable = false;
+    return FoundCells::held_q(v, value);
+  }
   bool store(const Cell* word, const Cell* value) {
     if (!assign_direct(word, value)) return false;
     // the cell assign_direct stored into, and the series holding it (none on the stack)
     const Cell* context = context_cell(word->data1);
     const u32 index = word->data3;
+    const Cell* cell = nullptr;
     if (context->header & context::kOnStack) {
-      note(stack::record.bottom + (context->data2 - 1) + index);
+      cell = stack::record.bottom + (context->data2 - 1) + index;
     } else {
-      note(arena::as<Cell>(memory::series_of(context->data2)->offset) + index);
+      cell = arena::as<Cell>(memory::series_of(context->data2)->offset) + index;
       if (!apart_q(straight, context->data2)) trustable = false;
     }
+    note(cell);
+    if (stored_count < kMaxStored) stored[stored_count++] = cell;
+    else trustable = false;
     return true;
   }
   void refuse() { trustable = false; }
   void restart() { words = WordValues{}; }
+
+  // No cell the run or its loop (`written`) stores into is one whose value the run tests.
+  bool tests_hold_q(const LoopStore& written) const {
+    for (i32 i = 0; i < tested_count; ++i) {
+      if (tested[i] == written.cell) return false;
+      for (i32 j = 0; j < stored_count; ++j) {
+        if (tested[i] == stored[j]) return false;
+      }
+    }
+    return true;
+  }
 };
 struct ResolvedCells {
   static constexpr bool kResolved = true, kFound = false;
   const Cell* const* next;
   [[gnu::always_inline]] const Cell* word(u32, u32) { return *next++; }
+  [[gnu::always_inline]] bool holds(u32, u32, const Cell*) { return true; }
   [[gnu::always_inline]] bool store(const Cell*, const Cell* value) {
     *const_cast<Cell*>(*next++) = *value;  // a cell ResolvingCells::store stored into
     return true;
@@ -291,10 +332,11 @@ template <class Cells>
     if (e.operator_node != 0) values = cells.words.of(e.operator_node, &held);
   }
   for (const PureOperator& o : e.operators) {
-    const Cell* fn = values == nullptr ? cells.word(o.node, o.slot)
-                     : o.slot < held   ? values + o.slot
-                                       : nullptr;
-    if (fn == nullptr || !same_cell(fn, &o.op)) return false;
+    if (values != nullptr) {
+      if (o.slot >= held || !same_cell(values + o.slot, &o.op)) return false;
+    } else if (!cells.holds(o.node, o.slot, &o.op)) {
+      return false;
+    }
     const i32 right = o.literal ? o.value : regs[o.right];
     switch (integer_step(o.infix, regs[o.left], right, &regs[o.left], &other)) {
       case StepResult::integer: continue;
@@ -339,8 +381,7 @@ template <class Cells>
   i32 a = 0, b = o.value;
   if (!flat_operand(e.loads[o.left], cells, &a)) return false;
   if (!o.literal && !flat_operand(e.loads[o.right], cells, &b)) return false;
-  const Cell* fn = cells.word(o.node, o.slot);
-  if (fn == nullptr || !same_cell(fn, &o.op)) return false;
+  if (!cells.holds(o.node, o.slot, &o.op)) return false;
   i32 r = 0;
   *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
   switch (integer_step(o.infix, a, b, &r, result)) {
@@ -393,14 +434,14 @@ template <class Cells>
   // a step: an integer (literal or word), an operator word still holding its op!, an integer
   const Op& op = p.ops[x.index];
   const Cell* left = op.alt == CONST ? first : cells.word(first->data1, first->data3);
-  const Cell* fn = cells.word(first[1].data1, first[1].data3);
+  if (!cells.holds(first[1].data1, first[1].data3, &op.callee)) return false;
   const Cell* right =
       type_of(&first[2]) == TYPE_WORD ? cells.word(first[2].data1, first[2].data3) : &first[2];
-  if (left == nullptr || type_of(left) != TYPE_INTEGER || fn == nullptr ||
-      !same_cell(fn, &op.callee) || right == nullptr || type_of(right) != TYPE_INTEGER) {
+  if (left == nullptr || type_of(left) != TYPE_INTEGER || right == nullptr ||
+      type_of(right) != TYPE_INTEGER) {
     return false;
   }
-  if (check_mode) check_step(op, fn, &first[1]);
+  if (check_mode) check_step(op, &op.callee, &first[1]);  // the op! the word holds
   *value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
   i32 r = 0;
   switch (integer_step(op.step, static_cast<i32>(left->data2), static_cast<i32>(right->data2), &r,
@@ -419,14 +460,14 @@ template <class Cells>
 [[gnu::always_inline]] inline bool exit_holds_q(const Plan& p, const StraightExit& exit,
                                                 const Cell* word, const Cell* branch,
                                                 Cells& cells) {
-  if (stack::frame_type(stack::current()) != stack::LOOP) return false;
-  const Cell* fn = cells.word(word->data1, word->data3);
-  if (fn == nullptr || !same_cell(fn, &p.ops[exit.op].callee)) return false;
-  if constexpr (!Cells::kResolved) {
-    if (!exit_branch_holds_q(exit, branch)) return false;
+  if constexpr (!Cells::kResolved) {  // the same frame runs it, and the same branch
+    if (stack::frame_type(stack::current()) != stack::LOOP || !exit_branch_holds_q(exit, branch)) {
+      return false;
+    }
   }
-  const Cell* exit_fn = cells.word(exit.word.data1, exit.word.data3);  // the branch's word
-  return exit_fn != nullptr && same_cell(exit_fn, &exit.fn);
+  // the branch's word is its copy
+  return cells.holds(word->data1, word->data3, &p.ops[exit.op].callee) &&
+         cells.holds(exit.word.data1, exit.word.data3, &exit.fn);
 }
 
 // What break or continue called through `if` in a loop body leaves once its walk reaches the
@@ -760,8 +801,7 @@ template <class Cells>
     if (!straight_value(p, x, first, cells, &value)) break;
     if (x.word_after) {  // the word is one of the copies: its binding is known
       const Cell* next = base + x.after;
-      const Cell* v = cells.word(next->data1, next->data3);
-      if (v == nullptr || type_of(v) == TYPE_OP) break;
+      if (!cells.holds(next->data1, next->data3, nullptr)) break;
     }
     // an exit's value cells end before its branch, the other expressions' at `after`
     const i32 value_end = x.after - x.exit;
@@ -807,7 +847,8 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
 
 }  // namespace
 
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, u32 written) {
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner,
+                 const LoopStore& written) {
   Straight& s = p.straight;
   const bool trusted = owner != 0 && s.owner == owner;
   s.owner = 0;  // trusted again only when this run resolves it whole
@@ -833,11 +874,11 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, u32 wr
   } else if (same_cells(cell_at(code, head), s.copies.data(), count)) {
     if (trusted) check_trusted(p, code, head);
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
-    ResolvingCells cells{{}, s};
+    ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
     if (left) return done;
     if (owner != 0 && done == head + s.end && done == end && cells.trustable &&
-        (written == 0 || apart_q(s, written))) {
+        (written.series == 0 || apart_q(s, written.series)) && cells.tests_hold_q(written)) {
       s.owner = owner;
     }
   }

@@ -326,16 +326,11 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // exit is pending as its native's walk would leave it. It stops at the first expression whose
 // checks fail (the walker's part from there), and for good at any failure.
 // `owner`: the loop run's number when nothing but the body runs between two of its runs, bar the
-// loop's own store into the value cell `written`, else 0. A
-// run that runs the whole body through its straight part leaves the part trusted by that loop run
-// (see Straight), which the next run then takes on trust; any other run ends the trust.
-// A value cell a loop stores into between two runs of its body: the cell (null: none) and the
-// series holding it (0: none, or a cell on the stack).
-struct LoopStore {
-  const Cell* cell = nullptr;
-  u32 series = 0;
-};
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const LoopStore& written);
+// loop's own store into the value cell of the word `written` (null: none) as assign_direct
+// stores, else 0. A run that runs the whole body through its straight part leaves the part
+// trusted by that loop run (see Straight), which the next run then takes on trust; any other run
+// ends the trust.
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written);
 
 // An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;

@@ -127,11 +127,10 @@ void repeat_star(bool, const i32*) {
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
   loop::Body body(&args[2], true);
+  body.stores_into(&args[0]);
   for (i32 i = 1; i <= count; ++i) {
     args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(i), 0};
-    if (interpreter::assign_direct(&args[0], &args[1])) {
-      body.stored(&args[0]);
-    } else {
+    if (!interpreter::assign_direct(&args[0], &args[1])) {
       interpreter::assign(&args[0], &args[1]);  // a change handler may run
       body.distrust();
     }

@@ -48,12 +48,9 @@ class Body {
         plan_(body),
         owner_(alone ? ++interpreter::plan::straight_owners : 0) {}
 
-  // The loop stores into the value cell of `word` between two runs, as assign_direct did.
-  void stored(const Cell* word) {
-    const Cell* context = interpreter::context_cell(word->data1);
-    written_.series = context->header & context::kOnStack ? 0 : context->data2;
-    written_.cell = interpreter::direct_value(word);
-  }
+  // The loop stores into the value cell of `word` (a cell it keeps) between two runs, with
+  // assign_direct; any other store must distrust.
+  void stores_into(const Cell* word) { written_ = word; }
   // The loop runs what the body's trust does not cover between two runs: no trust from now on.
   void distrust() { owner_ = 0; }
 
@@ -108,7 +105,7 @@ class Body {
   u32 index_;
   interpreter::plan::HeldPlan plan_;
   u64 owner_;  // the loop run's number (see interpreter::plan::Straight), 0: no trust
-  interpreter::plan::LoopStore written_;  // what the loop stores into between two runs
+  const Cell* written_ = nullptr;  // the word the loop stores into between two runs, or null
 };
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).

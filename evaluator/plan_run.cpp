@@ -182,7 +182,12 @@ struct ResolvingCells {
   }
   bool store(const Cell* word, const Cell* value) {
     if (!assign_direct(word, value)) return false;
-    // the cell assign_direct stored into, and the series holding it (none on the stack)
+    note(stored_cell(word));
+    return true;
+  }
+  // The cell assign_direct stores into for the word (which it took), noted among the stores
+  // (its series checked to be none a trusted run does not compare).
+  const Cell* stored_cell(const Cell* word) {
     const Cell* context = context_cell(word->data1);
     const u32 index = word->data3;
     const Cell* cell = nullptr;
@@ -192,18 +197,16 @@ struct ResolvingCells {
       cell = arena::as<Cell>(memory::series_of(context->data2)->offset) + index;
       if (!apart_q(straight, context->data2)) trustable = false;
     }
-    note(cell);
     if (stored_count < kMaxStored) stored[stored_count++] = cell;
     else trustable = false;
-    return true;
+    return cell;
   }
   void refuse() { trustable = false; }
   void restart() { words = WordValues{}; }
 
-  // No cell the run or its loop (`written`) stores into is one whose value the run tests.
-  bool tests_hold_q(const LoopStore& written) const {
+  // No cell the run stores into is one whose value the run tests.
+  bool tests_hold_q() const {
     for (i32 i = 0; i < tested_count; ++i) {
-      if (tested[i] == written.cell) return false;
       for (i32 j = 0; j < stored_count; ++j) {
         if (tested[i] == stored[j]) return false;
       }
@@ -847,8 +850,7 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
 
 }  // namespace
 
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner,
-                 const LoopStore& written) {
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
   Straight& s = p.straight;
   const bool trusted = owner != 0 && s.owner == owner;
   s.owner = 0;  // trusted again only when this run resolves it whole
@@ -877,8 +879,9 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner,
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
     if (left) return done;
+    if (owner != 0 && written != nullptr) cells.stored_cell(written);  // the loop's store
     if (owner != 0 && done == head + s.end && done == end && cells.trustable &&
-        (written.series == 0 || apart_q(s, written.series)) && cells.tests_hold_q(written)) {
+        cells.tests_hold_q()) {
       s.owner = owner;
     }
   }

@@ -848,12 +848,33 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
   if (!same) report_mismatch("a trusted straight part changed", base);
 }
 
+// After a run that stopped at `done`, short of its end: a check that failed may well fail again,
+// the walker's part from now on.
+[[gnu::noinline]] i32 give_up(Straight& s, i32 done) {
+  s.copies.clear();
+  s.end = 0;
+  return done;
+}
+
 }  // namespace
 
 i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
   Straight& s = p.straight;
   const bool trusted = owner != 0 && s.owner == owner;
   s.owner = 0;  // trusted again only when this run resolves it whole
+  bool left = false;
+  i32 done = head;
+  // A trusted run starts where the run before it started, in the same C++ level, frame and value
+  // area, over the same cells: the tests below hold as they held then.
+  if (trusted && !check_mode) {
+    ResolvedCells cells{s.cells.data()};
+    done = straight_exprs(p, code, head, cells, &left);
+    if (left || done == head + s.end) {
+      s.owner = owner;
+      return done;
+    }
+    return give_up(s, done);
+  }
   const i32 count = static_cast<i32>(s.copies.size());
   // Where the walker could raise a stack overflow (the frames and values of a set-word or of
   // `if` and its exit, a C++ level near the limit, with a margin for the levels it would take),
@@ -864,16 +885,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
       stack::record.ctop + 2 >= stack::record.cend || stack::record.top + 8 >= stack::record.end) {
     return head;
   }
-  bool left = false;
-  i32 done = head;
-  if (trusted && !check_mode) {
-    ResolvedCells cells{s.cells.data()};
-    done = straight_exprs(p, code, head, cells, &left);
-    if (left || done == head + s.end) {
-      s.owner = owner;
-      return done;
-    }
-  } else if (same_cells(cell_at(code, head), s.copies.data(), count)) {
+  if (same_cells(cell_at(code, head), s.copies.data(), count)) {
     if (trusted) check_trusted(p, code, head);
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
     ResolvingCells cells(s);
@@ -885,12 +897,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
       s.owner = owner;
     }
   }
-  // a check that failed may well fail again: the walker's part from now on
-  if (done != head + s.end) {
-    s.copies.clear();
-    s.end = 0;
-  }
-  return done;
+  return done != head + s.end ? give_up(s, done) : done;
 }
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {

@@ -885,18 +885,20 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
       stack::record.ctop + 2 >= stack::record.cend || stack::record.top + 8 >= stack::record.end) {
     return head;
   }
-  if (same_cells(cell_at(code, head), s.copies.data(), count)) {
+  if (!same_cells(cell_at(code, head), s.copies.data(), count)) return give_up(s, done);
+  if (owner == 0 || head + s.end != end) {  // no trust to be had: the cells are only found
+    FoundCells cells;
+    done = straight_exprs(p, code, head, cells, &left);
+  } else {
     if (trusted) check_trusted(p, code, head);
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
     if (left) return done;
-    if (owner != 0 && written != nullptr) cells.stored_cell(written);  // the loop's store
-    if (owner != 0 && done == head + s.end && done == end && cells.trustable &&
-        cells.tests_hold_q()) {
-      s.owner = owner;
-    }
+    if (written != nullptr) cells.stored_cell(written);  // the loop's store, as the run's
+    if (done == end && cells.trustable && cells.tests_hold_q()) s.owner = owner;
   }
+  if (left) return done;
   return done != head + s.end ? give_up(s, done) : done;
 }
 

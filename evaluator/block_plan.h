@@ -196,7 +196,6 @@ struct StraightExit {
   Cell word;
   Cell fn;
 };
-//
 // A loop whose body is only its straight part, and which runs nothing else between two runs of
 // the body but its own bookkeeping, trusts the part from the second run on: nothing it does can
 // change the cells of the block, of its parens or of its exits' branch blocks (it stores only

@@ -470,6 +470,16 @@ void decode_straight(Plan& p, const Cell* code) {
   s.end = at;
   const i32 copied = !s.exprs.empty() && s.exprs.back().word_after ? at + 1 : at;
   for (i32 i = 0; i < copied; ++i) s.copies.push_back(p.ops[static_cast<std::size_t>(i)].source);
+  s.blocks.push_back(code->data2);
+  const auto add_blocks = [&s](const std::vector<Cell>& cells) {
+    for (const Cell& c : cells) {
+      if (type_of(&c) == TYPE_PAREN || type_of(&c) == TYPE_BLOCK) s.blocks.push_back(c.data2);
+    }
+  };
+  add_blocks(s.copies);
+  for (const StraightExpr& x : s.exprs) {
+    if (x.value == VALUE_PURE) add_blocks(p.pures[x.index].copies);
+  }
 }
 
 // Decodes every cell from the block's index. Nothing here allocates in the arena.

@@ -196,6 +196,13 @@ struct StraightExit {
   Cell word;
   Cell fn;
 };
+// A loop whose body is only its straight part, and which runs nothing else between two runs of
+// the body but its own bookkeeping, trusts the part from the second run on: nothing it does can
+// change the cells of the block, of its parens or of its exits' branch blocks (it stores only
+// into value cells, checked to lie outside them), nor move a value cell (it allocates nothing),
+// so a trusted run compares none of those cells and finds no value cell again: it takes the
+// cells the run before it found, in the order that run found them, and still checks every value
+// it reads (an integer, the op! or native a word held, a plain value).
 struct Straight {
   // the cells its expressions cover from the block's index, and the word after the last when
   // one follows
@@ -203,7 +210,17 @@ struct Straight {
   std::vector<StraightExpr> exprs;
   std::vector<StraightExit> exits;
   i32 end = 0;  // the cells its expressions cover; 0 once given up
+  // The series whose cells a trusted run does not compare: the block's, and those of the parens
+  // and branch blocks among its copies and its pure expressions' copies.
+  std::vector<u32> blocks;
+  // The loop run that trusts it (its Body's owner number; 0: none) and the value cells its last
+  // run found, in order (kMaxStraightCells once a run resolved it).
+  u64 owner = 0;
+  std::vector<const Cell*> cells;
 };
+inline constexpr i32 kMaxStraightCells = 64;
+// The owner numbers of loop runs, one per loop body a loop native runs (see Straight).
+inline u64 straight_owners = 0;
 
 struct Plan {
   i32 head = 0;         // the block's index the plan starts at
@@ -307,7 +324,12 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // the value of the last one it ran delivered as the block's value so far; after an exit, the
 // exit is pending as its native's walk would leave it. It stops at the first expression whose
 // checks fail (the walker's part from there), and for good at any failure.
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end);
+// `owner`: the loop run's number when nothing but the body runs between two of its runs, bar the
+// loop's own store into the value cell of the word `written` (null: none) as assign_direct
+// stores, else 0. A run that runs the whole body through its straight part leaves the part
+// trusted by that loop run (see Straight), which the next run then takes on trust; any other run
+// ends the trust.
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written);
 
 // An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;

@@ -96,7 +96,7 @@ void while_star(bool, const i32*) {
 void until_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
-  loop::Body body(&args[0]);
+  loop::Body body(&args[0], true);
   for (;;) {
     bool continued = false;
     const Outcome o = body.run(&continued);
@@ -112,7 +112,7 @@ void loop_star(bool, const i32*) {
   const i32 count = counter_of(&args[0]);
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
-  loop::Body body(&args[1]);
+  loop::Body body(&args[1], true);
   for (i32 i = 0; i < count; ++i) {
     const Outcome o = body.run();
     if (o == loop::LEFT) return;
@@ -126,10 +126,14 @@ void repeat_star(bool, const i32*) {
   const i32 count = counter_of(&args[1]);
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
-  loop::Body body(&args[2]);
+  loop::Body body(&args[2], true);
+  body.stores_into(&args[0]);
   for (i32 i = 1; i <= count; ++i) {
     args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(i), 0};
-    interpreter::assign(&args[0], &args[1]);
+    if (!interpreter::assign_direct(&args[0], &args[1])) {
+      interpreter::assign(&args[0], &args[1]);  // a change handler may run
+      body.distrust();
+    }
     const Outcome o = body.run();
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
@@ -140,7 +144,7 @@ void repeat_star(bool, const i32*) {
 void forever_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
-  loop::Body body(&args[0]);
+  loop::Body body(&args[0], true);
   for (;;) {
     const Outcome o = body.run();
     if (o == loop::LEFT) return;

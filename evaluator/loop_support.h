@@ -36,13 +36,28 @@ inline void open_frame() {
 // area of the block would open at the loop frame's arguments, so none is opened; the plan's
 // straight part (block_plan.h) runs first, the general run taking what it leaves. A run while
 // tracing, or while a trace run is active, is the full block evaluation with its events.
+//
+// A body made `alone` is the only code its loop runs between two of its runs, bar the loop's own
+// bookkeeping and a store it tells of (written): its straight part may then be trusted from one
+// run to the next (see interpreter::plan::Straight).
 class Body {
  public:
-  explicit Body(Cell* body) : cell_(body), index_(body->data1), plan_(body) {}
+  explicit Body(Cell* body, bool alone = false)
+      : cell_(body),
+        index_(body->data1),
+        plan_(body),
+        owner_(alone ? ++interpreter::plan::straight_owners : 0) {}
+
+  // The loop stores into the value cell of `word` (a cell it keeps) between two runs, with
+  // assign_direct; any other store must distrust.
+  void stores_into(const Cell* word) { written_ = word; }
+  // The loop runs what the body's trust does not cover between two runs: no trust from now on.
+  void distrust() { owner_ = 0; }
 
   [[gnu::always_inline]] Outcome run(bool* continued = nullptr) {
     stack::reset();
     if (interpreter::trace::tracing_q() || interpreter::trace::state.trace) {
+      owner_ = 0;  // the trace's run ends any trust
       interpreter::run_block(*cell_, true, nullptr, true);
     } else {
       run_quiet();
@@ -76,7 +91,7 @@ class Body {
     // the straight part neither raises nor reads the current code: a body it runs whole leaves
     // that untouched
     if (plan != nullptr && plan->straight.end != 0) {
-      from = interpreter::plan::run_straight(*plan, cell_, head, end);
+      from = interpreter::plan::run_straight(*plan, cell_, head, end, owner_, written_);
       if (from >= end || interpreter::exiting()) return;  // its value delivered, or an exit
       if (from > head) stack::reset();
     }
@@ -89,6 +104,8 @@ class Body {
   Cell* cell_;
   u32 index_;
   interpreter::plan::HeldPlan plan_;
+  u64 owner_;  // the loop run's number (see interpreter::plan::Straight), 0: no trust
+  const Cell* written_ = nullptr;  // the word the loop stores into between two runs, or null
 };
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).

@@ -119,6 +119,115 @@ class WordValues {
   Context known_[2];
 };
 
+// A store into the series `node` cannot change the cells a trusted straight run no longer
+// compares (Straight::blocks).
+bool apart_q(const Straight& s, u32 node) {
+  return std::find(s.blocks.begin(), s.blocks.end(), node) == s.blocks.end();
+}
+
+// Where a run takes the value cells its words reach. FoundCells finds them, each context's values
+// once per run. A loop body's straight part (run_straight) is found by ResolvingCells, which notes
+// each cell it reads or stores into, in the order it asks; the next run of the same loop, when
+// trusted (Straight::owner), takes them back in that order through ResolvedCells, with none of
+// the comparisons of cells that cannot have changed. The cells whose value a run only tests
+// (holds: an operator word's op!, if and the exit native, a word after an expression holding no
+// operator) are noted apart: when nothing the run or its loop stores into is among them, their
+// values cannot change either, and a resolved run takes the tests as passed.
+// kFound: every operator word's value is found through the context its operators share
+// (PureExpr::operator_node).
+struct FoundCells {
+  static constexpr bool kResolved = false, kFound = true;
+  WordValues words;
+  [[gnu::always_inline]] const Cell* word(u32 node, u32 slot) { return words.of(node, slot); }
+  // The word's value is `value` (null: a value that is no op!).
+  [[gnu::always_inline]] bool holds(u32 node, u32 slot, const Cell* value) {
+    return held_q(words.of(node, slot), value);
+  }
+  [[gnu::always_inline]] bool store(const Cell* word, const Cell* value) {
+    return assign_direct(word, value);
+  }
+  void refuse() {}
+  void restart() { words = WordValues{}; }
+
+  [[gnu::always_inline]] static bool held_q(const Cell* v, const Cell* value) {
+    if (v == nullptr) return false;
+    return value == nullptr ? type_of(v) != TYPE_OP : same_cell(v, value);
+  }
+};
+inline constexpr i32 kMaxTested = 16, kMaxStored = 8;
+struct ResolvingCells {
+  static constexpr bool kResolved = false, kFound = false;
+  explicit ResolvingCells(Straight& s) : straight(s) {}
+  WordValues words;
+  Straight& straight;
+  i32 noted = 0;
+  bool trustable = true;  // nothing met that a resolved run does not take (a field, a lone value)
+  i32 tested_count = 0, stored_count = 0;
+  const Cell* tested[kMaxTested];
+  const Cell* stored[kMaxStored];
+
+  [[gnu::always_inline]] void note(const Cell* v) {
+    if (noted < kMaxStraightCells) straight.cells[noted++] = v;
+    else trustable = false;
+  }
+  const Cell* word(u32 node, u32 slot) {
+    const Cell* v = words.of(node, slot);
+    note(v);
+    return v;
+  }
+  bool holds(u32 node, u32 slot, const Cell* value) {
+    const Cell* v = words.of(node, slot);
+    if (tested_count < kMaxTested) tested[tested_count++] = v;
+    else trustable = false;
+    return FoundCells::held_q(v, value);
+  }
+  bool store(const Cell* word, const Cell* value) {
+    if (!assign_direct(word, value)) return false;
+    note(stored_cell(word));
+    return true;
+  }
+  // The cell assign_direct stores into for the word (which it took), noted among the stores
+  // (its series checked to be none a trusted run does not compare).
+  const Cell* stored_cell(const Cell* word) {
+    const Cell* context = context_cell(word->data1);
+    const u32 index = word->data3;
+    const Cell* cell = nullptr;
+    if (context->header & context::kOnStack) {
+      cell = stack::record.bottom + (context->data2 - 1) + index;
+    } else {
+      cell = arena::as<Cell>(memory::series_of(context->data2)->offset) + index;
+      if (!apart_q(straight, context->data2)) trustable = false;
+    }
+    if (stored_count < kMaxStored) stored[stored_count++] = cell;
+    else trustable = false;
+    return cell;
+  }
+  void refuse() { trustable = false; }
+  void restart() { words = WordValues{}; }
+
+  // No cell the run stores into is one whose value the run tests.
+  bool tests_hold_q() const {
+    for (i32 i = 0; i < tested_count; ++i) {
+      for (i32 j = 0; j < stored_count; ++j) {
+        if (tested[i] == stored[j]) return false;
+      }
+    }
+    return true;
+  }
+};
+struct ResolvedCells {
+  static constexpr bool kResolved = true, kFound = false;
+  const Cell* const* next;
+  [[gnu::always_inline]] const Cell* word(u32, u32) { return *next++; }
+  [[gnu::always_inline]] bool holds(u32, u32, const Cell*) { return true; }
+  [[gnu::always_inline]] bool store(const Cell*, const Cell* value) {
+    *const_cast<Cell*>(*next++) = *value;  // a cell ResolvingCells::store stored into
+    return true;
+  }
+  void refuse() {}
+  void restart() {}
+};
+
 // The first field a pure expression read: its load, the object or map it was read from, the
 // cell and, for an object, the field (see integer_field). A set-path storing into the
 // same field stores over that cell while nothing has allocated since (store_found).
@@ -159,13 +268,10 @@ struct FoundField {
 // here allocates, so the cell addresses hold throughout.
 // pure_value_from is the run once level 0's cells (from `first`) are known to be their copies;
 // `found`, when given, receives the first field it reads (see FoundField).
-[[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
-                                                   WordValues& words, Cell* result,
-                                                   FoundField* found) {
+// levels_found finds the bases of the levels from 1 on, each compared with its copies.
+[[gnu::always_inline]] inline bool levels_found(const PureExpr& e, const Cell** bases) {
   const PureLevel* levels = e.levels.data();
   const Cell* copies = e.copies.data();
-  const Cell* bases[kMaxPureParens + 1];
-  bases[0] = first;
   const std::size_t count = e.levels.size();
   for (std::size_t k = 1; k < count; ++k) {
     const PureLevel& level = levels[k];
@@ -175,40 +281,66 @@ struct FoundField {
     bases[k] = arena::as<Cell>(buffer->offset) + paren->data1;
     if (!same_level(bases[k], copies + level.copy, level.length)) return false;
   }
+  return true;
+}
+// A resolved run compares no level and reads no field: the run that resolved it refused those.
+template <class Cells>
+[[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
+                                                   Cells& cells, Cell* result, FoundField* found) {
+  const Cell* bases[kMaxPureParens + 1];
+  bases[0] = first;
+  if constexpr (!Cells::kResolved) {
+    if (!levels_found(e, bases)) return false;
+  }
   i32 regs[kMaxPureSteps];
   const Cell* v = nullptr;  // the last operand's cell
   for (const PureLoad& load : e.loads) {
     switch (load.kind) {
       case LOAD_INTEGER:
-        v = bases[load.level] + load.index;
+        if constexpr (!Cells::kResolved) v = bases[load.level] + load.index;
         regs[load.reg] = load.value;
         continue;
       case LOAD_WORD:
-        v = words.of(load.node, load.slot);
+        v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
       case LOAD_FIELD:
-        v = load_field(load, bases[load.level] + load.index, words, found);  // integer or null
-        if (v == nullptr) return false;
-        found = nullptr;  // the first field is noted
-        break;
+        if constexpr (Cells::kResolved) {
+          return false;
+        } else {
+          cells.refuse();
+          // integer or null
+          v = load_field(load, bases[load.level] + load.index, cells.words, found);
+          if (v == nullptr) return false;
+          found = nullptr;  // the first field is noted
+          break;
+        }
     }
     regs[load.reg] = static_cast<i32>(v->data2);
   }
   if (e.operators.empty()) {
-    *result = *v;  // a lone value (a paren around a word) is delivered as the word holds it
-    return true;
+    if constexpr (Cells::kResolved) {
+      return false;
+    } else {
+      cells.refuse();
+      *result = *v;  // a lone value (a paren around a word) is delivered as the word holds it
+      return true;
+    }
   }
   const PureOperator* const last = &e.operators.back();
   Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
   // operators' words usually share one context, whose values are then found once
   u32 held = 0;
-  const Cell* values = e.operator_node != 0 ? words.of(e.operator_node, &held) : nullptr;
+  const Cell* values = nullptr;
+  if constexpr (Cells::kFound) {
+    if (e.operator_node != 0) values = cells.words.of(e.operator_node, &held);
+  }
   for (const PureOperator& o : e.operators) {
-    const Cell* fn = values == nullptr ? words.of(o.node, o.slot)
-                     : o.slot < held   ? values + o.slot
-                                       : nullptr;
-    if (fn == nullptr || !same_cell(fn, &o.op)) return false;
+    if (values != nullptr) {
+      if (o.slot >= held || !same_cell(values + o.slot, &o.op)) return false;
+    } else if (!cells.holds(o.node, o.slot, &o.op)) {
+      return false;
+    }
     const i32 right = o.literal ? o.value : regs[o.right];
     switch (integer_step(o.infix, regs[o.left], right, &regs[o.left], &other)) {
       case StepResult::integer: continue;
@@ -228,17 +360,18 @@ struct FoundField {
   if (pos + span > end || pos + span > tail_index(code)) return false;
   const Cell* first = cell_at(code, pos);
   if (!same_level(first, e.copies.data() + e.levels[0].copy, span)) return false;
-  WordValues words;
-  return pure_value_from(e, first, words, result, found);
+  FoundCells cells;
+  return pure_value_from(e, first, cells, result, found);
 }
 
 // An integer operand of a flat expression: its literal, or the integer its word holds.
-[[gnu::always_inline]] inline bool flat_operand(const PureLoad& load, WordValues& words, i32* n) {
+template <class Cells>
+[[gnu::always_inline]] inline bool flat_operand(const PureLoad& load, Cells& cells, i32* n) {
   if (load.kind == LOAD_INTEGER) {
     *n = load.value;
     return true;
   }
-  const Cell* v = words.of(load.node, load.slot);
+  const Cell* v = cells.word(load.node, load.slot);
   if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
   *n = static_cast<i32>(v->data2);
   return true;
@@ -246,13 +379,13 @@ struct FoundField {
 
 // run_pure for a flat expression (see block_plan.h): one operator on two cells of the block.
 // flat_value is the run once the three cells are known to be their copies.
-[[gnu::always_inline]] inline bool flat_value(const PureExpr& e, WordValues& words, Cell* result) {
+template <class Cells>
+[[gnu::always_inline]] inline bool flat_value(const PureExpr& e, Cells& cells, Cell* result) {
   const PureOperator& o = e.operators[0];
   i32 a = 0, b = o.value;
-  if (!flat_operand(e.loads[o.left], words, &a)) return false;
-  if (!o.literal && !flat_operand(e.loads[o.right], words, &b)) return false;
-  const Cell* fn = words.of(o.node, o.slot);
-  if (fn == nullptr || !same_cell(fn, &o.op)) return false;
+  if (!flat_operand(e.loads[o.left], cells, &a)) return false;
+  if (!o.literal && !flat_operand(e.loads[o.right], cells, &b)) return false;
+  if (!cells.holds(o.node, o.slot, &o.op)) return false;
   i32 r = 0;
   *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
   switch (integer_step(o.infix, a, b, &r, result)) {
@@ -265,42 +398,54 @@ struct FoundField {
                                 Cell* result) {
   if (pos + 3 > end || pos + 3 > tail_index(code)) return false;
   if (!same_cells(cell_at(code, pos), e.copies.data(), 3)) return false;
-  WordValues words;
-  return flat_value(e, words, result);
+  FoundCells cells;
+  return flat_value(e, cells, result);
 }
 
 // pure_value_from out of line, for the straight run.
-[[gnu::noinline]] bool compared_pure_value(const PureExpr& e, const Cell* first, WordValues& words,
+template <class Cells>
+[[gnu::noinline]] bool compared_pure_value(const PureExpr& e, const Cell* first, Cells& cells,
                                            Cell* result) {
-  return pure_value_from(e, first, words, result, nullptr);
+  return pure_value_from(e, first, cells, result, nullptr);
+}
+
+// The exit branch block at `branch` holds the one word it held.
+[[gnu::always_inline]] inline bool exit_branch_holds_q(const StraightExit& exit,
+                                                       const Cell* branch) {
+  const i32 head = static_cast<i32>(branch->data1);
+  return tail_index(branch) - head == 1 && same_cell(cell_at(branch, head), &exit.word);
 }
 
 // The value of a straight expression (see block_plan.h), its cells known to be their copies:
 // false, having changed nothing, when the walker must evaluate it.
+template <class Cells>
 [[gnu::always_inline]] inline bool straight_value(const Plan& p, const StraightExpr& x,
-                                                  const Cell* first, WordValues& words,
-                                                  Cell* value) {
+                                                  const Cell* first, Cells& cells, Cell* value) {
   if (x.value == VALUE_CELL) {
-    const Cell* v = type_of(first) == TYPE_WORD ? plain_value(first) : first;
+    const Cell* v = first;
+    if (type_of(first) == TYPE_WORD) {
+      v = cells.word(first->data1, first->data3);
+      if (v != nullptr) v = plain_of(v);
+    }
     if (v == nullptr) return false;
     *value = *v;  // the walker's lock step may move the context's values
     return true;
   }
   if (x.value == VALUE_PURE) {
     const PureExpr& e = p.pures[x.index];
-    return e.flat ? flat_value(e, words, value) : compared_pure_value(e, first, words, value);
+    return e.flat ? flat_value(e, cells, value) : compared_pure_value(e, first, cells, value);
   }
   // a step: an integer (literal or word), an operator word still holding its op!, an integer
   const Op& op = p.ops[x.index];
-  const Cell* left = op.alt == CONST ? first : words.of(first->data1, first->data3);
-  const Cell* fn = words.of(first[1].data1, first[1].data3);
+  const Cell* left = op.alt == CONST ? first : cells.word(first->data1, first->data3);
+  if (!cells.holds(first[1].data1, first[1].data3, &op.callee)) return false;
   const Cell* right =
-      type_of(&first[2]) == TYPE_WORD ? words.of(first[2].data1, first[2].data3) : &first[2];
-  if (left == nullptr || type_of(left) != TYPE_INTEGER || fn == nullptr ||
-      !same_cell(fn, &op.callee) || right == nullptr || type_of(right) != TYPE_INTEGER) {
+      type_of(&first[2]) == TYPE_WORD ? cells.word(first[2].data1, first[2].data3) : &first[2];
+  if (left == nullptr || type_of(left) != TYPE_INTEGER || right == nullptr ||
+      type_of(right) != TYPE_INTEGER) {
     return false;
   }
-  if (check_mode) check_step(op, fn, &first[1]);
+  if (check_mode) check_step(op, &op.callee, &first[1]);  // the op! the word holds
   *value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
   i32 r = 0;
   switch (integer_step(op.step, static_cast<i32>(left->data2), static_cast<i32>(right->data2), &r,
@@ -313,19 +458,20 @@ struct FoundField {
 
 // An exit expression's `if` word (at `word`) still holds the if native and its branch block (at
 // `branch`) still holds one word, holding the exit native, with the loop frame current: the
-// walker's call of if would run that branch, whose native would leave the loop.
+// walker's call of if would run that branch, whose native would leave the loop. A resolved run
+// takes the branch's cells as the run that resolved it found them.
+template <class Cells>
 [[gnu::always_inline]] inline bool exit_holds_q(const Plan& p, const StraightExit& exit,
                                                 const Cell* word, const Cell* branch,
-                                                WordValues& words) {
-  if (stack::frame_type(stack::current()) != stack::LOOP) return false;
-  const Cell* fn = words.of(word->data1, word->data3);
-  if (fn == nullptr || !same_cell(fn, &p.ops[exit.op].callee)) return false;
-  const i32 head = static_cast<i32>(branch->data1);
-  if (tail_index(branch) - head != 1) return false;
-  const Cell* exit_word = cell_at(branch, head);
-  if (!same_cell(exit_word, &exit.word)) return false;
-  const Cell* exit_fn = words.of(exit_word->data1, exit_word->data3);
-  return exit_fn != nullptr && same_cell(exit_fn, &exit.fn);
+                                                Cells& cells) {
+  if constexpr (!Cells::kResolved) {  // the same frame runs it, and the same branch
+    if (stack::frame_type(stack::current()) != stack::LOOP || !exit_branch_holds_q(exit, branch)) {
+      return false;
+    }
+  }
+  // the branch's word is its copy
+  return cells.holds(word->data1, word->data3, &p.ops[exit.op].callee) &&
+         cells.holds(exit.word.data1, exit.word.data3, &exit.fn);
 }
 
 // What break or continue called through `if` in a loop body leaves once its walk reaches the
@@ -645,8 +791,95 @@ bool operator_after_q(const Cell* code, i32 after, i32 end) {
   return operator_may_follow(code, after, end);
 }
 
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end) {
+namespace {
+
+// The straight part's expressions run through `cells`, the block's cells from `head` known to
+// be their copies: the position of the first expression not run, or, `left` set, of the one
+// after the exit taken.
+template <class Cells>
+[[gnu::always_inline]] inline i32 straight_exprs(Plan& p, const Cell* code, i32 head, Cells& cells,
+                                                 bool* left) {
+  const Straight& s = p.straight;
+  const Cell* base = cell_at(code, head);
+  i32 done = head;
+  // nothing here allocates: the contexts' values stay where they are (save for the lock step)
+  for (const StraightExpr& x : s.exprs) {
+    const Cell* first = base + x.value_at;
+    Cell value;
+    if (!straight_value(p, x, first, cells, &value)) break;
+    if (x.word_after) {  // the word is one of the copies: its binding is known
+      const Cell* next = base + x.after;
+      if (!cells.holds(next->data1, next->data3, nullptr)) break;
+    }
+    // an exit's value cells end before its branch, the other expressions' at `after`
+    const i32 value_end = x.after - x.exit;
+    if (x.exit && !exit_holds_q(p, s.exits[x.exit_index], first - 1, base + value_end, cells))
+      break;
+    if (check_mode) {
+      check_value(code, head + x.value_at, value_end - x.value_at, &value);
+      base = cell_at(code, head);
+      cells.restart();
+    }
+    if (x.exit) {
+      done = head + x.after;
+      if (natives::true_q(&value)) {
+        leave_loop(p, s.exits[x.exit_index]);
+        *left = true;
+        return done;
+      }
+      stack::set_last_keep(&constants::none_value);
+      continue;
+    }
+    if (x.set && !cells.store(first - 1, &value)) break;
+    stack::set_last_keep(&value);
+    done = head + x.after;
+  }
+  return done;
+}
+
+// The check mode's test of a trusted run: the cells it no longer compares are still the copies.
+void check_trusted(const Plan& p, const Cell* code, i32 head) {
+  const Straight& s = p.straight;
+  const Cell* base = cell_at(code, head);
+  bool same = same_cells(base, s.copies.data(), static_cast<i32>(s.copies.size()));
+  for (const StraightExpr& x : s.exprs) {
+    if (!same) break;
+    if (x.value == VALUE_PURE) {
+      const Cell* bases[kMaxPureParens + 1] = {base + x.value_at};
+      same = levels_found(p.pures[x.index], bases);
+    }
+    if (x.exit && same) same = exit_branch_holds_q(s.exits[x.exit_index], base + x.after - 1);
+  }
+  if (!same) report_mismatch("a trusted straight part changed", base);
+}
+
+// After a run that stopped at `done`, short of its end: a check that failed may well fail again,
+// the walker's part from now on.
+[[gnu::noinline]] i32 give_up(Straight& s, i32 done) {
+  s.copies.clear();
+  s.end = 0;
+  return done;
+}
+
+}  // namespace
+
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
   Straight& s = p.straight;
+  const bool trusted = owner != 0 && s.owner == owner;
+  s.owner = 0;  // trusted again only when this run resolves it whole
+  bool left = false;
+  i32 done = head;
+  // A trusted run starts where the run before it started, in the same C++ level, frame and value
+  // area, over the same cells: the tests below hold as they held then.
+  if (trusted && !check_mode) {
+    ResolvedCells cells{s.cells.data()};
+    done = straight_exprs(p, code, head, cells, &left);
+    if (left || done == head + s.end) {
+      s.owner = owner;
+      return done;
+    }
+    return give_up(s, done);
+  }
   const i32 count = static_cast<i32>(s.copies.size());
   // Where the walker could raise a stack overflow (the frames and values of a set-word or of
   // `if` and its exit, a C++ level near the limit, with a margin for the levels it would take),
@@ -657,49 +890,21 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end) {
       stack::record.ctop + 2 >= stack::record.cend || stack::record.top + 8 >= stack::record.end) {
     return head;
   }
-  const Cell* base = cell_at(code, head);
-  i32 done = head;
-  if (same_cells(base, s.copies.data(), count)) {
-    // nothing here allocates: the contexts' values stay where they are (save for the lock step)
-    WordValues words;
-    for (const StraightExpr& x : s.exprs) {
-      const Cell* first = base + x.value_at;
-      Cell value;
-      if (!straight_value(p, x, first, words, &value)) break;
-      if (x.word_after) {  // the word is one of the copies: its binding is known
-        const Cell* next = base + x.after;
-        const Cell* v = words.of(next->data1, next->data3);
-        if (v == nullptr || type_of(v) == TYPE_OP) break;
-      }
-      // an exit's value cells end before its branch, the other expressions' at `after`
-      const i32 value_end = x.after - x.exit;
-      if (x.exit && !exit_holds_q(p, s.exits[x.exit_index], first - 1, base + value_end, words))
-        break;
-      if (check_mode) {
-        check_value(code, head + x.value_at, value_end - x.value_at, &value);
-        base = cell_at(code, head);
-        words = WordValues{};
-      }
-      if (x.exit) {
-        done = head + x.after;
-        if (natives::true_q(&value)) {
-          leave_loop(p, s.exits[x.exit_index]);
-          return done;
-        }
-        stack::set_last_keep(&constants::none_value);
-        continue;
-      }
-      if (x.set && !assign_direct(first - 1, &value)) break;
-      stack::set_last_keep(&value);
-      done = head + x.after;
-    }
+  if (!same_cells(cell_at(code, head), s.copies.data(), count)) return give_up(s, done);
+  if (owner == 0 || head + s.end != end) {  // no trust to be had: the cells are only found
+    FoundCells cells;
+    done = straight_exprs(p, code, head, cells, &left);
+  } else {
+    if (trusted) check_trusted(p, code, head);
+    if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
+    ResolvingCells cells(s);
+    done = straight_exprs(p, code, head, cells, &left);
+    if (left) return done;
+    if (written != nullptr) cells.stored_cell(written);  // the loop's store, as the run's
+    if (done == end && cells.trustable && cells.tests_hold_q()) s.owner = owner;
   }
-  // a check that failed may well fail again: the walker's part from now on
-  if (done != head + s.end) {
-    s.copies.clear();
-    s.end = 0;
-  }
-  return done;
+  if (left) return done;
+  return done != head + s.end ? give_up(s, done) : done;
 }
 
 i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {

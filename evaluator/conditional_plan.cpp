@@ -15,6 +15,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/literal_blocks.h"
 #include "evaluator/native_frame.h"
+#include "evaluator/recorded_step.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
@@ -88,19 +89,10 @@ namespace {
 // position after the value: the in-place operators there take it as they take any other.
 [[gnu::always_inline]] inline i32 planned_step(Plan& p, const Cell* code, i32 pos, i32 live_end,
                                                Cell* value) {
-  const Op* const left = op_at(p, pos);
-  if (left == nullptr || left->step.kind == InfixStep::none || pos + 2 >= live_end ||
-      type_of(value) != TYPE_INTEGER) {
-    return pos + 1;
-  }
-  const Cell* const word = cell_at(code, pos + 1);
-  const Cell* const fn = type_of(word) == TYPE_WORD ? direct_value(word) : nullptr;
-  if (fn == nullptr || !same_cell(fn, &left->callee)) return pos + 1;
-  const Cell* right = word + 1;
-  if (type_of(right) == TYPE_WORD) right = direct_value(right);
-  if (right == nullptr || type_of(right) != TYPE_INTEGER) return pos + 1;
-  if (check_mode) check_step(*left, fn, word);
-  return apply_infix_step(left->step, value, static_cast<i32>(right->data2)) ? pos + 3 : pos + 1;
+  const Cell* right = nullptr;
+  const Op* const step = recorded_step(p, code, pos, live_end, value, &right);
+  if (step == nullptr || right == nullptr || type_of(right) != TYPE_INTEGER) return pos + 1;
+  return apply_infix_step(step->step, value, static_cast<i32>(right->data2)) ? pos + 3 : pos + 1;
 }
 
 // The condition at `pos` taken into *value off the stack, when nothing in it can raise, be seen

@@ -21,6 +21,7 @@
 #include "evaluator/literal_blocks.h"
 #include "evaluator/native_entries.h"
 #include "evaluator/planned_return.h"
+#include "evaluator/recorded_step.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
@@ -525,20 +526,13 @@ void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(f
 // the op! it held then and the right operand is an integer; anything else is push_simple_arg's.
 [[gnu::always_inline]] inline i32 push_planned_step(plan::Plan& p, const Call& call,
                                                     const Cell* value, i32 pos) {
-  const plan::Op* arg = plan::op_at(p, pos);
-  if (arg == nullptr || arg->step.kind == InfixStep::none) return push_simple_arg(call, value, pos);
   const i32 end = std::min(call.end, tail_index(call.code));
-  const Cell* live = cell_at(call.code, pos);
-  const Cell* op = pos + 2 < end && type_of(value) == TYPE_INTEGER && type_of(live + 1) == TYPE_WORD
-                       ? direct_value(live + 1)
-                       : nullptr;
-  if (op == nullptr || !plan::same_cell(op, &arg->callee)) return push_simple_arg(call, value, pos);
-  if (plan::check_mode) plan::check_step(*arg, op, live + 1);
-  const Cell* right = live + 2;
-  if (type_of(right) == TYPE_WORD) right = direct_value(right);
+  const Cell* right = nullptr;
+  const plan::Op* const step = plan::recorded_step(p, call.code, pos, end, value, &right);
+  if (step == nullptr) return push_simple_arg(call, value, pos);
   Cell* const left = stack::push(value);
   if (right == nullptr || type_of(right) != TYPE_INTEGER ||
-      !apply_infix_step(arg->step, left, static_cast<i32>(right->data2))) {
+      !apply_infix_step(step->step, left, static_cast<i32>(right->data2))) {
     return eval_infix_pushed(call.code, pos + 1, call.end);
   }
   return look_ahead(call, left, pos + 3, end);

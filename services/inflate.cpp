@@ -24,7 +24,6 @@ namespace {
 using deflate_symbols::kDistances;
 using deflate_symbols::kLengths;
 
-// How a block ended short of its end-of-block symbol.
 // How a step ended: `more` after a literal or match, `done` at a block's end, or short of it.
 enum class Outcome { more, done, input_ended, failed };
 

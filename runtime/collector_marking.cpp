@@ -52,6 +52,11 @@ class WorkStack {
     ranges_[top_++] = r;
   }
   Range pop() { return ranges_[--top_]; }
+  // The first cells of the range `depth` below the top, to be visited soon unless more work is
+  // pushed first (a hint only).
+  void prefetch_below(size_t depth) const {
+    if (top_ > depth) __builtin_prefetch(ranges_[top_ - 1 - depth].first);
+  }
 
  private:
   [[gnu::noinline]] void grow() { ranges_.resize(ranges_.empty() ? 1024 : 2 * ranges_.size()); }
@@ -296,10 +301,16 @@ void Cells<kLarge>::mark_cell(Cell* c) {
   }
 }
 
+// On a large heap the ranges waiting on the work stack were mostly pushed long before they are
+// visited, their cells gone from the caches; the visit fetches the first cells of a range this
+// many below the one it takes.
+constexpr size_t kRangesAhead = 8;
+
 template <bool kLarge>
 void visit_work() {
   while (!work.empty()) {
     const Range r = work.pop();
+    if constexpr (kLarge) work.prefetch_below(kRangesAhead);
     for (Cell* c = r.first; c < r.end; ++c) Cells<kLarge>::mark_cell(c);
   }
 }

@@ -26,6 +26,7 @@
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
 #include "runtime/externals.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 
 namespace zel::collector {
@@ -51,6 +52,11 @@ class WorkStack {
     ranges_[top_++] = r;
   }
   Range pop() { return ranges_[--top_]; }
+  // The first cells of the range `depth` below the top, to be visited soon unless more work is
+  // pushed first (a hint only).
+  void prefetch_below(size_t depth) const {
+    if (top_ > depth) __builtin_prefetch(ranges_[top_ - 1 - depth].first);
+  }
 
  private:
   [[gnu::noinline]] void grow() { ranges_.resize(ranges_.empty() ? 1024 : 2 * ranges_.size()); }
@@ -68,6 +74,9 @@ SlotMarker image_marker = nullptr;
 
 constexpr u32 kStackValuesFlag = 0x00400000;  // context!: values live on the evaluation stack
 constexpr u32 kEventSeriesFlag = 0x00001000;  // event!: payload 2 is a series to mark
+// A table's record starts the buffer's data: its last byte, counted from the header. Only a
+// prefetch distance: nothing is read through it.
+constexpr u32 kTableRecordEnd = sizeof(SeriesBuffer) + sizeof(HashtableRecord) - 1;
 
 // Records a fixed buffer newly marked; out of line, so that the hot path below keeps few
 // registers.
@@ -117,12 +126,15 @@ void series_now(u32* slot) {
 
 // ---- the prefetch pipeline ----
 
-// A slot on its way; `b` is its buffer, whose header is on its way to the caches; `cells` when
-// the series' cells are to be visited too.
+// What is done with a slot when it leaves the pipeline: its buffer marked, its buffer marked and
+// its cells queued when newly marked, or the slot handed to the hashtable marker.
+enum class Reach : u8 { node, cells, table };
+
+// A slot on its way; `b` is its buffer, whose header is on its way to the caches.
 struct Pending {
   u32* slot;
   addr_t b;
-  bool cells;
+  Reach reach;
 };
 
 // The pipeline: one ring of the slots in flight, oldest first, from head to tail. Counters run
@@ -142,26 +154,49 @@ Pipeline pipeline;
 
 // Nodes this drain found marked, by a hash of the node: a slot holding one of them needs
 // nothing more (marks only grow during a cycle). Most words of a heap are bound to a few
-// contexts, whose slots this keeps out of the pipeline. Emptied when the outermost drain ends,
-// so it never outlives a cycle; unused while evacuated nodes are being forwarded.
+// contexts, whose slots this keeps out of the pipeline. Entry 0 always holds 0 (a node hashed
+// there is not kept), so that one test passes over empty slots and nodes seen alike. Emptied
+// when the outermost drain ends, so it never outlives a cycle; left empty while evacuated nodes
+// are being forwarded, since every slot must then be visited to be rewritten.
 std::array<u32, 256> seen{};
-u32& seen_entry(u32 n) { return seen[(n >> 2) % seen.size()]; }
+u32 seen_index(u32 n) { return (n >> 2) % seen.size(); }
+void note_seen(u32 n) {
+  const u32 i = seen_index(n);
+  if (!detail::nodes_moved) seen[i] = i ? n : 0;
+}
 
-// Out of the pipeline: the buffer is marked.
+// Out of the pipeline: the buffer is marked. A table's marker may queue slots of its own, so the
+// entry is copied before it runs.
 [[gnu::noinline]] void finish() {
-  const Pending& p = pipeline.at(pipeline.head++);
+  const Pending p = pipeline.at(pipeline.head++);
+  if (p.reach == Reach::table) {
+    hashtable_marker(p.slot);
+    return;
+  }
   const SeriesBuffer* s = mark_at(p.slot, p.b);
-  seen_entry(*p.slot) = *p.slot;
-  if (s && p.cells) push_cells(s);
+  note_seen(*p.slot);
+  if (s && p.reach == Reach::cells) push_cells(s);
 }
 
 // Inline in the cell loop: most slots met there are 0 or name a node seen already.
-[[gnu::always_inline]] inline void enqueue(u32* slot, bool cells) {
+[[gnu::always_inline]] inline void enqueue(u32* slot, Reach reach) {
   const u32 n = *slot;
-  if (n == 0 || (seen_entry(n) == n && !detail::nodes_moved)) return;
+  if (seen[seen_index(n)] == n) return;
   const addr_t b = arena::word(n);
   __builtin_prefetch(arena::at(b), 1);
-  pipeline.at(pipeline.tail++) = {slot, b, cells};
+  pipeline.at(pipeline.tail++) = {slot, b, reach};
+  if (pipeline.tail - pipeline.head > Pipeline::kDepth) finish();
+}
+
+// A table's slot: its marker reads the record at the start of the buffer's data as well as the
+// header, so both lines are fetched. The table is not entered in `seen`, nor skipped for being
+// in it: a table whose buffer was marked as a plain series (through a node guard) still has its
+// arrays and data to mark.
+void enqueue_table(u32* slot) {
+  const addr_t b = arena::word(*slot);
+  __builtin_prefetch(arena::at(b), 1);
+  __builtin_prefetch(arena::at(b + kTableRecordEnd), 1);
+  pipeline.at(pipeline.tail++) = {slot, b, Reach::table};
   if (pipeline.tail - pipeline.head > Pipeline::kDepth) finish();
 }
 
@@ -179,21 +214,24 @@ bool advance() {
 template <bool kLarge>
 struct Cells {
   static void series(u32* slot) {
-    if constexpr (kLarge) enqueue(slot, true);
+    if constexpr (kLarge) enqueue(slot, Reach::cells);
     else series_now(slot);
   }
   static void node(u32* slot) {
-    if constexpr (kLarge) enqueue(slot, false);
+    if constexpr (kLarge) enqueue(slot, Reach::node);
     else if (*slot) mark_buffer(slot);
   }
+  static void table(u32* slot);
   static void function_like(Cell* c);
   static void mark_cell(Cell* c);
 };
 
-void hashtable(u32* slot) {
+template <bool kLarge>
+void Cells<kLarge>::table(u32* slot) {
   if (*slot == 0) return;
-  if (hashtable_marker) hashtable_marker(slot);
-  else mark_buffer(slot);
+  if (!hashtable_marker) node(slot);
+  else if constexpr (kLarge) enqueue_table(slot);
+  else hashtable_marker(slot);
 }
 
 template <bool kLarge>
@@ -215,7 +253,7 @@ void Cells<kLarge>::mark_cell(Cell* c) {
       node(&c->data3);
       break;
     case TYPE_CONTEXT:
-      hashtable(&c->data1);
+      table(&c->data1);
       if (!(c->header & kStackValuesFlag)) series(&c->data2);
       break;
     case TYPE_WORD: case TYPE_SET_WORD: case TYPE_LIT_WORD: case TYPE_GET_WORD:
@@ -244,7 +282,7 @@ void Cells<kLarge>::mark_cell(Cell* c) {
       break;
     case TYPE_HASH: case TYPE_MAP:
       series(&c->data2);
-      hashtable(&c->data3);
+      table(&c->data3);
       break;
     case TYPE_HANDLE:
       if (static_cast<i32>(c->data3) >= 0) externals::mark(static_cast<i32>(c->data3), nullptr);
@@ -263,10 +301,16 @@ void Cells<kLarge>::mark_cell(Cell* c) {
   }
 }
 
+// On a large heap the ranges waiting on the work stack were mostly pushed long before they are
+// visited, their cells gone from the caches; the visit fetches the first cells of a range this
+// many below the one it takes.
+constexpr size_t kRangesAhead = 8;
+
 template <bool kLarge>
 void visit_work() {
   while (!work.empty()) {
     const Range r = work.pop();
+    if constexpr (kLarge) work.prefetch_below(kRangesAhead);
     for (Cell* c = r.first; c < r.end; ++c) Cells<kLarge>::mark_cell(c);
   }
 }
@@ -305,12 +349,12 @@ void queue_node(u32* slot) {
     mark_node(slot);
     return;
   }
-  enqueue(slot, false);
+  enqueue(slot, Reach::node);
   drain();
 }
 
 void queue_series(u32* slot) {
-  if (detail::large_heap) enqueue(slot, true);
+  if (detail::large_heap) enqueue(slot, Reach::cells);
   else series_now(slot);
   drain();
 }

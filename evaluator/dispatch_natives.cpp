@@ -16,6 +16,7 @@
 #include "evaluator/held_plan.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
+#include "evaluator/quiet_condition.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
@@ -206,15 +207,25 @@ void case_star(bool, const i32* refinements) {
   Cell* const branch = stack::push(&constants::none_value);
   const Cell anon = anon_word();
   stack::mark_native(&anon);
-  interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
+  // The conditions the walker must evaluate run through the block's plan, looked up when the
+  // first of them runs; a block seen without one runs them all on the walker this time, so
+  // that its plan is not made halfway through a run, before its later conditions first ran.
+  interpreter::plan::HeldPlan plan(code);
+  bool planned = true;
   while (pos < end) {
     // each condition is evaluated in case's own frame, its value left in arguments[0]
     stack::reset();
-    interpreter::plan::Plan* const p = plan.get();
-    pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
-            : interpreter::eval_expression(code, pos, end, false, false, false);
-    if (interpreter::exiting()) return;
-    const Cell condition = *stack::arguments();
+    Cell condition;
+    if (const i32 after = interpreter::quiet_condition(code, pos, end, &condition); after >= 0) {
+      pos = after;
+    } else {
+      interpreter::plan::Plan* const p = planned ? plan.get() : nullptr;
+      planned = p != nullptr;
+      pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
+              : interpreter::eval_expression(code, pos, end, false, false, false);
+      if (interpreter::exiting()) return;
+      condition = *stack::arguments();
+    }
     if (pos >= end) {
       const Cell w = named("case", 4);
       fire(ErrorCategory::script, script_error::need_value, &w);

@@ -17,4 +17,7 @@ Code code(i32 index);
 // allocate; -1 for any other code.
 i32 predicate_datatype(Code code);
 
+// predicate_datatype of the code at a 1-based index, found without a search.
+i32 predicate_datatype_at(i32 index);
+
 }  // namespace zel::routines

@@ -136,4 +136,19 @@ i32 predicate_datatype(Code code) {
   return -1;
 }
 
+i32 predicate_datatype_at(i32 index) {
+  // The predicates' table is one unit's table, so their indexes are consecutive in the
+  // registry, which never changes once made: the first one's index is found once.
+  static const i32 first = [] {
+    const std::span<const Entry> all = all_tables();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].code == kPredicates[0].code) return static_cast<i32>(i) + 1;
+    }
+    return 0;
+  }();
+  const i32 i = index - first;
+  if (first == 0 || i < 0 || i >= static_cast<i32>(kDatatypeCount)) return -1;
+  return static_cast<i32>(kDatatypes[i].type);
+}
+
 }  // namespace zel::routines

@@ -212,11 +212,14 @@ void case_star(bool, const i32* refinements) {
   // that its plan is not made halfway through a run, before its later conditions first ran.
   interpreter::plan::HeldPlan plan(code);
   bool planned = true;
+  const bool quiet = interpreter::quiet_room_q();
   while (pos < end) {
     // each condition is evaluated in case's own frame, its value left in arguments[0]
     stack::reset();
     Cell condition;
-    if (const i32 after = interpreter::quiet_condition(code, pos, end, &condition); after >= 0) {
+    i32 after = -1;
+    if (quiet) after = interpreter::quiet_condition(code, pos, end, &condition);
+    if (after >= 0) {
       pos = after;
     } else {
       interpreter::plan::Plan* const p = planned ? plan.get() : nullptr;

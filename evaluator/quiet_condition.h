@@ -44,17 +44,21 @@ namespace zel::interpreter {
   return pos + 2;
 }
 
+// Whether the quiet conditions below may be taken here: not near either stack's end or the
+// native depth limit, where the walker's call of a predicate would raise the overflow. A native
+// asks once: its conditions all run at the same depth.
+[[gnu::always_inline]] inline bool quiet_room_q() {
+  constexpr std::uintptr_t kMargin = 1024;
+  return stack::room_q(1, 2) &&
+         reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >= native_limit + kMargin;
+}
+
 // The condition at `pos` of `code` (before `end`) when it is a value that evaluates to itself, a
 // word holding a plain value, or a datatype predicate on one of those, with no operator after
 // it: its value in *value and the position after it. -1, having done nothing, for any other
-// expression, while a trace run is active, and near either stack's end or the native depth
-// limit (where the walker's call would raise the overflow).
+// expression and while a trace run is active. The caller has checked quiet_room_q.
 [[gnu::always_inline]] inline i32 quiet_condition(const Cell* code, i32 pos, i32 end, Cell* value) {
-  constexpr std::uintptr_t kMargin = 1024;
-  if (trace::state.trace || !stack::room_q(1, 2) ||
-      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < native_limit + kMargin) {
-    return -1;
-  }
+  if (trace::state.trace) return -1;
   end = std::min(end, tail_index(code));
   if (pos >= end) return -1;
   const Cell* first = cell_at(code, pos);

@@ -21,14 +21,13 @@
 
 namespace zel::interpreter {
 
-// A datatype predicate routine (`integer?`) called on a lone value (`integer? value`): its
-// answer in *answer and the position after the argument, or -1. Its spec layout must be built
-// (the first call builds it) and accept the value, as the call would check; nothing after the
-// argument is looked at.
-[[gnu::always_inline]] inline i32 quiet_predicate(const Cell* code, const Cell* word, i32 pos,
+// A datatype predicate routine `fn` (`integer?`, the value of the condition's first word) called
+// on a lone value (`integer? value`) at `pos` + 1: its answer in *answer and the position after
+// the argument, or -1. Its spec layout must be built (the first call builds it) and accept the
+// value, as the call would check; nothing after the argument is looked at.
+[[gnu::always_inline]] inline i32 quiet_predicate(const Cell* code, const Cell* fn, i32 pos,
                                                   i32 end, Cell* answer) {
-  const Cell* fn = type_of(word) == TYPE_WORD ? direct_value(word) : nullptr;
-  if (fn == nullptr || type_of(fn) != TYPE_ROUTINE || pos + 1 >= end) return -1;
+  if (type_of(fn) != TYPE_ROUTINE || pos + 1 >= end) return -1;
   const i32 type =
       routines::predicate_datatype_at(static_cast<i32>(more_cell(fn, function::CODE)->data2));
   if (type < 0) return -1;
@@ -62,9 +61,20 @@ namespace zel::interpreter {
   end = std::min(end, tail_index(code));
   if (pos >= end) return -1;
   const Cell* first = cell_at(code, pos);
-  i32 after = pos + 1;
-  if (const Cell* v = lone_value(first)) *value = *v;
-  else after = quiet_predicate(code, first, pos, end, value);
+  i32 after = -1;
+  if (type_of(first) == TYPE_WORD) {  // a word's value is looked up once for both shapes
+    const Cell* v = direct_value(first);
+    if (v == nullptr) return -1;
+    if (plain_of(v) != nullptr) {
+      *value = *v;
+      after = pos + 1;
+    } else {
+      after = quiet_predicate(code, v, pos, end, value);
+    }
+  } else if (inert_q(type_of(first))) {
+    *value = *first;
+    after = pos + 1;
+  }
   if (after < 0 || (after < end && infix_op(code, after) != nullptr)) return -1;
   if (plan::check_mode) plan::check_value(code, pos, after - pos, value);
   return after;

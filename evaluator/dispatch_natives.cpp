@@ -143,6 +143,34 @@ void do_value(Cell* args, const i32* refinements) {
   }
 }
 
+// A chosen case branch, its value chained into arguments[0], as the block evaluation runs it,
+// its plan's straight part (block_plan.h) first, as a loop runs its body's: those expressions
+// need no entry of their own and neither raise nor read the current code. The plans stay held
+// by the running case.
+void run_case_branch(Cell& branch) {
+  if (interpreter::trace::state.trace) return interpreter::run_block(branch, true, nullptr, true);
+  const i32 end = tail_index(&branch);
+  if (static_cast<i32>(branch.data1) > end) branch.data1 = static_cast<u32>(end);
+  const i32 head = static_cast<i32>(branch.data1);
+  interpreter::plan::Plan* const plan = head < end ? interpreter::plan::find(&branch) : nullptr;
+  if (plan == nullptr || plan->straight.end == 0) {
+    return interpreter::run_block(branch, true, plan, false);
+  }
+  stack::Frame* const caller = stack::current();
+  Cell* const saved = stack::open_area();
+  // no loop owns the run: it takes no trust and leaves none (block_plan.h)
+  const i32 from = interpreter::plan::run_straight(*plan, &branch, head, end, 0, nullptr);
+  if (interpreter::exiting()) return;
+  if (from < end) {
+    if (from > head) stack::reset();
+    const interpreter::CodeGuard guard;
+    interpreter::state.block = &branch;
+    i32 live_end = end;
+    if (!interpreter::run_expressions<false>(branch, plan, from, live_end, caller)) return;
+  }
+  stack::close_area_last(saved);
+}
+
 // After the evaluation: the caller's function-body mark is cleared and a return or exit that
 // stopped at it travels on.
 void end_trace_mark(stack::Frame* marked) {
@@ -241,7 +269,7 @@ void case_star(bool, const i32* refinements) {
     }
     *branch = *block::abs_cell_at(code, pos);
     if (type_of(branch) == TYPE_BLOCK) {
-      interpreter::run_block(*branch, true, nullptr, true);
+      run_case_branch(*branch);
       ++pos;
     } else {
       pos = interpreter::eval_next(code, pos, end, false);

@@ -43,8 +43,11 @@ i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 po
   // near a stack's end the walker runs the call, to raise where it raises
   const Cell* value = stack::room_q(1, 3) ? length_argument(p, op, code, pos + 1, end) : nullptr;
   if (value == nullptr) return run_call(p, op, code, pos + 1, end, push, &live);
-  Cell series = *value;  // the action may clamp an index past the tail in its own copy
-  const Cell answer{TYPE_INTEGER, 0, static_cast<u32>(actions::length_q(&series)), 0};
+  // The action boxes the length in its argument cell, whose index it may first clamp to the
+  // tail: the answer is that cell, as the call leaves it.
+  Cell answer = *value;
+  answer.data2 = static_cast<u32>(actions::length_q(&answer));
+  answer.header = TYPE_INTEGER;
   if (check_mode) check_value(code, pos, 2, &answer);
   // no trace run is active (the plan runs only then): no event
   deliver_untraced(&answer, push);

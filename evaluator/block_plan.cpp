@@ -90,6 +90,7 @@ constexpr u32 action_id(std::string_view name) {
   return 0;
 }
 constexpr u32 kPickAction = action_id("pick");
+constexpr u32 kLengthAction = action_id("length_q");
 
 // True for the action pick (a function of the plannable kinds, or null).
 bool pick_q(const Cell* fn) {
@@ -124,6 +125,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
   }
   if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
   if (pick_q(fn)) op.kind = PICK;
+  if (type_of(fn) == TYPE_ACTION && fn->data1 == kLengthAction) op.kind = LENGTH;
 }
 
 bool self_evaluating_q(u32 type) {
@@ -522,7 +524,8 @@ std::unique_ptr<Plan> build(const Cell* code) {
   }
   for (std::size_t i = 0; i < p->ops.size(); ++i) {
     Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL && op.kind != PICK)
+    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL && op.kind != PICK &&
+        op.kind != LENGTH)
       continue;  // BLOCKS: none
     // an argument with a step takes at least three cells
     const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);

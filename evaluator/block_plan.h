@@ -58,6 +58,8 @@ namespace zel::interpreter::plan {
 // picked value is taken without the call, which could neither raise nor be seen; else it runs as
 // a CALL. SET_PICK: a set-word whose value is such a pick (the next op a PICK): the picked value
 // stored as SET_VALUE stores, when it can be picked so; else it runs as a SET_WORD.
+// LENGTH: a CALL of the action length? (length_plan.cpp): with a word holding a string! or an
+// any-block! as its argument, the length is taken without the call; else it runs as a CALL.
 // STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
 // in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
 // the three cells are done in place when the operator word still holds that op! and both
@@ -78,6 +80,7 @@ enum Kind : u8 {
   CONDITIONAL,
   BLOCKS,
   PICK,
+  LENGTH,
   // the ops run_expression tries before run_first, from here on: a step, then the ops that store
   // a value they took without the walk
   STEP,
@@ -349,6 +352,11 @@ bool operator_after_q(const Cell* code, i32 after, i32 end);
 // action, else the position after the call, run without the call when it can be.
 i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
              bool push);
+
+// A LENGTH op (see its kind) at `pos`, its word `live`: -1 when the word no longer holds the
+// action, else the position after the call, run without the call when it can be.
+i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
+               bool push);
 
 // A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
 // (see pick_plan.cpp); -1 when the walker must run the set-word.

@@ -16,6 +16,7 @@
 #include "evaluator/held_plan.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/native_entries.h"
+#include "evaluator/quiet_condition.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
@@ -142,6 +143,34 @@ void do_value(Cell* args, const i32* refinements) {
   }
 }
 
+// A chosen case branch, its value chained into arguments[0], as the block evaluation runs it,
+// its plan's straight part (block_plan.h) first, as a loop runs its body's: those expressions
+// need no entry of their own and neither raise nor read the current code. The plans stay held
+// by the running case.
+void run_case_branch(Cell& branch) {
+  if (interpreter::trace::state.trace) return interpreter::run_block(branch, true, nullptr, true);
+  const i32 end = tail_index(&branch);
+  if (static_cast<i32>(branch.data1) > end) branch.data1 = static_cast<u32>(end);
+  const i32 head = static_cast<i32>(branch.data1);
+  interpreter::plan::Plan* const plan = head < end ? interpreter::plan::find(&branch) : nullptr;
+  if (plan == nullptr || plan->straight.end == 0) {
+    return interpreter::run_block(branch, true, plan, false);
+  }
+  stack::Frame* const caller = stack::current();
+  Cell* const saved = stack::open_area();
+  // no loop owns the run: it takes no trust and leaves none (block_plan.h)
+  const i32 from = interpreter::plan::run_straight(*plan, &branch, head, end, 0, nullptr);
+  if (interpreter::exiting()) return;
+  if (from < end) {
+    if (from > head) stack::reset();
+    const interpreter::CodeGuard guard;
+    interpreter::state.block = &branch;
+    i32 live_end = end;
+    if (!interpreter::run_expressions<false>(branch, plan, from, live_end, caller)) return;
+  }
+  stack::close_area_last(saved);
+}
+
 // After the evaluation: the caller's function-body mark is cleared and a return or exit that
 // stopped at it travels on.
 void end_trace_mark(stack::Frame* marked) {
@@ -206,15 +235,28 @@ void case_star(bool, const i32* refinements) {
   Cell* const branch = stack::push(&constants::none_value);
   const Cell anon = anon_word();
   stack::mark_native(&anon);
-  interpreter::plan::HeldPlan plan(code);  // the conditions run through the block's plan
+  // The conditions the walker must evaluate run through the block's plan, looked up when the
+  // first of them runs; a block seen without one runs them all on the walker this time, so
+  // that its plan is not made halfway through a run, before its later conditions first ran.
+  interpreter::plan::HeldPlan plan(code);
+  bool planned = true;
+  const bool quiet = interpreter::quiet_room_q();
   while (pos < end) {
     // each condition is evaluated in case's own frame, its value left in arguments[0]
     stack::reset();
-    interpreter::plan::Plan* const p = plan.get();
-    pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
-            : interpreter::eval_expression(code, pos, end, false, false, false);
-    if (interpreter::exiting()) return;
-    const Cell condition = *stack::arguments();
+    Cell condition;
+    i32 after = -1;
+    if (quiet) after = interpreter::quiet_condition(code, pos, end, &condition);
+    if (after >= 0) {
+      pos = after;
+    } else {
+      interpreter::plan::Plan* const p = planned ? plan.get() : nullptr;
+      planned = p != nullptr;
+      pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
+              : interpreter::eval_expression(code, pos, end, false, false, false);
+      if (interpreter::exiting()) return;
+      condition = *stack::arguments();
+    }
     if (pos >= end) {
       const Cell w = named("case", 4);
       fire(ErrorCategory::script, script_error::need_value, &w);
@@ -227,7 +269,7 @@ void case_star(bool, const i32* refinements) {
     }
     *branch = *block::abs_cell_at(code, pos);
     if (type_of(branch) == TYPE_BLOCK) {
-      interpreter::run_block(*branch, true, nullptr, true);
+      run_case_branch(*branch);
       ++pos;
     } else {
       pos = interpreter::eval_next(code, pos, end, false);

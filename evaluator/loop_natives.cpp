@@ -165,6 +165,10 @@ void foreach_star(bool, const i32*) {
   stack::push(&args[0]);
   loop::open_frame();
   answer(&constants::unset_value);
+  if (many && n == 2 && type_of(&args[1]) == TYPE_MAP) {  // the common map loop, its own step
+    return iterate(
+        &args[2], [] { return loop::foreach_next_pair(); }, [] {});
+  }
   const auto step = [&] { return many ? loop::foreach_next_block(n) : loop::foreach_next(); };
   iterate(&args[2], step, [] {});
 }

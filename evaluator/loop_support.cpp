@@ -57,23 +57,30 @@ const Cell* value_at(Cell* series, i32 index, i32 length) {
   return actions::pick(staged, 1, nullptr);
 }
 
-// A map step: the next live key and value (removed pairs are skipped), into two words.
-bool map_next(i32 n) {
-  map::check_foreach_words(state(1), n);
+}  // namespace
+
+bool foreach_next_pair() {
+  Cell* const map = state(2);
+  if (series::head_index(map) >= map::pair_cells(map)) return false;
+  Cell* const words = state(1);
+  map::check_foreach_words(words, 2);
   Cell key;
   Cell value;
-  if (!map::next_pair(state(2), &key, &value)) return false;
-  const Cell* words = state(1);
-  const Cell first = *interpreter::cell_at(words, series::head_index(words));
-  assign_staged(&first, &key);
-  // Read again: a change handler run by the first word may have changed the block.
-  const Cell second = *interpreter::cell_at(words, series::head_index(words) + 1);
-  assign_staged(&second, &value);
-  advance(state(2), 2);
+  if (!map::next_pair(map, &key, &value)) return false;
+  advance(map, 2);
+  const Cell* pair = interpreter::cell_at(words, series::head_index(words));
+  const Cell first = pair[0];
+  const Cell second = pair[1];
+  if (!interpreter::assign_direct(&first, &key)) {
+    assign_staged_slow(&first, &key);
+    // read again: a change handler run by the first word may have changed the block
+    const Cell now = *interpreter::cell_at(words, series::head_index(words) + 1);
+    assign_staged(&now, &value);
+    return true;
+  }
+  assign_staged(&second, &value);  // nothing ran: the block is as it was
   return true;
 }
-
-}  // namespace
 
 void coerce_counter(Cell* cell) {
   if (type_of(cell) != TYPE_FLOAT) return;
@@ -107,7 +114,9 @@ bool foreach_next_block(i32 n) {
   Cell* series = state(2);
   if (n <= 0) return false;
   if (type_of(series) == TYPE_MAP) {
-    return series::head_index(series) < map::pair_cells(series) && map_next(n);
+    if (series::head_index(series) >= map::pair_cells(series)) return false;
+    if (n != 2) map::check_foreach_words(state(1), n);  // refuses them
+    return foreach_next_pair();
   }
   if (!values_left_q(series)) return false;
   const Cell* words = state(1);

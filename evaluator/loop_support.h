@@ -117,6 +117,8 @@ bool values_left_q(const Cell* series);
 bool foreach_next();
 // Sets the n words of the block from the next n values (none! past the tail), advancing by n.
 bool foreach_next_block(i32 n);
+// foreach_next_block for a map and a block of two words: the next live key and value.
+bool foreach_next_pair();
 // Sets word i of the block to value i of the values (the whole value when the values are not
 // a block or only? is set); checks every word first: not an any-word raises `invalid-arg`, an
 // unset! value without any? raises `need-value`; some? skips none! values.

@@ -723,6 +723,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case PICK: return run_pick(p, op, live, code, pos, end, push);
+    case LENGTH: return run_length(p, op, live, code, pos, end, push);
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
     case SET_WORD:
     case SET_VALUE:  // as for SET_FIELD

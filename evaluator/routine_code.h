@@ -17,4 +17,22 @@ Code code(i32 index);
 // allocate; -1 for any other code.
 i32 predicate_datatype(Code code);
 
+// Where the datatype predicates lie in the registry: the index of the first (0 until found)
+// and the datatype of each from there on.
+struct PredicateIndexes {
+  i32 first = 0;
+  u32 count = 0;
+  const u8* types = nullptr;
+};
+extern PredicateIndexes predicate_indexes;
+void find_predicate_indexes();
+
+// predicate_datatype of the code at a 1-based index, found without a search.
+inline i32 predicate_datatype_at(i32 index) {
+  if (predicate_indexes.first == 0) [[unlikely]]
+    find_predicate_indexes();
+  const auto i = static_cast<u32>(index - predicate_indexes.first);
+  return i < predicate_indexes.count ? predicate_indexes.types[i] : -1;
+}
+
 }  // namespace zel::routines

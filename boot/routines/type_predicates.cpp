@@ -136,4 +136,23 @@ i32 predicate_datatype(Code code) {
   return -1;
 }
 
+PredicateIndexes predicate_indexes;
+
+void find_predicate_indexes() {
+  // The predicates' table is one unit's table, so their indexes are consecutive in the
+  // registry, which never changes once made.
+  static const std::array<u8, kDatatypeCount> types = [] {
+    std::array<u8, kDatatypeCount> t{};
+    for (std::size_t i = 0; i < kDatatypeCount; ++i) t[i] = static_cast<u8>(kDatatypes[i].type);
+    return t;
+  }();
+  const std::span<const Entry> all = all_tables();
+  i32 first = 0;
+  for (std::size_t i = 0; i < all.size() && first == 0; ++i) {
+    if (all[i].code == kPredicates[0].code) first = static_cast<i32>(i) + 1;
+  }
+  predicate_indexes =
+      PredicateIndexes{first, first == 0 ? 0u : static_cast<u32>(kDatatypeCount), types.data()};
+}
+
 }  // namespace zel::routines

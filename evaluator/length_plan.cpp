@@ -1,0 +1,57 @@
+// The planned `length?` of a series a word holds (`length? name`, `chars + length? name`): the
+// length taken as the action takes it, without the call, which could neither raise nor be seen
+// when its argument is a word holding a string! or an any-block! and no operator follows it.
+// Kept apart from the plan runner so that its hot paths keep their inlining.
+#include <algorithm>
+
+#include "datatypes/action_entries.h"
+#include "datatypes/block.h"
+#include "datatypes/typeset.h"
+#include "evaluator/block_plan.h"
+#include "evaluator/call_close.h"
+#include "evaluator/code_access.h"
+#include "evaluator/word_access.h"
+#include "runtime/stack.h"
+
+namespace zel::interpreter::plan {
+
+namespace {
+
+// The series value the argument at `pos` gives without the walk: a word holding a string! or an
+// any-block! that the action's argument accepts, with no operator after it; else null.
+const Cell* length_argument(const Plan& p, const Op& op, const Cell* code, i32 pos, i32 end) {
+  end = std::min(end, tail_index(code));
+  if (pos >= end) return nullptr;
+  const Cell* arg = cell_at(code, pos);
+  const Cell* value = type_of(arg) == TYPE_WORD ? plain_value(arg) : nullptr;
+  if (value == nullptr) return nullptr;
+  const u32 t = type_of(value);
+  if ((t != TYPE_STRING && !block::any_block_q(t)) ||
+      !typeset::has_q(&p.typesets[op.typesets], t) || operator_after_q(code, pos + 1, end)) {
+    return nullptr;
+  }
+  return value;
+}
+
+}  // namespace
+
+i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
+               bool push) {
+  const Cell* fn = direct_value(&live);
+  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+  if (check_mode) check_call(p, op, &live);
+  // near a stack's end the walker runs the call, to raise where it raises
+  const Cell* value = stack::room_q(1, 3) ? length_argument(p, op, code, pos + 1, end) : nullptr;
+  if (value == nullptr) return run_call(p, op, code, pos + 1, end, push, &live);
+  // The action boxes the length in its argument cell, whose index it may first clamp to the
+  // tail: the answer is that cell, as the call leaves it.
+  Cell answer = *value;
+  answer.data2 = static_cast<u32>(actions::length_q(&answer));
+  answer.header = TYPE_INTEGER;
+  if (check_mode) check_value(code, pos, 2, &answer);
+  // no trace run is active (the plan runs only then): no event
+  deliver_untraced(&answer, push);
+  return pos + 2;
+}
+
+}  // namespace zel::interpreter::plan

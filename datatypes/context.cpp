@@ -3,7 +3,6 @@
 #include "datatypes/context_probe.h"
 
 #include "datatypes/block.h"
-#include "datatypes/field_cache.h"
 #include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
@@ -283,7 +282,6 @@ void probe::set_stack_values(addr_t node, const Cell* first) {
 }
 
 void init() {
-  field_cache::clear();  // a runtime started anew counts collector cycles from zero again
   datatype::register_(TYPE_CONTEXT, 0, "context!", datatype::entries({}, datatype::absent));
 }
 

@@ -19,7 +19,7 @@ const Entry* fill(addr_t context, i32 symbol, i32 i) {
   if (c->header & context::kOnStack) return nullptr;
   const u32 words = low_hashtable::record(c->data1)->data;
   Entry& e = slot(context, symbol);
-  e = Entry{context, symbol, i, collector::state.stats.cycles, c->data2, words};
+  e = Entry{context, symbol, i, collector::state.epoch, c->data2, words};
   return &e;
 }
 
@@ -37,9 +37,5 @@ const Entry* entry_slow(addr_t context, i32 symbol) {
 }
 
 }  // namespace detail
-
-void clear() {
-  for (detail::Entry& e : detail::entries) e = detail::Entry{};
-}
 
 }  // namespace zel::field_cache

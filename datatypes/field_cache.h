@@ -2,11 +2,11 @@
 // `point/x`, whose element word is never bound to the object it selects from.
 //
 // An entry maps (context node, symbol id) to the index the context's lookup answered, with the
-// nodes of the context's values and word blocks, and holds the collector cycle in which it was
+// nodes of the context's values and word blocks, and holds the collector epoch in which it was
 // filled. Between two collections none of that can change: a context's word table only grows (a
 // word added is new, and names are unique in a context up to case), no word already in it
 // changes name or index, its blocks grow under the same nodes, and no node is freed or moved, so
-// no other context can take the node. An entry of the current cycle is therefore trusted as it
+// no other context can take the node. An entry of the current epoch is therefore trusted as it
 // is; any other costs one ordinary lookup. Only heap contexts get entries (a stack context's
 // values have no node). The entries hold nodes and numbers, never an arena address, so a
 // collection leaves nothing to update.
@@ -25,7 +25,7 @@ struct Entry {
   addr_t context = 0;
   i32 symbol = 0;
   i32 index = -1;
-  u32 cycle = 0;   // the collector's completed cycles when the entry was filled
+  u32 epoch = 0;   // the collector's epoch when the entry was filled
   u32 values = 0;  // the node of the context's values block
   u32 words = 0;   // the node of its word block
 };
@@ -40,8 +40,7 @@ inline Entry& slot(addr_t context, i32 symbol) {
 // The entry for (context, symbol) when it is current, else null.
 [[gnu::always_inline]] inline const Entry* current(addr_t context, i32 symbol) {
   const Entry& e = slot(context, symbol);
-  const bool hit =
-      e.context == context && e.symbol == symbol && e.cycle == collector::state.stats.cycles;
+  const bool hit = e.context == context && e.symbol == symbol && e.epoch == collector::state.epoch;
   return hit ? &e : nullptr;
 }
 
@@ -77,8 +76,5 @@ struct Field {
   const detail::Entry* e = detail::current(context, symbol);
   return e != nullptr ? e->index : detail::find_slow(context, symbol);
 }
-
-// Forgets every entry: for a runtime started anew, whose collector counts cycles from zero.
-void clear();
 
 }  // namespace zel::field_cache

@@ -541,7 +541,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
 
 Slots* slots = &table().slots;
 RunningCount running;
-const u32* collector_cycles = &collector::state.stats.cycles;
+const u32* collector_epoch = &collector::state.epoch;
 
 void report_mismatch(const char* what, const Cell* live) {
   std::fprintf(stderr, "plan check: %s (cell %08x %08x %08x %08x)\n", what, live->header,
@@ -551,9 +551,9 @@ void report_mismatch(const char* what, const Cell* live) {
 
 Plan* find_slow(const Cell* code) {
   Table& t = table();
-  if (t.slots.cycles != collector::state.stats.cycles) {
+  if (t.slots.epoch != collector::state.epoch) {
     drop_all();
-    t.slots.cycles = collector::state.stats.cycles;
+    t.slots.epoch = collector::state.epoch;
   }
   const i32 head = static_cast<i32>(code->data1);
   Slot& s = t.slots.slot[slot_of(code->data2, head)];

@@ -234,8 +234,8 @@ struct Plan {
   Straight straight;
 };
 
-// The table's slots: a direct-mapped cache keyed by the block's node and index. `cycles` is the
-// collector's cycle count the slots belong to.
+// The table's slots: a direct-mapped cache keyed by the block's node and index. `epoch` is the
+// collector's epoch the slots belong to.
 inline constexpr u32 kSlotBits = 12;
 struct Slot {
   u32 node = 0;
@@ -245,10 +245,10 @@ struct Slot {
 };
 struct Slots {
   Slot slot[1u << kSlotBits];
-  u32 cycles = 0;
+  u32 epoch = 0;
 };
 extern Slots* slots;
-extern const u32* collector_cycles;
+extern const u32* collector_epoch;
 
 inline u32 slot_of(u32 node, i32 head) {
   return ((node ^ static_cast<u32>(head) * 0x9E3779B1u) * 0x9E3779B1u) >> (32 - kSlotBits);
@@ -261,7 +261,7 @@ Plan* find_slow(const Cell* code);
 inline Plan* find(const Cell* code) {
   const i32 head = static_cast<i32>(code->data1);
   const Slot& s = slots->slot[slot_of(code->data2, head)];
-  if (s.node == code->data2 && s.head == head && s.plan && slots->cycles == *collector_cycles) {
+  if (s.node == code->data2 && s.head == head && s.plan && slots->epoch == *collector_epoch) {
     return s.plan.get();
   }
   return find_slow(code);

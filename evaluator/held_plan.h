@@ -16,9 +16,9 @@ class HeldPlan {
   explicit HeldPlan(const Cell* code) : code_(code) {}
 
   [[gnu::always_inline]] Plan* get() {
-    if (plan_ == nullptr || cycles_ != *collector_cycles) {
+    if (plan_ == nullptr || epoch_ != *collector_epoch) {
       plan_ = find(code_);
-      cycles_ = *collector_cycles;
+      epoch_ = *collector_epoch;
     }
     return plan_;
   }
@@ -26,7 +26,7 @@ class HeldPlan {
  private:
   const Cell* code_;
   Plan* plan_ = nullptr;
-  u32 cycles_ = 0;
+  u32 epoch_ = 0;
   const Running hold_;
 };
 

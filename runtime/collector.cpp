@@ -66,6 +66,7 @@ void init() {
   state.compact_node_frames = true;
   state.history_depth = 5;
   state.stats = Stats{};
+  state.epoch++;
   const char* stress = std::getenv("ZEL_GC_STRESS");
   state.stress_boot = stress && std::strcmp(stress, "boot") == 0;
   state.stress = state.stress_boot || (stress && std::strcmp(stress, "1") == 0);
@@ -93,6 +94,7 @@ void do_cycle() {
   detail::nodes_moved = false;
   detail::unmark_fixed_buffers();
   state.stats.cycles++;
+  state.epoch++;
   set_collecting(false);
 }
 

@@ -34,6 +34,10 @@ struct State {
   bool stress;       // ZEL_GC_STRESS=1 or boot: collect at every series allocation (while active)
   bool stress_boot;  // ZEL_GC_STRESS=boot: also while the boot library is being built
   Stats stats;
+  // Changes at the end of every cycle and at every init, never going back: a node address or
+  // layout cached outside the arena holds while the epoch it was cached in stands (nodes move
+  // and are freed only inside a cycle), also across a runtime started anew.
+  u32 epoch;
 };
 
 extern State state;

@@ -4,6 +4,12 @@
 // handed out first-fit in address order (low addresses first, which keeps the heap compact);
 // free runs are kept coalesced in an ordered map. The first and last pages are never handed
 // out: address 0 stays null and no region ends at 2^32.
+//
+// Released regions up to kRetainedLimit bytes in all stay committed in a second map of runs and
+// are handed out again first, zeroed: a collection frees the frames the next cycle refills, and
+// decommitting them costs every page a fault and a protection change when it is touched again
+// (loading a script spent most of its time there). Only regions beyond the limit are
+// decommitted and made inaccessible.
 #include "platform/virtual_memory.h"
 #include "platform/virtual_memory_probe.h"
 
@@ -12,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace zel {
@@ -33,7 +40,14 @@ std::map<u64, u64>& free_runs() {
   return runs;
 }
 
+// Released runs kept committed: start address -> length in bytes.
+std::map<u64, u64>& retained_runs() {
+  static std::map<u64, u64> runs;
+  return runs;
+}
+
 u64 committed = 0;
+u64 retained = 0;
 
 u64 round_to_pages(u64 size) {
   const u64 page = page_size();
@@ -54,36 +68,10 @@ void arena::reserve() {
   free_runs().emplace(page_size(), kArenaBytes - 2 * page_size());
 }
 
-addr_t platform::allocate_virtual(u32 size) {
-  arena::reserve();
-  const u64 bytes = round_to_pages(size == 0 ? 1 : size);
-  auto& runs = free_runs();
-  for (auto it = runs.begin(); it != runs.end(); ++it) {
-    if (it->second < bytes) continue;
-    const u64 start = it->first;
-    const u64 rest = it->second - bytes;
-    runs.erase(it);
-    if (rest) runs.emplace(start + bytes, rest);
-    if (mprotect(arena::base + start, bytes, PROT_READ | PROT_WRITE) != 0) {
-      runs.emplace(start, bytes);
-      throw VirtualMemoryError{kThrowAllocFailed};
-    }
-    committed += bytes;
-    return static_cast<addr_t>(start);
-  }
-  throw VirtualMemoryError{kThrowAllocFailed};
-}
+namespace {
 
-void platform::free_virtual(addr_t region, u32 size) {
-  const u64 bytes = round_to_pages(size == 0 ? 1 : size);
-  u8* p = arena::base + region;
-  if (region == 0 || madvise(p, bytes, MADV_DONTNEED) != 0 ||
-      mprotect(p, bytes, PROT_NONE) != 0) {
-    throw VirtualMemoryError{kThrowFreeFailed};
-  }
-  committed -= bytes;
-  auto& runs = free_runs();
-  u64 start = region, length = bytes;
+// Adds a run, merged with the runs it touches.
+void insert_run(std::map<u64, u64>& runs, u64 start, u64 length) {
   auto next = runs.lower_bound(start);
   if (next != runs.end() && start + length == next->first) {
     length += next->second;
@@ -100,6 +88,58 @@ void platform::free_virtual(addr_t region, u32 size) {
   runs.emplace(start, length);
 }
 
+// Takes `bytes` from the lowest run that holds them; answers its start, or 0 when none does.
+u64 take_first_fit(std::map<u64, u64>& runs, u64 bytes) {
+  for (auto it = runs.begin(); it != runs.end(); ++it) {
+    if (it->second < bytes) continue;
+    const u64 start = it->first;
+    const u64 rest = it->second - bytes;
+    runs.erase(it);
+    if (rest) runs.emplace(start + bytes, rest);
+    return start;
+  }
+  return 0;
+}
+
+}  // namespace
+
+addr_t platform::allocate_virtual(u32 size) {
+  arena::reserve();
+  const u64 bytes = round_to_pages(size == 0 ? 1 : size);
+  if (const u64 start = take_first_fit(retained_runs(), bytes)) {
+    retained -= bytes;
+    std::memset(arena::base + start, 0, bytes);
+    committed += bytes;
+    return static_cast<addr_t>(start);
+  }
+  const u64 start = take_first_fit(free_runs(), bytes);
+  if (start == 0) throw VirtualMemoryError{kThrowAllocFailed};
+  if (mprotect(arena::base + start, bytes, PROT_READ | PROT_WRITE) != 0) {
+    insert_run(free_runs(), start, bytes);
+    throw VirtualMemoryError{kThrowAllocFailed};
+  }
+  committed += bytes;
+  return static_cast<addr_t>(start);
+}
+
+void platform::free_virtual(addr_t region, u32 size) {
+  const u64 bytes = round_to_pages(size == 0 ? 1 : size);
+  if (region == 0) throw VirtualMemoryError{kThrowFreeFailed};
+  committed -= bytes;
+  if (retained + bytes <= kRetainedLimit) {
+    retained += bytes;
+    insert_run(retained_runs(), region, bytes);
+    return;
+  }
+  u8* p = arena::base + region;
+  if (madvise(p, bytes, MADV_DONTNEED) != 0 || mprotect(p, bytes, PROT_NONE) != 0) {
+    committed += bytes;
+    throw VirtualMemoryError{kThrowFreeFailed};
+  }
+  insert_run(free_runs(), region, bytes);
+}
+
 u64 platform::probe::committed_bytes() { return committed; }
+u64 platform::probe::retained_bytes() { return retained; }
 
 }  // namespace zel

@@ -1,6 +1,8 @@
 // Virtual memory for the memory manager's frames: page-granular regions carved from the arena,
-// committed read-write when handed out and decommitted (and made inaccessible) when released,
-// so a stale address faults instead of reading freed data. Nothing is ever mapped executable.
+// committed read-write when handed out. Released regions up to kRetainedLimit bytes stay
+// committed for reuse (a collector frees the frames its next cycle refills); the rest are
+// decommitted and made inaccessible, so a stale address into them faults instead of reading
+// freed data. Nothing is ever mapped executable.
 #pragma once
 #include "runtime/arena.h"
 
@@ -13,6 +15,9 @@ struct VirtualMemoryError {
 };
 inline constexpr u32 kThrowAllocFailed = 0x7FFFFFF7;
 inline constexpr u32 kThrowFreeFailed = 0x7FFFFFF6;
+
+// Bytes of released regions kept committed at most.
+inline constexpr u64 kRetainedLimit = u64{64} << 20;
 
 // A committed, zero-filled region of at least `size` bytes (rounded up to whole pages).
 addr_t allocate_virtual(u32 size);

@@ -7,5 +7,7 @@ namespace zel::platform::probe {
 
 // Bytes currently committed through allocate_virtual.
 u64 committed_bytes();
+// Bytes of released regions kept committed for reuse.
+u64 retained_bytes();
 
 }  // namespace zel::platform::probe

@@ -7,8 +7,6 @@ namespace zel::lexer {
 
 namespace {
 
-constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
-
 u64 load8(const u8* p) {
   u64 v;
   std::memcpy(&v, p, 8);
@@ -25,29 +23,14 @@ u64 load_tail(const u8* p, u32 n, const u8* limit) {
 
 }  // namespace
 
-WordTable::Key WordTable::key_of(const u8* text, u32 length, const u8* limit) {
+WordTable::Key WordTable::key_of_any(const u8* text, u32 length, const u8* limit) {
   const u64 head = load_tail(text, length < 8 ? length : 8, limit);
   u64 h = (length ^ head) * kMultiplier;
   for (u32 i = 8; i < length; i += 8) {
     const u32 n = length - i < 8 ? length - i : 8;
     h = (h ^ load_tail(text + i, n, limit)) * kMultiplier;
   }
-  // A word's bytes differ most near its end (name-1, name-2 ...), which the multiplications
-  // carry only upwards: fold the high half down before the slot bits are taken.
-  h = (h ^ (h >> 32)) * kMultiplier;
-  return {head, static_cast<u32>(h >> 32)};
-}
-
-const WordTable::Binding* WordTable::find(const Key& key, const u8* text, u32 length) const {
-  const u32 mask = static_cast<u32>(slots_.size()) - 1;
-  for (u32 i = key.hash & mask;; i = (i + 1) & mask) {
-    const Entry& e = slots_[i];
-    if (!e.text) return nullptr;
-    if (e.hash == key.hash && e.head == key.head && e.length == length &&
-        (length <= 8 || std::memcmp(e.text + 8, text + 8, length - 8) == 0)) {
-      return &e.binding;
-    }
-  }
+  return {head, final_hash(h)};
 }
 
 void WordTable::add(const Key& key, const u8* text, u32 length, const Binding& binding) {

@@ -10,6 +10,7 @@
 // - An entry is only added once its word is bound in the global context, whose word indexes
 //   stay as they are for the run.
 #pragma once
+#include <cstring>
 #include <vector>
 
 #include "runtime/cell.h"
@@ -30,9 +31,29 @@ class WordTable {
   };
 
   // The key of the `length` (> 0) bytes at `text`; bytes up to `limit` may be read past them.
-  static Key key_of(const u8* text, u32 length, const u8* limit);
+  // Inline for the common word of up to 8 bytes with 8 readable: every loaded word is keyed.
+  static Key key_of(const u8* text, u32 length, const u8* limit) {
+    if (length > 8 || limit - text < 8) return key_of_any(text, length, limit);
+    u64 head;
+    std::memcpy(&head, text, 8);
+    head &= ~0ull >> (64 - 8 * length);
+    return {head, final_hash((length ^ head) * kMultiplier)};
+  }
 
-  const Binding* find(const Key& key, const u8* text, u32 length) const;
+  // Inline: every loaded word looks itself up.
+  const Binding* find(const Key& key, const u8* text, u32 length) const {
+    const Entry* slots = slots_.data();
+    const u32 mask = static_cast<u32>(slots_.size()) - 1;
+    for (u32 i = key.hash & mask;; i = (i + 1) & mask) {
+      const Entry& e = slots[i];
+      if (!e.text) return nullptr;
+      if (e.hash == key.hash && e.head == key.head && e.length == length &&
+          (length <= 8 || std::memcmp(e.text + 8, text + 8, length - 8) == 0)) {
+        return &e.binding;
+      }
+    }
+  }
+
   void add(const Key& key, const u8* text, u32 length, const Binding& binding);
 
  private:
@@ -44,6 +65,12 @@ class WordTable {
     Binding binding;
   };
   static constexpr u32 kInitialSlots = 256;
+  static constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
+
+  static Key key_of_any(const u8* text, u32 length, const u8* limit);
+  // A word's bytes differ most near its end (name-1, name-2 ...), which the multiplications
+  // carry only upwards: the high half is folded down before the slot bits are taken.
+  static u32 final_hash(u64 h) { return static_cast<u32>(((h ^ (h >> 32)) * kMultiplier) >> 32); }
 
   void grow();
 

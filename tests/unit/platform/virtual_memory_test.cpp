@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zel {
 
 TEST(VirtualMemory, RegionsAreZeroedAndReusedFirstFit) {
@@ -21,6 +23,24 @@ TEST(VirtualMemory, RegionsAreZeroedAndReusedFirstFit) {
   EXPECT_EQ(c, a) << "first fit reuses the lowest free run";
   EXPECT_EQ(arena::at(c)[4999], 0) << "a reused region is zeroed again";
   platform::free_virtual(c, 8192);
+}
+
+TEST(VirtualMemory, ReleasedRegionsAreKeptCommittedUpToTheLimit) {
+  constexpr u32 kRegion = 4u << 20;
+  std::vector<addr_t> regions;
+  for (u64 held = 0; held < platform::kRetainedLimit + 3 * u64{kRegion}; held += kRegion) {
+    regions.push_back(platform::allocate_virtual(kRegion));
+  }
+  for (const addr_t r : regions) arena::at(r)[100] = 9;
+  for (const addr_t r : regions) platform::free_virtual(r, kRegion);
+  EXPECT_LE(platform::probe::retained_bytes(), platform::kRetainedLimit);
+  EXPECT_GT(platform::probe::retained_bytes(), platform::kRetainedLimit - kRegion);
+  const u64 retained = platform::probe::retained_bytes();
+  const addr_t again = platform::allocate_virtual(kRegion);
+  EXPECT_EQ(platform::probe::retained_bytes(), retained - kRegion) << "a kept region comes first";
+  EXPECT_EQ(arena::at(again)[100], 0) << "zeroed again";
+  platform::free_virtual(again, kRegion);
+  EXPECT_EQ(platform::probe::retained_bytes(), retained);
 }
 
 TEST(VirtualMemory, ExhaustionThrows) {

@@ -88,7 +88,6 @@ void do_cycle() {
   if (owners_sweeper) owners_sweeper();
   collect_frames();
   memory::sweep_big_frames();
-  memory::trim_spare_frames();
   memory::flush_released_nodes();
   memory::free_empty_node_frames();
   detail::nodes_moved = false;

@@ -1,8 +1,7 @@
 // Compaction: after marking, every series frame is walked in address order; dead buffers give
 // their nodes back and runs of live buffers move down, into the free tail of the previous frame
-// while it has useful room, else onto the first hole of their own frame. Emptied frames are
-// given up (memory::free_series_frame: kept as spares or returned to the OS), except the lowest
-// and the highest.
+// while it has useful room, else onto the first hole of their own frame. Emptied frames go back
+// to the OS, except the lowest and the highest.
 //
 // A moved buffer keeps its layout: its node is repointed and its `offset` and `tail` shifted by
 // the distance; the mark flag of every live buffer is cleared on the way.

@@ -1,7 +1,6 @@
 // Memory manager: OS frames, node frames, series frames, big frames and buffer allocation.
 // See memory.h for the invariants. Growth rules: series frames are 1 MB, then 2 MB from the
-// second on; a full frame list first tries one collection, then a new frame, which is a spare
-// (a frame emptied by compaction and kept) when there is one.
+// second on; a full frame list first tries one collection, then a new frame.
 #include "runtime/memory.h"
 #include "runtime/memory_probe.h"
 
@@ -39,16 +38,6 @@ std::vector<addr_t>& release_list() {
 constexpr u64 kBigCollectFloor = 16u << 20;
 u64 big_allocated = 0;  // big bytes allocated since the last collection
 u64 big_survived = 0;   // big bytes alive after the last collection
-
-// Series frames emptied by compaction and kept for the next frames wanted, instead of going back
-// to the OS at once: a heap that churns empties frames at its top every cycle and asks for as
-// many again right after, and each round trip costs a release and a page fault for every page.
-// Linked through their `next` field. Frames are kept only while the spares stay within an eighth
-// of the memory obtained for frames, so a heap that shrinks gives its memory back.
-addr_t spare_frames = 0;
-u32 spare_bytes = 0;
-
-u32 spare_limit() { return record.total / 8; }
 
 bool big_collection_due(u32 bytes) {
   return big_allocated + bytes >= std::max(kBigCollectFloor, big_survived);
@@ -131,8 +120,6 @@ void init() {
   record.max_frame_size = kMaxFrameSize;
   release_list().clear();
   release_list().reserve(kReleaseListSize);
-  spare_frames = 0;
-  spare_bytes = 0;
 }
 
 void fill(addr_t start, addr_t end, u8 byte) {
@@ -242,25 +229,14 @@ void free_empty_node_frames() {
 
 // ---- series frames ----
 
-namespace {
-
-// A spare frame of at least `size` bytes taken off the spare list, else 0.
-addr_t take_spare_frame(u32 size) {
-  for (addr_t* link = &spare_frames; *link; link = &series_frame(*link)->next) {
-    const addr_t f = *link;
-    if (series_frame(f)->size < size) continue;
-    *link = series_frame(f)->next;
-    spare_bytes -= series_frame(f)->size;
-    return f;
-  }
-  return 0;
-}
-
-// Links an empty frame into the series frames, which stay in address order.
-void link_series_frame(addr_t f) {
+addr_t new_series_frame() {
+  const u32 data = record.next_frame_size;
+  if (record.next_frame_size < record.max_frame_size) record.next_frame_size *= 2;
+  const addr_t f = allocate_frame(kFrameHeaderBytes + data);
   SeriesFrame* sf = series_frame(f);
+  sf->size = kFrameHeaderBytes + data;
   sf->heap = first_buffer(f);
-  sf->end = f + sf->size;
+  sf->end = f + kFrameHeaderBytes + data;
   sf->next = sf->prev = 0;
   addr_t head = record.series_frame_head;
   if (head == 0 || f < head) {
@@ -268,7 +244,7 @@ void link_series_frame(addr_t f) {
     if (head) series_frame(head)->prev = f;
     else record.series_frame_tail = f;
     record.series_frame_head = f;
-    return;
+    return f;
   }
   addr_t below = head;
   while (series_frame(below)->next && series_frame(below)->next < f) below = series_frame(below)->next;
@@ -277,19 +253,6 @@ void link_series_frame(addr_t f) {
   series_frame(below)->next = f;
   if (sf->next) series_frame(sf->next)->prev = f;
   else record.series_frame_tail = f;
-}
-
-}  // namespace
-
-addr_t new_series_frame() {
-  const u32 data = record.next_frame_size;
-  addr_t f = take_spare_frame(kFrameHeaderBytes + data);
-  if (f == 0) {
-    if (record.next_frame_size < record.max_frame_size) record.next_frame_size *= 2;
-    f = allocate_frame(kFrameHeaderBytes + data);
-    series_frame(f)->size = kFrameHeaderBytes + data;
-  }
-  link_series_frame(f);
   return f;
 }
 
@@ -300,22 +263,7 @@ void free_series_frame(addr_t frame) {
   if (sf->next) series_frame(sf->next)->prev = sf->prev;
   else record.series_frame_tail = sf->prev;
   if (record.current_series_frame == frame) record.current_series_frame = record.series_frame_tail;
-  if (spare_bytes + sf->size > spare_limit()) {
-    free_frame(frame);
-    return;
-  }
-  sf->next = spare_frames;
-  spare_frames = frame;
-  spare_bytes += sf->size;
-}
-
-void trim_spare_frames() {
-  while (spare_frames && spare_bytes > spare_limit()) {
-    const addr_t f = spare_frames;
-    spare_frames = series_frame(f)->next;
-    spare_bytes -= series_frame(f)->size;
-    free_frame(f);
-  }
+  free_frame(frame);
 }
 
 addr_t find_series_frame(u32 stride_bytes) {
@@ -545,13 +493,6 @@ void free_all_frames() {
     free_frame(f);
     f = next;
   }
-  for (addr_t f = spare_frames; f;) {
-    const addr_t next = series_frame(f)->next;
-    free_frame(f);
-    f = next;
-  }
-  spare_frames = 0;
-  spare_bytes = 0;
   for (addr_t f = record.big_frame_head; f;) {
     const addr_t next = arena::as<BigFrame>(f)->next;
     free_frame(f);
@@ -600,6 +541,5 @@ void flush_released_nodes() {
 }
 
 i32 probe::released_count() { return static_cast<i32>(release_list().size()); }
-u32 probe::spare_bytes() { return memory::spare_bytes; }
 
 }  // namespace zel::memory

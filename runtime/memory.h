@@ -129,13 +129,8 @@ void free_node(addr_t frame, addr_t node);
 void free_node_frame(addr_t frame);
 void free_empty_node_frames();
 
-// A frame from the spare frames, else from the OS.
 addr_t new_series_frame();
-// Unlinks an emptied frame; it is kept as a spare while spares stay within an eighth of the
-// memory obtained for frames, else it goes back to the OS.
 void free_series_frame(addr_t frame);
-// Returns spares to the OS until they are within that eighth again (after a heap shrank).
-void trim_spare_frames();
 addr_t find_series_frame(u32 stride_bytes);
 
 addr_t alloc_series_buffer(i32 count, i32 unit, i32 offset);

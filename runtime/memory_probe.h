@@ -7,7 +7,5 @@ namespace zel::memory::probe {
 
 // Nodes on the release list, not yet given back to their frames.
 i32 released_count();
-// Bytes of the emptied series frames kept as spares.
-u32 spare_bytes();
 
 }  // namespace zel::memory::probe

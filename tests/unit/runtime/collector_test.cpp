@@ -9,7 +9,6 @@
 #include "collector_paths.h"
 #include "heap_fixture.h"
 #include "runtime/fire.h"
-#include "runtime/memory_probe.h"
 
 namespace zel::test {
 namespace {
@@ -83,31 +82,6 @@ TEST_F(Collector, DeadFramesAreFreedExceptTheFirstAndTheLast) {
   // Only the reference-slot block is left.
   EXPECT_EQ(memory::node_frame(memory::record.node_frame_head)->used, 1u);
   EXPECT_EQ(collector::state.stats.cycles, 1u);
-}
-
-// On a large heap, frames emptied by compaction are kept while they stay within an eighth of the
-// memory obtained for frames, and the next frames wanted are taken from them; once the heap
-// shrinks they go back to the OS.
-TEST_F(Collector, EmptiedFramesOfALargeHeapAreKeptAsSpares) {
-  Cell live = make_block(400);
-  const CellRoot keep(live);
-  for (int i = 0; i < 300; ++i) append(live, make_string(std::string(100000, 'l')));
-  for (int i = 0; i < 60; ++i) make_string(std::string(100000, 'g'));
-  const int frames = series_frame_count();
-  const u32 total = memory::record.total;
-  collector::do_cycle();
-  EXPECT_LT(series_frame_count(), frames);
-  EXPECT_GT(memory::probe::spare_bytes(), 0u);
-  EXPECT_LE(memory::probe::spare_bytes(), memory::record.total / 8);
-  EXPECT_EQ(memory::record.total, total) << "emptied frames were kept";
-  const u32 spares = memory::probe::spare_bytes();
-  for (int i = 0; i < 60; ++i) make_string(std::string(100000, 'n'));
-  EXPECT_LT(memory::probe::spare_bytes(), spares) << "new frames come from the spares";
-  EXPECT_EQ(memory::record.total, total);
-  live = Cell{TYPE_NONE, 0, 0, 0};
-  collector::do_cycle();
-  EXPECT_LE(memory::probe::spare_bytes(), memory::record.total / 8);
-  EXPECT_LT(memory::record.total, total / 4) << "the shrunk heap gave its frames back";
 }
 
 // Live data keeps its contents and every node points at its buffer after compaction, whether

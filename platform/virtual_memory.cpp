@@ -48,6 +48,7 @@ std::map<u64, u64>& retained_runs() {
 
 u64 committed = 0;
 u64 retained = 0;
+bool retaining = true;
 
 u64 round_to_pages(u64 size) {
   const u64 page = page_size();
@@ -101,6 +102,14 @@ u64 take_first_fit(std::map<u64, u64>& runs, u64 bytes) {
   return 0;
 }
 
+// Gives the pages of a region back and makes them inaccessible, then adds it to the free runs.
+bool decommit(u64 start, u64 bytes) {
+  u8* p = arena::base + start;
+  if (madvise(p, bytes, MADV_DONTNEED) != 0 || mprotect(p, bytes, PROT_NONE) != 0) return false;
+  insert_run(free_runs(), start, bytes);
+  return true;
+}
+
 }  // namespace
 
 addr_t platform::allocate_virtual(u32 size) {
@@ -126,17 +135,27 @@ void platform::free_virtual(addr_t region, u32 size) {
   const u64 bytes = round_to_pages(size == 0 ? 1 : size);
   if (region == 0) throw VirtualMemoryError{kThrowFreeFailed};
   committed -= bytes;
-  if (retained + bytes <= kRetainedLimit) {
+  if (retaining && retained + bytes <= kRetainedLimit) {
     retained += bytes;
     insert_run(retained_runs(), region, bytes);
     return;
   }
-  u8* p = arena::base + region;
-  if (madvise(p, bytes, MADV_DONTNEED) != 0 || mprotect(p, bytes, PROT_NONE) != 0) {
+  if (!decommit(region, bytes)) {
     committed += bytes;
     throw VirtualMemoryError{kThrowFreeFailed};
   }
-  insert_run(free_runs(), region, bytes);
+}
+
+void platform::retain_released(bool on) {
+  retaining = on;
+  if (on) return;
+  auto& runs = retained_runs();
+  while (!runs.empty()) {
+    const auto [start, length] = *runs.begin();
+    runs.erase(runs.begin());
+    retained -= length;
+    if (!decommit(start, length)) throw VirtualMemoryError{kThrowFreeFailed};
+  }
 }
 
 u64 platform::probe::committed_bytes() { return committed; }

@@ -23,5 +23,9 @@ inline constexpr u64 kRetainedLimit = u64{64} << 20;
 addr_t allocate_virtual(u32 size);
 // Releases a region returned by allocate_virtual, of the same size.
 void free_virtual(addr_t region, u32 size);
+// Whether released regions are kept committed for reuse (the default). Turned off, the regions
+// kept so far are decommitted too and every later release decommits at once, so that a read
+// through any stale address faults: the collector's stress mode runs so.
+void retain_released(bool on);
 
 }  // namespace zel::platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/virtual_memory.h"
 #include "runtime/collector_internal.h"
 #include "runtime/collector_probe.h"
 #include "runtime/cycle_stack.h"
@@ -70,6 +71,8 @@ void init() {
   const char* stress = std::getenv("ZEL_GC_STRESS");
   state.stress_boot = stress && std::strcmp(stress, "boot") == 0;
   state.stress = state.stress_boot || (stress && std::strcmp(stress, "1") == 0);
+  // under stress a read through a stale address must fault, not find a region kept for reuse
+  platform::retain_released(!state.stress);
 }
 
 void collect() {

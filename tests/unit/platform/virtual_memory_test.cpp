@@ -43,6 +43,19 @@ TEST(VirtualMemory, ReleasedRegionsAreKeptCommittedUpToTheLimit) {
   EXPECT_EQ(platform::probe::retained_bytes(), retained);
 }
 
+TEST(VirtualMemory, RetainingTurnedOffDecommitsEveryRelease) {
+  const addr_t kept = platform::allocate_virtual(1u << 20);
+  platform::free_virtual(kept, 1u << 20);
+  ASSERT_GT(platform::probe::retained_bytes(), 0u);
+  platform::retain_released(false);
+  EXPECT_EQ(platform::probe::retained_bytes(), 0u) << "the regions kept so far are given back";
+  const addr_t r = platform::allocate_virtual(1u << 20);
+  platform::free_virtual(r, 1u << 20);
+  EXPECT_EQ(platform::probe::retained_bytes(), 0u);
+  EXPECT_DEATH(arena::at(r)[10] = 1, "") << "a stale address faults";
+  platform::retain_released(true);
+}
+
 TEST(VirtualMemory, ExhaustionThrows) {
   EXPECT_THROW(platform::allocate_virtual(0xFFFFFFFFu), platform::VirtualMemoryError);
 }

@@ -131,13 +131,15 @@ TEST(Inflate, CutStreamGivesDecodedBytesButFramingsFail) {
   }
 }
 
+// A malformed raw stream and the status decoding it must give.
+struct MalformedCase {
+  const char* name;
+  Bytes stream;
+  Status status;
+};
+
 TEST(Inflate, MalformedStreams) {
-  struct Case {
-    const char* name;
-    Bytes stream;
-    Status status;
-  };
-  const std::vector<Case> cases{
+  const std::vector<MalformedCase> cases{
       {"block type 3", from_hex("07"), Status::bad_block_type},
       {"stored LEN past input", from_hex("01 05 00 FA FF 61 62"), Status::stored_past_input},
       {"stored NLEN not the complement", from_hex("01 02 00 00 00 61 62"), Status::format},
@@ -146,7 +148,7 @@ TEST(Inflate, MalformedStreams) {
       // dynamic block whose code-length code lengths are all zero
       {"empty code-length code", from_hex("05 00 00 00 00 00 00"), Status::format},
   };
-  for (const Case& c : cases) {
+  for (const MalformedCase& c : cases) {
     Bytes out;
     EXPECT_EQ(inflate::decompress(c.stream, out), c.status) << c.name;
   }
@@ -159,18 +161,13 @@ TEST(Inflate, FaultsWithInputToSpare) {
   // Decoding takes another road while eight input bytes remain: the same faults, found there,
   // keep the bytes decoded before them.
   const Bytes spare(8, 0);
-  struct Case {
-    const char* name;
-    Bytes stream;
-    Status status;
-  };
-  const std::vector<Case> cases{
+  const std::vector<MalformedCase> cases{
       // fixed block: literal 'a', then length 3 at distance 2
       {"distance before the output", from_hex("4B 04 42 00"), Status::bad_distance},
       // fixed block: literal 'a', then the unused literal/length symbol 286
       {"literal/length symbol 286", from_hex("4B 1C 03"), Status::format},
   };
-  for (const Case& c : cases) {
+  for (const MalformedCase& c : cases) {
     Bytes stream = c.stream;
     stream.insert(stream.end(), spare.begin(), spare.end());
     Bytes out;

@@ -16,6 +16,7 @@
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
+#include "runtime/roots.h"
 #include "runtime/stack.h"
 
 namespace zel::natives::loop {
@@ -72,8 +73,12 @@ bool foreach_next_pair() {
   const Cell first = pair[0];
   const Cell second = pair[1];
   if (!interpreter::assign_direct(&first, &key)) {
+    // a change handler run by the first word may take the pair out of the map and collect
+    const CellRoot keep(value);
     assign_staged_slow(&first, &key);
-    // read again: a change handler run by the first word may have changed the block
+    // or change the words block: checked again before its second word is read
+    const i32 left = interpreter::tail_index(words) - series::head_index(words);
+    map::check_foreach_words(words, left < 2 ? left : 2);
     const Cell now = *interpreter::cell_at(words, series::head_index(words) + 1);
     assign_staged(&now, &value);
     return true;

@@ -113,7 +113,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
   }
   if (type_of(fn) == TYPE_ROUTINE && arity == 1) {
     const auto index = static_cast<i32>(function::more(fn, function::CODE)->data2);
-    const i32 type = routines::predicate_datatype(routines::code(index));
+    const i32 type = routines::predicate_datatype_at(index);
     if (type >= 0) {
       op.kind = PREDICATE;
       op.pure = static_cast<u32>(type);

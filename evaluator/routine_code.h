@@ -1,5 +1,5 @@
 // What the interpreter needs to call a routine! value: the native code at the index the value
-// keeps, and which codes are datatype predicates. The evaluator declares them; the boot
+// keeps, and which routines are datatype predicates. The evaluator declares them; the boot
 // library's routines, above the evaluator, define them (boot/routines/routine_registry.cpp,
 // type_predicates.cpp), bound when the layers are linked.
 #pragma once
@@ -12,11 +12,6 @@ using Code = void (*)();
 // The code at a 1-based index (the index a routine! value keeps).
 Code code(i32 index);
 
-// The datatype whose values the code answers true for when it is a datatype predicate
-// (`integer?` ...), which only compares the type of its argument and can neither raise nor
-// allocate; -1 for any other code.
-i32 predicate_datatype(Code code);
-
 // Where the datatype predicates lie in the registry: the index of the first (0 until found)
 // and the datatype of each from there on.
 struct PredicateIndexes {
@@ -27,7 +22,9 @@ struct PredicateIndexes {
 extern PredicateIndexes predicate_indexes;
 void find_predicate_indexes();
 
-// predicate_datatype of the code at a 1-based index, found without a search.
+// The datatype whose values the routine at a 1-based index answers true for when it is a
+// datatype predicate (`integer?` ...), which only compares the type of its argument and can
+// neither raise nor allocate; -1 for any other routine. Found without a search.
 inline i32 predicate_datatype_at(i32 index) {
   if (predicate_indexes.first == 0) [[unlikely]]
     find_predicate_indexes();

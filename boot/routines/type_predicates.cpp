@@ -129,13 +129,6 @@ void reset_type_predicates() { std::fill(std::begin(slots), std::end(slots), -1)
 
 bool series_type_q(u32 type) { return in_global_typeset_q(kSeriesTypeset, type); }
 
-i32 predicate_datatype(Code code) {
-  for (std::size_t i = 0; i < kDatatypeCount; ++i) {
-    if (kPredicates[i].code == code) return static_cast<i32>(kDatatypes[i].type);
-  }
-  return -1;
-}
-
 PredicateIndexes predicate_indexes;
 
 void find_predicate_indexes() {

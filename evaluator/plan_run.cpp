@@ -885,9 +885,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   // Where the walker could raise a stack overflow (the frames and values of a set-word or of
   // `if` and its exit, a C++ level near the limit, with a margin for the levels it would take),
   // it runs the expressions.
-  constexpr std::uintptr_t kMargin = 1024;
-  if (count == 0 || head + count > end ||
-      reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < native_limit + kMargin ||
+  if (count == 0 || head + count > end || !native_room_q() ||
       stack::record.ctop + 2 >= stack::record.cend || stack::record.top + 8 >= stack::record.end) {
     return head;
   }

@@ -4,7 +4,6 @@
 // plain value), and every check that fails leaves the condition to the walker.
 #pragma once
 #include <algorithm>
-#include <cstdint>
 
 #include "datatypes/constants.h"
 #include "datatypes/function.h"
@@ -46,11 +45,7 @@ namespace zel::interpreter {
 // Whether the quiet conditions below may be taken here: not near either stack's end or the
 // native depth limit, where the walker's call of a predicate would raise the overflow. A native
 // asks once: its conditions all run at the same depth.
-[[gnu::always_inline]] inline bool quiet_room_q() {
-  constexpr std::uintptr_t kMargin = 1024;
-  return stack::room_q(1, 2) &&
-         reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >= native_limit + kMargin;
-}
+[[gnu::always_inline]] inline bool quiet_room_q() { return stack::room_q(1, 2) && native_room_q(); }
 
 // The condition at `pos` of `code` (before `end`) when it is a value that evaluates to itself, a
 // word holding a plain value, or a datatype predicate on one of those, with no operator after

@@ -7,9 +7,9 @@
 //
 // Released regions up to kRetainedLimit bytes in all stay committed in a second map of runs and
 // are handed out again first, zeroed: a collection frees the frames the next cycle refills, and
-// decommitting them costs every page a fault and a protection change when it is touched again
-// (loading a script spent most of its time there). Only regions beyond the limit are
-// decommitted and made inaccessible.
+// decommitting them costs every page a fault and a protection change when it is touched again,
+// which outweighs zeroing a page many times over. Only regions beyond the limit are decommitted
+// and made inaccessible.
 #include "platform/virtual_memory.h"
 #include "platform/virtual_memory_probe.h"
 

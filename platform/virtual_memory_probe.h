@@ -5,7 +5,8 @@
 
 namespace zel::platform::probe {
 
-// Bytes currently committed through allocate_virtual.
+// Bytes of the regions allocate_virtual handed out and not yet released (the regions kept for
+// reuse are counted by retained_bytes instead).
 u64 committed_bytes();
 // Bytes of released regions kept committed for reuse.
 u64 retained_bytes();

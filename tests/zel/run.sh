@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the script tests under this folder (or only those of the area folder given as the second
-# argument, such as core/) with the zel binary given as the first argument, in a fresh HOME and
-# APPDATA so that no test touches a real home. Succeeds when the runner's closing line reports no
+# argument, such as core/, or the one test file given, such as core/block-test.zel) with the zel
+# binary given as the first argument, in a fresh HOME and APPDATA so that no test touches a real
+# home. Succeeds when the runner's closing line reports no
 # failure and zel exits with status 0.
 set -u
 zel=$(realpath "$1") || exit 1

@@ -37,36 +37,6 @@ void Engine::fire_callback(i32 symbol) {
   if (!fire_event(callback, symbol, match, rules, in, index, saved)) throw StopRun{};
 }
 
-void Engine::push_block() {
-  check_stacks();
-  const Cell position = triple(top_level ? -1 : rp, head(), input_length() - head());
-  push_rule_cells(constants::none_value, position, *rules);
-  if (pending_block && type_of(value) == TYPE_BLOCK &&
-      !(value->data2 == rules->data2 && value->data1 == rules->data1)) {
-    *rules = *value;
-  }
-  pending_block = false;
-  top_level = false;
-  rp = rules_head() - 1;
-  match = true;
-  event(event_symbols().push);
-  step = Step::next_action;
-}
-
-void Engine::pop_block() {
-  if (rule_count() > 3) {
-    walked_to_end = rp >= rules_tail();
-    event(event_symbols().pop);
-    *rules = *rule_top(1);
-    rp = field(rule_top(2), 0);
-    drop_rule_cells(3);
-    step = after_match();
-    return;
-  }
-  event(event_symbols().pop);
-  step = Step::end;
-}
-
 void Engine::push_rule() {
   check_stacks();
   const Cell counter = (code == COPY || code == SET) ? *rule_at(rp) : triple(min, max, 1);

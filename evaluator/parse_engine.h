@@ -1,11 +1,17 @@
 // The PARSE engine's registers and steps, shared by the units that implement the steps: the
-// block and rule steps (parse_engine.cpp), the keyword step (parse_keywords.cpp), the ends of
-// rule frames (parse_pop.cpp) and the capturing and input-changing rules (parse_capture.cpp).
+// block frame's push and pop (here, inline), the other block and rule steps (parse_engine.cpp),
+// the keyword step (parse_keywords.cpp), the quick loop of next-action (parse_plain.cpp), the
+// ends of rule frames (parse_pop.cpp) and the capturing and input-changing rules
+// (parse_capture.cpp).
 //
 // Cells the engine holds across allocations live in slots it reserves on the value stack (a
 // fixed buffer: their addresses stay valid for the run); rule and stack cells are read by index
 // and refetched after anything that allocates.
 #pragma once
+#include <vector>
+
+#include "datatypes/constants.h"
+#include "evaluator/parse_eval.h"
 #include "evaluator/parse_stacks.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -17,6 +23,22 @@ namespace zel::parse {
 extern i32 keyword_ids[static_cast<size_t>(words::Symbol::count)];
 inline i32 keyword_id(words::Symbol s) { return keyword_ids[static_cast<size_t>(s)]; }
 void init_keywords();
+
+// What a word of a rule names: its canonical symbol, and whether that may be a keyword.
+struct RuleSymbol {
+  i32 symbol;
+  bool keyword;
+};
+// Per symbol id as written in a rule: the canonical id shifted left once, the low bit set for a
+// possible keyword; 0 until first asked (rule_symbol_entry fills it).
+extern std::vector<u32> rule_symbols;
+RuleSymbol rule_symbol_entry(size_t id);
+inline RuleSymbol rule_symbol(const Cell& word) {
+  const auto id = static_cast<size_t>(word.data2);
+  const u32 entry = id < rule_symbols.size() ? rule_symbols[id] : 0;
+  if (entry == 0) return rule_symbol_entry(id);
+  return RuleSymbol{static_cast<i32>(entry >> 1), (entry & 1) != 0};
+}
 
 enum class Step : u8 {
   push_block, pop_block, push_rule, pop_rule, check_pending, do_action, next_input, next_action,
@@ -149,6 +171,38 @@ struct Engine {
   // The value an insert or change puts in: path! refused, paren! evaluated, word! read.
   Cell* operand_value(i32 index);
 };
+
+// The block frame's push and pop, at every sub-rule block: inline, for the dispatch and for the
+// quick loop of next-action alike.
+inline void Engine::push_block() {
+  check_stacks();
+  const Cell position = triple(top_level ? -1 : rp, head(), input_length() - head());
+  push_rule_cells(constants::none_value, position, *rules);
+  if (pending_block && type_of(value) == TYPE_BLOCK &&
+      !(value->data2 == rules->data2 && value->data1 == rules->data1)) {
+    *rules = *value;
+  }
+  pending_block = false;
+  top_level = false;
+  rp = rules_head() - 1;
+  match = true;
+  event(event_symbols().push);
+  step = Step::next_action;
+}
+
+inline void Engine::pop_block() {
+  if (rule_count() > 3) {
+    walked_to_end = rp >= rules_tail();
+    event(event_symbols().pop);
+    *rules = *rule_top(1);
+    rp = field(rule_top(2), 0);
+    drop_rule_cells(3);
+    step = after_match();
+    return;
+  }
+  event(event_symbols().pop);
+  step = Step::end;
+}
 
 // A word! cell for a well-known symbol (for error arguments).
 Cell keyword_word(i32 symbol);

@@ -76,6 +76,28 @@ inline i32 count_narrow(const u8* units, i32 at, i32 stop, const Members& member
   return p - at;
 }
 
+// Whether the n bytes at a and b are equal, compared a word at a time: a literal of a rule is
+// mostly a few bytes, so the last word overlaps the one before instead of a byte loop.
+template <class T>
+inline bool same_word(const u8* a, const u8* b) {
+  T x;
+  T y;
+  std::memcpy(&x, a, sizeof(T));
+  std::memcpy(&y, b, sizeof(T));
+  return x == y;
+}
+inline bool same_bytes(const u8* a, const u8* b, i32 n) {
+  if (n >= 8) {
+    for (i32 i = 0; i + 8 < n; i += 8) {
+      if (!same_word<u64>(a + i, b + i)) return false;
+    }
+    return same_word<u64>(a + n - 8, b + n - 8);
+  }
+  if (n >= 4) return same_word<u32>(a, b) && same_word<u32>(a + n - 4, b + n - 4);
+  if (n >= 2) return same_word<u16>(a, b) && same_word<u16>(a + n - 2, b + n - 2);
+  return n == 0 || a[0] == b[0];
+}
+
 // String input of one-byte units, `at` before `limit`: the match of a char!, bitset! or string!
 // (one-byte units) value as match_at answers it, without its general set-up: the units it covers,
 // or kNoMatch. kOtherValue for any other value, which match_at then takes.
@@ -97,15 +119,9 @@ inline i32 match_narrow(const u8* units, i32 at, i32 limit, const Cell* value, i
   if (at + n > limit) return kNoMatch;
   const u8* a = units + at;
   const u8* b = arena::at(s->offset) + (length - n);
-  i32 i = 0;
-  for (; i + 4 <= n; i += 4) {  // four equal bytes are four matching chars
-    u32 x = 0;
-    u32 y = 0;
-    std::memcpy(&x, a + i, 4);
-    std::memcpy(&y, b + i, 4);
-    if (x != y) break;
-  }
-  for (; i < n; ++i) {
+  if (same_bytes(a, b, n)) return n;  // equal bytes are matching chars
+  if (!fold_case) return kNoMatch;
+  for (i32 i = 0; i < n; ++i) {
     if (!same_char(a[i], b[i], fold_case)) return kNoMatch;
   }
   return n;

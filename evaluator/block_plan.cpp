@@ -484,6 +484,19 @@ void decode_straight(Plan& p, const Cell* code) {
   }
 }
 
+// Marks the call at ops[i] `stepped` when a step is recorded in the cells its arguments may take.
+void note_steps(Plan& p, std::size_t i) {
+  Op& op = p.ops[i];
+  if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL && op.kind != PICK &&
+      op.kind != LENGTH)
+    return;  // BLOCKS: none
+  // an argument with a step takes at least three cells
+  const std::size_t last = std::min(p.ops.size(), i + 1 + 3u * op.arity);
+  for (std::size_t j = i + 1; j < last; ++j) {
+    if (p.ops[j].step.kind != InfixStep::none) op.stepped = true;
+  }
+}
+
 // Decodes every cell from the block's index. Nothing here allocates in the arena.
 std::unique_ptr<Plan> build(const Cell* code) {
   auto p = std::make_unique<Plan>();
@@ -522,17 +535,7 @@ std::unique_ptr<Plan> build(const Cell* code) {
     decode_step(*p, i);
     decode_paren_operator(*p, i);
   }
-  for (std::size_t i = 0; i < p->ops.size(); ++i) {
-    Op& op = p->ops[i];
-    if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL && op.kind != PICK &&
-        op.kind != LENGTH)
-      continue;  // BLOCKS: none
-    // an argument with a step takes at least three cells
-    const std::size_t last = std::min(p->ops.size(), i + 1 + 3u * op.arity);
-    for (std::size_t j = i + 1; j < last; ++j) {
-      if (p->ops[j].step.kind != InfixStep::none) op.stepped = true;
-    }
-  }
+  for (std::size_t i = 0; i < p->ops.size(); ++i) note_steps(*p, i);
   decode_straight(*p, code);
   return p;
 }
@@ -571,6 +574,14 @@ Plan* find_slow(const Cell* code) {
   if (!check_mode) return nullptr;
   s.plan = build(code);
   return s.plan.get();
+}
+
+bool redecode_call(Plan& p, Op& op, const Cell* live) {
+  const Cell* fn = plannable_callee(live);
+  if (fn == nullptr) return false;
+  decode_call(p, op, fn);
+  note_steps(p, static_cast<std::size_t>(&op - p.ops.data()));
+  return true;
 }
 
 Plan* paren_plan(Plan& p, Op& op) {

@@ -228,7 +228,7 @@ inline u64 straight_owners = 0;
 struct Plan {
   i32 head = 0;         // the block's index the plan starts at
   std::vector<Op> ops;  // one per cell from there on
-  std::vector<Cell> typesets;
+  std::vector<Cell> typesets;  // grows when an op is decoded again: no reference kept across a run
   std::vector<std::unique_ptr<Plan>> subs;  // owns the plans of its parens
   std::vector<PureExpr> pures;
   Straight straight;
@@ -270,6 +270,11 @@ inline Plan* find(const Cell* code) {
 // The integer field a two-element path `word/field` reads from an object, or null (another
 // shape or holder, a missing field, another type). Reads only; never raises.
 const Cell* field_of(const Cell* path);
+
+// A VALUE_WORD op of `p` whose word `live` (its source) now holds a function the plan may call,
+// as a word defined after the plan was made: decoded again as the call it now is (true); false,
+// the op left as it is, for any other value. The op's index in the plan is unchanged.
+bool redecode_call(Plan& p, Op& op, const Cell* live);
 
 // The plan of a paren's cells, owned by the plan holding `op`.
 Plan* paren_plan(Plan& p, Op& op);

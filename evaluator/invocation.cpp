@@ -545,8 +545,9 @@ template <bool kStepped>
 [[gnu::always_inline]] inline i32 fetch_from_plan(plan::Plan& p, const plan::Op& op,
                                                   const Call& call, i32 from, i32 to, i32 pos) {
   for (i32 slot = from; slot < to; ++slot) {
-    // the plan's own copy: plans outlive their runs and never change their typesets
-    const Cell& ts = p.typesets[op.typesets + static_cast<u32>(slot)];
+    // a copy of the plan's copy: plans outlive their runs and never change the typesets they
+    // hold, but the argument's run may decode an op of the plan again, which adds to them
+    const Cell ts = p.typesets[op.typesets + static_cast<u32>(slot)];
     if (arg_kind(&ts) == ARG_EVALUATED && pos < call.end) {
       // (only the plain fetch takes a word read ahead: the test costs stepped calls more than
       // it saves them)

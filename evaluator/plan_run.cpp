@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/natives.h"
 #include "datatypes/typeset.h"
+#include "datatypes/word.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
 #include "evaluator/call_close.h"
@@ -32,12 +33,47 @@ namespace zel::interpreter::plan {
 namespace {
 
 // The paren's own value area leaves its result where a push would put it (push?) or also in
-// arguments[0] (chained), so no second area is needed around it.
+// arguments[0] (chained), so no second area is needed around it. Run as the expression's first
+// value, no trace run is active; inside a held run (the common case: a planned block runs it) the
+// paren's run needs no hold of its own.
 i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   Plan* sub = paren_plan(p, op);
   Cell paren = live;
   const CellRoot paren_root(paren);
-  run_block(paren, !push, sub, false);
+  if (running.depth > 0) run_block_nested(paren, !push, sub, false);
+  else run_block(paren, !push, sub, false);
+  return pos;
+}
+
+// The operator's call after its left operand (at `start` when pushed, else in arguments[0]), as
+// infix_integer_action makes it for an integer operand, when its right operand is the paren at
+// `pos + 1` the plan saw (`+ (fib n - 2)`): the paren runs through its op with no expression
+// entry of its own (no trace run is active, the operator takes no look-ahead after its operand).
+// Else infix_integer_action's, through the entry.
+[[gnu::noinline]] i32 run_operator_paren(Plan& p, Cell action, const Cell* code, i32 pos, i32 end,
+                                         bool push, Cell* start) {
+  Op* const right = op_at(p, pos + 1);
+  const Cell* const paren = cell_at(code, pos + 1);
+  if (right == nullptr || right->kind != PAREN || trace::state.trace ||
+      !same_cell(paren, &right->source)) {
+    return infix_integer_action(action, code, pos, end, push, start, &p);
+  }
+  Cell held[2] = {action, *cell_at(code, pos)};  // the action and the operator word: one guard
+  const CellsRoot held_root(held, 2);
+  *start = *(push ? start : stack::arguments());  // the left operand
+  stack::record.top = start;
+  stack::mark_interp_native(&held[1]);
+  stack::record.top = stack::arguments() + 1;
+  check_native_depth();  // where the operand's entry would test it
+  const Cell live = *paren;
+  pos = run_paren(p, *right, live, pos + 2, true);
+  if (exiting()) return pos;
+  Cell* const args = stack::arguments();
+  if (!integer_action_in_place(&held[0], &args[0], &args[1])) {
+    finish_infix_action(&held[0], &held[1]);
+  }
+  if (push) stack::unwind();
+  else stack::unwind_last();
   return pos;
 }
 
@@ -65,7 +101,7 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   }
   Cell action = *fn;
   action.header = (action.header >> 16) & kTypeMask;  // the action it wraps
-  return infix_integer_action(action, code, pos, end, push, start, &p);
+  return run_operator_paren(p, action, code, pos, end, push, start);
 }
 
 // The value cells of the words of one pure expression, each context's values found once: the
@@ -687,6 +723,22 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return pos + count;
 }
 
+// A CALL op's call, its word `live` at `pos`: -1 when the word no longer holds the callee.
+[[gnu::always_inline]] inline i32 run_call_op(Plan& p, const Op& op, const Cell& live,
+                                              const Cell* code, i32 pos, i32 end, bool push) {
+  // a word whose value is not at hand (unbound, a context not running) is the walker's
+  const Cell* fn = direct_value(&live);
+  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+  if (check_mode) check_call(p, op, &live);
+  if (type_of(fn) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
+    const i32 returned = run_return(p, op, code, pos + 1, end);
+    if (returned >= 0) return returned;
+  }
+  return run_call(p, op, code, pos + 1, end, push, &live);
+}
+
+i32 run_set_word(Plan& p, const Cell& word, const Cell* code, i32 pos, i32 end, bool push);
+
 // The first value of the expression; -1 when the walker must evaluate the whole expression.
 i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push,
               bool no_infix) {
@@ -697,17 +749,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       return op.alt == CONST ? run_const(live, code, pos, push)
                              : run_value_word(live, code, pos, push);
     case GET_WORD: deliver_untraced(word_value(&live), push); return pos + 1;
-    case CALL: {
-      // a word whose value is not at hand (unbound, a context not running) is the walker's
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
-      if (type_of(fn) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
-        const i32 returned = run_return(p, op, code, pos + 1, end);
-        if (returned >= 0) return returned;
-      }
-      return run_call(p, op, code, pos + 1, end, push, &live);
-    }
+    case CALL: return run_call_op(p, op, live, code, pos, end, push);
     case CONDITIONAL: {
       const Cell* fn = direct_value(&live);
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
@@ -728,7 +770,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case SET_WORD:
     case SET_VALUE:  // as for SET_FIELD
     case SET_PURE:
-    case SET_PICK: return eval_set_word(code, pos + 1, end, live, push, &p);
+    case SET_PICK: return run_set_word(p, live, code, pos + 1, end, push);
     case SET_PATH:
     case SET_FIELD:  // run_expression tried the direct store
       return eval_set_path(code, pos + 1, end, live, push, &p);
@@ -759,6 +801,52 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
   }
   if (!push) stack::keep();
   return pos;
+}
+
+// The set-word `word` whose value starts at `pos`, as eval_set_word runs it; a value led by a
+// call the plan decoded (`acc: step acc i`) runs through that op with no expression entry of its
+// own, its cell being the op's copy (no trace run is active, as for the set-word's entry).
+[[gnu::noinline]] i32 run_set_word(Plan& p, const Cell& word, const Cell* code, i32 pos, i32 end,
+                                   bool push) {
+  Op* const value = op_at(p, pos);
+  const Cell* const at = cell_at(code, pos);
+  if (value == nullptr || value->kind != CALL || !same_cell(at, &value->source)) {
+    return eval_set_word(code, pos, end, word, push, &p);
+  }
+  stack::mark_interp_native(&word);
+  stack::push(&word);
+  check_native_depth();  // where the value's entry would test it
+  Cell* const start = stack::record.top;
+  const Cell live = *at;
+  i32 after = run_call_op(p, *value, live, code, pos, end, true);
+  if (after < 0) {
+    after = eval_expression(code, pos, end, false, true, false);
+  } else if (!exiting() && after < end && after < tail_index(code) &&
+             type_of(cell_at(code, after)) == TYPE_WORD) {
+    after = finish_after_call(p, code, after, end, true, start);
+  }
+  if (exiting()) return after;
+  Cell* const args = stack::arguments();
+  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
+  word::set_checked(&args[0]);  // the value is the top, args[1]
+  stack::set_last(&args[1]);
+  if (push) stack::unwind();
+  else stack::unwind_last();
+  return after;
+}
+
+// The walker's evaluation of the expression at `pos`, whose op did not run it. A word that came
+// to hold a function after the plan was made (its op a VALUE_WORD) is decoded again as the call
+// once the walker's call has made the function's layout: the next run takes the planned call.
+[[gnu::noinline]] i32 walk_expression(Plan& p, Op& op, const Cell* code, i32 pos, i32 end,
+                                      bool no_infix, bool push) {
+  const bool value_word = op.kind == VALUE_WORD;
+  const i32 after = eval_expression(code, pos, end, no_infix, push, false);
+  if (value_word && pos < tail_index(code)) {
+    const Cell* const at = cell_at(code, pos);  // the walker may have changed the block
+    if (same_cell(at, &op.source)) redecode_call(p, op, at);
+  }
+  return after;
 }
 
 // A set-word or set-path op, which needs a value after it.
@@ -941,7 +1029,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
     if (stepped >= 0) return stepped;
   }
   const i32 after = run_first(p, *op, live, code, pos, end, push, no_infix);
-  if (after < 0) return eval_expression(code, pos, end, no_infix, push, false);
+  if (after < 0) return walk_expression(p, *op, code, pos, end, no_infix, push);
   pos = after;
   if (exiting()) return pos;
   // only a word can be an operator; past the tail the look-ahead finds nothing either

@@ -170,10 +170,14 @@ i32 Reader::append_image(Cell* into, u32 head, u32 width, u32 height, const u8* 
 }
 
 Cell Reader::global_word(u32 type, i32 symbol) {
-  Cell w{TYPE_UNSET, 0, 0, 0};
-  word::make_at(symbol, &w);
-  w.header = type;
-  return w;
+  const auto at = static_cast<std::size_t>(symbol);
+  if (at >= global_indexes_.size()) global_indexes_.resize(at + 1, 0);
+  if (global_indexes_[at] == 0) {
+    Cell w{TYPE_UNSET, 0, 0, 0};
+    word::make_at(symbol, &w);
+    global_indexes_[at] = w.data3 + 1;
+  }
+  return Cell{type, context::global(), static_cast<u32>(symbol), global_indexes_[at] - 1};
 }
 
 Cell Reader::bound_word(u32 type, i32 symbol, addr_t context, i32 index) {

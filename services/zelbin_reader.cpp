@@ -81,11 +81,6 @@ u32 Reader::u32_at() {
   return v;
 }
 
-u8 Reader::u8_at() {
-  need(1);
-  return *p_++;
-}
-
 const u8* Reader::take(std::size_t n) {
   need(n);
   const u8* at = p_;

@@ -31,7 +31,11 @@ class Reader {
   [[noreturn]] void bad() const;
   void need(std::size_t n) const;
   u32 u32_at();
-  u8 u8_at();
+  // Inline: every record starts with one, and most of a compact payload's bytes are read so.
+  u8 u8_at() {
+    if (p_ == end_) bad();
+    return *p_++;
+  }
   const u8* take(std::size_t n);
   void read_symbol_table(bool compact);
   i32 symbol(u32 index);
@@ -133,6 +137,10 @@ class Reader {
   u32 names_size_ = 0;
   std::vector<i32> symbol_ids_;  // 0 until resolved
   bool has_symbols_ = false;
+  // The global context's word index of each symbol id met, plus 1 (0 until met): a payload
+  // names the same words many times, and the index of a symbol's global word never changes,
+  // as words are only ever added.
+  std::vector<u32> global_indexes_;
   void (Reader::*record_)(Cell* into) = nullptr;
   Entries (Reader::*path_)() = nullptr;
 };

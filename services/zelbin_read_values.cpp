@@ -95,15 +95,6 @@ addr_t series_of_bytes(u32 count, u32 unit, const u8* bytes) {
 
 }  // namespace
 
-i32 Reader::cells_of(const Cell* block) {
-  const SeriesBuffer* s = memory::series_of(block->data2);
-  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
-}
-
-Cell* Reader::cell_at(const Cell* block, i32 i) {
-  return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
-}
-
 i32 Reader::append(Cell* into, const Cell& value) {
   const i32 at = cells_of(into);
   *series::alloc_tail_cell(memory::buffer_of(into->data2)) = value;

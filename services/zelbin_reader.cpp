@@ -88,10 +88,6 @@ const u8* Reader::take(std::size_t n) {
   return at;
 }
 
-void Reader::depth_in() {
-  if (++depth_ > kMaxDepth) bad();
-}
-
 void Reader::run(bool compact, bool symbols) {
   if (compact) varint(); else u32_at();  // the root count: not used
   const u32 size = compact ? varint() : u32_at();

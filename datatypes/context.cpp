@@ -55,6 +55,62 @@ Cell* stack_value(const Cell* context, i32 index) {
   fire(ErrorCategory::script, id, &w);
 }
 
+// The canonical symbols of a context's words as bits of a small set: a clear bit proves that
+// no word of the context matches, so binding skips the table lookup for most words of a block,
+// which name words of other contexts. Larger contexts get no set (every symbol may match): the
+// bits would mostly be set. Valid while nothing is allocated, as binding allocates nothing.
+class WordFilter {
+ public:
+  explicit WordFilter(addr_t node) : symbols_(symbol_table::cell(1)) {
+    const i32 n = word_count(node);
+    all_ = n > kMaxWords;
+    if (all_) return;
+    const Cell* words = words_of(node);
+    for (i32 i = 0; i < n; ++i) {
+      const u32 b = canonical(static_cast<i32>(words[i].data2)) & (kBits - 1);
+      bits_[b / 64] |= u64{1} << (b % 64);
+    }
+  }
+  bool may_hold(u32 symbol) const {
+    if (all_) return true;
+    const u32 b = canonical(static_cast<i32>(symbol)) & (kBits - 1);
+    return (bits_[b / 64] >> (b % 64)) & 1;
+  }
+
+ private:
+  static constexpr i32 kMaxWords = 128;
+  static constexpr u32 kBits = 512;
+  u32 canonical(i32 symbol) const {
+    const i32 alias = static_cast<i32>(symbols_[symbol - 1].data1);
+    return static_cast<u32>(alias > 0 ? alias : symbol);
+  }
+  const Cell* symbols_;
+  bool all_ = false;
+  u64 bits_[kBits / 64] = {};
+};
+
+void bind_filtered(Cell* block, addr_t node, bool self, const WordFilter& filter) {
+  const u32 series_node = block->data2;
+  if (cycles::find_q(series_node)) return;
+  cycles::push(series_node);
+  const SeriesBuffer* s = memory::series_of(series_node);
+  Cell* const end = arena::as<Cell>(s->tail);
+  for (Cell* c = arena::as<Cell>(s->offset) + series::head_index(block); c < end; ++c) {
+    const u32 t = type_of(c);
+    if (bindable_word(t)) {
+      if (self && t == TYPE_WORD && self_symbol(c->data2)) {
+        c->data1 = node;
+        c->data3 = kNoWordIndex;
+      } else if (filter.may_hold(c->data2)) {
+        bind_word(node, c);
+      }
+    } else if (block::any_block_q(t)) {
+      bind_filtered(c, node, self, filter);
+    }
+  }
+  cycles::pop();
+}
+
 }  // namespace
 
 Cell* cell(addr_t node) { return arena::as<Cell>(memory::series_of(node)->offset); }
@@ -204,25 +260,7 @@ i32 bind_word(addr_t node, Cell* word) {
 }
 
 Cell* bind(Cell* block, addr_t node, bool self) {
-  const u32 series_node = block->data2;
-  if (cycles::find_q(series_node)) return block;
-  cycles::push(series_node);
-  const SeriesBuffer* s = memory::series_of(series_node);
-  Cell* const end = arena::as<Cell>(s->tail);
-  for (Cell* c = arena::as<Cell>(s->offset) + series::head_index(block); c < end; ++c) {
-    const u32 t = type_of(c);
-    if (bindable_word(t)) {
-      if (self && t == TYPE_WORD && self_symbol(c->data2)) {
-        c->data1 = node;
-        c->data3 = kNoWordIndex;
-      } else {
-        bind_word(node, c);
-      }
-    } else if (block::any_block_q(t)) {
-      bind(c, node, self);
-    }
-  }
-  cycles::pop();
+  bind_filtered(block, node, self, WordFilter(node));
   return block;
 }
 

@@ -6,28 +6,24 @@
 
 #include <mutex>
 
+#include "platform/shared_library.h"
+
 namespace zel::platform {
 namespace {
 
 // The sonames tried in order: the unversioned development link, then the runtime library.
 constexpr const char* kSonames[] = {"libcurl.so.4", "libcurl.so"};
 
-template <typename Fn>
-bool bind(void* handle, const char* name, Fn& slot) {
-  slot = reinterpret_cast<Fn>(dlsym(handle, name));
-  return slot != nullptr;
-}
-
 bool bind_all(void* handle, CurlLibrary& lib) {
-  return bind(handle, "curl_global_init", lib.global_init) &&
-         bind(handle, "curl_easy_init", lib.easy_init) &&
-         bind(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
-         bind(handle, "curl_easy_setopt", lib.easy_setopt) &&
-         bind(handle, "curl_easy_perform", lib.easy_perform) &&
-         bind(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
-         bind(handle, "curl_slist_append", lib.slist_append) &&
-         bind(handle, "curl_slist_free_all", lib.slist_free_all) &&
-         bind(handle, "curl_easy_strerror", lib.easy_strerror);
+  return bind_entry(handle, "curl_global_init", lib.global_init) &&
+         bind_entry(handle, "curl_easy_init", lib.easy_init) &&
+         bind_entry(handle, "curl_easy_cleanup", lib.easy_cleanup) &&
+         bind_entry(handle, "curl_easy_setopt", lib.easy_setopt) &&
+         bind_entry(handle, "curl_easy_perform", lib.easy_perform) &&
+         bind_entry(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
+         bind_entry(handle, "curl_slist_append", lib.slist_append) &&
+         bind_entry(handle, "curl_slist_free_all", lib.slist_free_all) &&
+         bind_entry(handle, "curl_easy_strerror", lib.easy_strerror);
 }
 
 const CurlLibrary* load() {

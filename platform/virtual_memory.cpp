@@ -10,6 +10,11 @@
 // decommitting them costs every page a fault and a protection change when it is touched again,
 // which outweighs zeroing a page many times over. Only regions beyond the limit are decommitted
 // and made inaccessible.
+//
+// A newly committed region of frame size is populated at once: the heap fills its frames from
+// the start, and one system call that maps every page costs much less than a fault on the first
+// touch of each (start-up alone touched some 700 pages so). Larger regions, those of big
+// buffers, are left to fault page by page: room reserved for growth may never be written.
 #include "platform/virtual_memory.h"
 #include "platform/virtual_memory_probe.h"
 
@@ -28,6 +33,9 @@ u8* arena::base = nullptr;
 namespace {
 
 constexpr u64 kArenaBytes = u64{1} << 32;
+// The largest region populated when committed: the largest series frame (2 MiB of buffers) with
+// its header; big buffers get regions above it.
+constexpr u64 kPopulateLimit = (u64{2} << 20) + (u64{64} << 10);
 
 u64 page_size() {
   static const u64 size = static_cast<u64>(sysconf(_SC_PAGESIZE));
@@ -127,6 +135,8 @@ addr_t platform::allocate_virtual(u32 size) {
     insert_run(free_runs(), start, bytes);
     throw VirtualMemoryError{kThrowAllocFailed};
   }
+  // Only a hint: a kernel without the request leaves the pages to fault in.
+  if (bytes <= kPopulateLimit) madvise(arena::base + start, bytes, MADV_POPULATE_WRITE);
   committed += bytes;
   return static_cast<addr_t>(start);
 }

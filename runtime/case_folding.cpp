@@ -11,12 +11,13 @@ namespace {
 
 constexpr u32 kBmpSize = 0x10000;
 
-// One per direction, indexed by code point. Static storage starts zeroed.
+// One per direction, indexed by code point. Static storage starts zeroed and only the pairs
+// are written, so start-up touches just the pages that hold counterparts; entries are never
+// cleared, which is sound as the pair lists are constant.
 i32 upper_table[kBmpSize];
 i32 lower_table[kBmpSize];
 
 void fill(i32* table, const case_pairs::Direction& pairs) {
-  std::fill_n(table, kBmpSize, 0);
   for (const case_pairs::BmpCasePair& p : pairs.bmp) table[p.code] = p.counterpart;
 }
 

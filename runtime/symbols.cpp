@@ -153,22 +153,37 @@ i32 get_symbol(addr_t table, const u8* text, i32 length, bool any_case) {
   return entry + 1;
 }
 
-i32 get_ctx_word(addr_t table, i32 symbol, bool case_insensitive, addr_t context, i32* out) {
-  TableRoot keep(table);
-  if (context) grow_sixteenfold(table);
-  const HashtableRecord* r = rec(table);
-  const i32 canonical = symbol_table::resolve(symbol);
+namespace {
+
+// The entry of the word for `symbol` in a word table, or -1 with `*end` set to the bucket where
+// it would go. Allocates nothing. The symbol cells are found once for every alias lookup.
+i32 find_ctx_word(const HashtableRecord* r, i32 symbol, bool case_insensitive, i32* end) {
+  const Cell* symbols = symbol_table::cell(1);
+  const auto canonical_of = [symbols](i32 s) {
+    const i32 alias = static_cast<i32>(symbols[s - 1].data1);
+    return alias > 0 ? alias : s;
+  };
+  const i32 canonical = canonical_of(symbol);
   const Cell* words = data_cells(r);
-  i32 end = -1;
-  const i32 found = find_entry(r, hash::mix_int(static_cast<u32>(canonical)), &end, [&](i32 e) {
+  return find_entry(r, hash::mix_int(static_cast<u32>(canonical)), end, [&](i32 e) {
     const i32 s = static_cast<i32>(words[e].data2);
-    return s == symbol || (case_insensitive && symbol_table::resolve(s) == canonical);
+    return s == symbol || (case_insensitive && canonical_of(s) == canonical);
   });
+}
+
+}  // namespace
+
+i32 get_ctx_word(addr_t table, i32 symbol, bool case_insensitive, addr_t context, i32* out) {
+  i32 end = -1;
+  // A lookup allocates nothing, so the table needs no guard.
+  if (!context) return find_ctx_word(rec(table), symbol, case_insensitive, &end);
+  TableRoot keep(table);
+  grow_sixteenfold(table);
+  const i32 found = find_ctx_word(rec(table), symbol, case_insensitive, &end);
   if (found >= 0) {
-    if (context && out) *out = found;
+    if (out) *out = found;
     return found;
   }
-  if (!context) return -1;
   const NodeRoot keep_context(context);
   Cell* c = series::alloc_tail_cell(memory::buffer_of(rec(table)->data));
   const i32 n = cell_index(rec(table), c);

@@ -1,14 +1,15 @@
-// libcrypto digests through the EVP interface, with the algorithms fetched once and kept for
-// the life of the process, and kernel random bytes through getrandom.
+// libcrypto digests through the EVP interface, with the library loaded and the algorithms
+// fetched on the first digest and kept for the life of the process, and kernel random bytes
+// through getrandom.
 #include "services/crypto.h"
 
-#include <openssl/evp.h>
 #include <sys/random.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
 
+#include "platform/crypto_library.h"
 #include "services/checksum_methods.h"
 
 namespace zel::crypto {
@@ -27,8 +28,10 @@ Algorithms& algorithms() {
   return a;
 }
 
+using platform::crypto_library;
+
 struct ContextFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  void operator()(EVP_MD_CTX* c) const { crypto_library()->md_ctx_free(c); }
 };
 
 }  // namespace
@@ -36,8 +39,10 @@ struct ContextFree {
 bool init() {
   Algorithms& a = algorithms();
   if (a.ready) return true;
+  const platform::CryptoLibrary* lib = crypto_library();
+  if (lib == nullptr) return false;
   for (std::size_t i = 0; i < a.md.size(); ++i) {
-    if (!a.md[i]) a.md[i] = EVP_MD_fetch(nullptr, kAlgorithmNames[i], nullptr);
+    if (!a.md[i]) a.md[i] = lib->md_fetch(nullptr, kAlgorithmNames[i], nullptr);
     if (!a.md[i]) return false;
   }
   a.ready = true;
@@ -49,14 +54,15 @@ Status hash_concatenation(std::span<const ByteView> parts, int id, Bytes& digest
   const int size = checksum::digest_size(id);
   if (size == 0) return Status::unknown_method;
   if (!init()) return Status::failed;
+  const platform::CryptoLibrary& lib = *crypto_library();
   const EVP_MD* md = algorithms().md[static_cast<std::size_t>(id - checksum::kMd5)];
-  std::unique_ptr<EVP_MD_CTX, ContextFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return Status::failed;
+  std::unique_ptr<EVP_MD_CTX, ContextFree> ctx(lib.md_ctx_new());
+  if (!ctx || lib.digest_init(ctx.get(), md, nullptr) != 1) return Status::failed;
   for (ByteView part : parts)
-    if (EVP_DigestUpdate(ctx.get(), part.data(), part.size()) != 1) return Status::failed;
+    if (lib.digest_update(ctx.get(), part.data(), part.size()) != 1) return Status::failed;
   Bytes out(EVP_MAX_MD_SIZE);
   unsigned int written = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), out.data(), &written) != 1) return Status::failed;
+  if (lib.digest_final(ctx.get(), out.data(), &written) != 1) return Status::failed;
   if (written != static_cast<unsigned int>(size)) return Status::failed;
   out.resize(written);
   digest = std::move(out);

@@ -1,6 +1,7 @@
 // Digests and secure random bytes from the host: MD5, SHA-1, SHA-256, SHA-384 and SHA-512 by
-// method id through libcrypto, random bytes from the kernel. Every library result is checked;
-// a failure is reported to the caller, never passed on as a digest of garbage.
+// method id through libcrypto (loaded on the first digest), random bytes from the kernel.
+// Every library result is checked; a failure (the library among them) is reported to the
+// caller, never passed on as a digest of garbage.
 #pragma once
 #include "services/bytes.h"
 

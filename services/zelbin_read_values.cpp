@@ -95,15 +95,6 @@ addr_t series_of_bytes(u32 count, u32 unit, const u8* bytes) {
 
 }  // namespace
 
-i32 Reader::cells_of(const Cell* block) {
-  const SeriesBuffer* s = memory::series_of(block->data2);
-  return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
-}
-
-Cell* Reader::cell_at(const Cell* block, i32 i) {
-  return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
-}
-
 i32 Reader::append(Cell* into, const Cell& value) {
   const i32 at = cells_of(into);
   *series::alloc_tail_cell(memory::buffer_of(into->data2)) = value;
@@ -170,10 +161,14 @@ i32 Reader::append_image(Cell* into, u32 head, u32 width, u32 height, const u8* 
 }
 
 Cell Reader::global_word(u32 type, i32 symbol) {
-  Cell w{TYPE_UNSET, 0, 0, 0};
-  word::make_at(symbol, &w);
-  w.header = type;
-  return w;
+  const auto at = static_cast<std::size_t>(symbol);
+  if (at >= global_indexes_.size()) global_indexes_.resize(at + 1, 0);
+  if (global_indexes_[at] == 0) {
+    Cell w{TYPE_UNSET, 0, 0, 0};
+    word::make_at(symbol, &w);
+    global_indexes_[at] = w.data3 + 1;
+  }
+  return Cell{type, context::global(), static_cast<u32>(symbol), global_indexes_[at] - 1};
 }
 
 Cell Reader::bound_word(u32 type, i32 symbol, addr_t context, i32 index) {

@@ -81,20 +81,11 @@ u32 Reader::u32_at() {
   return v;
 }
 
-u8 Reader::u8_at() {
-  need(1);
-  return *p_++;
-}
-
 const u8* Reader::take(std::size_t n) {
   need(n);
   const u8* at = p_;
   p_ += n;
   return at;
-}
-
-void Reader::depth_in() {
-  if (++depth_ > kMaxDepth) bad();
 }
 
 void Reader::run(bool compact, bool symbols) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "runtime/cell.h"
+#include "runtime/memory.h"
 #include "services/zelbin.h"
+#include "services/zelbin_format.h"
 
 namespace zel::zelbin {
 
@@ -31,11 +33,17 @@ class Reader {
   [[noreturn]] void bad() const;
   void need(std::size_t n) const;
   u32 u32_at();
-  u8 u8_at();
+  // Inline: every record starts with one, and most of a compact payload's bytes are read so.
+  u8 u8_at() {
+    if (p_ == end_) bad();
+    return *p_++;
+  }
   const u8* take(std::size_t n);
   void read_symbol_table(bool compact);
   i32 symbol(u32 index);
-  void depth_in();
+  void depth_in() {
+    if (++depth_ > kMaxDepth) bad();
+  }
   void depth_out() { --depth_; }
   Cell resolve(const Entries& entries);
   // A copy of the selected cell made to stand for a by-reference record of `type`.
@@ -44,8 +52,14 @@ class Reader {
   addr_t context_by_reference(const Cell& selected);
 
   // Making values (zelbin_read_values.cpp). Each answers the index of the appended cell.
-  static i32 cells_of(const Cell* block);
-  static Cell* cell_at(const Cell* block, i32 i);
+  // Inline with depth_in and u8_at: each record uses them.
+  static i32 cells_of(const Cell* block) {
+    const SeriesBuffer* s = memory::series_of(block->data2);
+    return static_cast<i32>((s->tail - s->offset) / sizeof(Cell));
+  }
+  static Cell* cell_at(const Cell* block, i32 i) {
+    return arena::as<Cell>(memory::series_of(block->data2)->offset) + i;
+  }
   i32 append(Cell* into, const Cell& value);
   void check_scalar(const Cell& c);
   i32 append_units(Cell* into, u32 type, u32 head, u32 unit, u32 count, const u8* units);
@@ -133,6 +147,10 @@ class Reader {
   u32 names_size_ = 0;
   std::vector<i32> symbol_ids_;  // 0 until resolved
   bool has_symbols_ = false;
+  // The global context's word index of each symbol id met, plus 1 (0 until met): a payload
+  // names the same words many times, and the index of a symbol's global word never changes,
+  // as words are only ever added.
+  std::vector<u32> global_indexes_;
   void (Reader::*record_)(Cell* into) = nullptr;
   Entries (Reader::*path_)() = nullptr;
 };

@@ -5,17 +5,19 @@
 // at most 255 colours are used, else a quantised one of 255; pixels whose stored alpha is below
 // 128 take one more palette index, the transparent one. giflib prints nothing and returns its
 // errors.
-#include <gif_lib.h>
-
 #include <cstring>
 #include <map>
 #include <new>
 
 #include "platform/imaging/image_formats.h"
+#include "platform/imaging/image_libraries.h"
 
 namespace zel::platform::imaging {
 
 namespace {
+
+// Loaded: every function here runs after decode_gif or encode_gif found the library.
+const GifLibrary& lib() { return *gif_library(); }
 
 constexpr int kMaxExactColours = 255;
 
@@ -59,7 +61,7 @@ std::vector<int> row_order(int height, bool interlaced) {
 }
 
 bool read_frame(GifFileType* g, int transparent, Pixels& p) {
-  if (DGifGetImageDesc(g) != GIF_OK) return false;
+  if (lib().DGifGetImageDesc(g) != GIF_OK) return false;
   const GifImageDesc& d = g->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
   if (!map || d.Width <= 0 || d.Height <= 0 || !size_allowed(static_cast<std::uint64_t>(d.Width),
@@ -71,7 +73,7 @@ bool read_frame(GifFileType* g, int transparent, Pixels& p) {
   }
   std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
   for (const int row : row_order(d.Height, d.Interlace)) {
-    if (DGifGetLine(g, line.data(), d.Width) != GIF_OK) return false;
+    if (lib().DGifGetLine(g, line.data(), d.Width) != GIF_OK) return false;
     const std::int64_t y = static_cast<std::int64_t>(d.Top) + row;
     if (y < 0 || y >= g->SHeight) continue;
     for (int i = 0; i < d.Width; ++i) {
@@ -93,17 +95,17 @@ bool read_first_frame(GifFileType* g, Pixels& p) {
   int transparent = -1;
   for (;;) {
     GifRecordType type;
-    if (DGifGetRecordType(g, &type) != GIF_OK) return false;
+    if (lib().DGifGetRecordType(g, &type) != GIF_OK) return false;
     if (type == IMAGE_DESC_RECORD_TYPE) return read_frame(g, transparent, p);
     if (type != EXTENSION_RECORD_TYPE) return false;
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(g, &code, &block) != GIF_OK) return false;
+    if (lib().DGifGetExtension(g, &code, &block) != GIF_OK) return false;
     if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
       transparent = (block[1] & 1) ? block[4] : -1;
     }
     while (block) {
-      if (DGifGetExtensionNext(g, &block) != GIF_OK) return false;
+      if (lib().DGifGetExtensionNext(g, &block) != GIF_OK) return false;
     }
   }
 }
@@ -145,8 +147,8 @@ bool quantised_palette(const Pixels& p, Indexed& out) {
   int size = kMaxExactColours;
   std::vector<GifColorType> map(256);
   out.indexes.assign(n, 0);
-  if (GifQuantizeBuffer(p.width, p.height, &size, r.data(), g.data(), b.data(),
-                        out.indexes.data(), map.data()) != GIF_OK ||
+  if (lib().GifQuantizeBuffer(p.width, p.height, &size, r.data(), g.data(), b.data(),
+                              out.indexes.data(), map.data()) != GIF_OK ||
       size < 1 || size > kMaxExactColours) {
     return false;
   }
@@ -156,24 +158,24 @@ bool quantised_palette(const Pixels& p, Indexed& out) {
 
 bool write_image(GifFileType* g, const Pixels& p, const Indexed& ix, ColorMapObject* map) {
   if (ix.transparent >= 0) {
-    EGifSetGifVersion(g, true);
+    lib().EGifSetGifVersion(g, true);
     const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(ix.transparent)};
-    if (EGifPutScreenDesc(g, static_cast<int>(p.width), static_cast<int>(p.height),
-                          map->BitsPerPixel, 0, map) != GIF_OK ||
-        EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK) {
+    if (lib().EGifPutScreenDesc(g, static_cast<int>(p.width), static_cast<int>(p.height),
+                                map->BitsPerPixel, 0, map) != GIF_OK ||
+        lib().EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK) {
       return false;
     }
-  } else if (EGifPutScreenDesc(g, static_cast<int>(p.width), static_cast<int>(p.height),
-                               map->BitsPerPixel, 0, map) != GIF_OK) {
+  } else if (lib().EGifPutScreenDesc(g, static_cast<int>(p.width), static_cast<int>(p.height),
+                                     map->BitsPerPixel, 0, map) != GIF_OK) {
     return false;
   }
-  if (EGifPutImageDesc(g, 0, 0, static_cast<int>(p.width), static_cast<int>(p.height), false,
-                       nullptr) != GIF_OK) {
+  if (lib().EGifPutImageDesc(g, 0, 0, static_cast<int>(p.width), static_cast<int>(p.height), false,
+                             nullptr) != GIF_OK) {
     return false;
   }
   for (std::uint32_t y = 0; y < p.height; ++y) {
     auto* row = const_cast<GifPixelType*>(ix.indexes.data() + static_cast<std::size_t>(y) * p.width);
-    if (EGifPutLine(g, row, static_cast<int>(p.width)) != GIF_OK) return false;
+    if (lib().EGifPutLine(g, row, static_cast<int>(p.width)) != GIF_OK) return false;
   }
   return true;
 }
@@ -181,18 +183,20 @@ bool write_image(GifFileType* g, const Pixels& p, const Indexed& ix, ColorMapObj
 }  // namespace
 
 std::optional<Pixels> decode_gif(ByteSpan data) {
+  if (!gif_library()) return std::nullopt;
   Source source{data};
   int error = 0;
-  GifFileType* g = DGifOpen(&source, &read_gif, &error);
+  GifFileType* g = lib().DGifOpen(&source, &read_gif, &error);
   if (!g) return std::nullopt;
   Pixels p;
   const bool ok = read_first_frame(g, p);
-  DGifCloseFile(g, &error);
+  lib().DGifCloseFile(g, &error);
   if (!ok) return std::nullopt;
   return p;
 }
 
 std::optional<Bytes> encode_gif(const Pixels& pixels) {
+  if (!gif_library()) return std::nullopt;
   Indexed ix;
   if (!exact_palette(pixels, ix) && !quantised_palette(pixels, ix)) return std::nullopt;
   bool any_transparent = false;
@@ -207,14 +211,14 @@ std::optional<Bytes> encode_gif(const Pixels& pixels) {
   int size = 2;
   while (size < static_cast<int>(ix.palette.size())) size *= 2;
   ix.palette.resize(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
-  ColorMapObject* map = GifMakeMapObject(size, ix.palette.data());
+  ColorMapObject* map = lib().GifMakeMapObject(size, ix.palette.data());
   if (!map) return std::nullopt;
   Bytes out;
   int error = 0;
-  GifFileType* g = EGifOpen(&out, &write_gif, &error);
+  GifFileType* g = lib().EGifOpen(&out, &write_gif, &error);
   bool ok = g != nullptr && write_image(g, pixels, ix, map);
-  if (g && EGifCloseFile(g, &error) != GIF_OK) ok = false;
-  GifFreeMapObject(map);
+  if (g && lib().EGifCloseFile(g, &error) != GIF_OK) ok = false;
+  lib().GifFreeMapObject(map);
   if (!ok) return std::nullopt;
   return out;
 }

@@ -6,19 +6,19 @@
 // the current call (no C++ object with a destructor lives in the frames it jumps over).
 // Messages are never printed; a decode that met any warning (truncated or corrupt data) counts
 // as failed. The library's own working memory is bounded by kLibraryMemory.
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdlib>
 #include <new>
 
 #include "platform/imaging/image_formats.h"
+#include "platform/imaging/image_libraries.h"
 
 namespace zel::platform::imaging {
 
 namespace {
+
+// Loaded: every function here runs after decode_jpeg or encode_jpeg found the library.
+const JpegLibrary& lib() { return *jpeg_library(); }
 
 constexpr long kLibraryMemory = 256L << 20;
 
@@ -35,7 +35,7 @@ void on_message(j_common_ptr c, int level) {
 void on_output(j_common_ptr) {}
 
 void quiet_errors(ErrorManager& e) {
-  jpeg_std_error(&e.base);
+  lib().jpeg_std_error(&e.base);
   e.base.error_exit = &on_error;
   e.base.emit_message = &on_message;
   e.base.output_message = &on_output;
@@ -58,14 +58,14 @@ std::uint32_t from_cmyk(const JSAMPLE* s, bool inverted) {
 bool read_jpeg(jpeg_decompress_struct& c, ErrorManager& e, ByteSpan data, Pixels& p,
                std::vector<JSAMPLE>& row) {
   if (setjmp(e.jump)) return false;
-  jpeg_create_decompress(&c);
+  lib().jpeg_CreateDecompress(&c, JPEG_LIB_VERSION, sizeof(c));
   c.mem->max_memory_to_use = kLibraryMemory;
-  jpeg_mem_src(&c, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(&c, TRUE);
+  lib().jpeg_mem_src(&c, data.data(), static_cast<unsigned long>(data.size()));
+  lib().jpeg_read_header(&c, TRUE);
   if (!size_allowed(c.image_width, c.image_height)) return false;
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-  jpeg_start_decompress(&c);
+  lib().jpeg_start_decompress(&c);
   if (c.output_width != c.image_width || c.output_height != c.image_height) return false;
   if (!allocate(p, c.output_width, c.output_height, 0)) return false;
   if (cmyk) {
@@ -78,41 +78,42 @@ bool read_jpeg(jpeg_decompress_struct& c, ErrorManager& e, ByteSpan data, Pixels
   while (c.output_scanline < c.output_height) {
     std::uint32_t* out = p.data.data() + static_cast<std::size_t>(c.output_scanline) * p.width;
     JSAMPROW target = cmyk ? row.data() : reinterpret_cast<JSAMPROW>(out);
-    if (jpeg_read_scanlines(&c, &target, 1) != 1) return false;
+    if (lib().jpeg_read_scanlines(&c, &target, 1) != 1) return false;
     if (cmyk) {
       for (std::uint32_t x = 0; x < p.width; ++x) {
         out[x] = from_cmyk(row.data() + 4 * x, c.saw_Adobe_marker);
       }
     }
   }
-  jpeg_finish_decompress(&c);
+  lib().jpeg_finish_decompress(&c);
   return e.warnings == 0;
 }
 
 bool write_jpeg(jpeg_compress_struct& c, ErrorManager& e, const Pixels& p,
                 unsigned char** buffer, unsigned long* size) {
   if (setjmp(e.jump)) return false;
-  jpeg_create_compress(&c);
-  jpeg_mem_dest(&c, buffer, size);
+  lib().jpeg_CreateCompress(&c, JPEG_LIB_VERSION, sizeof(c));
+  lib().jpeg_mem_dest(&c, buffer, size);
   c.image_width = p.width;
   c.image_height = p.height;
   c.input_components = 4;
   c.in_color_space = JCS_EXT_BGRX;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
+  lib().jpeg_set_defaults(&c);
+  lib().jpeg_set_quality(&c, 90, TRUE);
+  lib().jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
     const std::uint32_t* in = p.data.data() + static_cast<std::size_t>(c.next_scanline) * p.width;
     JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(in));
-    jpeg_write_scanlines(&c, &row, 1);
+    lib().jpeg_write_scanlines(&c, &row, 1);
   }
-  jpeg_finish_compress(&c);
+  lib().jpeg_finish_compress(&c);
   return e.warnings == 0;
 }
 
 }  // namespace
 
 std::optional<Pixels> decode_jpeg(ByteSpan data) {
+  if (!jpeg_library()) return std::nullopt;
   jpeg_decompress_struct c{};
   ErrorManager e;
   quiet_errors(e);
@@ -120,12 +121,13 @@ std::optional<Pixels> decode_jpeg(ByteSpan data) {
   Pixels p;
   std::vector<JSAMPLE> row;
   const bool ok = read_jpeg(c, e, data, p, row);
-  jpeg_destroy_decompress(&c);
+  lib().jpeg_destroy_decompress(&c);
   if (!ok) return std::nullopt;
   return p;
 }
 
 std::optional<Bytes> encode_jpeg(const Pixels& pixels) {
+  if (!jpeg_library()) return std::nullopt;
   jpeg_compress_struct c{};
   ErrorManager e;
   quiet_errors(e);
@@ -133,7 +135,7 @@ std::optional<Bytes> encode_jpeg(const Pixels& pixels) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   const bool ok = write_jpeg(c, e, pixels, &buffer, &size);
-  jpeg_destroy_compress(&c);
+  lib().jpeg_destroy_compress(&c);
   std::optional<Bytes> out;
   if (ok && buffer) out = Bytes(buffer, buffer + size);
   std::free(buffer);

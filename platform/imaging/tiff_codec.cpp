@@ -3,17 +3,19 @@
 // libtiff's RGBA reader (whose premultiplied output is unpremultiplied). The encoder writes 8-bit
 // RGBA with unassociated alpha, LZW-compressed. Every libtiff message is dropped, and libtiff's
 // single allocations are bounded by kLibraryMemory.
-#include <tiffio.h>
-
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "platform/imaging/image_formats.h"
+#include "platform/imaging/image_libraries.h"
 
 namespace zel::platform::imaging {
 
 namespace {
+
+// Loaded: every function here runs after open_memory found the library.
+const TiffLibrary& lib() { return *tiff_library(); }
 
 constexpr tmsize_t kLibraryMemory = tmsize_t{256} << 20;
 
@@ -70,20 +72,22 @@ void unmap_proc(thandle_t, void*, toff_t) {}
 
 int silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// A handle on the memory file, or nullptr when the library is missing or refuses it.
 TIFF* open_memory(MemoryFile& f, const char* mode) {
+  if (!tiff_library()) return nullptr;
   static std::once_flag quiet;
   std::call_once(quiet, [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
+    lib().TIFFSetErrorHandler(nullptr);
+    lib().TIFFSetWarningHandler(nullptr);
   });
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = lib().TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kLibraryMemory);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, &silent, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, &silent, nullptr);
-  TIFF* t = TIFFClientOpenExt("memory", mode, &f, &read_proc, &write_proc, &seek_proc,
-                              &close_proc, &size_proc, &map_proc, &unmap_proc, options);
-  TIFFOpenOptionsFree(options);
+  lib().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kLibraryMemory);
+  lib().TIFFOpenOptionsSetErrorHandlerExtR(options, &silent, nullptr);
+  lib().TIFFOpenOptionsSetWarningHandlerExtR(options, &silent, nullptr);
+  TIFF* t = lib().TIFFClientOpenExt("memory", mode, &f, &read_proc, &write_proc, &seek_proc,
+                                    &close_proc, &size_proc, &map_proc, &unmap_proc, options);
+  lib().TIFFOpenOptionsFree(options);
   return t;
 }
 
@@ -105,14 +109,14 @@ struct DirectKind {
 std::optional<DirectKind> direct_kind(TIFF* t) {
   std::uint16_t photometric = 0, bits = 0, samples = 0, planar = 0, extra_count = 0;
   std::uint16_t* extra = nullptr;
-  if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB) {
+  if (!lib().TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB) {
     return std::nullopt;
   }
-  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
-  if (bits != 8 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(t)) return std::nullopt;
+  lib().TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  lib().TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  lib().TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+  lib().TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+  if (bits != 8 || planar != PLANARCONFIG_CONTIG || lib().TIFFIsTiled(t)) return std::nullopt;
   if (samples == 3 && extra_count == 0) return DirectKind{3, Fourth::none};
   if (samples != 4 || extra_count != 1 || !extra) return std::nullopt;
   switch (extra[0]) {
@@ -123,11 +127,11 @@ std::optional<DirectKind> direct_kind(TIFF* t) {
 }
 
 bool read_direct(TIFF* t, Pixels& p, DirectKind kind) {
-  const tmsize_t line = TIFFScanlineSize(t);
+  const tmsize_t line = lib().TIFFScanlineSize(t);
   if (line < static_cast<tmsize_t>(p.width) * kind.step) return false;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(line));
   for (std::uint32_t y = 0; y < p.height; ++y) {
-    if (TIFFReadScanline(t, row.data(), y, 0) < 0) return false;
+    if (lib().TIFFReadScanline(t, row.data(), y, 0) < 0) return false;
     std::uint32_t* out = p.data.data() + static_cast<std::size_t>(y) * p.width;
     for (std::uint32_t x = 0; x < p.width; ++x) {
       const std::uint8_t* s = row.data() + static_cast<std::size_t>(x) * kind.step;
@@ -143,8 +147,9 @@ bool read_direct(TIFF* t, Pixels& p, DirectKind kind) {
 
 bool read_rgba(TIFF* t, Pixels& p) {
   char message[1024];
-  if (!TIFFRGBAImageOK(t, message)) return false;
-  if (!TIFFReadRGBAImageOriented(t, p.width, p.height, p.data.data(), ORIENTATION_TOPLEFT, 1)) {
+  if (!lib().TIFFRGBAImageOK(t, message)) return false;
+  if (!lib().TIFFReadRGBAImageOriented(t, p.width, p.height, p.data.data(), ORIENTATION_TOPLEFT,
+                                       1)) {
     return false;
   }
   for (std::uint32_t& v : p.data) {
@@ -155,7 +160,8 @@ bool read_rgba(TIFF* t, Pixels& p) {
 
 bool read_page(TIFF* t, Pixels& p) {
   std::uint32_t width = 0, height = 0;
-  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height)) {
+  if (!lib().TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) ||
+      !lib().TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height)) {
     return false;
   }
   if (!allocate(p, width, height, 0)) return false;
@@ -171,15 +177,15 @@ bool read_page(TIFF* t, Pixels& p) {
 
 bool write_page(TIFF* t, const Pixels& p) {
   const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
-  TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  lib().TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+  lib().TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+  lib().TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  lib().TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+  lib().TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  lib().TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  lib().TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  lib().TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  lib().TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, lib().TIFFDefaultStripSize(t, 0));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(p.width) * 4);
   for (std::uint32_t y = 0; y < p.height; ++y) {
     const std::uint32_t* in = p.data.data() + static_cast<std::size_t>(y) * p.width;
@@ -187,9 +193,9 @@ bool write_page(TIFF* t, const Pixels& p) {
       std::uint8_t* o = row.data() + 4 * static_cast<std::size_t>(x);
       o[0] = red(in[x]), o[1] = green(in[x]), o[2] = blue(in[x]), o[3] = alpha(in[x]);
     }
-    if (TIFFWriteScanline(t, row.data(), y, 0) < 0) return false;
+    if (lib().TIFFWriteScanline(t, row.data(), y, 0) < 0) return false;
   }
-  return TIFFWriteDirectory(t) != 0;
+  return lib().TIFFWriteDirectory(t) != 0;
 }
 
 }  // namespace
@@ -200,7 +206,7 @@ std::optional<Pixels> decode_tiff(ByteSpan data) {
   if (!t) return std::nullopt;
   Pixels p;
   const bool ok = read_page(t, p);
-  TIFFClose(t);
+  lib().TIFFClose(t);
   if (!ok) return std::nullopt;
   return p;
 }
@@ -211,7 +217,7 @@ std::optional<Bytes> encode_tiff(const Pixels& pixels) {
   TIFF* t = open_memory(f, "wm");
   if (!t) return std::nullopt;
   const bool ok = write_page(t, pixels);
-  TIFFClose(t);
+  lib().TIFFClose(t);
   if (!ok) return std::nullopt;
   return out;
 }

@@ -1,0 +1,389 @@
+// Making and running the register list of a trusted straight part (straight_program.h). The list
+// mirrors the order in which a resolving run (plan_run.cpp, ResolvingCells) finds the value
+// cells: per expression its value's words, then its set-word's cell.
+#include "evaluator/straight_program.h"
+
+#include "datatypes/constants.h"
+#include "evaluator/block_plan.h"
+#include "evaluator/fast_ops.h"
+#include "evaluator/truth.h"
+#include "evaluator/word_values.h"
+#include "runtime/stack.h"
+
+namespace zel::interpreter::plan {
+
+namespace {
+
+// An operand the list loads: an integer literal or the integer a word holds, into `reg`.
+struct Operand {
+  bool word;
+  u8 reg;
+  i32 value;  // a literal
+  u32 node;   // a word's binding
+  u32 slot;
+};
+// An operator combining two registers (or a register and `value`, `literal`) into the left.
+struct Operator {
+  InfixStep infix;
+  u8 left;
+  u8 right;
+  bool literal;
+  i32 value;
+};
+
+// Builds the list, counting the cells it names in `noted`. An expression's operands are loaded
+// as its operators take them: a right operand loaded by no other operator is read where its
+// operator runs.
+class Compiler {
+ public:
+  explicit Compiler(Plan& p) : p_(p), s_(p.straight) {}
+
+  bool compile() {
+    for (std::size_t i = 0; i < s_.exprs.size(); ++i) {
+      const StraightExpr& x = s_.exprs[i];
+      made_ = 0;
+      if (!value(x)) return false;
+      RegOp end{.code = x.exit ? REG_EXIT : REG_END, .a = made_, .value = x.after};
+      end.expr = static_cast<u16>(i);
+      if (x.set) {  // the set-word's cell comes after its value's
+        const Cell& word = s_.copies[x.value_at - 1u];
+        end.set = true;
+        end.cell = static_cast<u8>(noted_++);
+        end.node = word.data1;
+        end.slot = word.data3;
+      }
+      s_.program.push_back(end);
+    }
+    emit({.code = REG_STOP});
+    return true;
+  }
+  i32 noted() const { return noted_; }
+
+ private:
+  struct Pending {
+    bool loaded = true;  // in its register already (or never asked for)
+    bool word = false;
+    u8 cell = 0;
+    i32 value = 0;
+    u32 node = 0, slot = 0;
+  };
+
+  void emit(const RegOp& o) { s_.program.push_back(o); }
+
+  // The operands' cells counted in the order the resolving run finds them, none loaded yet.
+  bool take(const Operand* operands, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Operand& o = operands[i];
+      if (o.reg >= kMaxPureSteps) return false;
+      Pending& r = pending_[o.reg];
+      r = Pending{false, o.word, 0, o.value, o.node, o.slot};
+      if (o.word) r.cell = static_cast<u8>(noted_++);
+    }
+    return true;
+  }
+  // The register holds its operand from here on.
+  void load(u8 reg) {
+    Pending& r = pending_[reg];
+    if (r.loaded) return;
+    r.loaded = true;
+    if (r.word) {
+      emit({.code = REG_LOAD, .a = reg, .cell = r.cell, .node = r.node, .slot = r.slot});
+    } else {
+      emit({.code = REG_INTEGER, .a = reg, .value = r.value});
+    }
+  }
+  bool combine(const Operator& o, bool last) {
+    u8 code = 0;
+    switch (o.infix.kind) {
+      case InfixStep::math:
+        code = o.infix.code == actions::FAST_ADD        ? REG_ADD
+               : o.infix.code == actions::FAST_SUBTRACT ? REG_SUBTRACT
+                                                        : REG_MULTIPLY;
+        break;
+      case InfixStep::remainder: code = REG_REMAINDER; break;
+      case InfixStep::compare:
+        if (!last) return false;  // a logic! operand: the walker's step declines it
+        code = REG_COMPARE;
+        break;
+      default: return false;
+    }
+    load(o.left);
+    RegOp op{.code = code, .a = o.left, .value = o.value, .compare = o.infix.code, .last = last};
+    Pending& right = pending_[o.right];
+    if (o.literal) {
+      op.code += MODE_LITERAL;
+    } else if (!right.loaded) {  // read where the operator runs
+      right.loaded = true;
+      op.code += right.word ? MODE_CELL : MODE_LITERAL;
+      op.cell = right.cell;
+      op.value = right.value;
+      op.node = right.node;
+      op.slot = right.slot;
+    } else {
+      op.b = o.right;
+    }
+    emit(op);
+    made_ = o.left;
+    return true;
+  }
+  // Operands, then operators in the walker's order; operands no operator took are loaded still
+  // (the walker checks them).
+  bool run(const Operand* operands, std::size_t count, const Operator* operators,
+           std::size_t steps) {
+    if (steps == 0 || !take(operands, count)) return false;  // a lone value: no trust
+    for (std::size_t i = 0; i < steps; ++i) {
+      if (!combine(operators[i], i + 1 == steps)) return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) load(operands[i].reg);
+    return true;
+  }
+  static bool operand_of(const PureLoad& l, u8 reg, Operand* o) {
+    if (l.kind == LOAD_FIELD) return false;  // a field: no trust
+    *o = Operand{l.kind == LOAD_WORD, reg, l.value, l.node, l.slot};
+    return true;
+  }
+  static Operator operator_of(const PureOperator& o) {
+    return Operator{o.infix, o.left, o.right, o.literal, o.value};
+  }
+  bool pure(const PureExpr& e) {
+    std::vector<Operand> operands(e.loads.size());
+    std::vector<Operator> operators;
+    if (e.flat) {  // its operator names its loads, taken in its operands' order
+      const PureOperator& o = e.operators[0];
+      operands.resize(o.literal ? 1 : 2);
+      if (!operand_of(e.loads[o.left], o.left, &operands[0]) ||
+          (!o.literal && !operand_of(e.loads[o.right], o.right, &operands[1]))) {
+        return false;
+      }
+    } else {
+      for (std::size_t i = 0; i < e.loads.size(); ++i) {
+        if (!operand_of(e.loads[i], e.loads[i].reg, &operands[i])) return false;
+      }
+    }
+    for (const PureOperator& o : e.operators) operators.push_back(operator_of(o));
+    return run(operands.data(), operands.size(), operators.data(), operators.size());
+  }
+  // A step: the left operand (an integer literal or a word), its operator, the right operand.
+  bool step(const StraightExpr& x) {
+    const Cell* c = &s_.copies[x.value_at];
+    Operand operands[2];
+    for (u8 i = 0; i < 2; ++i) {
+      const Cell& cell = c[i * 2];
+      const bool word = type_of(&cell) == TYPE_WORD;
+      if (!word && type_of(&cell) != TYPE_INTEGER) return false;
+      operands[i] = Operand{word, i, static_cast<i32>(cell.data2), cell.data1, cell.data3};
+    }
+    const Operator o{p_.ops[x.index].step, 0, 1, false, 0};
+    return run(operands, 2, &o, 1);
+  }
+  bool value(const StraightExpr& x) {
+    const Cell& first = s_.copies[x.value_at];
+    switch (x.value) {
+      case VALUE_CELL:
+        if (type_of(&first) == TYPE_WORD) {
+          emit({.code = REG_PLAIN,
+                .cell = static_cast<u8>(noted_++),
+                .node = first.data1,
+                .slot = first.data3});
+        } else {
+          emit({.code = REG_CONST, .value = x.value_at});
+        }
+        return true;
+      case VALUE_PURE: return pure(p_.pures[x.index]);
+      default: return step(x);
+    }
+  }
+
+  Plan& p_;
+  Straight& s_;
+  Pending pending_[kMaxPureSteps];
+  u8 made_ = 0;  // the register holding the expression's value
+  i32 noted_ = 0;
+};
+
+// The check mode's test that a cell the list names is still the value cell of its word.
+[[gnu::noinline]] void check_cell(const RegOp& o, const Cell* cell, const Cell* code) {
+  WordValues words;
+  if (words.of(o.node, o.slot) != cell) {
+    report_mismatch("a trusted value cell is not the word's", code);
+  }
+}
+
+// The check mode's lock step at an expression's end: the walker evaluates its value cells too.
+[[gnu::noinline]] void check_expression(const Straight& s, const RegOp& o, const Cell* code,
+                                        i32 head, const Cell* value) {
+  const StraightExpr& x = s.exprs[o.expr];
+  const i32 value_end = x.after - x.exit;
+  check_value(code, head + x.value_at, value_end - x.value_at, value);
+}
+
+// The registers and the value of a run.
+struct Machine {
+  const Cell* const* cells;
+  const Cell* code;  // for the check mode's report
+  i32 regs[kMaxPureSteps];
+  Cell value;
+  bool made = false;  // `value` is the expression's (a plain value, a float!, a logic!)
+
+  // The right operand of `o` in mode M: false when its cell holds no integer.
+  template <u8 M>
+  [[gnu::always_inline]] bool right(const RegOp& o, i32* b) {
+    if constexpr (M == MODE_REGISTER) {
+      *b = regs[o.b];
+    } else if constexpr (M == MODE_LITERAL) {
+      *b = o.value;
+    } else {
+      const Cell* v = cells[o.cell];
+      if (check_mode) check_cell(o, v, code);
+      if (type_of(v) != TYPE_INTEGER) return false;
+      *b = static_cast<i32>(v->data2);
+    }
+    return true;
+  }
+  template <i32 Fast, u8 M>
+  [[gnu::always_inline]] bool math(const RegOp& o) {
+    i32 b = 0;
+    if (!right<M>(o, &b)) return false;
+    const i32 a = regs[o.a];
+    const bool wide = Fast == actions::FAST_ADD        ? __builtin_add_overflow(a, b, &regs[o.a])
+                      : Fast == actions::FAST_SUBTRACT ? __builtin_sub_overflow(a, b, &regs[o.a])
+                                                       : __builtin_mul_overflow(a, b, &regs[o.a]);
+    if (!wide) return true;
+    if (!o.last) return false;
+    value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
+    actions::integer_math(Fast, a, b, &value);
+    made = true;
+    return true;
+  }
+  template <u8 M>
+  [[gnu::always_inline]] bool remainder(const RegOp& o) {
+    i32 b = 0;
+    if (!right<M>(o, &b)) return false;
+    const i32 a = regs[o.a];
+    if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the call raises
+    regs[o.a] = a % b;
+    return true;
+  }
+  template <u8 M>
+  [[gnu::always_inline]] bool compare(const RegOp& o) {
+    i32 b = 0;
+    if (!right<M>(o, &b)) return false;
+    value = Cell{TYPE_LOGIC, actions::integer_compare(o.compare, regs[o.a], b) ? 1u : 0u, 0, 0};
+    made = true;
+    return true;
+  }
+  // The expression's value, made by an op or in register `a`.
+  [[gnu::always_inline]] void finish(const RegOp& o) {
+    if (!made) value = Cell{TYPE_INTEGER, 0, static_cast<u32>(regs[o.a]), 0};
+    made = false;
+  }
+  [[gnu::always_inline]] bool load(const RegOp& o) {
+    const Cell* v = cells[o.cell];
+    if (check_mode) check_cell(o, v, code);
+    if (type_of(v) != TYPE_INTEGER) return false;
+    regs[o.a] = static_cast<i32>(v->data2);
+    return true;
+  }
+  [[gnu::always_inline]] bool plain(const RegOp& o) {
+    const Cell* v = cells[o.cell];
+    if (check_mode) check_cell(o, v, code);
+    if (plain_of(v) == nullptr) return false;
+    value = *v;
+    made = true;
+    return true;
+  }
+};
+
+}  // namespace
+
+void leave_loop(const Plan& p, const StraightExit& exit) {
+  Cell* const value = stack::reset();
+  *value = p.ops[exit.op].callee;
+  cell::set_type(value, TYPE_UNSET);
+  stack::set_pending(exit.code);
+}
+
+bool compile_straight(Plan& p, i32 noted) {
+  Straight& s = p.straight;
+  s.program.clear();
+  Compiler c(p);
+  if (c.compile() && c.noted() == noted) return true;
+  s.program.clear();
+  return false;
+}
+
+// One switch over every op: the dispatch is most of what a trusted run costs.
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
+  const Straight& s = p.straight;
+  Machine m;  // its registers are written before they are read
+  m.cells = s.cells.data();
+  m.code = code;
+  Cell kept;  // the last expression's value
+  i32 done = head;
+  for (const RegOp* o = s.program.data();; ++o) {
+    bool ok = true;
+    switch (o->code) {
+      case REG_LOAD: ok = m.load(*o); break;
+      case REG_INTEGER: m.regs[o->a] = o->value; break;
+      case REG_ADD + MODE_REGISTER: ok = m.math<actions::FAST_ADD, MODE_REGISTER>(*o); break;
+      case REG_ADD + MODE_LITERAL: ok = m.math<actions::FAST_ADD, MODE_LITERAL>(*o); break;
+      case REG_ADD + MODE_CELL: ok = m.math<actions::FAST_ADD, MODE_CELL>(*o); break;
+      case REG_SUBTRACT + MODE_REGISTER:
+        ok = m.math<actions::FAST_SUBTRACT, MODE_REGISTER>(*o);
+        break;
+      case REG_SUBTRACT + MODE_LITERAL:
+        ok = m.math<actions::FAST_SUBTRACT, MODE_LITERAL>(*o);
+        break;
+      case REG_SUBTRACT + MODE_CELL: ok = m.math<actions::FAST_SUBTRACT, MODE_CELL>(*o); break;
+      case REG_MULTIPLY + MODE_REGISTER:
+        ok = m.math<actions::FAST_MULTIPLY, MODE_REGISTER>(*o);
+        break;
+      case REG_MULTIPLY + MODE_LITERAL:
+        ok = m.math<actions::FAST_MULTIPLY, MODE_LITERAL>(*o);
+        break;
+      case REG_MULTIPLY + MODE_CELL: ok = m.math<actions::FAST_MULTIPLY, MODE_CELL>(*o); break;
+      case REG_REMAINDER + MODE_REGISTER: ok = m.remainder<MODE_REGISTER>(*o); break;
+      case REG_REMAINDER + MODE_LITERAL: ok = m.remainder<MODE_LITERAL>(*o); break;
+      case REG_REMAINDER + MODE_CELL: ok = m.remainder<MODE_CELL>(*o); break;
+      case REG_COMPARE + MODE_REGISTER: ok = m.compare<MODE_REGISTER>(*o); break;
+      case REG_COMPARE + MODE_LITERAL: ok = m.compare<MODE_LITERAL>(*o); break;
+      case REG_COMPARE + MODE_CELL: ok = m.compare<MODE_CELL>(*o); break;
+      case REG_PLAIN: ok = m.plain(*o); break;
+      case REG_CONST:
+        m.value = s.copies[static_cast<std::size_t>(o->value)];
+        m.made = true;
+        break;
+      case REG_END:
+        m.finish(*o);
+        if (check_mode) check_expression(s, *o, code, head, &m.value);
+        if (o->set) {
+          Cell* target = const_cast<Cell*>(m.cells[o->cell]);  // a resolving run stored there
+          if (check_mode) check_cell(*o, target, code);
+          *target = m.value;
+        }
+        kept = m.value;
+        done = head + o->value;
+        break;
+      case REG_EXIT:
+        m.finish(*o);
+        if (check_mode) check_expression(s, *o, code, head, &m.value);
+        done = head + o->value;
+        if (natives::true_q(&m.value)) {
+          leave_loop(p, s.exits[s.exprs[o->expr].exit_index]);
+          *left = true;
+          return done;
+        }
+        kept = constants::none_value;
+        break;
+      default:  // REG_STOP
+        stack::set_last_keep(&kept);
+        return done;
+    }
+    if (!ok) {
+      if (done != head) stack::set_last_keep(&kept);
+      return done;
+    }
+  }
+}
+
+}  // namespace zel::interpreter::plan

@@ -107,8 +107,17 @@ class Compiler {
         break;
       default: return false;
     }
-    load(o.left);
     RegOp op{.code = code, .a = o.left, .value = o.value, .compare = o.infix.code, .last = last};
+    Pending& left = pending_[o.left];
+    if (!left.loaded && left.word) {  // read where the operator runs
+      left.loaded = true;
+      op.code += LEFT_CELL;
+      op.left_cell = left.cell;
+      op.left_node = left.node;
+      op.left_slot = left.slot;
+    } else {
+      load(o.left);
+    }
     Pending& right = pending_[o.right];
     if (o.literal) {
       op.code += MODE_LITERAL;
@@ -202,9 +211,9 @@ class Compiler {
 };
 
 // The check mode's test that a cell the list names is still the value cell of its word.
-[[gnu::noinline]] void check_cell(const RegOp& o, const Cell* cell, const Cell* code) {
+[[gnu::noinline]] void check_cell(u32 node, u32 slot, const Cell* cell, const Cell* code) {
   WordValues words;
-  if (words.of(o.node, o.slot) != cell) {
+  if (words.of(node, slot) != cell) {
     report_mismatch("a trusted value cell is not the word's", code);
   }
 }
@@ -233,44 +242,51 @@ struct Machine {
     } else if constexpr (M == MODE_LITERAL) {
       *b = o.value;
     } else {
-      const Cell* v = cells[o.cell];
-      if (check_mode) check_cell(o, v, code);
-      if (type_of(v) != TYPE_INTEGER) return false;
-      *b = static_cast<i32>(v->data2);
+      return integer_at(o.cell, o.node, o.slot, b);
     }
     return true;
   }
-  template <i32 Fast, u8 M>
-  [[gnu::always_inline]] bool math(const RegOp& o) {
-    i32 b = 0;
-    if (!right<M>(o, &b)) return false;
-    const i32 a = regs[o.a];
-    const bool wide = Fast == actions::FAST_ADD        ? __builtin_add_overflow(a, b, &regs[o.a])
-                      : Fast == actions::FAST_SUBTRACT ? __builtin_sub_overflow(a, b, &regs[o.a])
-                                                       : __builtin_mul_overflow(a, b, &regs[o.a]);
-    if (!wide) return true;
-    if (!o.last) return false;
-    value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
-    actions::integer_math(Fast, a, b, &value);
-    made = true;
+  // The integer in cell `index` (its word's binding for the check mode); false for another value.
+  [[gnu::always_inline]] bool integer_at(u8 index, u32 node, u32 slot, i32* n) {
+    const Cell* v = cells[index];
+    if (check_mode) check_cell(node, slot, v, code);
+    if (type_of(v) != TYPE_INTEGER) return false;
+    *n = static_cast<i32>(v->data2);
     return true;
   }
-  template <u8 M>
-  [[gnu::always_inline]] bool remainder(const RegOp& o) {
-    i32 b = 0;
-    if (!right<M>(o, &b)) return false;
-    const i32 a = regs[o.a];
-    if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the call raises
-    regs[o.a] = a % b;
-    return true;
-  }
-  template <u8 M>
-  [[gnu::always_inline]] bool compare(const RegOp& o) {
-    i32 b = 0;
-    if (!right<M>(o, &b)) return false;
-    value = Cell{TYPE_LOGIC, actions::integer_compare(o.compare, regs[o.a], b) ? 1u : 0u, 0, 0};
-    made = true;
-    return true;
+  // An operator (`Kind`: add, subtract, multiply, remainder, compare) with its left operand in
+  // mode L and its right one in mode R.
+  template <u8 Kind, u8 L, u8 R>
+  [[gnu::always_inline]] bool operate(const RegOp& o) {
+    i32 a = 0, b = 0;
+    if constexpr (L == LEFT_CELL) {
+      if (!integer_at(o.left_cell, o.left_node, o.left_slot, &a)) return false;
+    } else {
+      a = regs[o.a];
+    }
+    if (!right<R>(o, &b)) return false;
+    if constexpr (Kind == 3) {
+      if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the call raises
+      regs[o.a] = a % b;
+      return true;
+    } else if constexpr (Kind == 4) {
+      value = Cell{TYPE_LOGIC, actions::integer_compare(o.compare, a, b) ? 1u : 0u, 0, 0};
+      made = true;
+      return true;
+    } else {
+      constexpr i32 fast = Kind == 0   ? actions::FAST_ADD
+                           : Kind == 1 ? actions::FAST_SUBTRACT
+                                       : actions::FAST_MULTIPLY;
+      const bool wide = Kind == 0   ? __builtin_add_overflow(a, b, &regs[o.a])
+                        : Kind == 1 ? __builtin_sub_overflow(a, b, &regs[o.a])
+                                    : __builtin_mul_overflow(a, b, &regs[o.a]);
+      if (!wide) return true;
+      if (!o.last) return false;
+      value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
+      actions::integer_math(fast, a, b, &value);
+      made = true;
+      return true;
+    }
   }
   // The expression's value, made by an op or in register `a`.
   [[gnu::always_inline]] void finish(const RegOp& o) {
@@ -279,14 +295,14 @@ struct Machine {
   }
   [[gnu::always_inline]] bool load(const RegOp& o) {
     const Cell* v = cells[o.cell];
-    if (check_mode) check_cell(o, v, code);
+    if (check_mode) check_cell(o.node, o.slot, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     regs[o.a] = static_cast<i32>(v->data2);
     return true;
   }
   [[gnu::always_inline]] bool plain(const RegOp& o) {
     const Cell* v = cells[o.cell];
-    if (check_mode) check_cell(o, v, code);
+    if (check_mode) check_cell(o.node, o.slot, v, code);
     if (plain_of(v) == nullptr) return false;
     value = *v;
     made = true;
@@ -325,29 +341,88 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     switch (o->code) {
       case REG_LOAD: ok = m.load(*o); break;
       case REG_INTEGER: m.regs[o->a] = o->value; break;
-      case REG_ADD + MODE_REGISTER: ok = m.math<actions::FAST_ADD, MODE_REGISTER>(*o); break;
-      case REG_ADD + MODE_LITERAL: ok = m.math<actions::FAST_ADD, MODE_LITERAL>(*o); break;
-      case REG_ADD + MODE_CELL: ok = m.math<actions::FAST_ADD, MODE_CELL>(*o); break;
-      case REG_SUBTRACT + MODE_REGISTER:
-        ok = m.math<actions::FAST_SUBTRACT, MODE_REGISTER>(*o);
+      case REG_ADD + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<0, LEFT_REGISTER, MODE_REGISTER>(*o);
         break;
-      case REG_SUBTRACT + MODE_LITERAL:
-        ok = m.math<actions::FAST_SUBTRACT, MODE_LITERAL>(*o);
+      case REG_ADD + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<0, LEFT_REGISTER, MODE_LITERAL>(*o);
         break;
-      case REG_SUBTRACT + MODE_CELL: ok = m.math<actions::FAST_SUBTRACT, MODE_CELL>(*o); break;
-      case REG_MULTIPLY + MODE_REGISTER:
-        ok = m.math<actions::FAST_MULTIPLY, MODE_REGISTER>(*o);
+      case REG_ADD + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<0, LEFT_REGISTER, MODE_CELL>(*o);
         break;
-      case REG_MULTIPLY + MODE_LITERAL:
-        ok = m.math<actions::FAST_MULTIPLY, MODE_LITERAL>(*o);
+      case REG_ADD + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<0, LEFT_CELL, MODE_REGISTER>(*o);
         break;
-      case REG_MULTIPLY + MODE_CELL: ok = m.math<actions::FAST_MULTIPLY, MODE_CELL>(*o); break;
-      case REG_REMAINDER + MODE_REGISTER: ok = m.remainder<MODE_REGISTER>(*o); break;
-      case REG_REMAINDER + MODE_LITERAL: ok = m.remainder<MODE_LITERAL>(*o); break;
-      case REG_REMAINDER + MODE_CELL: ok = m.remainder<MODE_CELL>(*o); break;
-      case REG_COMPARE + MODE_REGISTER: ok = m.compare<MODE_REGISTER>(*o); break;
-      case REG_COMPARE + MODE_LITERAL: ok = m.compare<MODE_LITERAL>(*o); break;
-      case REG_COMPARE + MODE_CELL: ok = m.compare<MODE_CELL>(*o); break;
+      case REG_ADD + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<0, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_ADD + LEFT_CELL + MODE_CELL: ok = m.operate<0, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_SUBTRACT + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<1, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<1, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<1, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<1, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<1, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_CELL + MODE_CELL: ok = m.operate<1, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_MULTIPLY + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<2, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<2, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<2, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<2, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<2, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_CELL + MODE_CELL: ok = m.operate<2, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_REMAINDER + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<3, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_REMAINDER + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<3, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_REMAINDER + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<3, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_REMAINDER + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<3, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_REMAINDER + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<3, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_REMAINDER + LEFT_CELL + MODE_CELL:
+        ok = m.operate<3, LEFT_CELL, MODE_CELL>(*o);
+        break;
+      case REG_COMPARE + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<4, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_COMPARE + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<4, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_COMPARE + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<4, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_COMPARE + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<4, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_COMPARE + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<4, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_COMPARE + LEFT_CELL + MODE_CELL: ok = m.operate<4, LEFT_CELL, MODE_CELL>(*o); break;
       case REG_PLAIN: ok = m.plain(*o); break;
       case REG_CONST:
         m.value = s.copies[static_cast<std::size_t>(o->value)];
@@ -358,7 +433,7 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         if (check_mode) check_expression(s, *o, code, head, &m.value);
         if (o->set) {
           Cell* target = const_cast<Cell*>(m.cells[o->cell]);  // a resolving run stored there
-          if (check_mode) check_cell(*o, target, code);
+          if (check_mode) check_cell(o->node, o->slot, target, code);
           *target = m.value;
         }
         kept = m.value;

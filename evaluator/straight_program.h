@@ -25,18 +25,22 @@ struct StraightExit;
 // (a word's value: the operand loaded as the operator runs, which changes nothing the walker's
 // earlier load would not, since a failed check stops the expression before its store).
 inline constexpr u8 MODE_REGISTER = 0, MODE_LITERAL = 1, MODE_CELL = 2;
+// Its left operand: register `a`, or the integer in cell `left_cell` (read as the operator runs,
+// into register `a`).
+inline constexpr u8 LEFT_REGISTER = 0, LEFT_CELL = 3;
 enum RegCode : u8 {
   REG_LOAD,     // regs[a]: the integer in cell `cell` (else the run stops)
   REG_INTEGER,  // regs[a]: `value`
-  // regs[a] op the right operand into regs[a] (each in the three modes, in their order); an
-  // integer, else the run stops, bar the last operator of an expression (`last`), whose float!
-  // (a sum, difference or product leaving 32 bits) is the expression's value
+  // the left operand op the right one into regs[a] (each in the six modes, the left one's plus
+  // the right one's); an integer, else the run stops, bar the last operator of an expression
+  // (`last`), whose float! (a sum, difference or product leaving 32 bits) is the expression's
+  // value
   REG_ADD,
-  REG_SUBTRACT = REG_ADD + 3,
-  REG_MULTIPLY = REG_SUBTRACT + 3,
-  REG_REMAINDER = REG_MULTIPLY + 3,  // a zero divisor stops the run (the call raises)
-  REG_COMPARE = REG_REMAINDER + 3,   // the last operator: its logic! (comparison `compare`)
-  REG_PLAIN = REG_COMPARE + 3,       // the expression's value: the plain value in cell `cell`
+  REG_SUBTRACT = REG_ADD + 6,
+  REG_MULTIPLY = REG_SUBTRACT + 6,
+  REG_REMAINDER = REG_MULTIPLY + 6,  // a zero divisor stops the run (the call raises)
+  REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (comparison `compare`)
+  REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
   REG_END,   // the expression ends at `value` (from the block's index) with its value: regs[a]
              // unless an op above made it; stored into cell `cell` when `set`
@@ -46,8 +50,9 @@ enum RegCode : u8 {
 struct RegOp {
   u8 code;
   u8 a = 0;
-  u8 b = 0;     // MODE_REGISTER: the right operand's register
-  u8 cell = 0;  // the index among Straight::cells
+  u8 b = 0;          // MODE_REGISTER: the right operand's register
+  u8 cell = 0;       // the index among Straight::cells
+  u8 left_cell = 0;  // LEFT_CELL: the left operand's
   i32 value = 0;
   i32 compare = 0;    // REG_COMPARE: the comparison code (actions.h)
   bool last = false;  // the last operator of its expression
@@ -57,6 +62,8 @@ struct RegOp {
   // is still the word's value cell
   u32 node = 0;
   u32 slot = 0;
+  u32 left_node = 0;  // LEFT_CELL: the left operand's word
+  u32 left_slot = 0;
 };
 
 // The list of a straight part whose trusted runs note `noted` cells; false (no trust to be had)

@@ -3,6 +3,8 @@
 // cells: per expression its value's words, then its set-word's cell.
 #include "evaluator/straight_program.h"
 
+#include <algorithm>
+
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
@@ -41,18 +43,20 @@ class Compiler {
   bool compile() {
     for (std::size_t i = 0; i < s_.exprs.size(); ++i) {
       const StraightExpr& x = s_.exprs[i];
-      made_ = 0;
-      if (!value(x)) return false;
-      RegOp end{.code = x.exit ? REG_EXIT : REG_END, .a = made_, .value = x.after};
+      const std::size_t first = s_.program.size();
+      if (!value(x) || s_.program.size() == first) return false;
+      RegOp& end = s_.program.back();  // the op giving the expression's value
+      end.ends = true;
+      end.exit = x.exit;
+      end.after = x.after;
       end.expr = static_cast<u16>(i);
       if (x.set) {  // the set-word's cell comes after its value's
         const Cell& word = s_.copies[x.value_at - 1u];
         end.set = true;
-        end.cell = static_cast<u8>(noted_++);
-        end.node = word.data1;
-        end.slot = word.data3;
+        end.store = static_cast<u8>(noted_++);
+        end.store_node = word.data1;
+        end.store_slot = word.data3;
       }
-      s_.program.push_back(end);
     }
     emit({.code = REG_STOP});
     return true;
@@ -132,18 +136,23 @@ class Compiler {
       op.b = o.right;
     }
     emit(op);
-    made_ = o.left;
     return true;
   }
-  // Operands, then operators in the walker's order; operands no operator took are loaded still
-  // (the walker checks them).
+  // The operators in the walker's order, each loading the operands it takes; an operand none
+  // takes is loaded first (the walker checks it).
   bool run(const Operand* operands, std::size_t count, const Operator* operators,
            std::size_t steps) {
     if (steps == 0 || !take(operands, count)) return false;  // a lone value: no trust
+    for (std::size_t i = 0; i < count; ++i) {
+      const u8 reg = operands[i].reg;
+      const auto takes = [reg](const Operator& o) {
+        return o.left == reg || (!o.literal && o.right == reg);
+      };
+      if (std::none_of(operators, operators + steps, takes)) load(reg);
+    }
     for (std::size_t i = 0; i < steps; ++i) {
       if (!combine(operators[i], i + 1 == steps)) return false;
     }
-    for (std::size_t i = 0; i < count; ++i) load(operands[i].reg);
     return true;
   }
   static bool operand_of(const PureLoad& l, u8 reg, Operand* o) {
@@ -206,7 +215,6 @@ class Compiler {
   Plan& p_;
   Straight& s_;
   Pending pending_[kMaxPureSteps];
-  u8 made_ = 0;  // the register holding the expression's value
   i32 noted_ = 0;
 };
 
@@ -428,28 +436,6 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         m.value = s.copies[static_cast<std::size_t>(o->value)];
         m.made = true;
         break;
-      case REG_END:
-        m.finish(*o);
-        if (check_mode) check_expression(s, *o, code, head, &m.value);
-        if (o->set) {
-          Cell* target = const_cast<Cell*>(m.cells[o->cell]);  // a resolving run stored there
-          if (check_mode) check_cell(o->node, o->slot, target, code);
-          *target = m.value;
-        }
-        kept = m.value;
-        done = head + o->value;
-        break;
-      case REG_EXIT:
-        m.finish(*o);
-        if (check_mode) check_expression(s, *o, code, head, &m.value);
-        done = head + o->value;
-        if (natives::true_q(&m.value)) {
-          leave_loop(p, s.exits[s.exprs[o->expr].exit_index]);
-          *left = true;
-          return done;
-        }
-        kept = constants::none_value;
-        break;
       default:  // REG_STOP
         stack::set_last_keep(&kept);
         return done;
@@ -458,6 +444,25 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
       if (done != head) stack::set_last_keep(&kept);
       return done;
     }
+    if (!o->ends) continue;
+    m.finish(*o);
+    if (check_mode) check_expression(s, *o, code, head, &m.value);
+    done = head + o->after;
+    if (o->exit) {
+      if (natives::true_q(&m.value)) {
+        leave_loop(p, s.exits[s.exprs[o->expr].exit_index]);
+        *left = true;
+        return done;
+      }
+      kept = constants::none_value;
+      continue;
+    }
+    if (o->set) {
+      Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
+      if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
+      *target = m.value;
+    }
+    kept = m.value;
   }
 }
 

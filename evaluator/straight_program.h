@@ -42,11 +42,11 @@ enum RegCode : u8 {
   REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (comparison `compare`)
   REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
-  REG_END,   // the expression ends at `value` (from the block's index) with its value: regs[a]
-             // unless an op above made it; stored into cell `cell` when `set`
-  REG_EXIT,  // an exit expression ends at `value`: the loop is left when its value is true
-  REG_STOP,  // the list's end
+  REG_STOP,                          // the list's end
 };
+// The last op of each expression `ends` it at `after` (from the block's index) with its value:
+// regs[a] unless the op made another; an exit's value leaves the loop when true, any other is
+// stored into cell `store` when `set`, and delivered.
 struct RegOp {
   u8 code;
   u8 a = 0;
@@ -56,14 +56,20 @@ struct RegOp {
   i32 value = 0;
   i32 compare = 0;    // REG_COMPARE: the comparison code (actions.h)
   bool last = false;  // the last operator of its expression
-  bool set = false;   // REG_END: the value is stored
-  u16 expr = 0;       // REG_END, REG_EXIT: the index in Straight::exprs
-  // the cell's word binding (REG_END: the set-word's), for the check mode's test that the cell
-  // is still the word's value cell
+  bool ends = false;
+  bool exit = false;
+  bool set = false;
+  u8 store = 0;  // set: the index among Straight::cells
+  u16 after = 0;
+  u16 expr = 0;  // ends: the index in Straight::exprs
+  // the words whose value cells the op names, for the check mode's test that each cell is still
+  // the word's value cell
   u32 node = 0;
   u32 slot = 0;
-  u32 left_node = 0;  // LEFT_CELL: the left operand's word
+  u32 left_node = 0;  // LEFT_CELL: the left operand's
   u32 left_slot = 0;
+  u32 store_node = 0;  // set: the set-word's
+  u32 store_slot = 0;
 };
 
 // The list of a straight part whose trusted runs note `noted` cells; false (no trust to be had)

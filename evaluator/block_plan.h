@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "evaluator/infix_fast.h"
+#include "evaluator/straight_program.h"
 #include "runtime/cell.h"
 
 namespace zel::interpreter::plan {
@@ -203,9 +204,9 @@ struct StraightExit {
 // the body but its own bookkeeping, trusts the part from the second run on: nothing it does can
 // change the cells of the block, of its parens or of its exits' branch blocks (it stores only
 // into value cells, checked to lie outside them), nor move a value cell (it allocates nothing),
-// so a trusted run compares none of those cells and finds no value cell again: it takes the
-// cells the run before it found, in the order that run found them, and still checks every value
-// it reads (an integer, the op! or native a word held, a plain value).
+// so a trusted run compares none of those cells and finds no value cell again: it runs the part's
+// register list over the cells the run before it found, and still checks every value it reads
+// (an integer, a plain value); the op! or native a word held it takes as that run found it.
 struct Straight {
   // the cells its expressions cover from the block's index, and the word after the last when
   // one follows
@@ -220,6 +221,10 @@ struct Straight {
   // run found, in order (kMaxStraightCells once a run resolved it).
   u64 owner = 0;
   std::vector<const Cell*> cells;
+  // What a trusted run does (straight_program.h), made at the first run that resolved the part:
+  // 0 not made yet, 1 made, -1 a part the list cannot hold (never trusted).
+  std::vector<RegOp> program;
+  signed char program_state = 0;
 };
 inline constexpr i32 kMaxStraightCells = 64;
 // The owner numbers of loop runs, one per loop body a loop native runs (see Straight).

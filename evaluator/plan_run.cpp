@@ -22,8 +22,10 @@
 #include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/planned_return.h"
+#include "evaluator/straight_program.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
+#include "evaluator/word_values.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/throw.h"
@@ -104,57 +106,6 @@ i32 run_paren(Plan& p, Op& op, const Cell& live, i32 pos, bool push) {
   return run_operator_paren(p, action, code, pos, end, push, start);
 }
 
-// The value cells of the words of one pure expression, each context's values found once: the
-// expression allocates nothing, so they stay where they are while it runs. Two contexts are
-// remembered (an expression's own words and its operators' usually live in two).
-class WordValues {
- public:
-  // The value cell of the word bound by `node` and `slot` as direct_value finds it, or null.
-  [[gnu::always_inline]] const Cell* of(u32 node, u32 slot) {
-    u32 count = 0;
-    const Cell* values = of(node, &count);
-    return slot < count ? values + slot : nullptr;
-  }
-  // The value cells of the context bound by `node`, and their count: a slot of a negative index
-  // compares above every count.
-  [[gnu::always_inline]] const Cell* of(u32 node, u32* count) {
-    Context* c = &known_[0];
-    if (node != c->node) {
-      c = &known_[1];
-      if (node != c->node) c = find(node);
-    }
-    *count = static_cast<u32>(c->count);
-    return c->values;
-  }
-
- private:
-  struct Context {
-    u32 node = 0;  // 0: not known yet (a word of node 0 is unbound: no values)
-    i32 count = 0;
-    const Cell* values = nullptr;
-  };
-
-  [[gnu::always_inline]] Context* find(u32 node) {
-    known_[1] = known_[0];
-    Context& c = known_[0];
-    c = Context{node, 0, nullptr};
-    if (node == 0) return &c;
-    const Cell* context = context_cell(node);
-    if (context->data2 == 0) return &c;
-    if (context->header & context::kOnStack) {
-      c.values = stack::record.bottom + (context->data2 - 1);
-      c.count = INT32_MAX;  // a running function's frame holds all its words
-    } else {
-      const SeriesBuffer* values = memory::series_of(context->data2);
-      c.values = arena::as<Cell>(values->offset);
-      c.count = static_cast<i32>((values->tail - values->offset) / sizeof(Cell));
-    }
-    return &c;
-  }
-
-  Context known_[2];
-};
-
 // A store into the series `node` cannot change the cells a trusted straight run no longer
 // compares (Straight::blocks).
 bool apart_q(const Straight& s, u32 node) {
@@ -164,15 +115,15 @@ bool apart_q(const Straight& s, u32 node) {
 // Where a run takes the value cells its words reach. FoundCells finds them, each context's values
 // once per run. A loop body's straight part (run_straight) is found by ResolvingCells, which notes
 // each cell it reads or stores into, in the order it asks; the next run of the same loop, when
-// trusted (Straight::owner), takes them back in that order through ResolvedCells, with none of
-// the comparisons of cells that cannot have changed. The cells whose value a run only tests
-// (holds: an operator word's op!, if and the exit native, a word after an expression holding no
-// operator) are noted apart: when nothing the run or its loop stores into is among them, their
-// values cannot change either, and a resolved run takes the tests as passed.
+// trusted (Straight::owner), runs the part's register list over them (straight_program.h), with
+// none of the comparisons of cells that cannot have changed. The cells whose value a run only
+// tests (holds: an operator word's op!, if and the exit native, a word after an expression
+// holding no operator) are noted apart: when nothing the run or its loop stores into is among
+// them, their values cannot change either, and a trusted run takes the tests as passed.
 // kFound: every operator word's value is found through the context its operators share
 // (PureExpr::operator_node).
 struct FoundCells {
-  static constexpr bool kResolved = false, kFound = true;
+  static constexpr bool kFound = true;
   WordValues words;
   [[gnu::always_inline]] const Cell* word(u32 node, u32 slot) { return words.of(node, slot); }
   // The word's value is `value` (null: a value that is no op!).
@@ -192,7 +143,7 @@ struct FoundCells {
 };
 inline constexpr i32 kMaxTested = 16, kMaxStored = 8;
 struct ResolvingCells {
-  static constexpr bool kResolved = false, kFound = false;
+  static constexpr bool kFound = false;
   explicit ResolvingCells(Straight& s) : straight(s) {}
   WordValues words;
   Straight& straight;
@@ -211,8 +162,11 @@ struct ResolvingCells {
     note(v);
     return v;
   }
+  // A cell tested to hold no op! is not noted: no store of the part or of its loop puts an op!
+  // there (the part stores integers, logic!, float! and plain values, the loop its counter).
   bool holds(u32 node, u32 slot, const Cell* value) {
     const Cell* v = words.of(node, slot);
+    if (value == nullptr) return FoundCells::held_q(v, value);
     if (tested_count < kMaxTested) tested[tested_count++] = v;
     else trustable = false;
     return FoundCells::held_q(v, value);
@@ -251,19 +205,6 @@ struct ResolvingCells {
     return true;
   }
 };
-struct ResolvedCells {
-  static constexpr bool kResolved = true, kFound = false;
-  const Cell* const* next;
-  [[gnu::always_inline]] const Cell* word(u32, u32) { return *next++; }
-  [[gnu::always_inline]] bool holds(u32, u32, const Cell*) { return true; }
-  [[gnu::always_inline]] bool store(const Cell*, const Cell* value) {
-    *const_cast<Cell*>(*next++) = *value;  // a cell ResolvingCells::store stored into
-    return true;
-  }
-  void refuse() {}
-  void restart() {}
-};
-
 // The first field a pure expression read: its load, the object or map it was read from, the
 // cell and, for an object, the field (see integer_field). A set-path storing into the
 // same field stores over that cell while nothing has allocated since (store_found).
@@ -319,21 +260,18 @@ struct FoundField {
   }
   return true;
 }
-// A resolved run compares no level and reads no field: the run that resolved it refused those.
 template <class Cells>
 [[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
                                                    Cells& cells, Cell* result, FoundField* found) {
   const Cell* bases[kMaxPureParens + 1];
   bases[0] = first;
-  if constexpr (!Cells::kResolved) {
-    if (!levels_found(e, bases)) return false;
-  }
+  if (!levels_found(e, bases)) return false;
   i32 regs[kMaxPureSteps];
   const Cell* v = nullptr;  // the last operand's cell
   for (const PureLoad& load : e.loads) {
     switch (load.kind) {
       case LOAD_INTEGER:
-        if constexpr (!Cells::kResolved) v = bases[load.level] + load.index;
+        v = bases[load.level] + load.index;
         regs[load.reg] = load.value;
         continue;
       case LOAD_WORD:
@@ -341,27 +279,19 @@ template <class Cells>
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
       case LOAD_FIELD:
-        if constexpr (Cells::kResolved) {
-          return false;
-        } else {
-          cells.refuse();
-          // integer or null
-          v = load_field(load, bases[load.level] + load.index, cells.words, found);
-          if (v == nullptr) return false;
-          found = nullptr;  // the first field is noted
-          break;
-        }
+        cells.refuse();
+        // integer or null
+        v = load_field(load, bases[load.level] + load.index, cells.words, found);
+        if (v == nullptr) return false;
+        found = nullptr;  // the first field is noted
+        break;
     }
     regs[load.reg] = static_cast<i32>(v->data2);
   }
   if (e.operators.empty()) {
-    if constexpr (Cells::kResolved) {
-      return false;
-    } else {
-      cells.refuse();
-      *result = *v;  // a lone value (a paren around a word) is delivered as the word holds it
-      return true;
-    }
+    cells.refuse();
+    *result = *v;  // a lone value (a paren around a word) is delivered as the word holds it
+    return true;
   }
   const PureOperator* const last = &e.operators.back();
   Cell other{TYPE_INTEGER, 0, 0, 0};  // a result that is not an integer; a float! leaves payload 1
@@ -494,30 +424,17 @@ template <class Cells>
 
 // An exit expression's `if` word (at `word`) still holds the if native and its branch block (at
 // `branch`) still holds one word, holding the exit native, with the loop frame current: the
-// walker's call of if would run that branch, whose native would leave the loop. A resolved run
-// takes the branch's cells as the run that resolved it found them.
+// walker's call of if would run that branch, whose native would leave the loop.
 template <class Cells>
 [[gnu::always_inline]] inline bool exit_holds_q(const Plan& p, const StraightExit& exit,
                                                 const Cell* word, const Cell* branch,
                                                 Cells& cells) {
-  if constexpr (!Cells::kResolved) {  // the same frame runs it, and the same branch
-    if (stack::frame_type(stack::current()) != stack::LOOP || !exit_branch_holds_q(exit, branch)) {
-      return false;
-    }
+  if (stack::frame_type(stack::current()) != stack::LOOP || !exit_branch_holds_q(exit, branch)) {
+    return false;
   }
   // the branch's word is its copy
   return cells.holds(word->data1, word->data3, &p.ops[exit.op].callee) &&
          cells.holds(exit.word.data1, exit.word.data3, &exit.fn);
-}
-
-// What break or continue called through `if` in a loop body leaves once its walk reaches the
-// loop frame, which is the current one here: the loop's value area emptied, the call's cell
-// (the if native's, pushed first) turned unset, the exit pending.
-void leave_loop(const Plan& p, const StraightExit& exit) {
-  Cell* const value = stack::reset();
-  *value = p.ops[exit.op].callee;
-  cell::set_type(value, TYPE_UNSET);
-  stack::set_pending(exit.code);
 }
 
 // The value of the PURE op's expression at `pos` (checked against the walker in check mode);
@@ -942,6 +859,14 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
   if (!same) report_mismatch("a trusted straight part changed", base);
 }
 
+// The part's register list is made (at the first run that resolves it): false when the list
+// cannot hold the part, which is then never trusted.
+bool program_q(Plan& p, i32 noted) {
+  Straight& s = p.straight;
+  if (s.program_state == 0) s.program_state = compile_straight(p, noted) ? 1 : -1;
+  return s.program_state > 0;
+}
+
 // After a run that stopped at `done`, short of its end: a check that failed may well fail again,
 // the walker's part from now on.
 [[gnu::noinline]] i32 give_up(Straight& s, i32 done) {
@@ -960,9 +885,9 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   i32 done = head;
   // A trusted run starts where the run before it started, in the same C++ level, frame and value
   // area, over the same cells: the tests below hold as they held then.
-  if (trusted && !check_mode) {
-    ResolvedCells cells{s.cells.data()};
-    done = straight_exprs(p, code, head, cells, &left);
+  if (trusted) {
+    if (check_mode) check_trusted(p, code, head);
+    done = run_program(p, code, head, &left);
     if (left || done == head + s.end) {
       s.owner = owner;
       return done;
@@ -982,13 +907,14 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
     FoundCells cells;
     done = straight_exprs(p, code, head, cells, &left);
   } else {
-    if (trusted) check_trusted(p, code, head);
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
     if (left) return done;
     if (written != nullptr) cells.stored_cell(written);  // the loop's store, as the run's
-    if (done == end && cells.trustable && cells.tests_hold_q()) s.owner = owner;
+    if (done == end && cells.trustable && cells.tests_hold_q() && program_q(p, cells.noted)) {
+      s.owner = owner;
+    }
   }
   if (left) return done;
   return done != head + s.end ? give_up(s, done) : done;

@@ -1,0 +1,469 @@
+// Making and running the register list of a trusted straight part (straight_program.h). The list
+// mirrors the order in which a resolving run (plan_run.cpp, ResolvingCells) finds the value
+// cells: per expression its value's words, then its set-word's cell.
+#include "evaluator/straight_program.h"
+
+#include <algorithm>
+
+#include "datatypes/constants.h"
+#include "evaluator/block_plan.h"
+#include "evaluator/fast_ops.h"
+#include "evaluator/truth.h"
+#include "evaluator/word_values.h"
+#include "runtime/stack.h"
+
+namespace zel::interpreter::plan {
+
+namespace {
+
+// An operand the list loads: an integer literal or the integer a word holds, into `reg`.
+struct Operand {
+  bool word;
+  u8 reg;
+  i32 value;  // a literal
+  u32 node;   // a word's binding
+  u32 slot;
+};
+// An operator combining two registers (or a register and `value`, `literal`) into the left.
+struct Operator {
+  InfixStep infix;
+  u8 left;
+  u8 right;
+  bool literal;
+  i32 value;
+};
+
+// Builds the list, counting the cells it names in `noted`. An expression's operands are loaded
+// as its operators take them: a right operand loaded by no other operator is read where its
+// operator runs.
+class Compiler {
+ public:
+  explicit Compiler(Plan& p) : p_(p), s_(p.straight) {}
+
+  bool compile() {
+    for (std::size_t i = 0; i < s_.exprs.size(); ++i) {
+      const StraightExpr& x = s_.exprs[i];
+      const std::size_t first = s_.program.size();
+      if (!value(x) || s_.program.size() == first) return false;
+      RegOp& end = s_.program.back();  // the op giving the expression's value
+      end.ends = true;
+      end.exit = x.exit;
+      end.after = x.after;
+      end.expr = static_cast<u16>(i);
+      if (x.set) {  // the set-word's cell comes after its value's
+        const Cell& word = s_.copies[x.value_at - 1u];
+        end.set = true;
+        end.store = static_cast<u8>(noted_++);
+        end.store_node = word.data1;
+        end.store_slot = word.data3;
+      }
+    }
+    emit({.code = REG_STOP});
+    return true;
+  }
+  i32 noted() const { return noted_; }
+
+ private:
+  struct Pending {
+    bool loaded = true;  // in its register already (or never asked for)
+    bool word = false;
+    u8 cell = 0;
+    i32 value = 0;
+    u32 node = 0, slot = 0;
+  };
+
+  void emit(const RegOp& o) { s_.program.push_back(o); }
+
+  // The operands' cells counted in the order the resolving run finds them, none loaded yet.
+  bool take(const Operand* operands, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Operand& o = operands[i];
+      if (o.reg >= kMaxPureSteps) return false;
+      Pending& r = pending_[o.reg];
+      r = Pending{false, o.word, 0, o.value, o.node, o.slot};
+      if (o.word) r.cell = static_cast<u8>(noted_++);
+    }
+    return true;
+  }
+  // The register holds its operand from here on.
+  void load(u8 reg) {
+    Pending& r = pending_[reg];
+    if (r.loaded) return;
+    r.loaded = true;
+    if (r.word) {
+      emit({.code = REG_LOAD, .a = reg, .cell = r.cell, .node = r.node, .slot = r.slot});
+    } else {
+      emit({.code = REG_INTEGER, .a = reg, .value = r.value});
+    }
+  }
+  bool combine(const Operator& o, bool last) {
+    u8 code = 0;
+    switch (o.infix.kind) {
+      case InfixStep::math:
+        code = o.infix.code == actions::FAST_ADD        ? REG_ADD
+               : o.infix.code == actions::FAST_SUBTRACT ? REG_SUBTRACT
+                                                        : REG_MULTIPLY;
+        break;
+      case InfixStep::remainder: code = REG_REMAINDER; break;
+      case InfixStep::compare:
+        if (!last) return false;  // a logic! operand: the walker's step declines it
+        code = REG_COMPARE;
+        break;
+      default: return false;
+    }
+    RegOp op{.code = code, .a = o.left, .value = o.value, .compare = o.infix.code, .last = last};
+    Pending& left = pending_[o.left];
+    if (!left.loaded && left.word) {  // read where the operator runs
+      left.loaded = true;
+      op.code += LEFT_CELL;
+      op.left_cell = left.cell;
+      op.left_node = left.node;
+      op.left_slot = left.slot;
+    } else {
+      load(o.left);
+    }
+    Pending& right = pending_[o.right];
+    if (o.literal) {
+      op.code += MODE_LITERAL;
+    } else if (!right.loaded) {  // read where the operator runs
+      right.loaded = true;
+      op.code += right.word ? MODE_CELL : MODE_LITERAL;
+      op.cell = right.cell;
+      op.value = right.value;
+      op.node = right.node;
+      op.slot = right.slot;
+    } else {
+      op.b = o.right;
+    }
+    emit(op);
+    return true;
+  }
+  // The operators in the walker's order, each loading the operands it takes; an operand none
+  // takes is loaded first (the walker checks it).
+  bool run(const Operand* operands, std::size_t count, const Operator* operators,
+           std::size_t steps) {
+    if (steps == 0 || !take(operands, count)) return false;  // a lone value: no trust
+    for (std::size_t i = 0; i < count; ++i) {
+      const u8 reg = operands[i].reg;
+      const auto takes = [reg](const Operator& o) {
+        return o.left == reg || (!o.literal && o.right == reg);
+      };
+      if (std::none_of(operators, operators + steps, takes)) load(reg);
+    }
+    for (std::size_t i = 0; i < steps; ++i) {
+      if (!combine(operators[i], i + 1 == steps)) return false;
+    }
+    return true;
+  }
+  static bool operand_of(const PureLoad& l, u8 reg, Operand* o) {
+    if (l.kind == LOAD_FIELD) return false;  // a field: no trust
+    *o = Operand{l.kind == LOAD_WORD, reg, l.value, l.node, l.slot};
+    return true;
+  }
+  static Operator operator_of(const PureOperator& o) {
+    return Operator{o.infix, o.left, o.right, o.literal, o.value};
+  }
+  bool pure(const PureExpr& e) {
+    std::vector<Operand> operands(e.loads.size());
+    std::vector<Operator> operators;
+    if (e.flat) {  // its operator names its loads, taken in its operands' order
+      const PureOperator& o = e.operators[0];
+      operands.resize(o.literal ? 1 : 2);
+      if (!operand_of(e.loads[o.left], o.left, &operands[0]) ||
+          (!o.literal && !operand_of(e.loads[o.right], o.right, &operands[1]))) {
+        return false;
+      }
+    } else {
+      for (std::size_t i = 0; i < e.loads.size(); ++i) {
+        if (!operand_of(e.loads[i], e.loads[i].reg, &operands[i])) return false;
+      }
+    }
+    for (const PureOperator& o : e.operators) operators.push_back(operator_of(o));
+    return run(operands.data(), operands.size(), operators.data(), operators.size());
+  }
+  // A step: the left operand (an integer literal or a word), its operator, the right operand.
+  bool step(const StraightExpr& x) {
+    const Cell* c = &s_.copies[x.value_at];
+    Operand operands[2];
+    for (u8 i = 0; i < 2; ++i) {
+      const Cell& cell = c[i * 2];
+      const bool word = type_of(&cell) == TYPE_WORD;
+      if (!word && type_of(&cell) != TYPE_INTEGER) return false;
+      operands[i] = Operand{word, i, static_cast<i32>(cell.data2), cell.data1, cell.data3};
+    }
+    const Operator o{p_.ops[x.index].step, 0, 1, false, 0};
+    return run(operands, 2, &o, 1);
+  }
+  bool value(const StraightExpr& x) {
+    const Cell& first = s_.copies[x.value_at];
+    switch (x.value) {
+      case VALUE_CELL:
+        if (type_of(&first) == TYPE_WORD) {
+          emit({.code = REG_PLAIN,
+                .cell = static_cast<u8>(noted_++),
+                .node = first.data1,
+                .slot = first.data3});
+        } else {
+          emit({.code = REG_CONST, .value = x.value_at});
+        }
+        return true;
+      case VALUE_PURE: return pure(p_.pures[x.index]);
+      default: return step(x);
+    }
+  }
+
+  Plan& p_;
+  Straight& s_;
+  Pending pending_[kMaxPureSteps];
+  i32 noted_ = 0;
+};
+
+// The check mode's test that a cell the list names is still the value cell of its word.
+[[gnu::noinline]] void check_cell(u32 node, u32 slot, const Cell* cell, const Cell* code) {
+  WordValues words;
+  if (words.of(node, slot) != cell) {
+    report_mismatch("a trusted value cell is not the word's", code);
+  }
+}
+
+// The check mode's lock step at an expression's end: the walker evaluates its value cells too.
+[[gnu::noinline]] void check_expression(const Straight& s, const RegOp& o, const Cell* code,
+                                        i32 head, const Cell* value) {
+  const StraightExpr& x = s.exprs[o.expr];
+  const i32 value_end = x.after - x.exit;
+  check_value(code, head + x.value_at, value_end - x.value_at, value);
+}
+
+// The registers and the value of a run.
+struct Machine {
+  const Cell* const* cells;
+  const Cell* code;  // for the check mode's report
+  i32 regs[kMaxPureSteps];
+  Cell value;
+  bool made = false;  // `value` is the expression's (a plain value, a float!, a logic!)
+
+  // The right operand of `o` in mode M: false when its cell holds no integer.
+  template <u8 M>
+  [[gnu::always_inline]] bool right(const RegOp& o, i32* b) {
+    if constexpr (M == MODE_REGISTER) {
+      *b = regs[o.b];
+    } else if constexpr (M == MODE_LITERAL) {
+      *b = o.value;
+    } else {
+      return integer_at(o.cell, o.node, o.slot, b);
+    }
+    return true;
+  }
+  // The integer in cell `index` (its word's binding for the check mode); false for another value.
+  [[gnu::always_inline]] bool integer_at(u8 index, u32 node, u32 slot, i32* n) {
+    const Cell* v = cells[index];
+    if (check_mode) check_cell(node, slot, v, code);
+    if (type_of(v) != TYPE_INTEGER) return false;
+    *n = static_cast<i32>(v->data2);
+    return true;
+  }
+  // An operator (`Kind`: add, subtract, multiply, remainder, compare) with its left operand in
+  // mode L and its right one in mode R.
+  template <u8 Kind, u8 L, u8 R>
+  [[gnu::always_inline]] bool operate(const RegOp& o) {
+    i32 a = 0, b = 0;
+    if constexpr (L == LEFT_CELL) {
+      if (!integer_at(o.left_cell, o.left_node, o.left_slot, &a)) return false;
+    } else {
+      a = regs[o.a];
+    }
+    if (!right<R>(o, &b)) return false;
+    if constexpr (Kind == 3) {
+      if (b == 0 || (a == INT32_MIN && b == -1)) return false;  // the call raises
+      regs[o.a] = a % b;
+      return true;
+    } else if constexpr (Kind == 4) {
+      value = Cell{TYPE_LOGIC, actions::integer_compare(o.compare, a, b) ? 1u : 0u, 0, 0};
+      made = true;
+      return true;
+    } else {
+      constexpr i32 fast = Kind == 0   ? actions::FAST_ADD
+                           : Kind == 1 ? actions::FAST_SUBTRACT
+                                       : actions::FAST_MULTIPLY;
+      const bool wide = Kind == 0   ? __builtin_add_overflow(a, b, &regs[o.a])
+                        : Kind == 1 ? __builtin_sub_overflow(a, b, &regs[o.a])
+                                    : __builtin_mul_overflow(a, b, &regs[o.a]);
+      if (!wide) return true;
+      if (!o.last) return false;
+      value = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
+      actions::integer_math(fast, a, b, &value);
+      made = true;
+      return true;
+    }
+  }
+  // The expression's value, made by an op or in register `a`.
+  [[gnu::always_inline]] void finish(const RegOp& o) {
+    if (!made) value = Cell{TYPE_INTEGER, 0, static_cast<u32>(regs[o.a]), 0};
+    made = false;
+  }
+  [[gnu::always_inline]] bool load(const RegOp& o) {
+    const Cell* v = cells[o.cell];
+    if (check_mode) check_cell(o.node, o.slot, v, code);
+    if (type_of(v) != TYPE_INTEGER) return false;
+    regs[o.a] = static_cast<i32>(v->data2);
+    return true;
+  }
+  [[gnu::always_inline]] bool plain(const RegOp& o) {
+    const Cell* v = cells[o.cell];
+    if (check_mode) check_cell(o.node, o.slot, v, code);
+    if (plain_of(v) == nullptr) return false;
+    value = *v;
+    made = true;
+    return true;
+  }
+};
+
+}  // namespace
+
+void leave_loop(const Plan& p, const StraightExit& exit) {
+  Cell* const value = stack::reset();
+  *value = p.ops[exit.op].callee;
+  cell::set_type(value, TYPE_UNSET);
+  stack::set_pending(exit.code);
+}
+
+bool compile_straight(Plan& p, i32 noted) {
+  Straight& s = p.straight;
+  s.program.clear();
+  Compiler c(p);
+  if (c.compile() && c.noted() == noted) return true;
+  s.program.clear();
+  return false;
+}
+
+// One switch over every op: the dispatch is most of what a trusted run costs.
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
+  const Straight& s = p.straight;
+  Machine m;  // its registers are written before they are read
+  m.cells = s.cells.data();
+  m.code = code;
+  Cell kept;  // the last expression's value
+  i32 done = head;
+  for (const RegOp* o = s.program.data();; ++o) {
+    bool ok = true;
+    switch (o->code) {
+      case REG_LOAD: ok = m.load(*o); break;
+      case REG_INTEGER: m.regs[o->a] = o->value; break;
+      case REG_ADD + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<0, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_ADD + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<0, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_ADD + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<0, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_ADD + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<0, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_ADD + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<0, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_ADD + LEFT_CELL + MODE_CELL: ok = m.operate<0, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_SUBTRACT + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<1, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<1, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<1, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<1, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<1, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_SUBTRACT + LEFT_CELL + MODE_CELL: ok = m.operate<1, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_MULTIPLY + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<2, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<2, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<2, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<2, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<2, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_MULTIPLY + LEFT_CELL + MODE_CELL: ok = m.operate<2, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_REMAINDER + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<3, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_REMAINDER + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<3, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_REMAINDER + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<3, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_REMAINDER + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<3, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_REMAINDER + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<3, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_REMAINDER + LEFT_CELL + MODE_CELL:
+        ok = m.operate<3, LEFT_CELL, MODE_CELL>(*o);
+        break;
+      case REG_COMPARE + LEFT_REGISTER + MODE_REGISTER:
+        ok = m.operate<4, LEFT_REGISTER, MODE_REGISTER>(*o);
+        break;
+      case REG_COMPARE + LEFT_REGISTER + MODE_LITERAL:
+        ok = m.operate<4, LEFT_REGISTER, MODE_LITERAL>(*o);
+        break;
+      case REG_COMPARE + LEFT_REGISTER + MODE_CELL:
+        ok = m.operate<4, LEFT_REGISTER, MODE_CELL>(*o);
+        break;
+      case REG_COMPARE + LEFT_CELL + MODE_REGISTER:
+        ok = m.operate<4, LEFT_CELL, MODE_REGISTER>(*o);
+        break;
+      case REG_COMPARE + LEFT_CELL + MODE_LITERAL:
+        ok = m.operate<4, LEFT_CELL, MODE_LITERAL>(*o);
+        break;
+      case REG_COMPARE + LEFT_CELL + MODE_CELL: ok = m.operate<4, LEFT_CELL, MODE_CELL>(*o); break;
+      case REG_PLAIN: ok = m.plain(*o); break;
+      case REG_CONST:
+        m.value = s.copies[static_cast<std::size_t>(o->value)];
+        m.made = true;
+        break;
+      default:  // REG_STOP
+        stack::set_last_keep(&kept);
+        return done;
+    }
+    if (!ok) {
+      if (done != head) stack::set_last_keep(&kept);
+      return done;
+    }
+    if (!o->ends) continue;
+    m.finish(*o);
+    if (check_mode) check_expression(s, *o, code, head, &m.value);
+    done = head + o->after;
+    if (o->exit) {
+      if (natives::true_q(&m.value)) {
+        leave_loop(p, s.exits[s.exprs[o->expr].exit_index]);
+        *left = true;
+        return done;
+      }
+      kept = constants::none_value;
+      continue;
+    }
+    if (o->set) {
+      Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
+      if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
+      *target = m.value;
+    }
+    kept = m.value;
+  }
+}
+
+}  // namespace zel::interpreter::plan

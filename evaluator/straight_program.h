@@ -1,0 +1,90 @@
+// A trusted straight part (block_plan.h, Straight) as a short list of register operations: what
+// its expressions do once every cell they compare is known to be its copy and every value cell
+// they reach is known (the cells the run that resolved the trust found, Straight::cells), so a
+// trusted run neither walks the plan's records nor decodes an expression again. The list is made
+// from the plan once, at the first run that resolves the trust; it names the value cells by
+// their order among the cells such a run finds, so each later resolving run only finds them
+// anew.
+//
+// The list runs an expression at a time: its operands loaded into registers (an integer checked
+// at each word's value cell), its operators combined in the walker's order, its value stored
+// into the set-word's value cell, delivered, or taken as an exit's condition. A check that fails
+// stops the run before the expression's store, at the position the walker then takes up.
+#pragma once
+#include <vector>
+
+#include "evaluator/infix_fast.h"
+#include "runtime/cell.h"
+
+namespace zel::interpreter::plan {
+
+struct Plan;
+struct StraightExit;
+
+// An operator's right operand: a register, the literal `value`, or the integer in cell `cell`
+// (a word's value: the operand loaded as the operator runs, which changes nothing the walker's
+// earlier load would not, since a failed check stops the expression before its store).
+inline constexpr u8 MODE_REGISTER = 0, MODE_LITERAL = 1, MODE_CELL = 2;
+// Its left operand: register `a`, or the integer in cell `left_cell` (read as the operator runs,
+// into register `a`).
+inline constexpr u8 LEFT_REGISTER = 0, LEFT_CELL = 3;
+enum RegCode : u8 {
+  REG_LOAD,     // regs[a]: the integer in cell `cell` (else the run stops)
+  REG_INTEGER,  // regs[a]: `value`
+  // the left operand op the right one into regs[a] (each in the six modes, the left one's plus
+  // the right one's); an integer, else the run stops, bar the last operator of an expression
+  // (`last`), whose float! (a sum, difference or product leaving 32 bits) is the expression's
+  // value
+  REG_ADD,
+  REG_SUBTRACT = REG_ADD + 6,
+  REG_MULTIPLY = REG_SUBTRACT + 6,
+  REG_REMAINDER = REG_MULTIPLY + 6,  // a zero divisor stops the run (the call raises)
+  REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (comparison `compare`)
+  REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
+  REG_CONST,                         // the expression's value: Straight::copies[value]
+  REG_STOP,                          // the list's end
+};
+// The last op of each expression `ends` it at `after` (from the block's index) with its value:
+// regs[a] unless the op made another; an exit's value leaves the loop when true, any other is
+// stored into cell `store` when `set`, and delivered.
+struct RegOp {
+  u8 code;
+  u8 a = 0;
+  u8 b = 0;          // MODE_REGISTER: the right operand's register
+  u8 cell = 0;       // the index among Straight::cells
+  u8 left_cell = 0;  // LEFT_CELL: the left operand's
+  i32 value = 0;
+  i32 compare = 0;    // REG_COMPARE: the comparison code (actions.h)
+  bool last = false;  // the last operator of its expression
+  bool ends = false;
+  bool exit = false;
+  bool set = false;
+  u8 store = 0;  // set: the index among Straight::cells
+  u16 after = 0;
+  u16 expr = 0;  // ends: the index in Straight::exprs
+  // the words whose value cells the op names, for the check mode's test that each cell is still
+  // the word's value cell
+  u32 node = 0;
+  u32 slot = 0;
+  u32 left_node = 0;  // LEFT_CELL: the left operand's
+  u32 left_slot = 0;
+  u32 store_node = 0;  // set: the set-word's
+  u32 store_slot = 0;
+};
+
+// The list of a straight part whose trusted runs note `noted` cells; false (no trust to be had)
+// for a part the list cannot hold.
+bool compile_straight(Plan& p, i32 noted);
+
+// A trusted run of the list over the block `code` from `head` (no trace run active): the
+// position of the first expression not run, or, `left` set, of the one after the exit taken;
+// the value of the last expression run delivered as the block's value so far. In check mode
+// every value is compared with the walker's and every cell with the word's value cell.
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left);
+
+// What break or continue called through `if` in a loop body leaves once its walk reaches the
+// loop frame, which is the current one here: the loop's value area emptied, the call's cell
+// (the if native's, pushed first) turned unset, the exit pending.
+void leave_loop(const Plan& p, const StraightExit& exit);
+
+}  // namespace zel::interpreter::plan

@@ -6,6 +6,7 @@
 // UTF-8 with the line ends it holds; other values are written molded. A path holding a NUL names no file: it fails like a file
 // that cannot be opened.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,19 @@ std::string molded(Cell* value) {
   return text;
 }
 
+// The lines of a file, from its bytes read into a buffer outside the arena (not cleared first).
+Cell* read_lines(Cell* source, const std::string& path, i64 part, i64 seek) {
+  std::unique_ptr<u8[]> bytes;
+  const simple_io::ReadCount r =
+      simple_io::read_file_into(path, part, seek, [&bytes](std::size_t n) {
+        bytes = std::make_unique_for_overwrite<u8[]>(n);
+        return bytes.get();
+      });
+  check(r.status, source);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.get()), r.count);
+  return io_values::push_lines(simple_io::split_lines(text));
+}
+
 }  // namespace
 
 Cell* delete_(Cell* path) {
@@ -114,13 +128,19 @@ Cell* read(Cell* source, const ReadArgs& args) {
   if (stack::present_q(args.as)) series_errors::not_done();
   const std::string path = os_path_or_fail(source);
   if (simple_io::dir_q(path)) return listing(source, path);
-  const simple_io::ReadResult r =
-      simple_io::read_file(path, count_of(args.part, "part"), count_of(args.seek, "seek"));
+  const i64 part = count_of(args.part, "part");
+  const i64 seek = count_of(args.seek, "seek");
+  if (args.lines) return read_lines(source, path, part, seek);
+  Cell* out = stack::alloc_slot();
+  const simple_io::ReadCount r =
+      simple_io::read_file_into(path, part, seek, io_values::series_destination(out, !args.binary));
   check(r.status, source);
-  if (args.binary) return io_values::push_binary(r.bytes.data(), r.bytes.size());
-  const std::string_view bytes(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
-  if (args.lines) return io_values::push_lines(simple_io::split_lines(bytes));
-  return io_values::push_text(bytes);
+  if (args.binary) {
+    io_values::finish_binary(out, r.count);
+  } else {
+    io_values::finish_text(out, r.count);
+  }
+  return out;
 }
 
 Cell* write(Cell* destination, Cell* data, const WriteArgs& args) {

@@ -251,11 +251,12 @@ i32 from_time(double seconds) {
 
 // Decimal text from the head: optional sign, digits and ' separators; overflow is a failure.
 i32 from_text(Cell* spec) {
-  const i32 count = string::length_from_head(spec);
-  const u32 unit = memory::unit_of(memory::series_of(spec->data2));
+  const addr_t head = string::head_address(spec);  // checks the unit, clamps the index
+  const SeriesBuffer* s = memory::series_of(spec->data2);
+  const u32 unit = memory::unit_of(s);
+  const auto count = static_cast<i32>((s->tail - head) >> string::unit_shift(unit));
   i32 error = 0;
-  const i32 v = lexer::text_to_integer(arena::at(string::head_address(spec)), count,
-                                       static_cast<int>(unit), &error);
+  const i32 v = lexer::text_to_integer(arena::at(head), count, static_cast<int>(unit), &error);
   if (error != 0) bad_to(spec);
   return v;
 }

@@ -1,6 +1,7 @@
 // Binary, text and line values from outside bytes (see io_values.h).
 #include "datatypes/io_values.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datatypes/block.h"
@@ -9,6 +10,7 @@
 #include "datatypes/string.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
+#include "runtime/string_loading.h"
 
 namespace zel::io_values {
 
@@ -19,7 +21,43 @@ i32 checked_count(std::size_t count) {
   return static_cast<i32>(count);
 }
 
+// Drops every CR just before an LF from the n bytes at p; the bytes left.
+std::size_t drop_cr_before_lf(u8* p, std::size_t n) {
+  u8* const end = p + n;
+  u8* cr = static_cast<u8*>(std::memchr(p, '\r', n));
+  if (cr == nullptr) return n;
+  u8* w = cr;
+  for (const u8* r = cr; r < end; ++r) {
+    if (*r == '\r' && r + 1 < end && r[1] == '\n') continue;
+    *w++ = *r;
+  }
+  return static_cast<std::size_t>(w - p);
+}
+
 }  // namespace
+
+simple_io::Destination series_destination(Cell* out, bool text) {
+  out->header = TYPE_UNSET;
+  return [out, text](std::size_t n) {
+    const i32 count = checked_count(n);
+    const addr_t node =
+        text ? memory::alloc_series(std::max(count, 1), 1, 0) : memory::alloc_bytes(count);
+    SeriesBuffer* b = memory::series_of(node);
+    b->tail = b->offset;
+    *out = Cell{text ? TYPE_STRING : TYPE_BINARY, 0, node, 0};
+    return arena::at(b->offset);
+  };
+}
+
+void finish_binary(Cell* out, std::size_t count) {
+  SeriesBuffer* b = memory::series_of(out->data2);
+  b->tail = b->offset + static_cast<u32>(count);
+}
+
+void finish_text(Cell* out, std::size_t count) {
+  const std::size_t n = drop_cr_before_lf(arena::at(memory::series_of(out->data2)->offset), count);
+  out->data2 = unicode::load_utf8_in_place(out->data2, checked_count(n));
+}
 
 Cell* push_binary(const u8* bytes, std::size_t count) {
   const i32 n = checked_count(count);

@@ -48,7 +48,9 @@ class StableBytes {
 // needed. It keeps the buffer alive and reaches it through its node after every allocation.
 class UnitWriter {
  public:
-  explicit UnitWriter(addr_t node) : node_(node), unit_(memory::unit_of(memory::series_of(node))) {
+  // A writer whose first `kept` units are the buffer's text already.
+  explicit UnitWriter(addr_t node, u32 kept = 0)
+      : node_(node), unit_(memory::unit_of(memory::series_of(node))), count_(kept) {
     if (unit_ != 1 && unit_ != 2 && unit_ != 4) bad_unit(unit_);
     finish();
   }
@@ -100,7 +102,7 @@ class UnitWriter {
   u32 node_;
   const NodeRoot keep_{node_};
   u32 unit_;
-  u32 count_ = 0;
+  u32 count_;
 };
 
 // The end of the run of ASCII bytes from `p` (carriage returns excluded when crlf?), eight bytes
@@ -169,17 +171,8 @@ u32 store_utf16(const u8* src, i32 count, u8* dst, u32 unit, bool crlf) {
   return n;
 }
 
-}  // namespace
-
-addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool crlf) {
-  length = std::max(length, 0);
-  const StableBytes source(src, length);
-  const u32 unit = target == 0 ? 1 : memory::unit_of(memory::series_of(target));
-  UnitWriter out(prepare_target(target, std::max(length, 1), unit));
-  if (length == 0) return out.node();
-  const u8* p = source.data();
-  const u8* end = p + length;
-  if (length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
+// Stores the UTF-8 text from p to end (see load_utf8 for leftover and crlf).
+void store_utf8(UnitWriter& out, const u8* p, const u8* end, i32* leftover, bool crlf) {
   while (p < end) {
     const u8* run = p;
     p = ascii_run_end(p, end, crlf);
@@ -201,7 +194,60 @@ addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool c
     out.put(static_cast<u32>(cp), end - p);
   }
   out.finish();
+}
+
+const u8* after_bom(const u8* p, const u8* end) {
+  return end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? p + 3 : p;
+}
+
+// Decodes the UTF-8 from p to end into unit-1 text at w (w <= p: the text never outgrows its
+// source) until the end, a cut sequence or a code point above FFh; returns the position reached
+// in the source, `w` the one after the text.
+const u8* decode_narrow_in_place(const u8* p, const u8* end, u8*& w) {
+  while (p < end) {
+    const u8* run = p;
+    p = ascii_run_end(p, end, false);
+    if (p > run) {
+      if (w != run) std::memmove(w, run, static_cast<std::size_t>(p - run));
+      w += p - run;
+      continue;
+    }
+    i32 used = static_cast<i32>(end - p);
+    const i32 cp = decode_utf8_checked(p, used);  // copies what it reports before allocating
+    if (cp < 0 || cp > 0xFF) break;
+    *w++ = static_cast<u8>(cp);
+    p += used;
+  }
+  return p;
+}
+
+}  // namespace
+
+addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool crlf) {
+  length = std::max(length, 0);
+  const StableBytes source(src, length);
+  const u32 unit = target == 0 ? 1 : memory::unit_of(memory::series_of(target));
+  UnitWriter out(prepare_target(target, std::max(length, 1), unit));
+  if (length == 0) return out.node();
+  store_utf8(out, after_bom(source.data(), source.data() + length), source.data() + length,
+             leftover, crlf);
   return out.node();
+}
+
+addr_t load_utf8_in_place(addr_t node, i32 length) {
+  SeriesBuffer* s = memory::series_of(node);
+  u8* const start = arena::at(s->offset);
+  const u8* const end = start + std::max(length, 0);
+  u8* w = start;
+  const u8* p = decode_narrow_in_place(after_bom(start, end), end, w);
+  s->tail = s->offset + static_cast<u32>(w - start);
+  i32 used = static_cast<i32>(end - p);
+  if (p == end || decode_utf8_checked(p, used) < 0) return node;
+  // A wider code point: the rest is copied out, as widening moves the buffer it lies in.
+  const std::vector<u8> rest(p, end);
+  UnitWriter out(node, static_cast<u32>(w - start));
+  store_utf8(out, rest.data(), rest.data() + rest.size(), nullptr, false);
+  return node;
 }
 
 addr_t load_utf8_into(const u8* src, i32 length, Cell* value, i32* leftover) {

@@ -6,7 +6,8 @@
 // that holds the text. UTF-16 loads pick the unit from the whole text first (see
 // `utf16_unit_size`) and the target takes it.
 //
-// Source bytes that lie in the arena (a series buffer) are copied out first: loading allocates,
+// Source bytes that lie in the arena (a series buffer) are copied out first (an in-place load
+// copies out only what follows the first code point above FFh): loading allocates,
 // and the collector may move that buffer meanwhile. Targets must be reachable by the collector.
 #pragma once
 #include "runtime/cell.h"
@@ -22,6 +23,12 @@ inline constexpr u32 kLoadedFromUtf16Flag = 0x00040000;
 // (when not null) then receives the number of bytes not consumed, and is left alone otherwise.
 // Invalid UTF-8 raises `invalid-utf8` (see `decode_utf8_checked`).
 addr_t load_utf8(const u8* src, i32 length, addr_t target, i32* leftover, bool crlf);
+
+// Makes the `length` bytes of UTF-8 at the start of the unit-1 buffer at `node` (with room for
+// at least `length` units) its text, as load_utf8 into a new buffer with crlf off and no
+// leftover would, and returns the node. Text of code points up to FFh is decoded where it lies,
+// so bytes read straight into a buffer are not copied again.
+addr_t load_utf8_in_place(addr_t node, i32 length);
 
 // load_utf8 into the buffer of a string value, crlf off.
 addr_t load_utf8_into(const u8* src, i32 length, Cell* value, i32* leftover);

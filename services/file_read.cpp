@@ -2,6 +2,7 @@
 #include "services/file_read.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/file_io.h"
 
@@ -12,64 +13,38 @@ namespace {
 constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kMaxChunk = std::size_t{64} << 20;
 
-// Keeps the bytes from `offset` on, at most `part` of them (negative values: absent).
-void cut(std::vector<std::uint8_t>& bytes, std::int64_t part, std::int64_t offset) {
-  if (offset > 0) {
-    const auto skip = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(offset));
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(skip));
-  }
-  if (part >= 0 && static_cast<std::uint64_t>(part) < bytes.size()) {
-    bytes.resize(static_cast<std::size_t>(part));
-  }
-}
+// Closes the descriptor however the read ends (a destination may throw).
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { close_file(fd_); }
 
-// A file without a reported size: read through, keeping what /seek and /part select.
-ReadResult read_unsized(int fd, std::int64_t part, std::int64_t offset) {
-  const std::int64_t skip = std::max<std::int64_t>(offset, 0);
-  const std::int64_t keep = part >= 0 ? std::min(part, kMaxContentBytes) : kMaxContentBytes;
-  ReadResult result = read_to_end(fd, skip + keep, part < 0);
-  if (result.status != IoStatus::ok) return result;
-  cut(result.bytes, part, offset);
-  return result;
-}
+ private:
+  int fd_;
+};
 
-ReadResult read_sized(int fd, std::int64_t size, std::int64_t part, std::int64_t offset) {
-  if (offset >= 0) {
-    if (offset >= size) return {};
-    if (!seek(fd, offset)) return ReadResult{IoStatus::io_error, {}};
-    size -= offset;
-  }
-  if (part >= 0 && part < size) size = part;
-  if (size > kMaxContentBytes) return ReadResult{IoStatus::too_large, {}};
-  ReadResult result;
-  result.bytes.resize(static_cast<std::size_t>(size));
-  std::size_t filled = 0;
-  while (filled < result.bytes.size()) {
-    const std::int64_t n =
-        read_data(fd, result.bytes.data() + filled, result.bytes.size() - filled);
-    if (n < 0) return ReadResult{IoStatus::io_error, {}};
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  result.bytes.resize(filled);
-  return result;
-}
-
-}  // namespace
-
-ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more) {
-  const auto cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
-  std::vector<std::vector<std::uint8_t>> chunks;
+// The bytes of a source read to its end (or to its limit), as read: one chunk per buffer.
+struct Chunks {
+  IoStatus status = IoStatus::ok;
+  std::vector<std::vector<std::uint8_t>> parts;
   std::uint64_t total = 0;
+};
+
+Chunks read_chunks(int fd, std::int64_t limit, bool refuse_more) {
+  const auto cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
+  Chunks chunks;
   std::size_t chunk = kChunk;
   bool ended = false;
-  while (!ended && total < cap) {
-    chunks.emplace_back(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cap - total)));
-    std::vector<std::uint8_t>& c = chunks.back();
+  while (!ended && chunks.total < cap) {
+    chunks.parts.emplace_back(
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cap - chunks.total)));
+    std::vector<std::uint8_t>& c = chunks.parts.back();
     std::size_t filled = 0;
     while (filled < c.size()) {
       const std::int64_t n = read_data(fd, c.data() + filled, c.size() - filled);
-      if (n < 0) return ReadResult{IoStatus::io_error, {}};
+      if (n < 0) return Chunks{IoStatus::io_error, {}, 0};
       if (n == 0) {
         ended = true;
         break;
@@ -77,32 +52,115 @@ ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more) {
       filled += static_cast<std::size_t>(n);
     }
     c.resize(filled);
-    total += filled;
+    chunks.total += filled;
     if (chunk < kMaxChunk) chunk *= 2;
   }
   if (!ended && refuse_more) {
     std::uint8_t probe = 0;
     const std::int64_t n = read_data(fd, &probe, 1);
-    if (n < 0) return ReadResult{IoStatus::io_error, {}};
-    if (n > 0) return ReadResult{IoStatus::too_large, {}};
+    if (n < 0) return Chunks{IoStatus::io_error, {}, 0};
+    if (n > 0) return Chunks{IoStatus::too_large, {}, 0};
   }
-  ReadResult result;
-  result.bytes.reserve(static_cast<std::size_t>(total));
-  for (const auto& c : chunks) result.bytes.insert(result.bytes.end(), c.begin(), c.end());
+  return chunks;
+}
+
+// Joins the chunks' bytes from `skip` on, at most `keep` of them, into the destination.
+ReadCount join(const Chunks& chunks, std::uint64_t skip, std::uint64_t keep,
+               const Destination& to) {
+  const std::uint64_t count = std::min(keep, chunks.total - std::min(skip, chunks.total));
+  std::uint8_t* out = to(static_cast<std::size_t>(count));
+  std::uint64_t left = count;
+  for (const auto& c : chunks.parts) {
+    const std::uint64_t from = std::min<std::uint64_t>(skip, c.size());
+    skip -= from;
+    const std::uint64_t n = std::min<std::uint64_t>(c.size() - from, left);
+    if (n > 0) std::memcpy(out, c.data() + from, static_cast<std::size_t>(n));
+    out += n;
+    left -= n;
+  }
+  return {IoStatus::ok, static_cast<std::size_t>(count)};
+}
+
+// A file without a reported size: read through, keeping what /seek and /part select.
+ReadCount read_unsized(int fd, std::int64_t part, std::int64_t offset, const Destination& to) {
+  const std::int64_t skip = std::max<std::int64_t>(offset, 0);
+  const std::int64_t keep = part >= 0 ? std::min(part, kMaxContentBytes) : kMaxContentBytes;
+  const Chunks chunks = read_chunks(fd, skip + keep, part < 0);
+  if (chunks.status != IoStatus::ok) return {chunks.status, 0};
+  return join(chunks, static_cast<std::uint64_t>(skip), static_cast<std::uint64_t>(keep), to);
+}
+
+// A file of a reported size: its bytes (from /seek, at most /part of them) read straight into
+// the destination. Reading stops at that size even when the file has grown since, and keeps
+// what there is when it has shrunk.
+ReadCount read_sized(int fd, std::int64_t size, std::int64_t part, std::int64_t offset,
+                     const Destination& to) {
+  if (offset >= 0) {
+    if (offset >= size) return {IoStatus::ok, 0};
+    if (!seek(fd, offset)) return {IoStatus::io_error, 0};
+    size -= offset;
+  }
+  if (part >= 0 && part < size) size = part;
+  if (size > kMaxContentBytes) return {IoStatus::too_large, 0};
+  const auto wanted = static_cast<std::size_t>(size);
+  std::uint8_t* out = to(wanted);
+  std::size_t filled = 0;
+  while (filled < wanted) {
+    const std::int64_t n = read_data(fd, out + filled, wanted - filled);
+    if (n < 0) return {IoStatus::io_error, 0};
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  return {IoStatus::ok, filled};
+}
+
+ReadCount read_open(int fd, std::int64_t part, std::int64_t offset, const Destination& to) {
+  const std::int64_t size = file_size_q(fd);
+  if (size < 0) return {IoStatus::io_error, 0};
+  if (part == 0) return {IoStatus::ok, 0};
+  return size == 0 ? read_unsized(fd, part, offset, to) : read_sized(fd, size, part, offset, to);
+}
+
+// A destination that sizes a vector.
+Destination into(std::vector<std::uint8_t>& bytes) {
+  return [&bytes](std::size_t n) {
+    bytes.resize(n);
+    return bytes.data();
+  };
+}
+
+}  // namespace
+
+ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more) {
+  const Chunks chunks = read_chunks(fd, limit, refuse_more);
+  ReadResult result{chunks.status, {}};
+  if (chunks.status == IoStatus::ok) join(chunks, 0, chunks.total, into(result.bytes));
+  return result;
+}
+
+ReadCount read_file_into(std::string_view path, std::int64_t part, std::int64_t offset,
+                         const Destination& to) {
+  const int fd = open_file(path, kRead);
+  if (fd < 0) return {IoStatus::cannot_open, 0};
+  bool given = false;
+  const Destination once = [&](std::size_t n) {
+    given = true;
+    return to(n);
+  };
+  ReadCount result;
+  {
+    const OpenFile open(fd);
+    result = read_open(fd, part, offset, once);
+  }
+  if (result.status == IoStatus::ok && !given) to(0);
   return result;
 }
 
 ReadResult read_file(std::string_view path, std::int64_t part, std::int64_t offset) {
-  const int fd = open_file(path, kRead);
-  if (fd < 0) return ReadResult{IoStatus::cannot_open, {}};
   ReadResult result;
-  const std::int64_t size = file_size_q(fd);
-  if (size < 0) {
-    result.status = IoStatus::io_error;
-  } else if (part != 0) {
-    result = size == 0 ? read_unsized(fd, part, offset) : read_sized(fd, size, part, offset);
-  }
-  close_file(fd);
+  const ReadCount read = read_file_into(path, part, offset, into(result.bytes));
+  result.status = read.status;
+  result.bytes.resize(read.status == IoStatus::ok ? read.count : 0);
   return result;
 }
 

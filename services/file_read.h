@@ -4,7 +4,9 @@
 // (pipes, standard input, procfs files) is read to its end. `/seek` past the end reads nothing.
 // Content of more than kMaxContentBytes (after /seek and /part) is refused, never cut.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,23 @@ struct ReadResult {
   IoStatus status = IoStatus::ok;
   std::vector<std::uint8_t> bytes;  // empty unless status is ok
 };
+
+// Where a read puts the bytes it keeps: given their count (at most; a file may shrink while it
+// is read), it answers room for that many. A file of reported size is read straight into that
+// room; one without is read to its end first and then copied there once. The room must stay put
+// until the read returns; the destination may throw, which ends the read (the file is closed).
+using Destination = std::function<std::uint8_t*(std::size_t count)>;
+
+struct ReadCount {
+  IoStatus status = IoStatus::ok;
+  std::size_t count = 0;  // bytes stored at the destination
+};
+
+// The bytes of the file at path (part and offset as for read_file) stored at the destination,
+// which is asked exactly once when the status is ok (for 0 bytes when there is nothing to read)
+// and at most once otherwise; what it holds after a failure means nothing.
+ReadCount read_file_into(std::string_view path, std::int64_t part, std::int64_t offset,
+                         const Destination& to);
 
 // The bytes of the file at path. part < 0 and offset < 0 mean absent (offset is /seek); part 0
 // reads nothing; offset skips that many bytes from the start; part keeps at most that many bytes

@@ -40,12 +40,25 @@ i32 fail(i32* error, i32 code) {
 
 }  // namespace
 
-i32 text_to_integer(const void* first, i32 count, int unit, i32* error) {
-  const Units text(first, unit);
+namespace {
+
+// The code point at index i of text stored in Unit bytes a character (any unit but 1 and 2 is 4).
+template <int Unit>
+u32 unit_at(const u8* p, i32 i) {
+  const u8* q = p + static_cast<size_t>(i) * Unit;
+  if constexpr (Unit == 1) return *q;
+  if constexpr (Unit == 2) return static_cast<u32>(q[0] | q[1] << 8);
+  return static_cast<u32>(q[0] | q[1] << 8 | q[2] << 16) | static_cast<u32>(q[3]) << 24;
+}
+
+// text_to_integer for one unit, so that the digit loop reads its characters directly.
+template <int Unit>
+i32 integer_of(const u8* p, i32 count, i32* error) {
   if (count <= 0) return fail(error, kInvalidText);
   i32 i = 0;
-  const bool negative = text[0] == '-';
-  if (text[0] == '+' || text[0] == '-') {
+  const u32 first = unit_at<Unit>(p, 0);
+  const bool negative = first == '-';
+  if (first == '+' || first == '-') {
     if (count == 1) return fail(error, kInvalidText);
     i = 1;
   }
@@ -53,7 +66,7 @@ i32 text_to_integer(const void* first, i32 count, int unit, i32* error) {
   u64 value = 0;
   bool any_digit = false;
   for (; i < count; ++i) {
-    const u32 c = text[i];
+    const u32 c = unit_at<Unit>(p, i);
     if (c == '\'') continue;
     if (!digit_cp(c)) return fail(error, kInvalidText);
     value = value * 10 + (c - '0');
@@ -62,6 +75,15 @@ i32 text_to_integer(const void* first, i32 count, int unit, i32* error) {
   }
   if (!any_digit) return fail(error, kInvalidText);
   return negative ? static_cast<i32>(-static_cast<i64>(value)) : static_cast<i32>(value);
+}
+
+}  // namespace
+
+i32 text_to_integer(const void* first, i32 count, int unit, i32* error) {
+  const u8* p = static_cast<const u8*>(first);
+  if (unit == 1) return integer_of<1>(p, count, error);
+  if (unit == 2) return integer_of<2>(p, count, error);
+  return integer_of<4>(p, count, error);
 }
 
 double text_to_float(const void* first, i32 count, int unit, i32* error) {

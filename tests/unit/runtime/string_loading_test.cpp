@@ -133,6 +133,61 @@ TEST_F(StringLoading, Utf8FromBytesInsideASeries) {
   EXPECT_EQ(codepoints(node), (CodePoints{0x20AC, 0x41}));
 }
 
+// The bytes stored in a new unit-1 buffer of room for them, loaded where they lie.
+addr_t loaded_in_place(const Bytes& in) {
+  const i32 n = static_cast<i32>(in.size());
+  const addr_t node = memory::alloc_series(std::max(n, 1), 1, 0);
+  std::copy(in.begin(), in.end(), arena::at(memory::series_of(node)->offset));
+  return unicode::load_utf8_in_place(node, n);
+}
+
+// A load in place gives what a load into a new buffer gives, whether the text stays in the
+// buffer (up to FFh: shifted back over multi-byte sequences and a byte-order mark) or is widened
+// partway (the rest then comes from a copy); a sequence cut by the end stops it.
+TEST_F(StringLoading, Utf8InPlaceLoadsAsANewBufferWould) {
+  Bytes long_wide(200, 0x61);
+  for (const u8 b : {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0x62, 0xC3, 0xBF}) long_wide.push_back(b);
+  const Bytes inputs[] = {
+      {},
+      {0x41, 0x42, 0x0A, 0x43},
+      {0xEF, 0xBB, 0xBF},
+      {0xEF, 0xBB, 0xBF, 0x41, 0xC3, 0xA9, 0x42},
+      {0x41, 0xC3, 0xA9, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0xC3, 0xBF},
+      {0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0x42},
+      {0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0xC3, 0xA9},
+      {0x41, 0x0D, 0x0A, 0x42, 0x0D},  // a load in place never changes line ends
+      {0xE2, 0x82},
+      {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98},
+      {0x41, 0xE2, 0x82, 0xAC, 0xC3},
+      long_wide,
+  };
+  for (const Bytes& in : inputs) {
+    addr_t expected = unicode::load_utf8_new(in.data(), static_cast<i32>(in.size()));
+    const NodeRoot keep(expected);
+    const addr_t node = loaded_in_place(in);
+    EXPECT_EQ(codepoints(node), codepoints(expected)) << ::testing::PrintToString(in);
+    EXPECT_EQ(unit_of(node), unit_of(expected)) << ::testing::PrintToString(in);
+  }
+}
+
+TEST_F(StringLoading, Utf8InPlaceInvalidInputRaisesWithItsBytes) {
+  const std::pair<Bytes, Bytes> cases[] = {
+      {{0x41, 0xC3, 0xA9, 0x80, 0x41}, {0x80, 0x41}},  // found while shifting back
+      {{0xE2, 0x82, 0xAC, 0xFF}, {0xFF}},              // found after widening
+  };
+  for (const auto& [in, refused] : cases) {
+    try {
+      loaded_in_place(in);
+      ADD_FAILURE() << "no error for " << ::testing::PrintToString(in);
+    } catch (const FiredError& e) {
+      EXPECT_EQ(e.category, ErrorCategory::access);
+      EXPECT_EQ(e.id, access_error::invalid_utf8);
+      const SeriesBuffer* b = memory::series_of(e.args[0].data2);
+      EXPECT_EQ(Bytes(arena::at(b->offset), arena::at(b->tail)), refused);
+    }
+  }
+}
+
 Bytes utf16le(const std::vector<u16>& units) {
   Bytes out;
   for (u16 u : units) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/output_channel.h"
 #include "services/directories.h"
@@ -112,6 +115,120 @@ TEST_F(FilesTest, ProcFileWithoutSizeHasContent) {
   const simple_io::ReadResult status = simple_io::read_file("/proc/self/status", -1, -1);
   EXPECT_EQ(status.status, IoStatus::ok);
   EXPECT_EQ(text(status.bytes).rfind("Name:", 0), 0u);
+}
+
+// A destination that records what it was asked for, then runs `meanwhile` (between the size
+// check and the read, as a file changing under the reader would).
+struct Recorder {
+  std::vector<std::size_t> asked;
+  std::string room;
+  std::function<void()> meanwhile = [] {};
+
+  simple_io::Destination destination() {
+    return [this](std::size_t n) {
+      asked.push_back(n);
+      room.assign(n, '?');
+      meanwhile();
+      return reinterpret_cast<std::uint8_t*>(room.data());
+    };
+  }
+  std::string kept(const simple_io::ReadCount& r) const { return room.substr(0, r.count); }
+};
+
+TEST_F(FilesTest, ReadIntoADestinationAsksOnceForTheBytesKept) {
+  put("digits", "0123456789");
+  put("empty", "");
+  struct Case {
+    const char* name;
+    std::int64_t part, seek;
+    std::size_t asked;
+    const char* expected;
+  } cases[] = {
+      {"digits", -1, -1, 10, "0123456789"},
+      {"digits", 3, 2, 3, "234"},
+      {"digits", -1, 9, 1, "9"},
+      {"digits", 0, -1, 0, ""},
+      {"digits", -1, 10, 0, ""},
+      {"digits", 4, 40, 0, ""},
+      {"empty", -1, -1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Recorder to;
+    const simple_io::ReadCount r =
+        simple_io::read_file_into(at(c.name), c.part, c.seek, to.destination());
+    EXPECT_EQ(r.status, IoStatus::ok);
+    EXPECT_EQ(to.asked, std::vector<std::size_t>{c.asked}) << c.part << ' ' << c.seek;
+    EXPECT_EQ(to.kept(r), c.expected) << c.part << ' ' << c.seek;
+  }
+  Recorder none;
+  EXPECT_EQ(simple_io::read_file_into(at("missing"), -1, -1, none.destination()).status,
+            IoStatus::cannot_open);
+  EXPECT_TRUE(none.asked.empty());
+}
+
+TEST_F(FilesTest, AFileChangingBetweenItsSizeAndItsReadGivesWhatIsThere) {
+  put("f", "0123456789");
+  Recorder grows;
+  grows.meanwhile = [&] { put("f", "0123456789ABCDEF"); };
+  const simple_io::ReadCount longer =
+      simple_io::read_file_into(at("f"), -1, 2, grows.destination());
+  EXPECT_EQ(longer.status, IoStatus::ok);
+  EXPECT_EQ(grows.kept(longer), "23456789") << "the size taken first bounds the read";
+
+  Recorder shrinks;
+  shrinks.meanwhile = [&] { put("f", "0123"); };
+  const simple_io::ReadCount shorter =
+      simple_io::read_file_into(at("f"), -1, 1, shrinks.destination());
+  EXPECT_EQ(shorter.status, IoStatus::ok);
+  EXPECT_EQ(shrinks.asked, std::vector<std::size_t>{15});
+  EXPECT_EQ(shrinks.kept(shorter), "123");
+}
+
+// Without a reported size the source is read in chunks (the first of 64 KiB, then doubling);
+// /seek and /part ranges across their seams are joined into the destination.
+TEST_F(FilesTest, PipeRangesAcrossChunkSeams) {
+  std::string sent;
+  for (int i = 0; sent.size() < 250000; ++i) sent += std::to_string(i) + ",";
+  struct Case {
+    std::int64_t part, seek;
+  } cases[] = {{-1, -1},     {20, 65530}, {1, 65535},   {1, 65536},    {131072, 65536},
+               {-1, 196607}, {5, 196606}, {10, 249990}, {-1, 1000000}, {300000, 0}};
+  for (const Case& c : cases) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+      platform::write_all(ends[1], sent.data(), sent.size());
+      close(ends[1]);
+    });
+    Recorder to;
+    const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+    const simple_io::ReadCount r =
+        simple_io::read_file_into(path, c.part, c.seek, to.destination());
+    char drain[4096];  // what a read with /part left, so that the writer ends
+    while (read(ends[0], drain, sizeof drain) > 0) {}
+    writer.join();
+    close(ends[0]);
+    const std::size_t from = std::min<std::size_t>(std::max<std::int64_t>(c.seek, 0), sent.size());
+    const std::string expected = sent.substr(from, c.part < 0 ? std::string::npos : c.part);
+    EXPECT_EQ(r.status, IoStatus::ok);
+    EXPECT_EQ(to.asked, std::vector<std::size_t>{expected.size()}) << c.part << ' ' << c.seek;
+    EXPECT_TRUE(to.kept(r) == expected) << c.part << ' ' << c.seek;
+  }
+}
+
+TEST_F(FilesTest, ADestinationThatThrowsLeavesNoFileOpen) {
+  put("f", "abc");
+  const int before = open("/dev/null", O_RDONLY);
+  close(before);
+  for (const std::string& path : {std::string("/proc/self/status"), at("f")}) {
+    const simple_io::Destination refuse = [](std::size_t) -> std::uint8_t* {
+      throw std::runtime_error("no room");
+    };
+    EXPECT_THROW(simple_io::read_file_into(path, -1, -1, refuse), std::runtime_error) << path;
+    const int after = open("/dev/null", O_RDONLY);
+    close(after);
+    EXPECT_EQ(after, before) << path;
+  }
 }
 
 TEST_F(FilesTest, WriteReplaceAppendSeekAndLines) {

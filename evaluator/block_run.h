@@ -7,8 +7,10 @@
 #include <type_traits>
 
 #include "datatypes/constants.h"
+#include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
+#include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/truth.h"
@@ -153,6 +155,17 @@ inline bool inert_q(u32 type) {
   const u32 t = type_of(cell);
   if (t == TYPE_WORD) return plain_value(cell);
   return inert_q(t) ? cell : nullptr;
+}
+
+// The lone argument at `pos` of a call that may be answered without the walk: its lone_value,
+// accepted by the argument's `typeset` (else the call would raise), with no operator after it
+// (which would take it as its left operand). Null otherwise. `end` is at most the code's tail.
+[[gnu::always_inline]] inline const Cell* lone_argument(const Cell* code, i32 pos, i32 end,
+                                                        const Cell* typeset) {
+  if (pos >= end) return nullptr;
+  const Cell* value = lone_value(cell_at(code, pos));
+  if (value == nullptr || !typeset::has_q(typeset, type_of(value))) return nullptr;
+  return pos + 1 < end && infix_op(code, pos + 1) != nullptr ? nullptr : value;
 }
 
 // The running if (either? false) or either: the chosen branch block chained into the native's

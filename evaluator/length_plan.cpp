@@ -1,13 +1,14 @@
-// The planned `length?` of a series a word holds (`length? name`, `chars + length? name`): the
-// length taken as the action takes it, without the call, which could neither raise nor be seen
-// when its argument is a word holding a string! or an any-block! and no operator follows it.
+// The planned `length?` of a series a word holds (`length? name`, `chars + length? name`) or
+// written in place: the length taken as the action takes it, without the call, which could
+// neither raise nor be seen when its argument is a string! or an any-block! and no operator
+// follows it.
 // Kept apart from the plan runner so that its hot paths keep their inlining.
 #include <algorithm>
 
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
-#include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
+#include "evaluator/block_run.h"
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/word_access.h"
@@ -17,20 +18,14 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-// The series value the argument at `pos` gives without the walk: a word holding a string! or an
-// any-block! that the action's argument accepts, with no operator after it; else null.
+// The series value the argument at `pos` gives without the walk: its lone argument (block_run.h)
+// when that is a string! or an any-block!; else null.
 const Cell* length_argument(const Plan& p, const Op& op, const Cell* code, i32 pos, i32 end) {
-  end = std::min(end, tail_index(code));
-  if (pos >= end) return nullptr;
-  const Cell* arg = cell_at(code, pos);
-  const Cell* value = type_of(arg) == TYPE_WORD ? plain_value(arg) : nullptr;
+  const Cell* value =
+      lone_argument(code, pos, std::min(end, tail_index(code)), &p.typesets[op.typesets]);
   if (value == nullptr) return nullptr;
   const u32 t = type_of(value);
-  if ((t != TYPE_STRING && !block::any_block_q(t)) ||
-      !typeset::has_q(&p.typesets[op.typesets], t) || operator_after_q(code, pos + 1, end)) {
-    return nullptr;
-  }
-  return value;
+  return t == TYPE_STRING || block::any_block_q(t) ? value : nullptr;
 }
 
 }  // namespace

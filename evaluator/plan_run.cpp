@@ -549,13 +549,8 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
   if (check_mode) check_call(p, op, &live);
   end = std::min(end, tail_index(code));
-  const Cell* arg = pos + 1 < end ? cell_at(code, pos + 1) : nullptr;
-  const Cell* value = arg != nullptr && type_of(arg) == TYPE_WORD ? plain_value(arg) : nullptr;
-  // a value its argument does not accept makes the call raise
-  if (value == nullptr || (pos + 2 < end && infix_op(code, pos + 2) != nullptr) ||
-      !typeset::has_q(&p.typesets[op.typesets], type_of(value))) {
-    return run_call(p, op, code, pos + 1, end, push, &live);
-  }
+  const Cell* value = lone_argument(code, pos + 1, end, &p.typesets[op.typesets]);
+  if (value == nullptr) return run_call(p, op, code, pos + 1, end, push, &live);
   const Cell answer = type_of(value) == op.pure ? constants::true_value : constants::false_value;
   if (check_mode) check_value(code, pos, 2, &answer);
   deliver_untraced(&answer, push);

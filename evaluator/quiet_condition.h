@@ -23,7 +23,8 @@ namespace zel::interpreter {
 // A datatype predicate routine `fn` (`integer?`, the value of the condition's first word) called
 // on a lone value (`integer? value`) at `pos` + 1: its answer in *answer and the position after
 // the argument, or -1. Its spec layout must be built (the first call builds it) and accept the
-// value, as the call would check; nothing after the argument is looked at.
+// value, as the call would check. Unlike lone_argument (block_run.h) nothing after the argument
+// is looked at: quiet_condition looks there once for both of its shapes.
 [[gnu::always_inline]] inline i32 quiet_predicate(const Cell* code, const Cell* fn, i32 pos,
                                                   i32 end, Cell* answer) {
   if (type_of(fn) != TYPE_ROUTINE || pos + 1 >= end) return -1;

@@ -51,12 +51,15 @@ bool same_key(addr_t t, const Cell* stored, const Cell* key, i32 op) {
 // The stored key among the first `count` data cells equal to a new key under the comparison a
 // put makes (strict, a word by type and symbol), or null.
 Cell* put_match(addr_t t, Cell* cells, i32 count, const Cell* key) {
-  const bool word = any_word_q(type_of(key));
+  if (any_word_q(type_of(key))) {
+    const u32 type = type_of(key);
+    for (i32 i = 0; i < count; i += 2) {
+      if (cells[i].data2 == key->data2 && type_of(cells + i) == type) return cells + i;
+    }
+    return nullptr;
+  }
   for (i32 i = 0; i < count; i += 2) {
-    Cell* stored = cells + i;
-    const bool equal = word ? type_of(stored) == type_of(key) && stored->data2 == key->data2
-                            : same_key(t, stored, key, compare_op::strict_equal);
-    if (equal) return stored;
+    if (same_key(t, cells + i, key, compare_op::strict_equal)) return cells + i;
   }
   return nullptr;
 }
@@ -123,21 +126,24 @@ Cell* small_put(addr_t t, Cell* key, i32* out) {
 }
 
 void small_put_all(addr_t t, i32 index) {
-  TableRoot keep(t);
-  for (i32 i = index; i + 1 < data_count(rec(t));) {
-    HashtableRecord* r = rec(t);
-    Cell* const cells = data_cells(r);
+  // Nothing allocates until the keys pass the small form: the record and cells stay put.
+  HashtableRecord* const r = rec(t);
+  Cell* const cells = data_cells(r);
+  i32 count = data_count(r) & ~1;
+  for (i32 i = index; i < count;) {
     Cell* key = cells + i;
     if (type_of(key) != TYPE_SET_WORD) normalise_key(key);
     if (const Cell* stored = put_match(t, cells, i, key)) {
       merge_map_pair(r, i, static_cast<i32>(stored - cells));
+      count -= 2;
       continue;
     }
     r->size++;
     i += 2;
     if (i / 2 > kSmallMapKeys) {
       // past the small form: the keys so far get buckets, the rest goes the hashed road
-      make_hashed(t, data_count(rec(t)) / 2, i);
+      TableRoot keep(t);
+      make_hashed(t, count / 2, i);
       put_all(t, i, 2);
       return;
     }

@@ -9,6 +9,7 @@
 #include "runtime/arrays.h"
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/hashtable_small_map.h"
 #include "runtime/invariant.h"
 #include "runtime/murmur.h"
 #include "runtime/pointer_table.h"

@@ -93,11 +93,10 @@ void normalise_key(Cell* key);
 // value and the pair goes.
 void merge_map_pair(const HashtableRecord* r, i32 i, i32 at);
 
-// The small form of a map! table (hashtable_small_map.cpp): get, get_word_key (the stored key
-// or null), put_cell and put_all over a table whose `buckets` is 0.
+// The small form of a map! table (hashtable_small_map.cpp; the word-key search is in
+// hashtable_small_map.h): get, put_cell and put_all over a table whose `buckets` is 0.
 inline bool small_q(const HashtableRecord* r) { return r->buckets == 0; }
 Cell* small_get(addr_t table, const Cell* key, i32 op);
-Cell* small_word_key(const HashtableRecord* r, i32 symbol, bool strict);
 Cell* small_put(addr_t table, Cell* key, i32* out);
 void small_put_all(addr_t table, i32 index);
 

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "runtime/hashtable_internal.h"
+#include "runtime/hashtable_small_map.h"
 #include "runtime/roots.h"
-#include "runtime/symbols.h"
 #include "runtime/value_hash.h"
 
 namespace zel::low_hashtable {
@@ -22,22 +22,6 @@ using namespace detail;
 namespace {
 
 bool any_word_q(u32 type) { return type >= TYPE_WORD && type <= TYPE_GET_WORD; }
-
-bool live_q(const Cell* stored) { return (stored + 1)->header != 0; }
-
-// The first stored key among the first `count` data cells for which `equal` holds: the first
-// live one, else the first removed one, else null.
-template <class Equal>
-[[gnu::always_inline]] inline Cell* search(Cell* cells, i32 count, Equal&& equal) {
-  Cell* removed = nullptr;
-  for (i32 i = 0; i < count; i += 2) {
-    Cell* stored = cells + i;
-    if (!equal(stored)) continue;
-    if (live_q(stored)) return stored;
-    if (removed == nullptr) removed = stored;
-  }
-  return removed;
-}
 
 // Key equality as the hashed form sees it: equal under the comparison and of one hash, since
 // keys of different hashes never meet on a probe sequence (0.0 and -0.0 compare equal and stay
@@ -93,24 +77,8 @@ Cell* small_get(addr_t t, const Cell* key, i32 op) {
   Cell k = *key;
   if (any_word_q(type_of(&k))) cell::set_type(&k, TYPE_SET_WORD);
   const HashtableRecord* r = rec(t);
-  return search(data_cells(r), data_count(r) & ~1,
-                [&](const Cell* stored) { return same_key(t, stored, &k, op); });
-}
-
-Cell* small_word_key(const HashtableRecord* r, i32 symbol, bool strict) {
-  Cell* const cells = data_cells(r);
-  const i32 count = data_count(r) & ~1;
-  if (strict) {
-    return search(cells, count, [&](const Cell* stored) {
-      return type_of(stored) == TYPE_SET_WORD && static_cast<i32>(stored->data2) == symbol;
-    });
-  }
-  const i32 canonical = symbol_table::resolve(symbol);
-  return search(cells, count, [&](const Cell* stored) {
-    const i32 s = static_cast<i32>(stored->data2);
-    return type_of(stored) == TYPE_SET_WORD &&
-           (s == symbol || symbol_table::resolve(s) == canonical);
-  });
+  return small_search(data_cells(r), data_count(r) & ~1,
+                      [&](const Cell* stored) { return same_key(t, stored, &k, op); });
 }
 
 Cell* small_put(addr_t t, Cell* key, i32* out) {

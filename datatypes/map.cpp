@@ -105,7 +105,7 @@ Cell* make_at(Cell* cell, Cell* pairs, i32 size) {
     if (cells > INT32_MAX) fire(ErrorCategory::internal, internal_error::no_memory);
     block::make_at(&block, static_cast<i32>(cells));
   }
-  const addr_t table = low_hashtable::init(size < 1 ? 1 : size, &block, hashtable_kind::map, 0);
+  const addr_t table = low_hashtable::init_map(size < 1 ? 1 : size, &block);
   *cell = Cell{TYPE_MAP, 0, block.data2, table};
   return cell;
 }

@@ -16,6 +16,7 @@
 #include "datatypes/action_types.h"
 #include "runtime/cell.h"
 #include "runtime/hashtable.h"
+#include "runtime/hashtable_small_map.h"
 #include "runtime/memory.h"
 
 namespace zel::map {
@@ -87,7 +88,12 @@ Cell* find_value(Cell* map, Cell* key, i32 op);
 // address) or null. Allocates nothing.
 inline bool find_word_value(const Cell* map, i32 symbol, bool strict, Cell** value) {
   Cell* stored = nullptr;
-  if (!low_hashtable::get_word_key(map->data3, symbol, strict, &stored)) return false;
+  const HashtableRecord* r = low_hashtable::map_record(map->data3);
+  if (r->buckets == 0) {
+    stored = low_hashtable::small_word_key(r, symbol, strict);
+  } else if (!low_hashtable::get_word_key(map->data3, symbol, strict, &stored)) {
+    return false;
+  }
   *value = stored == nullptr || (stored + 1)->header == 0 ? nullptr : stored + 1;
   return true;
 }

@@ -9,6 +9,7 @@
 #include "runtime/arrays.h"
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/hashtable_small_map.h"
 #include "runtime/invariant.h"
 #include "runtime/murmur.h"
 #include "runtime/pointer_table.h"
@@ -225,6 +226,12 @@ inline void merge_pair(const HashtableRecord* r, i32 i, i32 at) {
   remove_cells(r->data, i, 2);
 }
 
+}  // namespace
+
+void detail::merge_map_pair(const HashtableRecord* r, i32 i, i32 at) { merge_pair(r, i, at); }
+
+namespace {
+
 // Puts a map!'s keys from data index i on while the table has room and is not stale, each
 // normalised in place first; a key equal to one already in gives that one its value and its pair
 // goes. Nothing here allocates (the normaliser only retypes words), so the record and the cells
@@ -253,6 +260,7 @@ i32 put_map_keys(addr_t t, i32 i) {
 }  // namespace
 
 Cell* put_cell(addr_t t, Cell* key, i32* out) {
+  if (small_q(rec(t))) return small_put(t, key, out);
   TableRoot keep(t);
   const i32 h = cell_index(rec(t), key);
   if (rec(t)->occupied >= rec(t)->upper_bound) {
@@ -280,6 +288,7 @@ Cell* put_cell(addr_t t, Cell* key, i32* out) {
 // an equal key is already in, the insertion answers that one, which takes this pair's value, and
 // the pair goes. While the table has room and is not stale, keys go straight in.
 void put_all(addr_t t, i32 index, i32 step) {
+  if (small_q(rec(t))) return small_put_all(t, index);
   TableRoot keep(t);
   const i32 kind = rec(t)->kind;
   for (i32 i = index; i < data_count(rec(t));) {
@@ -339,6 +348,7 @@ inline bool live_match_q(const HashtableRecord* r, Cell* stored, Cell** removed)
 }
 
 Cell* get(addr_t t, Cell* key, i32 head, i32 skip, i32 op, bool last, bool reverse) {
+  if (small_q(rec(t))) return small_get(t, key, op);
   Cell k = *key;
   if (stale_q(rec(t))) {
     // Keys hashed by node address are rehashed first when the collector moved nodes.
@@ -400,6 +410,10 @@ namespace {
 // whatever follows it: that common case is found without the walk.
 bool get_word_key(addr_t t, i32 symbol, bool strict, Cell** found) {
   const HashtableRecord* r = rec(t);
+  if (small_q(r)) {
+    *found = small_word_key(r, symbol, strict);
+    return true;
+  }
   if (r->stamp != 0 && stale_q(r)) return false;
   const i32 canonical = symbol_table::resolve(symbol);
   const i32 start = static_cast<i32>(hash::mix_int(static_cast<u32>(canonical)) &
@@ -484,9 +498,10 @@ void delete_(addr_t t, Cell* key) {
 void clear(addr_t t) {
   HashtableRecord* r = rec(t);
   r->size = 0;
-  r->occupied = 0;
   SeriesBuffer* d = memory::series_of(r->data);
   d->tail = d->offset;
+  if (small_q(r)) return;
+  r->occupied = 0;
   clear_flags(r);
   if (r->kind == hashtable_kind::hash) {
     const SeriesBuffer* ix = memory::series_of(r->indexes);

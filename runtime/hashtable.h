@@ -20,25 +20,35 @@
 // - The table's buffer ends with its entries: resizing replaces the buffer under the same node.
 // - Anything that allocates may move every buffer: the record is refetched through the table
 //   node after it.
+// - A map! table made by init_map for a few keys takes the small form: `buckets` 0 and a buffer
+//   of the record's first four fields only (most maps are small and live long; the buckets
+//   would double their size). Its keys are found by a linear search over the pairs in block
+//   order, which is the order a probe sequence meets keys equal but for letter case, so both
+//   forms answer alike. It holds at most kSmallMapKeys pairs, removed ones included: the put
+//   that would pass that lays the buckets out over the pairs, and the table keeps the hashed
+//   form from then on. Only get, get_word_key, put, put_cell, put_all, delete_, clear, copy and
+//   mark may be given a small table; nothing else is asked of a map! table.
 #pragma once
 #include "runtime/cell.h"
 
 namespace zel {
 
+// The first four fields are all a small map! table has (kSmallMapRecordBytes): see below.
 struct HashtableRecord {
   i32 size;         // live keys
+  i32 kind;
+  u32 data;         // data series node
+  i32 buckets;      // a power of two; 0 for a small map! table
   u32 indexes;      // hash!: index array node; pointer tables: bytes per record
   u32 chains;       // hash!: chain list node
   u32 flags;        // bucket flags (2 bits per bucket): byte offset from the record
   u32 keys;         // bucket entries (one 32-bit entry per bucket): byte offset from the record
-  u32 data;         // data series node
   i32 occupied;     // buckets not empty (live plus deleted)
-  i32 buckets;      // a power of two
   i32 upper_bound;  // growth threshold on `occupied`
-  i32 kind;
   u32 stamp;        // 0, or collector nodes-cycles + 1 at the last hash by node address
 };
 static_assert(sizeof(HashtableRecord) == 44);
+inline constexpr i32 kSmallMapRecordBytes = 16;
 
 namespace hashtable_kind {
 inline constexpr i32 hash = 0;      // hash!: duplicates kept in chains
@@ -76,6 +86,11 @@ HashtableRecord* record(addr_t table);
 // of value cells per record; kind 2 with argument 2 takes a context! cell as `source` and copies
 // its word table.
 addr_t init(i32 n, const Cell* source, i32 kind, i32 argument);
+// A map! table over the pairs of `pairs` (a block cell at its head), sized for n keys: the small
+// form when n and the pairs are at most kSmallMapKeys (keys normalised and equal ones merged as
+// put_all does), else init's.
+inline constexpr i32 kSmallMapKeys = 8;
+addr_t init_map(i32 n, const Cell* pairs);
 
 // Inserts a key cell of the data series and answers it (for map! and word tables, the equal key
 // already there when there is one). `*out` (when given) becomes 2 when the table was rebuilt,

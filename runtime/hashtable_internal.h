@@ -89,6 +89,17 @@ i32 growth_target(const HashtableRecord* r);
 // Normalises a new map! key through the installed service (nothing when none is installed).
 void normalise_key(Cell* key);
 
+// A map! pair at data index i whose key is already in at index `at`: that key takes the pair's
+// value and the pair goes.
+void merge_map_pair(const HashtableRecord* r, i32 i, i32 at);
+
+// The small form of a map! table (hashtable_small_map.cpp; the word-key search is in
+// hashtable_small_map.h): get, put_cell and put_all over a table whose `buckets` is 0.
+inline bool small_q(const HashtableRecord* r) { return r->buckets == 0; }
+Cell* small_get(addr_t table, const Cell* key, i32 op);
+Cell* small_put(addr_t table, Cell* key, i32* out);
+void small_put_all(addr_t table, i32 index);
+
 // hash! units.
 void chain_add(addr_t table, i32 bucket, i32 index);
 // The index array of a hash!: the 1-based bucket of the key at a data index, -1 for none.

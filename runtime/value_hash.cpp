@@ -19,6 +19,25 @@ u32 hash_payload(const Cell* c, int first_word, int count) {
   return murmur3(reinterpret_cast<const u32*>(c) + first_word, 4 * static_cast<u32>(count));
 }
 
+// Signed zeros compare equal (0.0 and -0.0 are strict-equal), so they hash alike: the payload of
+// a float! or percent! (one double in words 2-3) or of a point (float32 components in words
+// 1-3) is hashed with -0 taken as +0.
+u32 hash_double(const Cell* c) {
+  double d;
+  std::memcpy(&d, reinterpret_cast<const u32*>(c) + 2, sizeof d);
+  if (d == 0.0) d = 0.0;
+  return murmur3(&d, sizeof d);
+}
+
+u32 hash_floats(const Cell* c, int count) {
+  float f[3];
+  std::memcpy(f, reinterpret_cast<const u32*>(c) + 1, 4 * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (f[i] == 0.0f) f[i] = 0.0f;
+  }
+  return murmur3(f, 4 * static_cast<u32>(count));
+}
+
 u32 read_unit(addr_t a, u32 unit) {
   switch (unit) {
     case 1: return *arena::at(a);
@@ -97,13 +116,20 @@ u32 hash_value(const Cell* c, bool case_sensitive) {
       return hash_string(c, case_sensitive);
     case TYPE_BINARY: return hash_bytes_of_series(c);
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_PATH: case TYPE_LIT_PATH: case TYPE_SET_PATH:
-    case TYPE_GET_PATH: case TYPE_HASH: case TYPE_IMAGE: case TYPE_POINT2D:
-      return hash_payload(c, 1, 2);
-    case TYPE_FLOAT: case TYPE_PAIR: case TYPE_PERCENT: case TYPE_TIME:
-      return hash_payload(c, 2, 2);
-    case TYPE_OP: case TYPE_FUNCTION: case TYPE_TRIPLE: case TYPE_TYPESET: case TYPE_DATE:
-    case TYPE_POINT3D:
-      return hash_payload(c, 1, 3);
+    case TYPE_GET_PATH:
+    case TYPE_HASH:
+    case TYPE_IMAGE: return hash_payload(c, 1, 2);
+    case TYPE_POINT2D: return hash_floats(c, 2);
+    case TYPE_POINT3D: return hash_floats(c, 3);
+    case TYPE_FLOAT:
+    case TYPE_PERCENT: return hash_double(c);
+    case TYPE_PAIR:
+    case TYPE_TIME: return hash_payload(c, 2, 2);
+    case TYPE_OP:
+    case TYPE_FUNCTION:
+    case TYPE_TRIPLE:
+    case TYPE_TYPESET:
+    case TYPE_DATE: return hash_payload(c, 1, 3);
     case TYPE_TUPLE: return hash_tuple(c);
     case TYPE_MONEY: return hash_money(c);
     default: return 0;

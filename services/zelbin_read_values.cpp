@@ -419,7 +419,7 @@ void Reader::check_map_key(Cell* map, Cell* pairs, i32 at) {
   if (!map::valid_key_type_q(type_of(&key))) bad();
   cell::clear_new_line(&key);
   map::normalise_key(&key, nullptr);
-  if (map::find_key(map, &key, actions::EQUAL) != nullptr) bad();
+  if (map::find_key(map, &key, actions::STRICT_EQUAL) != nullptr) bad();
   *cell_at(pairs, at) = key;
 }
 

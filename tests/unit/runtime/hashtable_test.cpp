@@ -32,6 +32,36 @@ struct HeldTable {
   addr_t t() const { return value.data3; }
 };
 
+// A map! table made by init_map for a few keys is the record's first fields, without buckets,
+// until the put of the ninth pair lays them out; through a collection and across that put every
+// key is found as before, a removed one too, and the live count stays.
+TEST_F(Hashing, ASmallMapTableTakesBucketsAtItsNinthPair) {
+  Cell value{TYPE_HASH, 0, memory::alloc_cells(2), 0};
+  CellRoot root(value);
+  value.data3 = ht::init_map(1, &value);
+  EXPECT_EQ(rec(value.data3)->buckets, 0);
+  EXPECT_EQ(memory::series_of(value.data3)->size, kSmallMapRecordBytes);
+  const auto find = [&](i32 key) {
+    Cell k = integer(key);
+    const Cell* found = ht::get(value.data3, &k, 0, 1, compare_op::strict_equal, false, false);
+    return found == nullptr ? -1 : static_cast<i32>(found - data(value.data3));
+  };
+  for (i32 i = 0; i < 9; ++i) {
+    EXPECT_EQ(rec(value.data3)->buckets, 0) << i;
+    const i32 at = append(value.data3, integer(100 + i));
+    append(value.data3, integer(i));
+    ht::put(value.data3, data(value.data3) + at);
+    if (i == 3) {
+      ht::delete_(value.data3, data(value.data3) + at);
+      collector::do_cycle();
+    }
+  }
+  EXPECT_GE(rec(value.data3)->buckets, 16);
+  EXPECT_EQ(rec(value.data3)->size, 8);
+  for (i32 i = 0; i < 9; ++i) EXPECT_EQ(find(100 + i), 2 * i) << i;
+  EXPECT_EQ(find(99), -1);
+}
+
 TEST_F(Hashing, SizingOfNewTables) {
   struct Case {
     i32 n, kind, buckets, bound;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 
 namespace zel::collector::detail {
@@ -90,8 +91,12 @@ void engage() {
   {
     const std::lock_guard l(s.m);
     if (!s.started) {
-      std::thread(worker_main).detach();
       s.started = true;
+      try {
+        std::thread(worker_main).detach();
+      } catch (const std::system_error&) {
+        // no thread to be had: every drain ends with the collecting thread alone
+      }
     }
     ++s.session;
     s.pool.clear();

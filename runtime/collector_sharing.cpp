@@ -11,6 +11,13 @@
 namespace zel::collector::detail {
 
 void WorkStack::give_half(std::vector<Range>& to) {
+  Range& bottom = ranges_[0];
+  if (bottom.end - bottom.first >= kSplitFrom) {
+    Cell* const middle = bottom.first + (bottom.end - bottom.first) / 2;
+    to.push_back({bottom.first, middle});
+    bottom.first = middle;
+    return;
+  }
   const size_t n = (top_ + 1) / 2;
   to.insert(to.end(), ranges_.begin(), ranges_.begin() + static_cast<std::ptrdiff_t>(n));
   std::copy(ranges_.begin() + static_cast<std::ptrdiff_t>(n),
@@ -43,8 +50,14 @@ struct Shared {
   bool done = false;    // the drain is over: no worker may join it any more
   bool joined = false;  // the worker takes part in the drain
   bool started = false;
+  int sleepers = 0;  // markers blocked on `cv` for work
   std::mutex foreign;
 };
+
+// Changes whenever the pool gets work or the drain ends: a hungry marker watches it for a while
+// before it blocks, since waking a blocked thread takes far longer than a hand-over.
+std::atomic<u32> news{0};
+constexpr int kWatchTurns = 256;
 
 // Never destroyed: the worker waits on it until the process ends.
 Shared& shared() {
@@ -110,12 +123,15 @@ void engage() {
 
 void donate(WorkStack& work) {
   Shared& s = shared();
+  bool wake;
   {
     const std::lock_guard l(s.m);
     hungry.store(false, std::memory_order_relaxed);
     work.give_half(s.pool);
+    news.fetch_add(1, std::memory_order_relaxed);
+    wake = s.sleepers > 0;
   }
-  s.cv.notify_all();
+  if (wake) s.cv.notify_all();
 }
 
 bool refill(WorkStack& work) {
@@ -133,11 +149,22 @@ bool refill(WorkStack& work) {
     if (s.idle == s.members) {
       s.done = true;
       hungry.store(false, std::memory_order_relaxed);
+      news.fetch_add(1, std::memory_order_relaxed);
       s.cv.notify_all();
       return false;
     }
     hungry.store(true, std::memory_order_relaxed);
-    s.cv.wait(l);
+    const u32 seen = news.load(std::memory_order_relaxed);
+    l.unlock();
+    for (int i = 0; i < kWatchTurns && news.load(std::memory_order_relaxed) == seen; ++i) {
+      std::this_thread::yield();
+    }
+    l.lock();
+    if (s.pool.empty() && !s.done) {
+      ++s.sleepers;
+      s.cv.wait(l, [&] { return !s.pool.empty() || s.done; });
+      --s.sleepers;
+    }
   }
 }
 

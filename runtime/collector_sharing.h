@@ -45,8 +45,11 @@ class WorkStack {
   void prefetch_below(size_t depth) const {
     if (top_ > depth) __builtin_prefetch(ranges_[top_ - 1 - depth].first);
   }
-  // Moves the bottom half of the stack (at least one range) to the end of `to`.
+  // Moves half of the work to the end of `to`: the first half of the bottom range when it is a
+  // long one (the rest of a long block, most of the work left), else the bottom half of the
+  // stack (at least one range). The stack is not empty.
   void give_half(std::vector<Range>& to);
+  static constexpr std::ptrdiff_t kSplitFrom = 512;  // cells
 
  private:
   [[gnu::noinline]] void grow() { ranges_.resize(ranges_.empty() ? 1024 : 2 * ranges_.size()); }

@@ -11,6 +11,7 @@
 #include "platform/virtual_memory.h"
 #include "runtime/collector_internal.h"
 #include "runtime/collector_probe.h"
+#include "runtime/collector_sharing.h"
 #include "runtime/cycle_stack.h"
 #include "runtime/externals.h"
 #include "runtime/fire.h"
@@ -85,7 +86,9 @@ void do_cycle() {
   detail::nodes_moved = false;
   detail::large_heap = memory::record.total >= detail::large_heap_from;
   if (state.compact_node_frames) free_node_frames();
+  detail::sharing::begin_cycle(memory::record.total, detail::nodes_moved);
   mark_roots();
+  detail::sharing::end_cycle();
   if (detail::nodes_moved) cycles::forward_nodes();
   externals::sweep();
   if (owners_sweeper) owners_sweeper();
@@ -107,6 +110,9 @@ void probe::set_large_heap_from(u32 bytes) {
   detail::large_heap = memory::record.total >= bytes;
 }
 u32 probe::large_heap_from() { return detail::large_heap_from; }
+void probe::set_parallel_from(u32 bytes) { detail::sharing::set_parallel_from(bytes); }
+u32 probe::parallel_from() { return detail::sharing::parallel_from(); }
+u32 probe::engagements() { return detail::sharing::engagements(); }
 
 void set_owners_sweeper(Marker sweeper) { owners_sweeper = sweeper; }
 

@@ -6,7 +6,9 @@
 // Roots are precise: the module roots below (each module installs its marking function at its
 // init, marked in this fixed order), the reference slots, the C++ root guards of roots.h and the
 // registered marker callbacks. Marking runs on an explicit work stack, so deeply nested blocks
-// never deepen the native stack.
+// never deepen the native stack. On a large heap a long drain is shared with one marking worker
+// thread (collector_sharing.h): hashtable markers, which may then run on either thread, only
+// read their structures and mark through the primitives below.
 //
 // Invariants:
 // - Between cycles no buffer carries the mark flag.
@@ -59,6 +61,8 @@ void do_cycle();
 // ignored.
 bool mark_node(u32* slot);            // true when newly marked
 void unmark_node(u32 node);
+// Whether the node (0: false) carries the mark; safe while marking runs on two threads.
+bool marked_q(u32 node);
 void mark_series(u32* slot);          // the node, then every cell of its buffer when newly marked
 void mark_block_value(Cell* value);   // mark_series on payload 2 of a block-like cell
 void mark_block(Cell* first, Cell* end);  // each cell by its type

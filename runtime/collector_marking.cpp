@@ -20,11 +20,20 @@
 // the pipeline's bookkeeping is pure overhead. So a cycle over a small heap (see
 // detail::large_heap) marks each slot at once, as it meets it, with no pipeline and no table of
 // nodes seen. The choice is made per cycle and holds for every drain in it.
+//
+// On a heap larger still a drain that runs long engages a second marker on the marking worker
+// (collector_sharing.h). Each thread marks through its own Tracer (work stack, pipeline, table of
+// nodes seen, fixed buffers noted), found by the thread-local `current`; a mark is set with a
+// plain atomic store, not a read-modify-write, so two markers may both find a buffer unmarked
+// and both visit its cells, which marking, being idempotent, allows. Long ranges are visited in
+// chunks, so that the rest of a long block can be handed over.
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
+#include "runtime/collector_sharing.h"
 #include "runtime/externals.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
@@ -38,36 +47,9 @@ bool large_heap = false;
 
 namespace {
 
-struct Range {
-  Cell* first;
-  Cell* end;
-};
-
-// The work stack. Pushing is on the hot path, so its growth is kept out of line.
-class WorkStack {
- public:
-  bool empty() const { return top_ == 0; }
-  void push(Range r) {
-    if (top_ == ranges_.size()) grow();
-    ranges_[top_++] = r;
-  }
-  Range pop() { return ranges_[--top_]; }
-  // The first cells of the range `depth` below the top, to be visited soon unless more work is
-  // pushed first (a hint only).
-  void prefetch_below(size_t depth) const {
-    if (top_ > depth) __builtin_prefetch(ranges_[top_ - 1 - depth].first);
-  }
-
- private:
-  [[gnu::noinline]] void grow() { ranges_.resize(ranges_.empty() ? 1024 : 2 * ranges_.size()); }
-  std::vector<Range> ranges_;
-  size_t top_ = 0;
-};
-
-WorkStack work;
-bool draining = false;
-// Fixed buffers marked this cycle: no sweep visits them, so their marks are cleared at the end.
-std::vector<addr_t> fixed_marked;
+using detail::Range;
+using detail::WorkStack;
+namespace sharing = detail::sharing;
 
 SlotMarker hashtable_marker = nullptr;
 SlotMarker image_marker = nullptr;
@@ -78,53 +60,18 @@ constexpr u32 kEventSeriesFlag = 0x00001000;  // event!: payload 2 is a series t
 // prefetch distance: nothing is read through it.
 constexpr u32 kTableRecordEnd = sizeof(SeriesBuffer) + sizeof(HashtableRecord) - 1;
 
-// Records a fixed buffer newly marked; out of line, so that the hot path below keeps few
-// registers.
-[[gnu::noinline]] void note_fixed(addr_t b) { fixed_marked.push_back(b); }
+// A buffer's flags while marking may run on two threads (see collector_sharing.h).
+u32 flags_of(SeriesBuffer* s) {
+  return std::atomic_ref<u32>(s->flags).load(std::memory_order_relaxed);
+}
+void set_flags(SeriesBuffer* s, u32 flags) {
+  std::atomic_ref<u32>(s->flags).store(flags, std::memory_order_relaxed);
+}
 
 // Rewrites the slot when node-frame evacuation gave the buffer a new node this cycle.
 [[gnu::noinline]] void forward_slot(u32* slot, const SeriesBuffer* s) {
   if (s->node != *slot) *slot = s->node;
 }
-
-// Marks buffer `b`, reached through the node in `*slot`, forwarding the slot first; answers the
-// buffer when this call marked it, else null. The hot path of every marking.
-// A node whose buffer does not name it back is no reference: a value-stack cell that was never
-// written (such as the caller's top cell, which a trace event keeps) may hold a node freed long
-// ago, whose word now links free nodes. Marking through it would write into the node frame, so it
-// is left alone. The test comes after the mark test, so buffers met again pay nothing for it;
-// cycles that forward evacuated nodes rewrite slots instead and skip it.
-[[gnu::always_inline]] inline SeriesBuffer* mark_at(u32* slot, addr_t b) {
-  if (b == 0) [[unlikely]] {
-    return nullptr;
-  }
-  SeriesBuffer* s = memory::buffer(b);
-  if (detail::nodes_moved) [[unlikely]] forward_slot(slot, s);
-  const u32 flags = s->flags;
-  if (flags & series_flag::mark) return nullptr;
-  if (s->node != *slot && !detail::nodes_moved) [[unlikely]] {
-    return nullptr;
-  }
-  s->flags = flags | series_flag::mark;
-  if (flags & series_flag::fixed) [[unlikely]] note_fixed(b);
-  return s;
-}
-
-// The same for the node in `*slot` (not 0).
-SeriesBuffer* mark_buffer(u32* slot) { return mark_at(slot, arena::word(*slot)); }
-
-void push_cells(const SeriesBuffer* s) {
-  if (memory::unit_of(s) != sizeof(Cell) || s->tail <= s->offset) return;
-  work.push({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
-}
-
-// Marks the node and queues its cells when newly marked.
-void series_now(u32* slot) {
-  if (*slot == 0) return;
-  if (const SeriesBuffer* s = mark_buffer(slot)) push_cells(s);
-}
-
-// ---- the prefetch pipeline ----
 
 // What is done with a slot when it leaves the pipeline: its buffer marked, its buffer marked and
 // its cells queued when newly marked, or the slot handed to the hashtable marker.
@@ -150,59 +97,147 @@ struct Pipeline {
   Pending& at(u32 i) { return ring[i % kSize]; }
 };
 
-Pipeline pipeline;
+// On a large heap the ranges waiting on the work stack were mostly pushed long before they are
+// visited, their cells gone from the caches; the visit fetches the first cells of a range this
+// many below the one it takes.
+constexpr size_t kRangesAhead = 8;
+// Cells of a range visited at once on a large heap; the rest waits on the stack, where the other
+// marker can be handed it.
+constexpr std::ptrdiff_t kChunk = 256;
 
-// Nodes this drain found marked, by a hash of the node: a slot holding one of them needs
-// nothing more (marks only grow during a cycle). Most words of a heap are bound to a few
-// contexts, whose slots this keeps out of the pipeline. Entry 0 always holds 0 (a node hashed
-// there is not kept), so that one test passes over empty slots and nodes seen alike. Emptied
-// when the outermost drain ends, so it never outlives a cycle; left empty while evacuated nodes
-// are being forwarded, since every slot must then be visited to be rewritten.
-std::array<u32, 256> seen{};
-u32 seen_index(u32 n) { return (n >> 2) % seen.size(); }
-void note_seen(u32 n) {
+// One thread's marker.
+class alignas(64) Tracer {
+ public:
+  // Marks buffer `b`, reached through the node in `*slot`; answers the buffer when this call
+  // marked it, else null.
+  SeriesBuffer* mark_at(u32* slot, addr_t b);
+  // The same for the node in `*slot` (not 0).
+  SeriesBuffer* mark_buffer(u32* slot) { return mark_at(slot, arena::word(*slot)); }
+  void series_now(u32* slot);
+  void enqueue(u32* slot, Reach reach);
+  void enqueue_table(u32* slot);
+  void push(Range r) { work_.push(r); }
+  // Visits the work until none is left, unless a drain already runs further up.
+  void drain();
+  // The worker's part of an engaged drain.
+  void drain_as_worker();
+  // Clears the mark of every fixed buffer noted this cycle.
+  void unmark_fixed();
+
+ private:
+  void push_cells(SeriesBuffer* s);
+  [[gnu::noinline]] void note_fixed(addr_t b) { fixed_marked_.push_back(b); }
+  void note_seen(u32 n);
+  [[gnu::noinline]] void finish();
+  bool advance();
+  void share(u32 cells);
+  void mark_large();
+  template <bool kLarge>
+  void visit_work();
+
+  static u32 seen_index(u32 n) { return (n >> 2) % 256; }
+
+  WorkStack work_;
+  Pipeline pipeline_;
+  // Nodes this drain found marked, by a hash of the node: a slot holding one of them needs
+  // nothing more (marks only grow during a cycle). Most words of a heap are bound to a few
+  // contexts, whose slots this keeps out of the pipeline. Entry 0 always holds 0 (a node hashed
+  // there is not kept), so that one test passes over empty slots and nodes seen alike. Emptied
+  // when the outermost drain ends, so it never outlives a cycle; left empty while evacuated
+  // nodes are being forwarded, since every slot must then be visited to be rewritten.
+  std::array<u32, 256> seen_{};
+  // Fixed buffers marked this cycle: no sweep visits them, so their marks are cleared at the end.
+  std::vector<addr_t> fixed_marked_;
+  bool draining_ = false;
+  bool sharing_ = false;  // taking part in a drain on two threads
+  u32 countdown_ = 0;     // cells to visit before engaging the worker; 0: not in this drain
+};
+
+Tracer main_tracer;
+Tracer worker_tracer;
+// The marker of this thread: the worker's on the marking worker, else the collecting thread's.
+thread_local Tracer* current = &main_tracer;
+
+// The hot path of every marking. A node whose buffer does not name it back is no reference: a
+// value-stack cell that was never written (such as the caller's top cell, which a trace event
+// keeps) may hold a node freed long ago, whose word now links free nodes. Marking through it
+// would write into the node frame, so it is left alone. The test comes after the mark test, so
+// buffers met again pay nothing for it; cycles that forward evacuated nodes rewrite slots instead
+// and skip it.
+[[gnu::always_inline]] inline SeriesBuffer* Tracer::mark_at(u32* slot, addr_t b) {
+  if (b == 0) [[unlikely]] {
+    return nullptr;
+  }
+  SeriesBuffer* s = memory::buffer(b);
+  if (detail::nodes_moved) [[unlikely]]
+    forward_slot(slot, s);
+  const u32 flags = flags_of(s);
+  if (flags & series_flag::mark) return nullptr;
+  if (s->node != *slot && !detail::nodes_moved) [[unlikely]] {
+    return nullptr;
+  }
+  set_flags(s, flags | series_flag::mark);
+  if (flags & series_flag::fixed) [[unlikely]]
+    note_fixed(b);
+  return s;
+}
+
+void Tracer::push_cells(SeriesBuffer* s) {
+  if ((flags_of(s) & series_flag::unit_mask) != sizeof(Cell) || s->tail <= s->offset) return;
+  work_.push({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
+}
+
+// Marks the node and queues its cells when newly marked.
+void Tracer::series_now(u32* slot) {
+  if (*slot == 0) return;
+  if (SeriesBuffer* s = mark_buffer(slot)) push_cells(s);
+}
+
+// ---- the prefetch pipeline ----
+
+void Tracer::note_seen(u32 n) {
   const u32 i = seen_index(n);
-  if (!detail::nodes_moved) seen[i] = i ? n : 0;
+  if (!detail::nodes_moved) seen_[i] = i ? n : 0;
 }
 
 // Out of the pipeline: the buffer is marked. A table's marker may queue slots of its own, so the
 // entry is copied before it runs.
-[[gnu::noinline]] void finish() {
-  const Pending p = pipeline.at(pipeline.head++);
+void Tracer::finish() {
+  const Pending p = pipeline_.at(pipeline_.head++);
   if (p.reach == Reach::table) {
     hashtable_marker(p.slot);
     return;
   }
-  const SeriesBuffer* s = mark_at(p.slot, p.b);
+  SeriesBuffer* s = mark_at(p.slot, p.b);
   note_seen(*p.slot);
   if (s && p.reach == Reach::cells) push_cells(s);
 }
 
 // Inline in the cell loop: most slots met there are 0 or name a node seen already.
-[[gnu::always_inline]] inline void enqueue(u32* slot, Reach reach) {
+[[gnu::always_inline]] inline void Tracer::enqueue(u32* slot, Reach reach) {
   const u32 n = *slot;
-  if (seen[seen_index(n)] == n) return;
+  if (seen_[seen_index(n)] == n) return;
   const addr_t b = arena::word(n);
   __builtin_prefetch(arena::at(b), 1);
-  pipeline.at(pipeline.tail++) = {slot, b, reach};
-  if (pipeline.tail - pipeline.head > Pipeline::kDepth) finish();
+  pipeline_.at(pipeline_.tail++) = {slot, b, reach};
+  if (pipeline_.tail - pipeline_.head > Pipeline::kDepth) finish();
 }
 
 // A table's slot: its marker reads the record at the start of the buffer's data as well as the
 // header, so both lines are fetched. The table is not entered in `seen`, nor skipped for being
 // in it: a table whose buffer was marked as a plain series (through a node guard) still has its
 // arrays and data to mark.
-void enqueue_table(u32* slot) {
+void Tracer::enqueue_table(u32* slot) {
   const addr_t b = arena::word(*slot);
   __builtin_prefetch(arena::at(b), 1);
   __builtin_prefetch(arena::at(b + kTableRecordEnd), 1);
-  pipeline.at(pipeline.tail++) = {slot, b, Reach::table};
-  if (pipeline.tail - pipeline.head > Pipeline::kDepth) finish();
+  pipeline_.at(pipeline_.tail++) = {slot, b, Reach::table};
+  if (pipeline_.tail - pipeline_.head > Pipeline::kDepth) finish();
 }
 
 // Marks the oldest slot; false when the pipeline is empty.
-bool advance() {
-  if (pipeline.head == pipeline.tail) return false;
+bool Tracer::advance() {
+  if (pipeline_.head == pipeline_.tail) return false;
   finish();
   return true;
 }
@@ -213,24 +248,26 @@ bool advance() {
 // heap (kLarge), else at once.
 template <bool kLarge>
 struct Cells {
-  static void series(u32* slot) {
-    if constexpr (kLarge) enqueue(slot, Reach::cells);
-    else series_now(slot);
+  Tracer& t;
+
+  void series(u32* slot) {
+    if constexpr (kLarge) t.enqueue(slot, Reach::cells);
+    else t.series_now(slot);
   }
-  static void node(u32* slot) {
-    if constexpr (kLarge) enqueue(slot, Reach::node);
-    else if (*slot) mark_buffer(slot);
+  void node(u32* slot) {
+    if constexpr (kLarge) t.enqueue(slot, Reach::node);
+    else if (*slot) t.mark_buffer(slot);
   }
-  static void table(u32* slot);
-  static void function_like(Cell* c);
-  static void mark_cell(Cell* c);
+  void table(u32* slot);
+  void function_like(Cell* c);
+  void mark_cell(Cell* c);
 };
 
 template <bool kLarge>
 void Cells<kLarge>::table(u32* slot) {
   if (*slot == 0) return;
   if (!hashtable_marker) node(slot);
-  else if constexpr (kLarge) enqueue_table(slot);
+  else if constexpr (kLarge) t.enqueue_table(slot);
   else hashtable_marker(slot);
 }
 
@@ -241,7 +278,7 @@ void Cells<kLarge>::function_like(Cell* c) {
 }
 
 template <bool kLarge>
-void Cells<kLarge>::mark_cell(Cell* c) {
+[[gnu::always_inline]] inline void Cells<kLarge>::mark_cell(Cell* c) {
   switch (type_of(c)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_PATH: case TYPE_LIT_PATH: case TYPE_SET_PATH:
     case TYPE_GET_PATH:
@@ -285,11 +322,15 @@ void Cells<kLarge>::mark_cell(Cell* c) {
       table(&c->data3);
       break;
     case TYPE_HANDLE:
-      if (static_cast<i32>(c->data3) >= 0) externals::mark(static_cast<i32>(c->data3), nullptr);
+      if (static_cast<i32>(c->data3) >= 0) {
+        const std::lock_guard l(sharing::foreign_lock());
+        externals::mark(static_cast<i32>(c->data3), nullptr);
+      }
       break;
     case TYPE_IMAGE:
       if (c->data2) {
-        mark_node(&c->data2);
+        t.mark_buffer(&c->data2);
+        const std::lock_guard l(sharing::foreign_lock());
         if (image_marker) image_marker(&c->data2);
       }
       break;
@@ -301,38 +342,91 @@ void Cells<kLarge>::mark_cell(Cell* c) {
   }
 }
 
-// On a large heap the ranges waiting on the work stack were mostly pushed long before they are
-// visited, their cells gone from the caches; the visit fetches the first cells of a range this
-// many below the one it takes.
-constexpr size_t kRangesAhead = 8;
-
-template <bool kLarge>
-void visit_work() {
-  while (!work.empty()) {
-    const Range r = work.pop();
-    if constexpr (kLarge) work.prefetch_below(kRangesAhead);
-    for (Cell* c = r.first; c < r.end; ++c) Cells<kLarge>::mark_cell(c);
+// Before each range of `cells` cells on a large heap: hands half the stack to a hungry marker,
+// or counts down to engaging the worker.
+[[gnu::always_inline]] inline void Tracer::share(u32 cells) {
+  if (sharing::hungry.load(std::memory_order_relaxed)) {
+    if (sharing_ && !work_.empty()) sharing::donate(work_);
+  } else if (countdown_) {
+    countdown_ = countdown_ > cells ? countdown_ - cells : 0;
+    if (countdown_ == 0) {
+      sharing::engage();
+      sharing_ = true;
+    }
   }
 }
 
-void drain() {
-  if (draining) return;
-  draining = true;
-  if (detail::large_heap) {
+template <bool kLarge>
+void Tracer::visit_work() {
+  Cells<kLarge> cells{*this};
+  while (!work_.empty()) {
+    Range r = work_.pop();
+    if constexpr (kLarge) {
+      if (r.end - r.first > kChunk) {
+        work_.push({r.first + kChunk, r.end});
+        r.end = r.first + kChunk;
+      }
+      share(static_cast<u32>(r.end - r.first));
+      work_.prefetch_below(kRangesAhead);
+    }
+    for (Cell* c = r.first; c < r.end; ++c) cells.mark_cell(c);
+  }
+}
+
+// Until this marker's work and pipeline are empty and, in a drain on two threads, the other
+// marker's too.
+void Tracer::mark_large() {
+  do {
     do visit_work<true>();
     while (advance());
-    seen.fill(0);
+  } while (sharing_ && sharing::refill(work_));
+}
+
+void Tracer::drain() {
+  if (draining_) return;
+  draining_ = true;
+  if (detail::large_heap) {
+    countdown_ = sharing::allowed() ? sharing::engage_after() : 0;
+    mark_large();
+    if (sharing_) sharing::finish_drain();
+    sharing_ = false;
+    countdown_ = 0;
+    seen_.fill(0);
   } else {
     visit_work<false>();
   }
-  draining = false;
+  draining_ = false;
 }
+
+void Tracer::drain_as_worker() {
+  draining_ = true;
+  sharing_ = true;
+  while (sharing::refill(work_)) {
+    do visit_work<true>();
+    while (advance());
+  }
+  sharing_ = false;
+  seen_.fill(0);
+  draining_ = false;
+}
+
+void Tracer::unmark_fixed() {
+  for (const addr_t b : fixed_marked_) memory::buffer(b)->flags &= ~series_flag::mark;
+  fixed_marked_.clear();
+}
+
+Tracer& me() { return *current; }
 
 }  // namespace
 
-bool mark_node(u32* slot) { return *slot && mark_buffer(slot); }
+bool mark_node(u32* slot) { return *slot && me().mark_buffer(slot); }
 
-void unmark_node(u32 n) { memory::series_of(n)->flags &= ~series_flag::mark; }
+void unmark_node(u32 n) {
+  SeriesBuffer* s = memory::series_of(n);
+  set_flags(s, flags_of(s) & ~series_flag::mark);
+}
+
+bool marked_q(u32 n) { return n && (flags_of(memory::series_of(n)) & series_flag::mark); }
 
 u32 forward_node(u32 n) {
   if (!detail::nodes_moved || n == 0) return n;
@@ -340,8 +434,9 @@ u32 forward_node(u32 n) {
 }
 
 void mark_series(u32* slot) {
-  series_now(slot);
-  drain();
+  Tracer& t = me();
+  t.series_now(slot);
+  t.drain();
 }
 
 void queue_node(u32* slot) {
@@ -349,14 +444,16 @@ void queue_node(u32* slot) {
     mark_node(slot);
     return;
   }
-  enqueue(slot, Reach::node);
-  drain();
+  Tracer& t = me();
+  t.enqueue(slot, Reach::node);
+  t.drain();
 }
 
 void queue_series(u32* slot) {
-  if (detail::large_heap) enqueue(slot, Reach::cells);
-  else series_now(slot);
-  drain();
+  Tracer& t = me();
+  if (detail::large_heap) t.enqueue(slot, Reach::cells);
+  else t.series_now(slot);
+  t.drain();
 }
 
 void mark_block_value(Cell* value) { mark_series(&value->data2); }
@@ -366,16 +463,22 @@ void mark_block_value(Cell* value) { mark_series(&value->data2); }
 void mark_context(u32* slot) { mark_series(slot); }
 
 void mark_block(Cell* first, Cell* end) {
-  if (first < end) work.push({first, end});
-  drain();
+  Tracer& t = me();
+  if (first < end) t.push({first, end});
+  t.drain();
 }
 
 void set_hashtable_marker(SlotMarker marker) { hashtable_marker = marker; }
 void set_image_marker(SlotMarker marker) { image_marker = marker; }
 
 void detail::unmark_fixed_buffers() {
-  for (const addr_t b : fixed_marked) memory::buffer(b)->flags &= ~series_flag::mark;
-  fixed_marked.clear();
+  main_tracer.unmark_fixed();
+  worker_tracer.unmark_fixed();
+}
+
+void detail::worker_drain() {
+  current = &worker_tracer;
+  worker_tracer.drain_as_worker();
 }
 
 }  // namespace zel::collector

@@ -11,5 +11,12 @@ namespace zel::collector::probe {
 // ones.
 void set_large_heap_from(u32 bytes);
 u32 large_heap_from();
+// The heap size from which a cycle marks on two threads (with the large-heap machinery, on a
+// machine of two cores or more); 0 marks every large-heap drain on two threads from its first
+// range, so that tests run that path on small heaps.
+void set_parallel_from(u32 bytes);
+u32 parallel_from();
+// Drains that engaged the marking worker since the process started.
+u32 engagements();
 
 }  // namespace zel::collector::probe

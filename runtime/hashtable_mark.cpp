@@ -8,7 +8,9 @@
 // manager keeps one on every buffer it copies or expands) marks the record as a plain byte
 // series earlier in the cycle. So the record's own node slots are visited on every visit (a few
 // idempotent marks); the walks over chains and record keys run when the record or the walked
-// series is newly marked.
+// series is newly marked. On a large heap this may run on the marking worker as well as on the
+// collecting thread, for one table on both: it only reads the table and marks through the
+// collector's primitives.
 #include "runtime/arrays.h"
 #include "runtime/collector.h"
 #include "runtime/hashtable_internal.h"
@@ -26,8 +28,6 @@ void mark_chains(HashtableRecord* r, bool walk) {
   u32* chains = arena::as<u32>(array::data(r->chains));
   for (i32 j = 0, n = array::length_q(r->chains); j < n; ++j) collector::queue_node(&chains[j]);
 }
-
-bool marked_q(u32 node) { return node && (memory::series_of(node)->flags & series_flag::mark); }
 
 void mark_record_keys(HashtableRecord* r) {
   if (r->data == 0) return;  // a table still being made
@@ -51,7 +51,7 @@ void mark(u32* slot) {
       mark_chains(r, fresh);
       break;
     case hashtable_kind::pointers:
-      if (fresh || !marked_q(r->data)) mark_record_keys(r);
+      if (fresh || !collector::marked_q(r->data)) mark_record_keys(r);
       break;
     case hashtable_kind::owners:
       collector::mark_node(&r->data);

@@ -1,6 +1,6 @@
-// The collector's two paths through marking and compaction: a direct one for heaps that fit the
-// caches and a prefetching one for larger heaps. Test heaps are small, so a test parameterized on
-// `bool` (true: prefetching) forces the path it is given and runs both.
+// The collector's paths through marking and compaction: a direct one for heaps that fit the
+// caches, a prefetching one for larger heaps, and on the largest marking shared with the marking
+// worker. Test heaps are small, so a test parameterized on the path forces the one it is given.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,18 +10,41 @@
 
 namespace zel::test {
 
+enum class CollectorPath { direct, prefetching, two_threads };
+
+inline const auto kCollectorPaths = ::testing::Values(
+    CollectorPath::direct, CollectorPath::prefetching, CollectorPath::two_threads);
+
 inline u32 default_large_heap_from() {
   static const u32 bytes = collector::probe::large_heap_from();
   return bytes;
 }
 
-// From now on every cycle takes the given path; false restores the choice by heap size.
-inline void take_collector_path(bool prefetching) {
-  collector::probe::set_large_heap_from(prefetching ? 0 : default_large_heap_from());
+inline u32 default_parallel_from() {
+  static const u32 bytes = collector::probe::parallel_from();
+  return bytes;
 }
 
-inline std::string collector_path_name(const ::testing::TestParamInfo<bool>& path) {
-  return path.param ? "Prefetching" : "Direct";
+// From now on every cycle takes the given path.
+inline void take_collector_path(CollectorPath path) {
+  default_large_heap_from();
+  default_parallel_from();
+  collector::probe::set_large_heap_from(path == CollectorPath::direct ? default_large_heap_from()
+                                                                      : 0);
+  collector::probe::set_parallel_from(path == CollectorPath::two_threads ? 0
+                                                                         : default_parallel_from());
+}
+
+// Back to the choice by heap size.
+inline void restore_collector_path() { take_collector_path(CollectorPath::direct); }
+
+inline std::string collector_path_name(const ::testing::TestParamInfo<CollectorPath>& path) {
+  switch (path.param) {
+    case CollectorPath::direct: return "Direct";
+    case CollectorPath::prefetching: return "Prefetching";
+    case CollectorPath::two_threads: return "TwoThreads";
+  }
+  return "";
 }
 
 }  // namespace zel::test

@@ -1,6 +1,6 @@
 // A booted system's heap (contexts, word tables, maps, hashes, functions, binaries) collected at
-// every allocation while code runs, on the collector's direct path and on its prefetching path,
-// which only heaps larger than the caches take on their own.
+// every allocation while code runs, on each of the collector's paths (collector_paths.h), which
+// only heaps larger than the caches take on their own.
 #include <gtest/gtest.h>
 
 #include "collector_paths.h"
@@ -9,7 +9,7 @@
 namespace zel::test {
 namespace {
 
-class CollectedSystem : public Booted, public ::testing::WithParamInterface<bool> {
+class CollectedSystem : public Booted, public ::testing::WithParamInterface<CollectorPath> {
  protected:
   void SetUp() override {
     Booted::SetUp();
@@ -17,12 +17,12 @@ class CollectedSystem : public Booted, public ::testing::WithParamInterface<bool
   }
   void TearDown() override {
     collector::state.stress = false;
-    take_collector_path(false);
+    restore_collector_path();
     Booted::TearDown();
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Heaps, CollectedSystem, ::testing::Bool(), collector_path_name);
+INSTANTIATE_TEST_SUITE_P(Heaps, CollectedSystem, kCollectorPaths, collector_path_name);
 
 TEST_P(CollectedSystem, ValuesSurviveACollectionAtEveryAllocation) {
   collector::state.stress = true;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collector_paths.h"
@@ -15,19 +16,19 @@ namespace {
 
 using Collector = Heap;
 
-class CollectorPaths : public Heap, public ::testing::WithParamInterface<bool> {
+class CollectorPaths : public Heap, public ::testing::WithParamInterface<CollectorPath> {
  protected:
   void SetUp() override {
     Heap::SetUp();
     take_collector_path(GetParam());
   }
   void TearDown() override {
-    take_collector_path(false);
+    restore_collector_path();
     Heap::TearDown();
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Heaps, CollectorPaths, ::testing::Bool(), collector_path_name);
+INSTANTIATE_TEST_SUITE_P(Heaps, CollectorPaths, kCollectorPaths, collector_path_name);
 
 std::string leaf_text(int id, int i) {
   std::string text = "n";
@@ -101,6 +102,42 @@ TEST_P(CollectorPaths, LiveDataSurvivesCompaction) {
     build(3, 1000, c.garbage);
     collector::do_cycle();
     verify(tree, c.levels, 0);
+  }
+}
+
+// A wide heap, where both markers take part and meet on the blocks every item shares: every live
+// value survives with its contents and every garbage string goes back.
+TEST_F(Collector, TwoMarkersShareAWideHeap) {
+  if (std::thread::hardware_concurrency() < 2)
+    GTEST_SKIP() << "one core: marking stays on one thread";
+  take_collector_path(CollectorPath::two_threads);
+  constexpr int kItems = 20000;
+  Cell shared = make_block(2);
+  const CellRoot keep_shared(shared);
+  append(shared, make_string("shared"));
+  Cell top = make_block(kItems);
+  const CellRoot keep_top(top);
+  std::vector<u32> garbage;
+  for (int i = 0; i < kItems; ++i) {
+    Cell item = make_block(3);
+    const CellRoot keep_item(item);
+    append(item, make_string(leaf_text(i, 0)));
+    garbage.push_back(make_string(leaf_text(i, 1)).data2);
+    append(item, shared);
+    append(top, item);
+  }
+  const u32 engaged = collector::probe::engagements();
+  collector::do_cycle();
+  restore_collector_path();
+  EXPECT_GT(collector::probe::engagements(), engaged);
+  ASSERT_TRUE(node_ok(shared.data2));
+  EXPECT_EQ(text_of(at(shared, 0)), "shared");
+  for (int i = 0; i < kItems; ++i) {
+    const Cell item = at(top, i);
+    ASSERT_TRUE(node_ok(item.data2)) << i;
+    ASSERT_EQ(text_of(at(item, 0)), leaf_text(i, 0)) << i;
+    ASSERT_EQ(at(item, 1).data2, shared.data2) << i;
+    ASSERT_TRUE(node_free(garbage[static_cast<size_t>(i)])) << i;
   }
 }
 

@@ -130,7 +130,7 @@ Cell* read(Cell* source, const ReadArgs& args) {
   if (simple_io::dir_q(path)) return listing(source, path);
   const i64 part = count_of(args.part, "part");
   const i64 seek = count_of(args.seek, "seek");
-  if (args.lines) return read_lines(source, path, part, seek);
+  if (args.lines && !args.binary) return read_lines(source, path, part, seek);  // /binary wins
   Cell* out = stack::alloc_slot();
   const simple_io::ReadCount r =
       simple_io::read_file_into(path, part, seek, io_values::series_destination(out, !args.binary));

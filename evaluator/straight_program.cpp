@@ -336,6 +336,20 @@ bool compile_straight(Plan& p, i32 noted) {
   return false;
 }
 
+// The six operand shapes of one operator, each a case of its own so that one jump dispatches
+// the operation with its shape.
+#define ZEL_OPERATE_CASE(CODE, N, LEFT, RIGHT) \
+  case CODE + LEFT + RIGHT:                    \
+    ok = m.operate<N, LEFT, RIGHT>(*o);        \
+    break;
+#define ZEL_OPERATE_CASES(CODE, N)                        \
+  ZEL_OPERATE_CASE(CODE, N, LEFT_REGISTER, MODE_REGISTER) \
+  ZEL_OPERATE_CASE(CODE, N, LEFT_REGISTER, MODE_LITERAL)  \
+  ZEL_OPERATE_CASE(CODE, N, LEFT_REGISTER, MODE_CELL)     \
+  ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_REGISTER)     \
+  ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_LITERAL)      \
+  ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_CELL)
+
 // One switch over every op: the dispatch is most of what a trusted run costs.
 i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
   const Straight& s = p.straight;
@@ -349,88 +363,11 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     switch (o->code) {
       case REG_LOAD: ok = m.load(*o); break;
       case REG_INTEGER: m.regs[o->a] = o->value; break;
-      case REG_ADD + LEFT_REGISTER + MODE_REGISTER:
-        ok = m.operate<0, LEFT_REGISTER, MODE_REGISTER>(*o);
-        break;
-      case REG_ADD + LEFT_REGISTER + MODE_LITERAL:
-        ok = m.operate<0, LEFT_REGISTER, MODE_LITERAL>(*o);
-        break;
-      case REG_ADD + LEFT_REGISTER + MODE_CELL:
-        ok = m.operate<0, LEFT_REGISTER, MODE_CELL>(*o);
-        break;
-      case REG_ADD + LEFT_CELL + MODE_REGISTER:
-        ok = m.operate<0, LEFT_CELL, MODE_REGISTER>(*o);
-        break;
-      case REG_ADD + LEFT_CELL + MODE_LITERAL:
-        ok = m.operate<0, LEFT_CELL, MODE_LITERAL>(*o);
-        break;
-      case REG_ADD + LEFT_CELL + MODE_CELL: ok = m.operate<0, LEFT_CELL, MODE_CELL>(*o); break;
-      case REG_SUBTRACT + LEFT_REGISTER + MODE_REGISTER:
-        ok = m.operate<1, LEFT_REGISTER, MODE_REGISTER>(*o);
-        break;
-      case REG_SUBTRACT + LEFT_REGISTER + MODE_LITERAL:
-        ok = m.operate<1, LEFT_REGISTER, MODE_LITERAL>(*o);
-        break;
-      case REG_SUBTRACT + LEFT_REGISTER + MODE_CELL:
-        ok = m.operate<1, LEFT_REGISTER, MODE_CELL>(*o);
-        break;
-      case REG_SUBTRACT + LEFT_CELL + MODE_REGISTER:
-        ok = m.operate<1, LEFT_CELL, MODE_REGISTER>(*o);
-        break;
-      case REG_SUBTRACT + LEFT_CELL + MODE_LITERAL:
-        ok = m.operate<1, LEFT_CELL, MODE_LITERAL>(*o);
-        break;
-      case REG_SUBTRACT + LEFT_CELL + MODE_CELL: ok = m.operate<1, LEFT_CELL, MODE_CELL>(*o); break;
-      case REG_MULTIPLY + LEFT_REGISTER + MODE_REGISTER:
-        ok = m.operate<2, LEFT_REGISTER, MODE_REGISTER>(*o);
-        break;
-      case REG_MULTIPLY + LEFT_REGISTER + MODE_LITERAL:
-        ok = m.operate<2, LEFT_REGISTER, MODE_LITERAL>(*o);
-        break;
-      case REG_MULTIPLY + LEFT_REGISTER + MODE_CELL:
-        ok = m.operate<2, LEFT_REGISTER, MODE_CELL>(*o);
-        break;
-      case REG_MULTIPLY + LEFT_CELL + MODE_REGISTER:
-        ok = m.operate<2, LEFT_CELL, MODE_REGISTER>(*o);
-        break;
-      case REG_MULTIPLY + LEFT_CELL + MODE_LITERAL:
-        ok = m.operate<2, LEFT_CELL, MODE_LITERAL>(*o);
-        break;
-      case REG_MULTIPLY + LEFT_CELL + MODE_CELL: ok = m.operate<2, LEFT_CELL, MODE_CELL>(*o); break;
-      case REG_REMAINDER + LEFT_REGISTER + MODE_REGISTER:
-        ok = m.operate<3, LEFT_REGISTER, MODE_REGISTER>(*o);
-        break;
-      case REG_REMAINDER + LEFT_REGISTER + MODE_LITERAL:
-        ok = m.operate<3, LEFT_REGISTER, MODE_LITERAL>(*o);
-        break;
-      case REG_REMAINDER + LEFT_REGISTER + MODE_CELL:
-        ok = m.operate<3, LEFT_REGISTER, MODE_CELL>(*o);
-        break;
-      case REG_REMAINDER + LEFT_CELL + MODE_REGISTER:
-        ok = m.operate<3, LEFT_CELL, MODE_REGISTER>(*o);
-        break;
-      case REG_REMAINDER + LEFT_CELL + MODE_LITERAL:
-        ok = m.operate<3, LEFT_CELL, MODE_LITERAL>(*o);
-        break;
-      case REG_REMAINDER + LEFT_CELL + MODE_CELL:
-        ok = m.operate<3, LEFT_CELL, MODE_CELL>(*o);
-        break;
-      case REG_COMPARE + LEFT_REGISTER + MODE_REGISTER:
-        ok = m.operate<4, LEFT_REGISTER, MODE_REGISTER>(*o);
-        break;
-      case REG_COMPARE + LEFT_REGISTER + MODE_LITERAL:
-        ok = m.operate<4, LEFT_REGISTER, MODE_LITERAL>(*o);
-        break;
-      case REG_COMPARE + LEFT_REGISTER + MODE_CELL:
-        ok = m.operate<4, LEFT_REGISTER, MODE_CELL>(*o);
-        break;
-      case REG_COMPARE + LEFT_CELL + MODE_REGISTER:
-        ok = m.operate<4, LEFT_CELL, MODE_REGISTER>(*o);
-        break;
-      case REG_COMPARE + LEFT_CELL + MODE_LITERAL:
-        ok = m.operate<4, LEFT_CELL, MODE_LITERAL>(*o);
-        break;
-      case REG_COMPARE + LEFT_CELL + MODE_CELL: ok = m.operate<4, LEFT_CELL, MODE_CELL>(*o); break;
+        ZEL_OPERATE_CASES(REG_ADD, 0)
+        ZEL_OPERATE_CASES(REG_SUBTRACT, 1)
+        ZEL_OPERATE_CASES(REG_MULTIPLY, 2)
+        ZEL_OPERATE_CASES(REG_REMAINDER, 3)
+        ZEL_OPERATE_CASES(REG_COMPARE, 4)
       case REG_PLAIN: ok = m.plain(*o); break;
       case REG_CONST:
         m.value = s.copies[static_cast<std::size_t>(o->value)];
@@ -465,5 +402,8 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     kept = m.value;
   }
 }
+
+#undef ZEL_OPERATE_CASES
+#undef ZEL_OPERATE_CASE
 
 }  // namespace zel::interpreter::plan

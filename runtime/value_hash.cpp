@@ -20,7 +20,7 @@ u32 hash_payload(const Cell* c, int first_word, int count) {
 }
 
 // Signed zeros compare equal (0.0 and -0.0 are strict-equal), so they hash alike: the payload of
-// a float! or percent! (one double in words 2-3) or of a point (float32 components in words
+// a float!, percent! or time! (one double in words 2-3) or of a point (float32 components in words
 // 1-3) is hashed with -0 taken as +0.
 u32 hash_double(const Cell* c) {
   double d;
@@ -64,9 +64,12 @@ u32 hash_tuple(const Cell* c) {
   return murmur3(reinterpret_cast<const u8*>(c) + 4, length);
 }
 
+// A zero amount (bytes 5-15, after the currency byte, all zero digits) counts as zero whatever
+// its sign, so its sign is left out.
 u32 hash_money(const Cell* c) {
   Cell normal = *c;
-  normal.header = TYPE_MONEY | (c->header & kMoneySignFlag);
+  const bool zero = (c->data1 >> 8) == 0 && c->data2 == 0 && c->data3 == 0;
+  normal.header = TYPE_MONEY | (zero ? 0 : c->header & kMoneySignFlag);
   return murmur3(&normal, sizeof normal);
 }
 
@@ -122,9 +125,9 @@ u32 hash_value(const Cell* c, bool case_sensitive) {
     case TYPE_POINT2D: return hash_floats(c, 2);
     case TYPE_POINT3D: return hash_floats(c, 3);
     case TYPE_FLOAT:
-    case TYPE_PERCENT: return hash_double(c);
-    case TYPE_PAIR:
-    case TYPE_TIME: return hash_payload(c, 2, 2);
+    case TYPE_PERCENT:
+    case TYPE_TIME: return hash_double(c);
+    case TYPE_PAIR: return hash_payload(c, 2, 2);
     case TYPE_OP:
     case TYPE_FUNCTION:
     case TYPE_TRIPLE:

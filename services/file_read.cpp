@@ -25,45 +25,6 @@ class OpenFile {
   int fd_;
 };
 
-// The bytes of a source read to its end (or to its limit), as read: one chunk per buffer.
-struct Chunks {
-  IoStatus status = IoStatus::ok;
-  std::vector<std::vector<std::uint8_t>> parts;
-  std::uint64_t total = 0;
-};
-
-Chunks read_chunks(int fd, std::int64_t limit, bool refuse_more) {
-  const auto cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
-  Chunks chunks;
-  std::size_t chunk = kChunk;
-  bool ended = false;
-  while (!ended && chunks.total < cap) {
-    chunks.parts.emplace_back(
-        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cap - chunks.total)));
-    std::vector<std::uint8_t>& c = chunks.parts.back();
-    std::size_t filled = 0;
-    while (filled < c.size()) {
-      const std::int64_t n = read_data(fd, c.data() + filled, c.size() - filled);
-      if (n < 0) return Chunks{IoStatus::io_error, {}, 0};
-      if (n == 0) {
-        ended = true;
-        break;
-      }
-      filled += static_cast<std::size_t>(n);
-    }
-    c.resize(filled);
-    chunks.total += filled;
-    if (chunk < kMaxChunk) chunk *= 2;
-  }
-  if (!ended && refuse_more) {
-    std::uint8_t probe = 0;
-    const std::int64_t n = read_data(fd, &probe, 1);
-    if (n < 0) return Chunks{IoStatus::io_error, {}, 0};
-    if (n > 0) return Chunks{IoStatus::too_large, {}, 0};
-  }
-  return chunks;
-}
-
 // Joins the chunks' bytes from `skip` on, at most `keep` of them, into the destination.
 ReadCount join(const Chunks& chunks, std::uint64_t skip, std::uint64_t keep,
                const Destination& to) {
@@ -131,11 +92,36 @@ Destination into(std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more) {
-  const Chunks chunks = read_chunks(fd, limit, refuse_more);
-  ReadResult result{chunks.status, {}};
-  if (chunks.status == IoStatus::ok) join(chunks, 0, chunks.total, into(result.bytes));
-  return result;
+Chunks read_chunks(int fd, std::int64_t limit, bool refuse_more) {
+  const auto cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
+  Chunks chunks;
+  std::size_t chunk = kChunk;
+  bool ended = false;
+  while (!ended && chunks.total < cap) {
+    chunks.parts.emplace_back(
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, cap - chunks.total)));
+    std::vector<std::uint8_t>& c = chunks.parts.back();
+    std::size_t filled = 0;
+    while (filled < c.size()) {
+      const std::int64_t n = read_data(fd, c.data() + filled, c.size() - filled);
+      if (n < 0) return Chunks{IoStatus::io_error, {}, 0};
+      if (n == 0) {
+        ended = true;
+        break;
+      }
+      filled += static_cast<std::size_t>(n);
+    }
+    c.resize(filled);
+    chunks.total += filled;
+    if (chunk < kMaxChunk) chunk *= 2;
+  }
+  if (!ended && refuse_more) {
+    std::uint8_t probe = 0;
+    const std::int64_t n = read_data(fd, &probe, 1);
+    if (n < 0) return Chunks{IoStatus::io_error, {}, 0};
+    if (n > 0) return Chunks{IoStatus::too_large, {}, 0};
+  }
+  return chunks;
 }
 
 ReadCount read_file_into(std::string_view path, std::int64_t part, std::int64_t offset,

@@ -42,11 +42,17 @@ ReadCount read_file_into(std::string_view path, std::int64_t part, std::int64_t 
 // after it.
 ReadResult read_file(std::string_view path, std::int64_t part, std::int64_t offset);
 
-// Reads the open descriptor to its end, keeping at most `limit` bytes (then stops); the bytes,
-// or status io_error when a read fails. With refuse_more, data past the limit gives status
-// too_large instead. The bytes are read into chunks joined once the end is reached, so an
-// endless source (a device, a pipe) holds no more than the limit before it is refused.
-ReadResult read_to_end(int fd, std::int64_t limit, bool refuse_more = false);
+// The bytes of an open descriptor read to its end (or to its limit), as read: one chunk per
+// buffer. At most `limit` bytes are kept (then the read stops); status io_error when a read
+// fails. With refuse_more, data past the limit gives status too_large instead. The chunks grow
+// as they are filled, so an endless source (a device, a pipe) holds no more than the limit
+// before it is refused. A file without a reported size is read through this.
+struct Chunks {
+  IoStatus status = IoStatus::ok;
+  std::vector<std::vector<std::uint8_t>> parts;
+  std::uint64_t total = 0;
+};
+Chunks read_chunks(int fd, std::int64_t limit, bool refuse_more);
 
 // Lines of UTF-8 text: cut at every LF, a CR just before an LF dropped, an empty piece kept as an
 // empty line, text after the last LF a last line; a final LF adds no empty line.

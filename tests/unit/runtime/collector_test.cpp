@@ -141,6 +141,29 @@ TEST_F(Collector, TwoMarkersShareAWideHeap) {
   }
 }
 
+// The hand-over and the end of a shared drain, run many times: every drain of every cycle engages
+// the worker from its first range, on a tree whose garbage shifts between cycles, and no live
+// value is ever lost (a drain ending while work is still held would leave a buffer unmarked,
+// freed and reused).
+TEST_F(Collector, ManySharedDrainsLoseNoWork) {
+  if (std::thread::hardware_concurrency() < 2)
+    GTEST_SKIP() << "one core: marking stays on one thread";
+  take_collector_path(CollectorPath::two_threads);
+  constexpr int kLevels = 9;
+  Cell tree = build(kLevels, 0, 1);
+  const CellRoot keep(tree);
+  const u32 engaged = collector::probe::engagements();
+  for (int cycle = 0; cycle < 150; ++cycle) {
+    build(2, 5000 + cycle, cycle % 4);  // garbage of varying shape between cycles
+    collector::do_cycle();
+    SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+    verify(tree, kLevels, 0);
+    if (testing::Test::HasFatalFailure()) break;
+  }
+  restore_collector_path();
+  EXPECT_GE(collector::probe::engagements() - engaged, 150u);
+}
+
 // Runs move into the free tail of the previous frame while it has more than 52428 bytes.
 TEST_P(CollectorPaths, RunsMoveIntoThePreviousFrame) {
   Cell keep_list = make_block(64);

@@ -92,22 +92,31 @@ TEST_F(FilesTest, PipeIsReadToItsEnd) {
     EXPECT_TRUE(platform::write_all(ends[1], sent.data(), sent.size()));
     close(ends[1]);
   });
-  const simple_io::ReadResult all = simple_io::read_to_end(ends[0], simple_io::kMaxContentBytes);
+  const simple_io::ReadResult all = simple_io::read_file(path, -1, -1);
   whole.join();
   close(ends[0]);
+  EXPECT_EQ(all.status, IoStatus::ok);
   EXPECT_TRUE(text(all.bytes) == sent);
 }
 
 TEST_F(FilesTest, AnEndlessSourceIsRefusedPastTheLimitOrCutAtIt) {
   const int zero = open("/dev/zero", O_RDONLY);
   ASSERT_GE(zero, 0);
-  const simple_io::ReadResult refused = simple_io::read_to_end(zero, 300000, true);
+  const simple_io::Chunks refused = simple_io::read_chunks(zero, 300000, true);
   EXPECT_EQ(refused.status, IoStatus::too_large);
-  EXPECT_TRUE(refused.bytes.empty());
-  const simple_io::ReadResult cut = simple_io::read_to_end(zero, 300000);
+  EXPECT_TRUE(refused.parts.empty());
+  EXPECT_EQ(refused.total, 0u);
+  const simple_io::Chunks cut = simple_io::read_chunks(zero, 300000, false);
   EXPECT_EQ(cut.status, IoStatus::ok);
-  EXPECT_EQ(cut.bytes.size(), 300000u);
+  EXPECT_EQ(cut.total, 300000u);
+  std::uint64_t held = 0;
+  for (const auto& c : cut.parts) held += c.size();
+  EXPECT_EQ(held, 300000u);
   close(zero);
+  // A read with /part stops at the part; one without it would run to the refusal above.
+  const simple_io::ReadResult part = simple_io::read_file("/dev/zero", 300000, 5);
+  EXPECT_EQ(part.status, IoStatus::ok);
+  EXPECT_EQ(part.bytes, std::vector<std::uint8_t>(300000, 0));
 }
 
 TEST_F(FilesTest, ProcFileWithoutSizeHasContent) {

@@ -53,7 +53,8 @@ build asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-o
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan
 
 echo "== tests with the collector forced at every allocation"
-ZEL_GC_STRESS=1 run_ctest release -E "Large|^BootPayload\\."
+# (the include check compiles headers and runs no code)
+ZEL_GC_STRESS=1 run_ctest release -E "Large|^BootPayload\\.|^layer_includes$"
 # the boot library's construction, which the run above leaves unstressed, with the tests of it
 ZEL_GC_STRESS=boot run_ctest release -R "^(BootLoad|BootPayload|Startup)\\."
 

@@ -1,12 +1,28 @@
 // Block plans made before a word they call held a function: once the word holds one, its op is
 // decoded again as the call it now is, and the call answers what the walker answers.
 #include "evaluator/block_plan.h"
+#include "runtime/collector.h"
 #include "tests/unit/booted_fixture.h"
 
 namespace zel::test {
 namespace {
 
-class LateDefinitions : public Booted {};
+// The test looks at plans between evaluations, and every collection drops them: under the
+// collector's stress mode (a collection at every allocation) it runs with that mode off.
+class LateDefinitions : public Booted {
+ protected:
+  void SetUp() override {
+    Booted::SetUp();
+    stress_ = std::exchange(collector::state.stress, false);
+  }
+  void TearDown() override {
+    collector::state.stress = stress_;
+    Booted::TearDown();
+  }
+
+ private:
+  bool stress_ = false;
+};
 
 // The op the plan of `block` holds for its cell at `offset` from the block's index, or null when
 // the block has no plan.

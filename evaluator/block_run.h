@@ -10,6 +10,7 @@
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
+#include "evaluator/compiled_support.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/trace_events.h"
@@ -155,6 +156,18 @@ inline bool inert_q(u32 type) {
   const u32 t = type_of(cell);
   if (t == TYPE_WORD) return plain_value(cell);
   return inert_q(t) ? cell : nullptr;
+}
+
+// The end of a set-word's evaluation, its word and value the open frame's two arguments (the
+// value on top): the value stored, change handlers included, left as the expression's value, and
+// the frame closed.
+[[gnu::always_inline]] inline void finish_set_word(bool push) {
+  Cell* const args = stack::arguments();
+  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
+  word::set_checked(&args[0]);
+  stack::set_last(&args[1]);
+  if (push) stack::unwind();
+  else stack::unwind_last();
 }
 
 // The lone argument at `pos` of a call that may be answered without the walk: its lone_value,

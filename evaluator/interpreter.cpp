@@ -52,12 +52,7 @@ i32 eval_set_word(const Cell* code, i32 pos, i32 end, const Cell& word, bool pus
   if (pos >= end) fire(ErrorCategory::script, script_error::need_value, &word);
   pos = next_expression(plan, code, pos, end, false, true);
   if (exiting()) return pos;
-  Cell* args = stack::arguments();
-  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
-  word::set_checked(&args[0]);  // the value is the top, args[1]
-  stack::set_last(&args[1]);
-  if (push) stack::unwind();
-  else stack::unwind_last();
+  finish_set_word(push);
   return pos;
 }
 

@@ -738,12 +738,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     after = finish_after_call(p, code, after, end, true, start);
   }
   if (exiting()) return after;
-  Cell* const args = stack::arguments();
-  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
-  word::set_checked(&args[0]);  // the value is the top, args[1]
-  stack::set_last(&args[1]);
-  if (push) stack::unwind();
-  else stack::unwind_last();
+  finish_set_word(push);
   return after;
 }
 

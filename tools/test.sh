@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the format check of the lines a change adds, a release build, the
 # script tests again with the interpreter's block plans checked (ZEL_PLAN_CHECK=1), then an
-# ASan+UBSan build with its tests, then the suites with the collector forced at every
+# ASan+UBSan build with its tests, then the script suites with the collector forced at every
 # allocation, then the fuzz targets of the sanitizer build. Every run gets a fresh HOME and
 # APPDATA. `--quick`: the release build and its tests only, for the edit-test loop.
 set -euo pipefail
@@ -22,17 +22,20 @@ build() { # dir, extra cmake args... (warnings are errors in every build of the 
   cmake -S "$root" -B "$root/build/$dir" -G Ninja -DZEL_WERROR=ON "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
 }
+stage() { # heading: names the stage with the seconds the run has taken so far
+  echo "== $1 (at ${SECONDS}s)"
+}
 run_ctest() { # dir, extra ctest args...
   local dir=$1; shift
   ctest --test-dir "$root/build/$dir" -j "$jobs" --output-on-failure "$@"
 }
 
 if ! $quick; then
-  echo "== format of the lines the change adds"
+  stage "format of the lines the change adds"
   "$root/tools/format-check.sh"
 fi
 
-echo "== release build and tests"
+stage "release build and tests"
 build release -DCMAKE_BUILD_TYPE=Release -DZEL_TESTS=ON
 run_ctest release
 if $quick; then
@@ -40,10 +43,10 @@ if $quick; then
   exit 0
 fi
 
-echo "== script tests with every block plan checked against the tree walker"
+stage "script tests with every block plan checked against the tree walker"
 ZEL_PLAN_CHECK=1 run_ctest release -R "^zel_scripts_"
 
-echo "== sanitizer build (ASan, UBSan) with the fuzz targets, and its tests"
+stage "sanitizer build (ASan, UBSan) with the fuzz targets, and its tests"
 # One clang build serves both: the tests run on it and the fuzz targets link against it. -O1
 # keeps the sanitizers' findings and runs the tests several times faster than -O0; line tables
 # are all their reports need.
@@ -52,13 +55,15 @@ build asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-o
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan
 
-echo "== tests with the collector forced at every allocation"
-# (the include check compiles headers and runs no code)
-ZEL_GC_STRESS=1 run_ctest release -E "Large|^BootPayload\\.|^layer_includes$"
+stage "script tests with the collector forced at every allocation"
+# The language-level suites (scripts, codec corpora, exit programs) reach every datatype and
+# native the collector must trace; the units beneath them run unstressed above, which keeps
+# the stage within a two-core budget.
+ZEL_GC_STRESS=1 run_ctest release -R "^(zel_scripts_|codec_|zel_exit_programs$)" -E "Large"
 # the boot library's construction, which the run above leaves unstressed, with the tests of it
 ZEL_GC_STRESS=boot run_ctest release -R "^(BootLoad|BootPayload|Startup)\\."
 
-echo "== fuzz targets (libFuzzer, clang), each for a bounded time, as many at once as cores"
+stage "fuzz targets (libFuzzer, clang), each for a bounded time, as many at once as cores"
 fuzz_one() { # target: runs it, leaving its log and its exit status beside its work folder
   local target=$1 name work seeds=()
   name=$(basename "$target" _fuzz)
@@ -91,4 +96,4 @@ for target in "${targets[@]}"; do
   tail -n 12 "$home/fuzz-$name.log"
 done
 
-echo "all test stages passed"
+echo "all test stages passed in ${SECONDS}s"

@@ -12,6 +12,8 @@ void* open_library(std::initializer_list<const char*> sonames) {
   return nullptr;
 }
 
+void close_library(void* handle) { dlclose(handle); }
+
 bool bind_entry(void* handle, const char* name, void** slot) {
   *slot = dlsym(handle, name);
   return *slot != nullptr;

@@ -27,6 +27,48 @@ TEST(SharedLibrary, BindsPresentEntriesAndRefusesMissingOnes) {
   EXPECT_EQ(length, nullptr);
 }
 
+// A library for LazyLibrary: one entry point, and the number of binds tried.
+struct Strlen {
+  std::size_t (*length)(const char*);
+};
+int binds_tried = 0;
+int binds_refused = 0;  // the first this many binds are refused
+
+bool bind_strlen(void* handle, Strlen& lib) {
+  ++binds_tried;
+  return bind_entry(handle, "strlen", lib.length) && binds_tried > binds_refused;
+}
+
+struct LazyCase {
+  std::initializer_list<const char*> sonames;
+  int refused;
+  bool loads;
+  int binds;  // binds tried over both calls
+};
+
+// The outcome of the first call is kept, library or none: the second call tries nothing.
+TEST(SharedLibrary, LazyLibraryLoadsOnceAndRemembersTheOutcome) {
+  const LazyCase cases[] = {
+      {{"libc.so.6"}, 0, true, 1},
+      {{kMissing, "libc.so.6"}, 0, true, 1},
+      {{kMissing}, 0, false, 0},
+      {{"libc.so.6"}, 1, false, 1},              // refused by its bind
+      {{"libm.so.6", "libc.so.6"}, 1, true, 2},  // the next soname after a refused one
+  };
+  for (const LazyCase& c : cases) {
+    binds_tried = 0;
+    binds_refused = c.refused;
+    LazyLibrary<Strlen> library;
+    const Strlen* first = library.get(c.sonames, bind_strlen);
+    EXPECT_EQ(first != nullptr, c.loads) << *c.sonames.begin();
+    EXPECT_EQ(library.get(c.sonames, bind_strlen), first);
+    EXPECT_EQ(binds_tried, c.binds) << *c.sonames.begin();
+    if (first != nullptr) {
+      EXPECT_EQ(first->length("four"), 4u);
+    }
+  }
+}
+
 // Every entry point of every library binds: a misspelt or removed name would make its format
 // (or the digests) unavailable rather than fail the build.
 TEST(SharedLibrary, ProductLibrariesLoadWithEveryEntryPoint) {

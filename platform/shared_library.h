@@ -2,6 +2,9 @@
 // work for a library (mapping it, resolving its symbols, loading what it needs in turn) is paid
 // only by the programs that use it. Handles are kept for the life of the process and never
 // closed once bound, so entry points taken from them stay valid.
+//
+// The environment variable ZEL_REFUSED_LIBRARIES (sonames separated by ':') makes the sonames it
+// names fail to open, so that a process can be run as on a host without those libraries.
 #pragma once
 #include <initializer_list>
 #include <mutex>

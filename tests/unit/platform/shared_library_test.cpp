@@ -1,6 +1,9 @@
-// Optional host libraries loaded on first use: opening by soname, binding entry points, and the
-// digest and image libraries the product loads that way, all present on a build machine.
+// Optional host libraries loaded on first use: opening by soname (but refused ones), binding entry
+// points, the lazy loader, and the digest and image libraries the product loads that way, all
+// present on a build machine.
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include "platform/crypto_library.h"
 #include "platform/imaging/image_libraries.h"
@@ -15,6 +18,17 @@ TEST(SharedLibrary, OpensTheFirstSonameThatLoads) {
   EXPECT_EQ(open_library({kMissing}), nullptr);
   EXPECT_EQ(open_library({}), nullptr);
   EXPECT_NE(open_library({kMissing, "libc.so.6"}), nullptr);
+}
+
+// ZEL_REFUSED_LIBRARIES names whole sonames: a refused one is passed over, another loads.
+TEST(SharedLibrary, RefusedSonamesDoNotOpen) {
+  setenv("ZEL_REFUSED_LIBRARIES", "libzel-other.so.1:libc.so.6:libm.so", 1);
+  EXPECT_EQ(open_library({"libc.so.6"}), nullptr);
+  EXPECT_NE(open_library({"libc.so.6", "libm.so.6"}), nullptr);
+  setenv("ZEL_REFUSED_LIBRARIES", "", 1);
+  EXPECT_NE(open_library({"libc.so.6"}), nullptr);
+  unsetenv("ZEL_REFUSED_LIBRARIES");
+  EXPECT_NE(open_library({"libc.so.6"}), nullptr);
 }
 
 TEST(SharedLibrary, BindsPresentEntriesAndRefusesMissingOnes) {

@@ -448,6 +448,11 @@ void raise(const Cell* value) {
   e.error = std::make_shared<RootedError>(value);
   const Cell where = stack::get_call();
   set_where(e.value(), &where);
+  // As for an error `fire` makes, the depth of its raising gives the report its Stack line; a
+  // stack already expanded into words (an error kept by try/keep, raised again) stays.
+  if (type_of(field(e.value(), STACK)) != TYPE_BLOCK) {
+    *field(e.value(), STACK) = Cell{TYPE_INTEGER, 0, static_cast<u32>(stack::depth()), 0};
+  }
   evaluator_calls::error_raised(e.value());
   throw e;
 }

@@ -33,7 +33,8 @@ inline i32 field_count() { return STACK; }
 // asks, at least the function calls), and copies the source-file list into `files`. Call it
 // right after catching the error, before anything else is called.
 void fill_stack(Cell* value);
-// Raises the error! value as it is (its `where` set when still none).
+// Raises the error! value as it is, its `where` set when still none and its `stack` to the depth
+// of this raising unless it already holds the words of calls.
 [[noreturn]] void raise(const Cell* value);
 
 // Actions.

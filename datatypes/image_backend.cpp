@@ -51,6 +51,12 @@ Pixels blank(i32 width, i32 height, u32 fill) {
   return p;
 }
 
+// A format whose library the host lacks is a missing feature, not bad data: internal
+// `feature-na`, as for digests without their library.
+void require_codec(imaging::Format format) {
+  if (!imaging::codec_present(format)) fire(ErrorCategory::internal, internal_error::feature_na);
+}
+
 }  // namespace
 
 void bad_media() { fire(ErrorCategory::access, access_error::bad_media); }
@@ -119,7 +125,9 @@ addr_t make_bitmap(i32 width, i32 height, const Cell* rgb, const Cell* alpha, co
 }
 
 addr_t decode_memory(const u8* bytes, std::size_t count) {
-  std::optional<Pixels> p = imaging::decode(imaging::ByteSpan(bytes, count));
+  const imaging::ByteSpan data(bytes, count);
+  if (const std::optional<imaging::Format> format = imaging::sniff(data)) require_codec(*format);
+  std::optional<Pixels> p = imaging::decode(data);
   return p ? make_node(std::move(*p)) : 0;
 }
 
@@ -139,6 +147,7 @@ Cell* encode_container(Cell* image, Cell* result, int format) {
   }
   const Pixels* p = lock_pixels(image);
   if (!p) bad_media();
+  require_codec(static_cast<imaging::Format>(format));
   const std::optional<imaging::Bytes> bytes =
       imaging::encode(*p, static_cast<imaging::Format>(format));
   if (!bytes || bytes->size() > static_cast<std::size_t>(INT32_MAX)) bad_media();

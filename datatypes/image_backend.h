@@ -40,12 +40,15 @@ Pixels* lock_pixels(const Cell* image);
 // `alpha` (opaque once it runs out); the binaries are read from their positions. 0 when a side
 // is 0.
 addr_t make_bitmap(i32 width, i32 height, const Cell* rgb, const Cell* alpha, const Cell* colour);
-// A record of the first image in the encoded bytes, or 0 when they cannot be decoded.
+// A record of the first image in the encoded bytes, or 0 when they cannot be decoded; internal
+// `feature-na` when their format's codec library is missing.
 addr_t decode_memory(const u8* bytes, std::size_t count);
-// A record of the image in the file; 0 when it cannot be read (*readable false) or decoded.
+// A record of the image in the file; 0 when it cannot be read (*readable false) or decoded; as
+// decode_memory when its format's codec library is missing.
 addr_t decode_file(Cell* file, bool* readable);
 // The encoded image into the result cell as a new binary!: empty for an image with a zero side;
-// access `bad-media` when the encoder fails.
+// access `bad-media` when the encoder fails, internal `feature-na` when the format's codec
+// library is missing.
 Cell* encode_container(Cell* image, Cell* result, int format);
 // A record holding the image scaled to w x h by nearest-neighbour sampling (0 when a side is 0).
 addr_t resize(Cell* image, i32 width, i32 height);

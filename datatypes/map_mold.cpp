@@ -1,5 +1,6 @@
 // map! literal output: "#[" and the live pairs, one per line at the next indentation level (on
-// one line with /flat), "]"; form writes the pairs alone.
+// one line with /flat), "]"; form and mold/only write the pairs alone, one per line, and /only
+// drops only the map's own brackets, never those of the values inside.
 #include "datatypes/action_entries.h"
 #include "datatypes/block_mold.h"
 #include "datatypes/map.h"
@@ -14,9 +15,9 @@ namespace zel::map {
 namespace {
 
 struct BodyStyle {
-  MoldArgs args;  // each key and value is molded with the map's own refinements
+  MoldArgs args;  // each key and value is molded with the map's refinements but /only
   bool indenting;
-  i32 level;  // the pairs' indentation level
+  i32 level;  // the pairs' indentation level, and the level their values are molded at
   bool formed;
 };
 
@@ -63,7 +64,10 @@ i32 mold(Cell* value, Cell* out, const MoldArgs& args, i32 budget, i32 indent) {
   }
   cycles::push(map.data2);
   bool wrote = false;
-  budget = form_body(&map, out, BodyStyle{args, indenting, indent + 1, false}, budget, wrote);
+  // /only drops the map's own brackets, and with them the pairs' indentation, so a nested value
+  // is written at the map's level; the values keep their own brackets.
+  const BodyStyle style{args.nested(), indenting, indenting ? indent + 1 : indent, false};
+  budget = form_body(&map, out, style, budget, wrote);
   cycles::pop();
   if (!args.only) {
     // Only a map written over lines closes at its level's indentation: with /flat the "]"

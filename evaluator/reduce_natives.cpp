@@ -150,7 +150,7 @@ void reduce_block(const Cell* value, Cell* out) {
   Cell* const result = stack::arguments();
   Cell* code = stack::push(value);
   block::head_cell(code);
-  const i32 end = tail_index(code);
+  i32 end = tail_index(code);
   Target target = out != nullptr ? open_target(out, code)
                                  : Target{stack::push(&constants::none_value), false, 0};
   bool gathering = out == nullptr;
@@ -177,6 +177,8 @@ void reduce_block(const Cell* value, Cell* out) {
       settle(target, gathered, block::length_from_head(code));
       gathering = false;
     }
+    // As the walker's, the end only ever lowers to the live tail of a block that shrank.
+    end = std::min(end, tail_index(code));
   }
   if (gathering) settle(target, gathered, gathered);
   stack::unwind();

@@ -3,8 +3,6 @@
 
 #include <openssl/opensslv.h>
 
-#include <mutex>
-
 #include "platform/shared_library.h"
 
 namespace zel::platform {
@@ -13,26 +11,20 @@ namespace {
 // The major version the headers describe: the entry points' types come from them.
 static_assert(OPENSSL_VERSION_MAJOR == 3, "the soname below names the headers' library");
 
-const CryptoLibrary* load() {
-  static CryptoLibrary lib{};
-  void* handle = open_library({"libcrypto.so.3"});
-  if (handle == nullptr) return nullptr;
-  const bool bound = bind_entry(handle, "EVP_MD_fetch", lib.md_fetch) &&
-                     bind_entry(handle, "EVP_MD_CTX_new", lib.md_ctx_new) &&
-                     bind_entry(handle, "EVP_MD_CTX_free", lib.md_ctx_free) &&
-                     bind_entry(handle, "EVP_DigestInit_ex", lib.digest_init) &&
-                     bind_entry(handle, "EVP_DigestUpdate", lib.digest_update) &&
-                     bind_entry(handle, "EVP_DigestFinal_ex", lib.digest_final);
-  return bound ? &lib : nullptr;
+bool bind_all(void* handle, CryptoLibrary& lib) {
+  return bind_entry(handle, "EVP_MD_fetch", lib.md_fetch) &&
+         bind_entry(handle, "EVP_MD_CTX_new", lib.md_ctx_new) &&
+         bind_entry(handle, "EVP_MD_CTX_free", lib.md_ctx_free) &&
+         bind_entry(handle, "EVP_DigestInit_ex", lib.digest_init) &&
+         bind_entry(handle, "EVP_DigestUpdate", lib.digest_update) &&
+         bind_entry(handle, "EVP_DigestFinal_ex", lib.digest_final);
 }
 
 }  // namespace
 
 const CryptoLibrary* crypto_library() {
-  static std::once_flag once;
-  static const CryptoLibrary* loaded = nullptr;
-  std::call_once(once, [] { loaded = load(); });
-  return loaded;
+  static LazyLibrary<CryptoLibrary> library;
+  return library.get({"libcrypto.so.3"}, bind_all);
 }
 
 }  // namespace zel::platform

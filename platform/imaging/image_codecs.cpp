@@ -1,10 +1,12 @@
-// Format detection by signature and the dispatch to the per-format decoders and encoders.
+// Format detection by signature, the codecs' libraries, and the dispatch to the per-format
+// decoders and encoders.
 #include "platform/imaging/image_codecs.h"
 
 #include <cstring>
 #include <new>
 
 #include "platform/imaging/image_formats.h"
+#include "platform/imaging/image_libraries.h"
 
 namespace zel::platform::imaging {
 
@@ -40,6 +42,17 @@ std::optional<Format> sniff(ByteSpan data) {
   if (starts_with(data, "GIF87a", 6) || starts_with(data, "GIF89a", 6)) return Format::gif;
   if (starts_with(data, "II*\0", 4) || starts_with(data, "MM\0*", 4)) return Format::tiff;
   return std::nullopt;
+}
+
+bool codec_present(Format format) {
+  switch (format) {
+    case Format::png: return png_library() != nullptr;
+    case Format::jpeg: return jpeg_library() != nullptr;
+    case Format::bmp: return true;
+    case Format::gif: return gif_library() != nullptr;
+    case Format::tiff: return tiff_library() != nullptr;
+  }
+  return false;
 }
 
 std::optional<Pixels> decode(ByteSpan data) {

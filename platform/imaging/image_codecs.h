@@ -53,6 +53,9 @@ bool allocate(Pixels& pixels, std::uint64_t width, std::uint64_t height, std::ui
 
 // The format whose signature starts the data, if any.
 std::optional<Format> sniff(ByteSpan data);
+// Whether the format's codec library can be had (BMP needs none), loading it on the first ask:
+// without it the format neither decodes nor encodes.
+bool codec_present(Format format);
 // The first image (frame, page) of the data; empty when the signature is unknown or the data
 // cannot be decoded.
 std::optional<Pixels> decode(ByteSpan data);

@@ -1,8 +1,6 @@
 // Loading the image codec libraries on first use (see image_libraries.h).
 #include "platform/imaging/image_libraries.h"
 
-#include <mutex>
-
 #include "platform/shared_library.h"
 
 namespace zel::platform::imaging {
@@ -16,19 +14,6 @@ static_assert(GIFLIB_MAJOR == 5, "libgif.so.7 is loaded");
 static_assert(TIFFLIB_MAJOR_VERSION == 4 && TIFFLIB_MINOR_VERSION >= 5, "libtiff.so.6 is loaded");
 
 #define ZEL_BIND_ENTRY(name) bound = bind_entry(handle, #name, lib.name) && bound
-
-// Loads the library once per process (per Library type); nullptr when it cannot be had.
-template <typename Library>
-const Library* load_once(const char* soname, bool (*bind_all)(void*, Library&)) {
-  static std::once_flag once;
-  static Library lib{};
-  static const Library* loaded = nullptr;
-  std::call_once(once, [&] {
-    void* handle = open_library({soname});
-    if (handle != nullptr && bind_all(handle, lib)) loaded = &lib;
-  });
-  return loaded;
-}
 
 bool bind_png(void* handle, PngLibrary& lib) {
   bool bound = true;
@@ -58,9 +43,24 @@ bool bind_tiff(void* handle, TiffLibrary& lib) {
 
 }  // namespace
 
-const PngLibrary* png_library() { return load_once("libpng16.so.16", bind_png); }
-const JpegLibrary* jpeg_library() { return load_once("libjpeg.so.62", bind_jpeg); }
-const GifLibrary* gif_library() { return load_once("libgif.so.7", bind_gif); }
-const TiffLibrary* tiff_library() { return load_once("libtiff.so.6", bind_tiff); }
+const PngLibrary* png_library() {
+  static LazyLibrary<PngLibrary> library;
+  return library.get({"libpng16.so.16"}, bind_png);
+}
+
+const JpegLibrary* jpeg_library() {
+  static LazyLibrary<JpegLibrary> library;
+  return library.get({"libjpeg.so.62"}, bind_jpeg);
+}
+
+const GifLibrary* gif_library() {
+  static LazyLibrary<GifLibrary> library;
+  return library.get({"libgif.so.7"}, bind_gif);
+}
+
+const TiffLibrary* tiff_library() {
+  static LazyLibrary<TiffLibrary> library;
+  return library.get({"libtiff.so.6"}, bind_tiff);
+}
 
 }  // namespace zel::platform::imaging

@@ -160,10 +160,13 @@ inline bool inert_q(u32 type) {
 
 // The end of a set-word's evaluation, its word and value the open frame's two arguments (the
 // value on top): the value stored, change handlers included, left as the expression's value, and
-// the frame closed.
+// the frame closed. kTraced: a trace run may be active (the walker's set-word); a planned one
+// runs only while none is, and whatever its value ran ended any trace run it started, so it has
+// no event to send.
+template <bool kTraced = true>
 [[gnu::always_inline]] inline void finish_set_word(bool push) {
   Cell* const args = stack::arguments();
-  if (trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
+  if (kTraced && trace::tracing_q()) trace::fire_event(trace::SET, nullptr, -1, &args[0], &args[1]);
   word::set_checked(&args[0]);
   stack::set_last(&args[1]);
   if (push) stack::unwind();

@@ -738,7 +738,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     after = finish_after_call(p, code, after, end, true, start);
   }
   if (exiting()) return after;
-  finish_set_word(push);
+  finish_set_word<false>(push);
   return after;
 }
 

@@ -180,7 +180,9 @@ static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 // expression, a step, a self-evaluating value or a word holding a plain value alone) or leave
 // the loop whose body the block is (`if` with such a condition and the branch `[break]` or
 // `[continue]`), which a loop body runs with one comparison of all their cells at once and no
-// entry per expression (run_straight). Nothing in them can raise, allocate or be seen.
+// entry per expression (run_straight). Nothing in them can raise, allocate or be seen, bar a
+// loop call (VALUE_LOOP, straight_loop.h), after which the run goes on only when the call ran
+// nothing but its inner body's own straight part.
 // VALUE_LOOP: a loop call (straight_loop.h), its op in Plan::ops at `index`, its inner body's
 // trust kept under Straight::loop_owners[loop].
 enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_LOOP };
@@ -236,8 +238,9 @@ struct Straight {
   std::vector<u32> trust_nodes;
   // Per loop call of the part, the owner number its inner body's trust is kept under.
   std::vector<u64> loop_owners;
-  // The last run stopped after a loop call that ran code the part does not cover, or that an
-  // exit passed through: no failed check, the part is kept.
+  // Set by a run that stopped after a loop call that ran code the part does not cover, or that
+  // an exit passed through (no failed check: the part is kept); taken by run_straight before it
+  // answers.
   bool loop_stopped = false;
 };
 inline constexpr i32 kMaxStraightCells = 64;

@@ -869,7 +869,7 @@ template <class Cells>
       if (r == LOOP_NOT_RUN) break;
       done = head + x.after;
       if (r != LOOP_WHOLE) {
-        p.straight.loop_stopped = true;
+        note_loop_stop(p.straight);
         return done;
       }
       if (check_mode) {
@@ -942,13 +942,20 @@ bool program_q(Plan& p, i32 noted) {
   return done;
 }
 
+// Whether the run stopped after a loop call (straight_loop.h), the note taken: every run that
+// notes it answers it before it returns.
+bool loop_stopped_q(Straight& s) {
+  const bool stopped = s.loop_stopped;
+  s.loop_stopped = false;
+  return stopped;
+}
+
 }  // namespace
 
 i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
   Straight& s = p.straight;
   const bool trusted = owner != 0 && s.owner == owner;
   s.owner = 0;  // trusted again only when this run resolves it whole
-  s.loop_stopped = false;
   bool left = false;
   i32 done = head;
   // A trusted run starts where the run before it started, in the same C++ level, frame and value
@@ -956,11 +963,13 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   if (trusted) {
     if (check_mode) check_trusted(p, code, head);
     done = run_program(p, code, head, &left);
-    if (left || done == head + s.end) {
+    if (done == head + s.end && !left) {
       s.owner = owner;
       return done;
     }
-    return s.loop_stopped ? done : give_up(s, done);
+    if (loop_stopped_q(s)) return done;  // even at the part's end: other code ran
+    if (left) s.owner = owner;
+    return left ? done : give_up(s, done);
   }
   const i32 count = static_cast<i32>(s.copies.size());
   // Where the walker could raise a stack overflow (the frames and values of a set-word or of
@@ -978,7 +987,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
-    if (s.loop_stopped) return done;
+    if (loop_stopped_q(s)) return done;
     if (written != nullptr) cells.stored_cell(written);  // the loop's store, as the run's
     // an exit taken at the part's end has found every cell: trusted for a loop call handing
     // its owner to the next call (straight_loop.h)
@@ -987,7 +996,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
       cells.keep_trust();
     }
   }
-  if (left || s.loop_stopped) return done;
+  if (left || loop_stopped_q(s)) return done;
   return done != head + s.end ? give_up(s, done) : done;
 }
 

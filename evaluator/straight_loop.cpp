@@ -52,6 +52,11 @@ class Handoff {
 
 }  // namespace
 
+void note_loop_stop(Straight& s) {
+  s.loop_stopped = true;
+  ++loop_stops;
+}
+
 bool straight_loop(Plan& p, i32 at, StraightExpr& x) {
   const auto i = static_cast<std::size_t>(at);
   if (i + 1 >= p.ops.size()) return false;
@@ -77,6 +82,7 @@ LoopRun call_straight_loop(Plan& p, const StraightExpr& x, const Cell* code, i32
   state.block = code;
   state.index = head + x.value_at;
   stack::reset();
+  const u64 stops = loop_stops;
   bool whole = true;
   {
     const Handoff handoff(owner, &whole);
@@ -86,7 +92,7 @@ LoopRun call_straight_loop(Plan& p, const StraightExpr& x, const Cell* code, i32
               false);
   }
   if (exiting()) return LOOP_EXIT;
-  if (!whole) return LOOP_PARTLY;
+  if (!whole || loop_stops != stops) return LOOP_PARTLY;
   const Plan* body = plan_of(word + 1);
   if (body != nullptr && body->straight.owner == owner) *inner = &body->straight;
   return LOOP_WHOLE;

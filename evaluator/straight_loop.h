@@ -28,6 +28,11 @@ struct LoopHandoff {
 };
 inline LoopHandoff loop_handoff;
 
+// Counts the runs that stopped after a loop call (Straight::loop_stopped), at any depth: a call
+// during which it moved ran code the straight part does not cover.
+inline u64 loop_stops = 0;
+void note_loop_stop(Straight& s);
+
 // The op at `at` of the plan is such a loop, its block after it: sets `x` to run it (its value
 // VALUE_LOOP) and answers true.
 bool straight_loop(Plan& p, i32 at, StraightExpr& x);

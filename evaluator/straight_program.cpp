@@ -330,9 +330,13 @@ struct Machine {
   const Straight* inner = nullptr;
   switch (call_straight_loop(p, x, code, head, s.loop_owners[x.loop], &inner)) {
     case LOOP_NOT_RUN: return head + x.value_at;
-    case LOOP_WHOLE: return inner != nullptr ? -1 : (s.loop_stopped = true, head + x.after);
-    default: s.loop_stopped = true; return head + x.after;
+    case LOOP_WHOLE:
+      if (inner != nullptr) return -1;
+      break;
+    default: break;
   }
+  note_loop_stop(s);
+  return head + x.after;
 }
 
 }  // namespace
@@ -396,7 +400,10 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
           if (done != head) stack::set_last_keep(&kept);
           return done;
         }
-        if (stopped >= 0) return stopped;  // the loop's value delivered
+        if (stopped >= 0) {  // the loop's value delivered; the run left as by an exit
+          *left = true;
+          return stopped;
+        }
         kept = *stack::arguments();
         done = head + o->after;
         continue;

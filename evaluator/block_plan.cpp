@@ -22,6 +22,7 @@
 #include "evaluator/path_direct.h"
 #include "evaluator/routine_code.h"
 #include "evaluator/spec_layout.h"
+#include "evaluator/straight_loop.h"
 #include "evaluator/word_access.h"
 #include "runtime/collector.h"
 
@@ -432,6 +433,7 @@ i32 straight_expr(Plan& p, const Cell* code, i32 at, StraightExpr& x) {
   }
   if (op.kind != CONDITIONAL || op.pure != IF) {
     x.value_at = static_cast<u16>(at);
+    if (straight_loop(p, at, x)) return at + 2;
     const i32 span = straight_value(p, at, x);
     return span > 0 ? at + span : 0;
   }

@@ -180,8 +180,12 @@ static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 // expression, a step, a self-evaluating value or a word holding a plain value alone) or leave
 // the loop whose body the block is (`if` with such a condition and the branch `[break]` or
 // `[continue]`), which a loop body runs with one comparison of all their cells at once and no
-// entry per expression (run_straight). Nothing in them can raise, allocate or be seen.
-enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL };
+// entry per expression (run_straight). Nothing in them can raise, allocate or be seen, bar a
+// loop call (VALUE_LOOP, straight_loop.h), after which the run goes on only when the call ran
+// nothing but its inner body's own straight part.
+// VALUE_LOOP: a loop call (straight_loop.h), its op in Plan::ops at `index`, its inner body's
+// trust kept under Straight::loop_owners[loop].
+enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_LOOP };
 struct StraightExpr {
   u16 value_at;  // the value's first cell, counted from the block's index
   u16 after;     // the cell after the expression
@@ -191,6 +195,7 @@ struct StraightExpr {
   bool word_after;  // a word follows the expression: whether it now holds an operator is tested
   bool exit;        // `if value [break]` (or continue), its exit at Straight::exits[exit_index]
   u32 exit_index;
+  u32 loop = 0;  // VALUE_LOOP: its index in Straight::loop_owners
 };
 // What an exit expression relies on beyond its cells: its `if` native, the branch block's word
 // and the exit native that word held, and the code of that exit.
@@ -225,6 +230,18 @@ struct Straight {
   // 0 not made yet, 1 made, -1 a part the list cannot hold (never trusted).
   std::vector<RegOp> program;
   signed char program_state = 0;
+  // What the run that last made it trusted found (straight_loop.h): the cells whose values its
+  // tests took, the cells it and its loop store into, and the series of those stores (0: a
+  // frame's values). A straight part calling this one's loop takes them as its own.
+  std::vector<const Cell*> trust_tested;
+  std::vector<const Cell*> trust_stored;
+  std::vector<u32> trust_nodes;
+  // Per loop call of the part, the owner number its inner body's trust is kept under.
+  std::vector<u64> loop_owners;
+  // Set by a run that stopped after a loop call that ran code the part does not cover, or that
+  // an exit passed through (no failed check: the part is kept); taken by run_straight before it
+  // answers.
+  bool loop_stopped = false;
 };
 inline constexpr i32 kMaxStraightCells = 64;
 // The owner numbers of loop runs, one per loop body a loop native runs (see Straight).

@@ -10,6 +10,7 @@
 #include "datatypes/object.h"
 #include "evaluator/block_run.h"
 #include "evaluator/held_plan.h"
+#include "evaluator/straight_loop.h"
 #include "runtime/cell.h"
 
 namespace zel::natives::loop {
@@ -42,11 +43,9 @@ inline void open_frame() {
 // run to the next (see interpreter::plan::Straight).
 class Body {
  public:
-  explicit Body(Cell* body, bool alone = false)
-      : cell_(body),
-        index_(body->data1),
-        plan_(body),
-        owner_(alone ? ++interpreter::plan::straight_owners : 0) {}
+  explicit Body(Cell* body, bool alone = false) : cell_(body), index_(body->data1), plan_(body) {
+    if (alone) owner_ = take_owner();
+  }
 
   // The loop stores into the value cell of `word` (a cell it keeps) between two runs, with
   // assign_direct; any other store must distrust.
@@ -58,6 +57,7 @@ class Body {
     stack::reset();
     if (interpreter::trace::tracing_q() || interpreter::trace::state.trace) {
       owner_ = 0;  // the trace's run ends any trust
+      *whole_ = false;
       interpreter::run_block(*cell_, true, nullptr, true);
     } else {
       run_quiet();
@@ -83,6 +83,7 @@ class Body {
     if (static_cast<i32>(index_) > end) cell_->data1 = static_cast<u32>(end);
     const i32 head = static_cast<i32>(cell_->data1);
     if (head >= end) {
+      *whole_ = false;
       stack::set_last_keep(&constants::unset_value);
       return;
     }
@@ -95,17 +96,33 @@ class Body {
       if (from >= end || interpreter::exiting()) return;  // its value delivered, or an exit
       if (from > head) stack::reset();
     }
+    *whole_ = false;
     const interpreter::CodeGuard guard;
     interpreter::state.block = cell_;
     if (!interpreter::run_expressions(*cell_, plan, from, end, stack::current())) return;
     stack::keep();
   }
 
+  // The owner number a straight run calling this loop hands over (straight_loop.h), else a new
+  // one.
+  u64 take_owner() {
+    interpreter::plan::LoopHandoff& h = interpreter::plan::loop_handoff;
+    if (h.whole == nullptr) return ++interpreter::plan::straight_owners;
+    whole_ = h.whole;
+    const u64 owner = h.owner;
+    h = interpreter::plan::LoopHandoff{};
+    return owner;
+  }
+
   Cell* cell_;
   u32 index_;
   interpreter::plan::HeldPlan plan_;
-  u64 owner_;  // the loop run's number (see interpreter::plan::Straight), 0: no trust
+  u64 owner_ = 0;  // the loop run's number (see interpreter::plan::Straight), 0: no trust
   const Cell* written_ = nullptr;  // the word the loop stores into between two runs, or null
+  // Told when a run does not run whole through the straight part (or an exit from it): the
+  // handing straight run's flag, else `unwatched`.
+  bool unwatched_ = true;
+  bool* whole_ = &unwatched_;
 };
 
 // A float! counter truncated toward zero (counts outside 32 bits give -2147483648).

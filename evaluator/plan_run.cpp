@@ -22,6 +22,7 @@
 #include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/planned_return.h"
+#include "evaluator/straight_loop.h"
 #include "evaluator/straight_program.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/word_access.h"
@@ -135,6 +136,7 @@ struct FoundCells {
   }
   void refuse() {}
   void restart() { words = WordValues{}; }
+  void absorb(const Straight*) {}
 
   [[gnu::always_inline]] static bool held_q(const Cell* v, const Cell* value) {
     if (v == nullptr) return false;
@@ -142,6 +144,7 @@ struct FoundCells {
   }
 };
 inline constexpr i32 kMaxTested = 16, kMaxStored = 8;
+inline constexpr std::size_t kMaxStraightBlocks = 32;
 struct ResolvingCells {
   static constexpr bool kFound = false;
   explicit ResolvingCells(Straight& s) : straight(s) {}
@@ -152,6 +155,7 @@ struct ResolvingCells {
   i32 tested_count = 0, stored_count = 0;
   const Cell* tested[kMaxTested];
   const Cell* stored[kMaxStored];
+  u32 nodes[kMaxStored];  // the series of each store (0: a frame's values)
 
   [[gnu::always_inline]] void note(const Cell* v) {
     if (noted < kMaxStraightCells) straight.cells[noted++] = v;
@@ -182,18 +186,53 @@ struct ResolvingCells {
     const Cell* context = context_cell(word->data1);
     const u32 index = word->data3;
     const Cell* cell = nullptr;
+    u32 node = 0;
     if (context->header & context::kOnStack) {
       cell = stack::record.bottom + (context->data2 - 1) + index;
     } else {
-      cell = arena::as<Cell>(memory::series_of(context->data2)->offset) + index;
-      if (!apart_q(straight, context->data2)) trustable = false;
+      node = context->data2;
+      cell = arena::as<Cell>(memory::series_of(node)->offset) + index;
+      if (!apart_q(straight, node)) trustable = false;
     }
-    if (stored_count < kMaxStored) stored[stored_count++] = cell;
-    else trustable = false;
+    if (stored_count < kMaxStored) {
+      nodes[stored_count] = node;
+      stored[stored_count++] = cell;
+    } else {
+      trustable = false;
+    }
     return cell;
   }
   void refuse() { trustable = false; }
   void restart() { words = WordValues{}; }
+
+  // What a loop call's inner body part (null: not left trusted) tests and stores, taken as the
+  // run's own: its stores checked to lie outside the series this part does not compare, which
+  // take in its own (added for the next resolution, this one not trusted).
+  void absorb(const Straight* inner) {
+    if (inner == nullptr) return refuse();
+    for (const Cell* c : inner->trust_tested) {
+      if (tested_count < kMaxTested) tested[tested_count++] = c;
+      else trustable = false;
+    }
+    for (const Cell* c : inner->trust_stored) {
+      if (stored_count < kMaxStored) stored[stored_count++] = c;
+      else trustable = false;
+    }
+    for (u32 node : inner->trust_nodes) {
+      if (node != 0 && !apart_q(straight, node)) trustable = false;
+    }
+    for (u32 node : inner->blocks) {
+      if (!apart_q(straight, node)) continue;
+      if (straight.blocks.size() < kMaxStraightBlocks) straight.blocks.push_back(node);
+      trustable = false;
+    }
+  }
+  // Keeps what the run found for a part calling this one's loop (see absorb).
+  void keep_trust() const {
+    straight.trust_tested.assign(tested, tested + tested_count);
+    straight.trust_stored.assign(stored, stored + stored_count);
+    straight.trust_nodes.assign(nodes, nodes + stored_count);
+  }
 
   // No cell the run stores into is one whose value the run tests.
   bool tests_hold_q() const {
@@ -789,6 +828,30 @@ bool operator_after_q(const Cell* code, i32 after, i32 end) {
 
 namespace {
 
+// A loop call of the part (straight_loop.h), its cells known to be their copies, in a run that
+// does not trust the part: its word checked to hold the native and the word after it, if any,
+// to hold no operator (which would take the block), then called with a new owner number for its
+// inner body; what the inner body's part tests and stores is taken as the run's own.
+template <class Cells>
+[[gnu::always_inline]] inline LoopRun straight_loop_expr(Plan& p, const StraightExpr& x,
+                                                         const Cell* code, i32 head,
+                                                         const Cell* base, Cells& cells) {
+  const Op& op = p.ops[x.index];
+  const Cell* word = base + x.value_at;
+  if (!cells.holds(word->data1, word->data3, &op.callee)) return LOOP_NOT_RUN;
+  if (x.word_after) {
+    const Cell* next = base + x.after;
+    if (!cells.holds(next->data1, next->data3, nullptr)) return LOOP_NOT_RUN;
+  }
+  if (check_mode) check_call(p, op, word);
+  u64& owner = p.straight.loop_owners[x.loop];
+  owner = ++straight_owners;
+  const Straight* inner = nullptr;
+  const LoopRun r = call_straight_loop(p, x, code, head, owner, &inner);
+  if (r == LOOP_WHOLE) cells.absorb(inner);
+  return r;
+}
+
 // The straight part's expressions run through `cells`, the block's cells from `head` known to
 // be their copies: the position of the first expression not run, or, `left` set, of the one
 // after the exit taken.
@@ -801,6 +864,20 @@ template <class Cells>
   // nothing here allocates: the contexts' values stay where they are (save for the lock step)
   for (const StraightExpr& x : s.exprs) {
     const Cell* first = base + x.value_at;
+    if (x.value == VALUE_LOOP) {
+      const LoopRun r = straight_loop_expr(p, x, code, head, base, cells);
+      if (r == LOOP_NOT_RUN) break;
+      done = head + x.after;
+      if (r != LOOP_WHOLE) {
+        note_loop_stop(p.straight);
+        return done;
+      }
+      if (check_mode) {
+        base = cell_at(code, head);
+        cells.restart();
+      }
+      continue;
+    }
     Cell value;
     if (!straight_value(p, x, first, cells, &value)) break;
     if (x.word_after) {  // the word is one of the copies: its binding is known
@@ -865,6 +942,14 @@ bool program_q(Plan& p, i32 noted) {
   return done;
 }
 
+// Whether the run stopped after a loop call (straight_loop.h), the note taken: every run that
+// notes it answers it before it returns.
+bool loop_stopped_q(Straight& s) {
+  const bool stopped = s.loop_stopped;
+  s.loop_stopped = false;
+  return stopped;
+}
+
 }  // namespace
 
 i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
@@ -878,11 +963,13 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   if (trusted) {
     if (check_mode) check_trusted(p, code, head);
     done = run_program(p, code, head, &left);
-    if (left || done == head + s.end) {
+    if (done == head + s.end && !left) {
       s.owner = owner;
       return done;
     }
-    return give_up(s, done);
+    if (loop_stopped_q(s)) return done;  // even at the part's end: other code ran
+    if (left) s.owner = owner;
+    return left ? done : give_up(s, done);
   }
   const i32 count = static_cast<i32>(s.copies.size());
   // Where the walker could raise a stack overflow (the frames and values of a set-word or of
@@ -900,13 +987,16 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
-    if (left) return done;
+    if (loop_stopped_q(s)) return done;
     if (written != nullptr) cells.stored_cell(written);  // the loop's store, as the run's
+    // an exit taken at the part's end has found every cell: trusted for a loop call handing
+    // its owner to the next call (straight_loop.h)
     if (done == end && cells.trustable && cells.tests_hold_q() && program_q(p, cells.noted)) {
       s.owner = owner;
+      cells.keep_trust();
     }
   }
-  if (left) return done;
+  if (left || loop_stopped_q(s)) return done;
   return done != head + s.end ? give_up(s, done) : done;
 }
 

@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
+#include "evaluator/straight_loop.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_values.h"
 #include "runtime/stack.h"
@@ -208,6 +209,7 @@ class Compiler {
         }
         return true;
       case VALUE_PURE: return pure(p_.pures[x.index]);
+      case VALUE_LOOP: emit({.code = REG_LOOP}); return true;
       default: return step(x);
     }
   }
@@ -318,6 +320,25 @@ struct Machine {
   }
 };
 
+// A trusted run's loop call (straight_loop.h) of expression `o.expr`, its inner body's trust
+// kept under the owner number of the call before: -1 when the list goes on, the loop's value
+// now the value area's; else the position to answer, the list stopping there.
+[[gnu::noinline]] i32 run_loop(Plan& p, const RegOp& o, const Cell* code, i32 head) {
+  Straight& s = p.straight;
+  const StraightExpr& x = s.exprs[o.expr];
+  if (check_mode) check_call(p, p.ops[x.index], cell_at(code, head + x.value_at));
+  const Straight* inner = nullptr;
+  switch (call_straight_loop(p, x, code, head, s.loop_owners[x.loop], &inner)) {
+    case LOOP_NOT_RUN: return head + x.value_at;
+    case LOOP_WHOLE:
+      if (inner != nullptr) return -1;
+      break;
+    default: break;
+  }
+  note_loop_stop(s);
+  return head + x.after;
+}
+
 }  // namespace
 
 void leave_loop(const Plan& p, const StraightExit& exit) {
@@ -373,6 +394,20 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         m.value = s.copies[static_cast<std::size_t>(o->value)];
         m.made = true;
         break;
+      case REG_LOOP: {
+        const i32 stopped = run_loop(p, *o, code, head);
+        if (stopped == head + s.exprs[o->expr].value_at) {  // nothing done
+          if (done != head) stack::set_last_keep(&kept);
+          return done;
+        }
+        if (stopped >= 0) {  // the loop's value delivered; the run left as by an exit
+          *left = true;
+          return stopped;
+        }
+        kept = *stack::arguments();
+        done = head + o->after;
+        continue;
+      }
       default:  // REG_STOP
         stack::set_last_keep(&kept);
         return done;

@@ -43,6 +43,7 @@ enum RegCode : u8 {
   REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
   REG_STOP,                          // the list's end
+  REG_LOOP,  // a loop call (straight_loop.h) of expression `expr`, its word and block the copies'
 };
 // The last op of each expression `ends` it at `after` (from the block's index) with its value:
 // regs[a] unless the op made another; an exit's value leaves the loop when true, any other is

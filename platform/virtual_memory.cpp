@@ -14,7 +14,10 @@
 // A newly committed region of frame size is populated at once: the heap fills its frames from
 // the start, and one system call that maps every page costs much less than a fault on the first
 // touch of each (start-up alone touched some 700 pages so). Larger regions, those of big
-// buffers, are left to fault page by page: room reserved for growth may never be written.
+// buffers, are not populated (room reserved for growth may never be written); they start on a
+// huge-page boundary and are marked for huge pages, so that writing one (a file read into its
+// buffer) faults once per 2 MiB instead of once per page. Under a hypervisor that shadows the
+// page tables a fault costs tens of microseconds, and a 6 MB buffer took some 1500 of them.
 #include "platform/virtual_memory.h"
 #include "platform/virtual_memory_probe.h"
 
@@ -36,6 +39,8 @@ constexpr u64 kArenaBytes = u64{1} << 32;
 // The largest region populated when committed: the largest series frame (2 MiB of buffers) with
 // its header; big buffers get regions above it.
 constexpr u64 kPopulateLimit = (u64{2} << 20) + (u64{64} << 10);
+// The huge-page size the regions above kPopulateLimit are aligned to.
+constexpr u64 kHugePage = u64{2} << 20;
 
 u64 page_size() {
   static const u64 size = static_cast<u64>(sysconf(_SC_PAGESIZE));
@@ -97,14 +102,18 @@ void insert_run(std::map<u64, u64>& runs, u64 start, u64 length) {
   runs.emplace(start, length);
 }
 
-// Takes `bytes` from the lowest run that holds them; answers its start, or 0 when none does.
-u64 take_first_fit(std::map<u64, u64>& runs, u64 bytes) {
+// Takes `bytes` starting at a multiple of `align` (a power of two) from the lowest run that
+// holds them; the pieces of the run before and after stay in the map. Answers the start, or 0
+// when no run does.
+u64 take_first_fit(std::map<u64, u64>& runs, u64 bytes, u64 align) {
   for (auto it = runs.begin(); it != runs.end(); ++it) {
-    if (it->second < bytes) continue;
-    const u64 start = it->first;
-    const u64 rest = it->second - bytes;
+    const u64 run = it->first;
+    const u64 start = (run + align - 1) & ~(align - 1);
+    const u64 end = run + it->second;
+    if (start + bytes > end) continue;
     runs.erase(it);
-    if (rest) runs.emplace(start + bytes, rest);
+    if (start > run) runs.emplace(run, start - run);
+    if (end > start + bytes) runs.emplace(start + bytes, end - start - bytes);
     return start;
   }
   return 0;
@@ -123,20 +132,21 @@ bool decommit(u64 start, u64 bytes) {
 addr_t platform::allocate_virtual(u32 size) {
   arena::reserve();
   const u64 bytes = round_to_pages(size == 0 ? 1 : size);
-  if (const u64 start = take_first_fit(retained_runs(), bytes)) {
+  if (const u64 start = take_first_fit(retained_runs(), bytes, page_size())) {
     retained -= bytes;
     std::memset(arena::base + start, 0, bytes);
     committed += bytes;
     return static_cast<addr_t>(start);
   }
-  const u64 start = take_first_fit(free_runs(), bytes);
+  const bool small = bytes <= kPopulateLimit;
+  const u64 start = take_first_fit(free_runs(), bytes, small ? page_size() : kHugePage);
   if (start == 0) throw VirtualMemoryError{kThrowAllocFailed};
   if (mprotect(arena::base + start, bytes, PROT_READ | PROT_WRITE) != 0) {
     insert_run(free_runs(), start, bytes);
     throw VirtualMemoryError{kThrowAllocFailed};
   }
-  // Only a hint: a kernel without the request leaves the pages to fault in.
-  if (bytes <= kPopulateLimit) madvise(arena::base + start, bytes, MADV_POPULATE_WRITE);
+  // Only hints: a kernel without them leaves the pages to fault in one by one.
+  madvise(arena::base + start, bytes, small ? MADV_POPULATE_WRITE : MADV_HUGEPAGE);
   committed += bytes;
   return static_cast<addr_t>(start);
 }

@@ -43,6 +43,30 @@ bool big_collection_due(u32 bytes) {
   return big_allocated + bytes >= std::max(kBigCollectFloor, big_survived);
 }
 
+// Series frames grow the heap the same way. A request that finds only frames with less than
+// kMinUsefulFree left gets a new frame, as one that finds no room after a collection does; but a
+// frame with a sliver of room is nearly always there, so without a collection of its own such a
+// request would grow the heap for ever while garbage piles up. It runs one first once the frames
+// made since the last collection reach the series bytes in use after it (at least
+// kSeriesCollectFloor): the heap still grows by new frames between collections, and at most
+// doubles before it collects.
+constexpr u64 kSeriesCollectFloor = 4u << 20;
+u64 frames_made = 0;      // bytes of series frames made since the last collection
+u64 series_survived = 0;  // bytes of buffers in series frames after the last collection
+
+bool series_collection_due() {
+  return frames_made >= std::max(kSeriesCollectFloor, series_survived);
+}
+
+// Restarts both counts of growth at the end of a collection, from what it left.
+void count_survivors() {
+  big_allocated = big_survived = 0;
+  frames_made = series_survived = 0;
+  for (addr_t f = record.series_frame_head; f; f = series_frame(f)->next) {
+    series_survived += series_frame(f)->heap - first_buffer(f);
+  }
+}
+
 // Sorts arena addresses ascending: a least-significant-digit radix sort in three passes of 11,
 // 11 and 10 bits, through a scratch list kept between calls. A release list holds up to 20000
 // nodes, where this runs a few times faster than a comparison sort.
@@ -120,6 +144,7 @@ void init() {
   record.max_frame_size = kMaxFrameSize;
   release_list().clear();
   release_list().reserve(kReleaseListSize);
+  count_survivors();
 }
 
 void fill(addr_t start, addr_t end, u8 byte) {
@@ -233,6 +258,7 @@ addr_t new_series_frame() {
   const u32 data = record.next_frame_size;
   if (record.next_frame_size < record.max_frame_size) record.next_frame_size *= 2;
   const addr_t f = allocate_frame(kFrameHeaderBytes + data);
+  frames_made += data;
   SeriesFrame* sf = series_frame(f);
   sf->size = kFrameHeaderBytes + data;
   sf->heap = first_buffer(f);
@@ -273,6 +299,32 @@ addr_t find_series_frame(u32 stride_bytes) {
   return 0;
 }
 
+namespace {
+
+// The first frame in address order with room for the request and at least kMinUsefulFree free:
+// one worth making the current frame (a sliver of room further down does not hide it).
+addr_t find_useful_frame(u32 stride_bytes) {
+  return find_series_frame(std::max(stride_bytes, kMinUsefulFree));
+}
+
+// A frame for a request the current frame has no room for: a useful frame, after a collection
+// when none is left and no frame has room at all (or the growth since the last collection calls
+// for one), else a new frame.
+addr_t frame_for(u32 bytes) {
+  addr_t f = find_useful_frame(bytes);
+  if (f == 0 && (find_series_frame(bytes) == 0 || series_collection_due())) {
+    collector::collect();
+    f = find_useful_frame(bytes);
+  }
+  if (f == 0) {
+    if (bytes >= record.next_frame_size) record.next_frame_size = record.max_frame_size;
+    f = new_series_frame();
+  }
+  return f;
+}
+
+}  // namespace
+
 // ---- buffers ----
 
 addr_t alloc_series_buffer(i32 count, i32 unit, i32 offset) {
@@ -289,16 +341,7 @@ addr_t alloc_series_buffer(i32 count, i32 unit, i32 offset) {
   }
   addr_t f = record.current_series_frame;
   if (f == 0 || !frame_has_room(f, bytes)) {
-    f = find_series_frame(bytes);
-    if (f == 0) {
-      collector::collect();
-      f = find_series_frame(bytes);
-    }
-    if (f == 0 || series_frame(f)->end - series_frame(f)->heap < kMinUsefulFree) {
-      if (bytes >= record.next_frame_size) record.next_frame_size = record.max_frame_size;
-      const addr_t made = new_series_frame();
-      if (frame_has_room(made, bytes)) f = made;
-    }
+    f = frame_for(bytes);
     record.current_series_frame = f;
   }
   const addr_t b = carve(f, bytes);
@@ -463,8 +506,7 @@ void free_big(addr_t b) {
 }
 
 void sweep_big_frames() {
-  big_allocated = 0;
-  big_survived = 0;
+  count_survivors();
   addr_t f = record.big_frame_head;
   while (f) {
     const addr_t next = arena::as<BigFrame>(f)->next;
@@ -507,7 +549,7 @@ void free_all_frames() {
   record.series_frame_head = record.series_frame_tail = record.current_series_frame = 0;
   record.big_frame_head = record.fixed_frame_head = 0;
   record.next_frame_size = record.base_frame_size;
-  big_allocated = big_survived = 0;
+  count_survivors();
   release_list().clear();
 }
 

@@ -56,6 +56,23 @@ TEST(VirtualMemory, RetainingTurnedOffDecommitsEveryRelease) {
   platform::retain_released(true);
 }
 
+TEST(VirtualMemory, LargeRegionsStartOnAHugePageAndLeaveTheGapBeforeThemFree) {
+  constexpr u32 kHuge = 2u << 20;
+  platform::retain_released(false);  // no kept region: every one below comes from the free runs
+  platform::retain_released(true);
+  const addr_t small = platform::allocate_virtual(4096);
+  const addr_t large = platform::allocate_virtual(3 * kHuge);
+  EXPECT_EQ(large % kHuge, 0u);
+  arena::at(large)[3 * kHuge - 1] = 5;
+  EXPECT_EQ(arena::at(large)[0], 0) << "zero-filled, written to its last byte";
+  const addr_t next = platform::allocate_virtual(4096);
+  if (large > small + 4096) {
+    EXPECT_EQ(next, small + 4096) << "the run skipped for the alignment serves smaller regions";
+  }
+  for (const addr_t r : {small, next}) platform::free_virtual(r, 4096);
+  platform::free_virtual(large, 3 * kHuge);
+}
+
 TEST(VirtualMemory, ExhaustionThrows) {
   EXPECT_THROW(platform::allocate_virtual(0xFFFFFFFFu), platform::VirtualMemoryError);
 }

@@ -181,13 +181,21 @@ static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 // the loop whose body the block is (`if` with such a condition and the branch `[break]` or
 // `[continue]`), which a loop body runs with one comparison of all their cells at once and no
 // entry per expression (run_straight). Nothing in them can raise, allocate or be seen.
-enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL };
+// Besides: a set-path of two words (the last possibly a get-word: a map's key) whose value is a
+// pure expression, stored as a SET_FIELD op stores it (`path`); a set-word whose value is a pick
+// of a word's block by an integer (VALUE_PICK, as a SET_PICK op takes it: `colour: pick colours
+// (i % 5) + 1`), its index a pure expression (`pick_pure`), an integer literal or a word.
+enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_PICK };
 struct StraightExpr {
   u16 value_at;  // the value's first cell, counted from the block's index
   u16 after;     // the cell after the expression
-  u32 index;     // VALUE_PURE: the expression in Plan::pures; VALUE_STEP: its op in Plan::ops
+  // VALUE_PURE: the expression in Plan::pures; VALUE_STEP, VALUE_PICK: its op in Plan::ops
+  u32 index;
   StraightValue value;
-  bool set;         // a set-word before the value stores it
+  bool set;  // a set-word (a set-path when `path`) before the value stores it
+  bool path;
+  bool pick_pure;  // VALUE_PICK: the index is the expression Plan::pures[pick_index]
+  u32 pick_index;
   bool word_after;  // a word follows the expression: whether it now holds an operator is tested
   bool exit;        // `if value [break]` (or continue), its exit at Straight::exits[exit_index]
   u32 exit_index;

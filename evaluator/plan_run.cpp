@@ -133,6 +133,10 @@ struct FoundCells {
   [[gnu::always_inline]] bool store(const Cell* word, const Cell* value) {
     return assign_direct(word, value);
   }
+  // A set-path of two words (StraightExpr::path) stores as a SET_FIELD op's fallback does.
+  [[gnu::always_inline]] bool store_path(const Cell* path, const Cell& value) {
+    return store_path_direct(path, value);
+  }
   void refuse() {}
   void restart() { words = WordValues{}; }
 
@@ -148,7 +152,7 @@ struct ResolvingCells {
   WordValues words;
   Straight& straight;
   i32 noted = 0;
-  bool trustable = true;  // nothing met that a resolved run does not take (a field, a lone value)
+  bool trustable = true;  // nothing met that a resolved run does not take (a lone value)
   i32 tested_count = 0, stored_count = 0;
   const Cell* tested[kMaxTested];
   const Cell* stored[kMaxStored];
@@ -167,9 +171,40 @@ struct ResolvingCells {
   bool holds(u32 node, u32 slot, const Cell* value) {
     const Cell* v = words.of(node, slot);
     if (value == nullptr) return FoundCells::held_q(v, value);
+    test(v);
+    return FoundCells::held_q(v, value);
+  }
+  // A cell no store of the part or of its loop may change (once is enough).
+  void test(const Cell* v) {
+    if (std::find(tested, tested + tested_count, v) != tested + tested_count) return;
     if (tested_count < kMaxTested) tested[tested_count++] = v;
     else trustable = false;
-    return FoundCells::held_q(v, value);
+  }
+  // The store of a set-path of two words: a trusted run stores through the path again, finding
+  // the holder and the field or entry as this run does (store_path_direct), so the holder word's
+  // value cell is tested (the holder stays the object or map found here, the field the cell
+  // found here) and the cell stored into, with its series, noted among the stores.
+  bool store_path(const Cell* path, const Cell& value) {
+    const i32 head = static_cast<i32>(path->data1);
+    const Cell* holder_cell = direct_value(cell_at(path, head));
+    if (holder_cell == nullptr) return false;
+    const Cell* element = cell_at(path, head + 1);
+    const Cell* target = nullptr;
+    u32 series = 0;
+    if (type_of(holder_cell) == TYPE_MAP) {
+      target = map_entry(holder_cell, element);
+      series = holder_cell->data2;
+    } else {
+      const field_cache::Field f = direct_field(holder_cell, element);
+      if (f.index >= 0) target = f.value();
+      series = f.values;
+    }
+    if (target == nullptr || !store_path_direct(path, value)) return false;
+    test(holder_cell);
+    if (!apart_q(straight, series)) trustable = false;
+    if (stored_count < kMaxStored) stored[stored_count++] = target;
+    else trustable = false;
+    return true;
   }
   bool store(const Cell* word, const Cell* value) {
     if (!assign_direct(word, value)) return false;
@@ -278,8 +313,7 @@ template <class Cells>
         v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
-      case LOAD_FIELD:
-        cells.refuse();
+      case LOAD_FIELD:  // a trusted run reads it afresh (REG_FIELD)
         // integer or null
         v = load_field(load, bases[load.level] + load.index, cells.words, found);
         if (v == nullptr) return false;
@@ -382,6 +416,32 @@ template <class Cells>
   return tail_index(branch) - head == 1 && same_cell(cell_at(branch, head), &exit.word);
 }
 
+// The value of a VALUE_PICK expression (`pick colours n`, its cells from `first` known to be
+// their copies) as a SET_PICK op takes it: false when the walker must evaluate it (the word no
+// longer holding the action, an index that is no integer, no block, an unset! value picked).
+template <class Cells>
+[[gnu::noinline]] bool picked_straight(const Plan& p, const StraightExpr& x, const Cell* first,
+                                       Cells& cells, Cell* value) {
+  if (!cells.holds(first->data1, first->data3, &p.ops[x.index].callee)) return false;
+  const Cell* at = first + 2;
+  Cell index = *at;
+  if (x.pick_pure) {
+    const PureExpr& e = p.pures[x.pick_index];
+    if (!(e.flat ? flat_value(e, cells, &index) : compared_pure_value(e, at, cells, &index))) {
+      return false;
+    }
+  } else if (type_of(at) == TYPE_WORD) {
+    const Cell* v = cells.word(at->data1, at->data3);
+    if (v == nullptr) return false;
+    index = *v;
+  }
+  if (type_of(&index) != TYPE_INTEGER) return false;
+  const Cell* picked = picked_value(first + 1, static_cast<i32>(index.data2));
+  if (picked == nullptr || type_of(picked) == TYPE_UNSET) return false;
+  *value = *picked;
+  return true;
+}
+
 // The value of a straight expression (see block_plan.h), its cells known to be their copies:
 // false, having changed nothing, when the walker must evaluate it.
 template <class Cells>
@@ -401,6 +461,7 @@ template <class Cells>
     const PureExpr& e = p.pures[x.index];
     return e.flat ? flat_value(e, cells, value) : compared_pure_value(e, first, cells, value);
   }
+  if (x.value == VALUE_PICK) return picked_straight(p, x, first, cells, value);
   // a step: an integer (literal or word), an operator word still holding its op!, an integer
   const Op& op = p.ops[x.index];
   const Cell* left = op.alt == CONST ? first : cells.word(first->data1, first->data3);
@@ -826,7 +887,9 @@ template <class Cells>
       stack::set_last_keep(&constants::none_value);
       continue;
     }
-    if (x.set && !cells.store(first - 1, &value)) break;
+    if (x.set && !(x.path ? cells.store_path(first - 1, value) : cells.store(first - 1, &value))) {
+      break;
+    }
     stack::set_last_keep(&value);
     done = head + x.after;
   }
@@ -843,6 +906,10 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
     if (x.value == VALUE_PURE) {
       const Cell* bases[kMaxPureParens + 1] = {base + x.value_at};
       same = levels_found(p.pures[x.index], bases);
+    }
+    if (x.value == VALUE_PICK && x.pick_pure && same) {
+      const Cell* bases[kMaxPureParens + 1] = {base + x.value_at + 2};
+      same = levels_found(p.pures[x.pick_index], bases);
     }
     if (x.exit && same) same = exit_branch_holds_q(s.exits[x.exit_index], base + x.after - 1);
   }

@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_values.h"
 #include "runtime/stack.h"
@@ -16,13 +17,17 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-// An operand the list loads: an integer literal or the integer a word holds, into `reg`.
+// An operand the list loads: an integer literal, the integer a word holds or the integer field a
+// path reads (load `load` of the pure expression `pure`), into `reg`.
 struct Operand {
   bool word;
   u8 reg;
   i32 value;  // a literal
   u32 node;   // a word's binding
   u32 slot;
+  bool field = false;
+  u32 pure = 0;
+  u8 load = 0;
 };
 // An operator combining two registers (or a register and `value`, `literal`) into the left.
 struct Operator {
@@ -50,9 +55,10 @@ class Compiler {
       end.exit = x.exit;
       end.after = x.after;
       end.expr = static_cast<u16>(i);
-      if (x.set) {  // the set-word's cell comes after its value's
+      end.set = x.set;
+      end.path = x.path;       // stored through the path, found afresh: no cell noted
+      if (x.set && !x.path) {  // the set-word's cell comes after its value's
         const Cell& word = s_.copies[x.value_at - 1u];
-        end.set = true;
         end.store = static_cast<u8>(noted_++);
         end.store_node = word.data1;
         end.store_slot = word.data3;
@@ -70,6 +76,9 @@ class Compiler {
     u8 cell = 0;
     i32 value = 0;
     u32 node = 0, slot = 0;
+    bool field = false;
+    u32 pure = 0;
+    u8 load = 0;
   };
 
   void emit(const RegOp& o) { s_.program.push_back(o); }
@@ -80,7 +89,7 @@ class Compiler {
       const Operand& o = operands[i];
       if (o.reg >= kMaxPureSteps) return false;
       Pending& r = pending_[o.reg];
-      r = Pending{false, o.word, 0, o.value, o.node, o.slot};
+      r = Pending{false, o.word, 0, o.value, o.node, o.slot, o.field, o.pure, o.load};
       if (o.word) r.cell = static_cast<u8>(noted_++);
     }
     return true;
@@ -92,6 +101,8 @@ class Compiler {
     r.loaded = true;
     if (r.word) {
       emit({.code = REG_LOAD, .a = reg, .cell = r.cell, .node = r.node, .slot = r.slot});
+    } else if (r.field) {
+      emit({.code = REG_FIELD, .a = reg, .b = r.load, .value = static_cast<i32>(r.pure)});
     } else {
       emit({.code = REG_INTEGER, .a = reg, .value = r.value});
     }
@@ -125,7 +136,7 @@ class Compiler {
     Pending& right = pending_[o.right];
     if (o.literal) {
       op.code += MODE_LITERAL;
-    } else if (!right.loaded) {  // read where the operator runs
+    } else if (!right.loaded && !right.field) {  // read where the operator runs
       right.loaded = true;
       op.code += right.word ? MODE_CELL : MODE_LITERAL;
       op.cell = right.cell;
@@ -133,6 +144,7 @@ class Compiler {
       op.node = right.node;
       op.slot = right.slot;
     } else {
+      load(o.right);  // a field: into its register first
       op.b = o.right;
     }
     emit(op);
@@ -155,27 +167,29 @@ class Compiler {
     }
     return true;
   }
-  static bool operand_of(const PureLoad& l, u8 reg, Operand* o) {
-    if (l.kind == LOAD_FIELD) return false;  // a field: no trust
-    *o = Operand{l.kind == LOAD_WORD, reg, l.value, l.node, l.slot};
+  // Load `load` of the pure expression `pure`.
+  static bool operand_of(const PureExpr& e, u32 pure, u8 load, u8 reg, Operand* o) {
+    const PureLoad& l = e.loads[load];
+    *o = Operand{l.kind == LOAD_WORD,  reg,  l.value, l.node, l.slot,
+                 l.kind == LOAD_FIELD, pure, load};
     return true;
   }
   static Operator operator_of(const PureOperator& o) {
     return Operator{o.infix, o.left, o.right, o.literal, o.value};
   }
-  bool pure(const PureExpr& e) {
+  bool pure(u32 index) {
+    const PureExpr& e = p_.pures[index];
+    if (e.loads.size() > kMaxPureSteps) return false;
     std::vector<Operand> operands(e.loads.size());
     std::vector<Operator> operators;
     if (e.flat) {  // its operator names its loads, taken in its operands' order
       const PureOperator& o = e.operators[0];
       operands.resize(o.literal ? 1 : 2);
-      if (!operand_of(e.loads[o.left], o.left, &operands[0]) ||
-          (!o.literal && !operand_of(e.loads[o.right], o.right, &operands[1]))) {
-        return false;
-      }
+      operand_of(e, index, o.left, o.left, &operands[0]);
+      if (!o.literal) operand_of(e, index, o.right, o.right, &operands[1]);
     } else {
       for (std::size_t i = 0; i < e.loads.size(); ++i) {
-        if (!operand_of(e.loads[i], e.loads[i].reg, &operands[i])) return false;
+        operand_of(e, index, static_cast<u8>(i), e.loads[i].reg, &operands[i]);
       }
     }
     for (const PureOperator& o : e.operators) operators.push_back(operator_of(o));
@@ -194,6 +208,25 @@ class Compiler {
     const Operator o{p_.ops[x.index].step, 0, 1, false, 0};
     return run(operands, 2, &o, 1);
   }
+  // A pick: its index into a register (as picked_straight takes it), then the pick.
+  bool pick(const StraightExpr& x) {
+    u8 reg = 0;
+    const Cell& at = s_.copies[x.value_at + 2u];
+    if (x.pick_pure) {
+      if (!pure(x.pick_index)) return false;
+      reg = s_.program.back().a;  // the last operator's left register
+    } else if (type_of(&at) == TYPE_WORD) {
+      emit({.code = REG_LOAD,
+            .a = 0,
+            .cell = static_cast<u8>(noted_++),
+            .node = at.data1,
+            .slot = at.data3});
+    } else {
+      emit({.code = REG_INTEGER, .a = 0, .value = static_cast<i32>(at.data2)});
+    }
+    emit({.code = REG_PICK, .a = reg, .value = x.value_at + 1});
+    return true;
+  }
   bool value(const StraightExpr& x) {
     const Cell& first = s_.copies[x.value_at];
     switch (x.value) {
@@ -207,7 +240,8 @@ class Compiler {
           emit({.code = REG_CONST, .value = x.value_at});
         }
         return true;
-      case VALUE_PURE: return pure(p_.pures[x.index]);
+      case VALUE_PURE: return pure(x.index);
+      case VALUE_PICK: return pick(x);
       default: return step(x);
     }
   }
@@ -236,6 +270,7 @@ class Compiler {
 
 // The registers and the value of a run.
 struct Machine {
+  const Plan* plan;
   const Cell* const* cells;
   const Cell* code;  // for the check mode's report
   i32 regs[kMaxPureSteps];
@@ -308,6 +343,27 @@ struct Machine {
     regs[o.a] = static_cast<i32>(v->data2);
     return true;
   }
+  // The path's holder and field or entry found afresh, as load_field finds them once the path's
+  // cells are its copies (a trusted run does not compare them: they cannot have changed).
+  [[gnu::always_inline]] bool field(const RegOp& o) {
+    const PureLoad& l = plan->pures[static_cast<std::size_t>(o.value)].loads[o.b];
+    const Cell* holder = direct_value(&l.head);
+    if (holder == nullptr) return false;
+    field_cache::Field found;
+    const Cell* v = integer_field(holder, &l.field, &found);
+    if (v == nullptr) return false;
+    regs[o.a] = static_cast<i32>(v->data2);
+    return true;
+  }
+  [[gnu::always_inline]] bool pick(const RegOp& o) {
+    if (made) return false;  // an index that is no integer: the walker's pick
+    const Cell* word = &plan->straight.copies[static_cast<std::size_t>(o.value)];
+    const Cell* v = picked_value(word, regs[o.a]);
+    if (v == nullptr || type_of(v) == TYPE_UNSET) return false;
+    value = *v;
+    made = true;
+    return true;
+  }
   [[gnu::always_inline]] bool plain(const RegOp& o) {
     const Cell* v = cells[o.cell];
     if (check_mode) check_cell(o.node, o.slot, v, code);
@@ -317,6 +373,19 @@ struct Machine {
     return true;
   }
 };
+
+// A run stopped before the op at `done`: the value of the last expression run delivered.
+[[gnu::noinline]] i32 stopped(i32 head, i32 done, const Cell& kept) {
+  if (done != head) stack::set_last_keep(&kept);
+  return done;
+}
+
+// The store of an expression through its set-path, as a SET_FIELD op stores when its field is
+// not the one its value read first: false, having changed nothing, when the walker must store.
+[[gnu::noinline]] bool store_through_path(const Straight& s, const RegOp& o, const Cell& value) {
+  const StraightExpr& x = s.exprs[o.expr];
+  return store_path_direct(&s.copies[x.value_at - 1u], value);
+}
 
 }  // namespace
 
@@ -354,6 +423,7 @@ bool compile_straight(Plan& p, i32 noted) {
 i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
   const Straight& s = p.straight;
   Machine m;  // its registers are written before they are read
+  m.plan = &p;
   m.cells = s.cells.data();
   m.code = code;
   Cell kept;  // the last expression's value
@@ -373,17 +443,17 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         m.value = s.copies[static_cast<std::size_t>(o->value)];
         m.made = true;
         break;
+      case REG_FIELD: ok = m.field(*o); break;
+      case REG_PICK: ok = m.pick(*o); break;
       default:  // REG_STOP
         stack::set_last_keep(&kept);
         return done;
     }
-    if (!ok) {
-      if (done != head) stack::set_last_keep(&kept);
-      return done;
-    }
+    if (!ok) return stopped(head, done, kept);
     if (!o->ends) continue;
     m.finish(*o);
     if (check_mode) check_expression(s, *o, code, head, &m.value);
+    if (o->path && !store_through_path(s, *o, m.value)) return stopped(head, done, kept);
     done = head + o->after;
     if (o->exit) {
       if (natives::true_q(&m.value)) {
@@ -394,7 +464,7 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
       kept = constants::none_value;
       continue;
     }
-    if (o->set) {
+    if (o->set && !o->path) {
       Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
       if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
       *target = m.value;

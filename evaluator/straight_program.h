@@ -43,6 +43,12 @@ enum RegCode : u8 {
   REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
   REG_STOP,                          // the list's end
+  // regs[a]: the integer field or map entry the path of load `b` of Plan::pures[value] reads,
+  // found afresh (path_direct.h) as the walk would find it (else the run stops)
+  REG_FIELD,
+  // the expression's value: the pick of the block the word Straight::copies[value] holds by the
+  // integer in regs[a], as a SET_PICK op takes it (else, or for an unset!, the run stops)
+  REG_PICK,
 };
 // The last op of each expression `ends` it at `after` (from the block's index) with its value:
 // regs[a] unless the op made another; an exit's value leaves the loop when true, any other is
@@ -59,7 +65,8 @@ struct RegOp {
   bool ends = false;
   bool exit = false;
   bool set = false;
-  u8 store = 0;  // set: the index among Straight::cells
+  bool path = false;  // set: through the set-path before the value (StraightExpr::path)
+  u8 store = 0;       // set, not path: the index among Straight::cells
   u16 after = 0;
   u16 expr = 0;  // ends: the index in Straight::exprs
   // the words whose value cells the op names, for the check mode's test that each cell is still
@@ -81,6 +88,10 @@ bool compile_straight(Plan& p, i32 noted);
 // the value of the last expression run delivered as the block's value so far. In check mode
 // every value is compared with the walker's and every cell with the word's value cell.
 i32 run_program(Plan& p, const Cell* code, i32 head, bool* left);
+
+// The value a planned pick takes from the block the word `word` holds for position n
+// (pick_plan.cpp): null when the word holds no any-block!.
+const Cell* picked_value(const Cell* word, i32 n);
 
 // What break or continue called through `if` in a loop body leaves once its walk reaches the
 // loop frame, which is the current one here: the loop's value area emptied, the call's cell

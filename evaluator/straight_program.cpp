@@ -4,6 +4,7 @@
 #include "evaluator/straight_program.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
@@ -268,6 +269,22 @@ class Compiler {
   check_value(code, head + x.value_at, value_end - x.value_at, value);
 }
 
+// The same cell but for the new-line flag (a set-path starting a line carries it on its first
+// word).
+[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
+  u64 x[2], y[2];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  // the header is the low half of the first eight bytes
+  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
+}
+
+// The store through a set-path as a SET_FIELD op stores when its field is not the one its value
+// read first: false, having changed nothing, when the walker must store.
+[[gnu::noinline]] bool store_through_path(const Cell& path, const Cell& value) {
+  return store_path_direct(&path, value);
+}
+
 // The registers and the value of a run.
 struct Machine {
   const Plan* plan;
@@ -276,6 +293,12 @@ struct Machine {
   i32 regs[kMaxPureSteps];
   Cell value;
   bool made = false;  // `value` is the expression's (a plain value, a float!, a logic!)
+  // The first field the expression read (null: none yet): the set-path of the same field stores
+  // over it, nothing having allocated since.
+  const PureLoad* found_load = nullptr;
+  const Cell* found_holder = nullptr;
+  Cell* found_cell = nullptr;
+  field_cache::Field found_field;
 
   // The right operand of `o` in mode M: false when its cell holds no integer.
   template <u8 M>
@@ -350,10 +373,30 @@ struct Machine {
     const Cell* holder = direct_value(&l.head);
     if (holder == nullptr) return false;
     field_cache::Field found;
-    const Cell* v = integer_field(holder, &l.field, &found);
+    Cell* v = integer_field(holder, &l.field, &found);
     if (v == nullptr) return false;
     regs[o.a] = static_cast<i32>(v->data2);
+    if (found_load == nullptr) {
+      found_load = &l;
+      found_holder = holder;
+      found_cell = v;
+      found_field = found;
+    }
     return true;
+  }
+  // The store through the set-path `path` (its copy) of the expression's value: over the first
+  // field it read when the path names it (its two cells the load's), else found afresh (as a
+  // SET_FIELD op stores); in check mode always afresh, the walker's lock step having run since.
+  [[gnu::always_inline]] bool store_path(const Cell& path) {
+    const PureLoad* l = found_load;
+    found_load = nullptr;
+    if (l != nullptr && !check_mode) {
+      const Cell* at = cell_at(&path, static_cast<i32>(path.data1));  // two, as decoded
+      if (same_but_line(&at[0], &l->head) && same_but_line(&at[1], &l->field)) {
+        return store_found(found_holder, found_field, found_cell, value);
+      }
+    }
+    return store_through_path(path, value);
   }
   [[gnu::always_inline]] bool pick(const RegOp& o) {
     if (made) return false;  // an index that is no integer: the walker's pick
@@ -378,13 +421,6 @@ struct Machine {
 [[gnu::noinline]] i32 stopped(i32 head, i32 done, const Cell& kept) {
   if (done != head) stack::set_last_keep(&kept);
   return done;
-}
-
-// The store of an expression through its set-path, as a SET_FIELD op stores when its field is
-// not the one its value read first: false, having changed nothing, when the walker must store.
-[[gnu::noinline]] bool store_through_path(const Straight& s, const RegOp& o, const Cell& value) {
-  const StraightExpr& x = s.exprs[o.expr];
-  return store_path_direct(&s.copies[x.value_at - 1u], value);
 }
 
 }  // namespace
@@ -453,7 +489,10 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     if (!o->ends) continue;
     m.finish(*o);
     if (check_mode) check_expression(s, *o, code, head, &m.value);
-    if (o->path && !store_through_path(s, *o, m.value)) return stopped(head, done, kept);
+    if (o->path && !m.store_path(s.copies[s.exprs[o->expr].value_at - 1u])) {
+      return stopped(head, done, kept);
+    }
+    m.found_load = nullptr;  // the next expression's first field is its own
     done = head + o->after;
     if (o->exit) {
       if (natives::true_q(&m.value)) {

@@ -896,6 +896,22 @@ template <class Cells>
   return done;
 }
 
+// A pure expression's levels from `first` and the paths its fields are read through (whose
+// copies a trusted run reads them by) are still its copies.
+bool pure_same_q(const PureExpr& e, const Cell* first) {
+  const Cell* bases[kMaxPureParens + 1] = {first};
+  if (!levels_found(e, bases)) return false;
+  for (const PureLoad& load : e.loads) {
+    if (load.kind != LOAD_FIELD) continue;
+    const Cell* path = bases[load.level] + load.index;
+    const i32 head = static_cast<i32>(path->data1);
+    if (tail_index(path) - head != 2 || !same_cells(cell_at(path, head), &load.head, 2)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The check mode's test of a trusted run: the cells it no longer compares are still the copies.
 void check_trusted(const Plan& p, const Cell* code, i32 head) {
   const Straight& s = p.straight;
@@ -903,13 +919,9 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
   bool same = same_cells(base, s.copies.data(), static_cast<i32>(s.copies.size()));
   for (const StraightExpr& x : s.exprs) {
     if (!same) break;
-    if (x.value == VALUE_PURE) {
-      const Cell* bases[kMaxPureParens + 1] = {base + x.value_at};
-      same = levels_found(p.pures[x.index], bases);
-    }
-    if (x.value == VALUE_PICK && x.pick_pure && same) {
-      const Cell* bases[kMaxPureParens + 1] = {base + x.value_at + 2};
-      same = levels_found(p.pures[x.pick_index], bases);
+    if (x.value == VALUE_PURE) same = pure_same_q(p.pures[x.index], base + x.value_at);
+    if (x.value == VALUE_PICK && x.pick_pure) {
+      same = pure_same_q(p.pures[x.pick_index], base + x.value_at + 2);
     }
     if (x.exit && same) same = exit_branch_holds_q(s.exits[x.exit_index], base + x.after - 1);
   }

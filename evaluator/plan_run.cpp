@@ -112,6 +112,33 @@ bool apart_q(const Straight& s, u32 node) {
   return std::find(s.blocks.begin(), s.blocks.end(), node) == s.blocks.end();
 }
 
+// The first field a pure expression read: its load, the object or map it was read from, the
+// cell and, for an object, the field (see integer_field). A set-path storing into the
+// same field stores over that cell while nothing has allocated since (store_found).
+struct FoundField {
+  const PureLoad* load = nullptr;
+  const Cell* holder = nullptr;
+  Cell* value = nullptr;
+  field_cache::Field field;
+};
+
+// The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
+// when the caller asks (for the first one read).
+[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
+                                         FoundField* found) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* cells = cell_at(path, head);
+  static_assert(offsetof(PureLoad, field) == offsetof(PureLoad, head) + sizeof(Cell));
+  if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
+  const Cell* holder = words.of(cells[0].data1, cells[0].data3);
+  if (holder == nullptr) return nullptr;
+  field_cache::Field field;
+  Cell* value = integer_field(holder, &cells[1], &field);
+  if (found != nullptr) *found = FoundField{&load, holder, value, field};
+  return value;
+}
+
 // Where a run takes the value cells its words reach. FoundCells finds them, each context's values
 // once per run. A loop body's straight part (run_straight) is found by ResolvingCells, which notes
 // each cell it reads or stores into, in the order it asks; the next run of the same loop, when
@@ -132,6 +159,11 @@ struct FoundCells {
   }
   [[gnu::always_inline]] bool store(const Cell* word, const Cell* value) {
     return assign_direct(word, value);
+  }
+  // The integer field a LOAD_FIELD reads (load_field).
+  [[gnu::always_inline]] const Cell* field(const PureLoad& load, const Cell* path,
+                                           FoundField* found) {
+    return load_field(load, path, words, found);
   }
   // A set-path of two words (StraightExpr::path) stores as a SET_FIELD op's fallback does.
   [[gnu::always_inline]] bool store_path(const Cell* path, const Cell& value) {
@@ -173,6 +205,16 @@ struct ResolvingCells {
     if (value == nullptr) return FoundCells::held_q(v, value);
     test(v);
     return FoundCells::held_q(v, value);
+  }
+  // A field read by a word (not a map's key a get-word gives): its cell is noted, the holder
+  // word's value cell tested (the holder stays the object or map found here, and its field or
+  // entry the cell noted: a trusted run neither adds nor removes a field or key).
+  const Cell* field(const PureLoad& load, const Cell* path, FoundField* found) {
+    const Cell* v = load_field(load, path, words, found);
+    if (v == nullptr || type_of(&load.field) != TYPE_WORD) return v;
+    note(v);
+    test(words.of(load.head.data1, load.head.data3));
+    return v;
   }
   // A cell no store of the part or of its loop may change (once is enough).
   void test(const Cell* v) {
@@ -240,33 +282,6 @@ struct ResolvingCells {
     return true;
   }
 };
-// The first field a pure expression read: its load, the object or map it was read from, the
-// cell and, for an object, the field (see integer_field). A set-path storing into the
-// same field stores over that cell while nothing has allocated since (store_found).
-struct FoundField {
-  const PureLoad* load = nullptr;
-  const Cell* holder = nullptr;
-  Cell* value = nullptr;
-  field_cache::Field field;
-};
-
-// The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
-// when the caller asks (for the first one read).
-[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
-                                         FoundField* found) {
-  const i32 head = static_cast<i32>(path->data1);
-  if (tail_index(path) - head != 2) return nullptr;
-  const Cell* cells = cell_at(path, head);
-  static_assert(offsetof(PureLoad, field) == offsetof(PureLoad, head) + sizeof(Cell));
-  if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
-  const Cell* holder = words.of(cells[0].data1, cells[0].data3);
-  if (holder == nullptr) return nullptr;
-  field_cache::Field field;
-  Cell* value = integer_field(holder, &cells[1], &field);
-  if (found != nullptr) *found = FoundField{&load, holder, value, field};
-  return value;
-}
-
 // The cells of a level are their copies; three cells (an operator and its two operands, the
 // commonest level) are compared unrolled.
 [[gnu::always_inline]] inline bool same_level(const Cell* live, const Cell* copy, i32 length) {
@@ -315,7 +330,7 @@ template <class Cells>
         break;
       case LOAD_FIELD:  // a trusted run reads it afresh (REG_FIELD)
         // integer or null
-        v = load_field(load, bases[load.level] + load.index, cells.words, found);
+        v = cells.field(load, bases[load.level] + load.index, found);
         if (v == nullptr) return false;
         found = nullptr;  // the first field is noted
         break;

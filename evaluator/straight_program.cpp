@@ -29,6 +29,7 @@ struct Operand {
   bool field = false;
   u32 pure = 0;
   u8 load = 0;
+  bool noted = false;  // a field read by a word: its cell noted
 };
 // An operator combining two registers (or a register and `value`, `literal`) into the left.
 struct Operator {
@@ -80,6 +81,7 @@ class Compiler {
     bool field = false;
     u32 pure = 0;
     u8 load = 0;
+    bool noted = false;
   };
 
   void emit(const RegOp& o) { s_.program.push_back(o); }
@@ -90,8 +92,8 @@ class Compiler {
       const Operand& o = operands[i];
       if (o.reg >= kMaxPureSteps) return false;
       Pending& r = pending_[o.reg];
-      r = Pending{false, o.word, 0, o.value, o.node, o.slot, o.field, o.pure, o.load};
-      if (o.word) r.cell = static_cast<u8>(noted_++);
+      r = Pending{false, o.word, 0, o.value, o.node, o.slot, o.field, o.pure, o.load, o.noted};
+      if (o.word || o.noted) r.cell = static_cast<u8>(noted_++);
     }
     return true;
   }
@@ -103,7 +105,11 @@ class Compiler {
     if (r.word) {
       emit({.code = REG_LOAD, .a = reg, .cell = r.cell, .node = r.node, .slot = r.slot});
     } else if (r.field) {
-      emit({.code = REG_FIELD, .a = reg, .b = r.load, .value = static_cast<i32>(r.pure)});
+      emit({.code = r.noted ? REG_FIELD_CELL : REG_FIELD,
+            .a = reg,
+            .b = r.load,
+            .cell = r.cell,
+            .value = static_cast<i32>(r.pure)});
     } else {
       emit({.code = REG_INTEGER, .a = reg, .value = r.value});
     }
@@ -171,8 +177,16 @@ class Compiler {
   // Load `load` of the pure expression `pure`.
   static bool operand_of(const PureExpr& e, u32 pure, u8 load, u8 reg, Operand* o) {
     const PureLoad& l = e.loads[load];
-    *o = Operand{l.kind == LOAD_WORD,  reg,  l.value, l.node, l.slot,
-                 l.kind == LOAD_FIELD, pure, load};
+    const bool field = l.kind == LOAD_FIELD;
+    *o = Operand{l.kind == LOAD_WORD,
+                 reg,
+                 l.value,
+                 l.node,
+                 l.slot,
+                 field,
+                 pure,
+                 load,
+                 field && type_of(&l.field) == TYPE_WORD};
     return true;
   }
   static Operator operator_of(const PureOperator& o) {
@@ -261,6 +275,19 @@ class Compiler {
   }
 }
 
+// The check mode's test that a noted field cell is still the one the load's path reaches.
+[[gnu::noinline]] void check_field_cell(const PureLoad& l, const Cell* cell, const Cell* code) {
+  const Cell* holder = direct_value(&l.head);
+  const Cell* at = nullptr;
+  if (holder != nullptr && type_of(holder) == TYPE_MAP) {
+    at = map_entry(holder, &l.field);
+  } else if (holder != nullptr) {
+    const field_cache::Field f = direct_field(holder, &l.field);
+    if (f.index >= 0) at = f.value();
+  }
+  if (at != cell) report_mismatch("a trusted field cell is not the path's", code);
+}
+
 // The check mode's lock step at an expression's end: the walker evaluates its value cells too.
 [[gnu::noinline]] void check_expression(const Straight& s, const RegOp& o, const Cell* code,
                                         i32 head, const Cell* value) {
@@ -299,6 +326,7 @@ struct Machine {
   const Cell* found_holder = nullptr;
   Cell* found_cell = nullptr;
   field_cache::Field found_field;
+  bool found_noted = false;  // a noted cell, which the run that resolved the part stored into
 
   // The right operand of `o` in mode M: false when its cell holds no integer.
   template <u8 M>
@@ -381,6 +409,20 @@ struct Machine {
       found_holder = holder;
       found_cell = v;
       found_field = found;
+      found_noted = false;
+    }
+    return true;
+  }
+  [[gnu::always_inline]] bool field_cell(const RegOp& o) {
+    const PureLoad& l = plan->pures[static_cast<std::size_t>(o.value)].loads[o.b];
+    Cell* v = const_cast<Cell*>(cells[o.cell]);  // a field or entry: the part may store there
+    if (check_mode) check_field_cell(l, v, code);
+    if (type_of(v) != TYPE_INTEGER) return false;
+    regs[o.a] = static_cast<i32>(v->data2);
+    if (found_load == nullptr) {
+      found_load = &l;
+      found_cell = v;
+      found_noted = true;
     }
     return true;
   }
@@ -393,7 +435,11 @@ struct Machine {
     if (l != nullptr && !check_mode) {
       const Cell* at = cell_at(&path, static_cast<i32>(path.data1));  // two, as decoded
       if (same_but_line(&at[0], &l->head) && same_but_line(&at[1], &l->field)) {
-        return store_found(found_holder, found_field, found_cell, value);
+        if (!found_noted) return store_found(found_holder, found_field, found_cell, value);
+        // the resolving run stored there through the same path: a quiet object's field, marked
+        // assigned, or a map's entry, and nothing the part does changes that
+        *found_cell = value;
+        return true;
       }
     }
     return store_through_path(path, value);
@@ -480,6 +526,7 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         m.made = true;
         break;
       case REG_FIELD: ok = m.field(*o); break;
+      case REG_FIELD_CELL: ok = m.field_cell(*o); break;
       case REG_PICK: ok = m.pick(*o); break;
       default:  // REG_STOP
         stack::set_last_keep(&kept);

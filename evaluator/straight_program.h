@@ -46,6 +46,10 @@ enum RegCode : u8 {
   // regs[a]: the integer field or map entry the path of load `b` of Plan::pures[value] reads,
   // found afresh (path_direct.h) as the walk would find it (else the run stops)
   REG_FIELD,
+  // regs[a]: the integer in cell `cell`, the field or entry the path of load `b` of
+  // Plan::pures[value] reads by a word (a trusted run adds and removes no field or key, and the
+  // holder word's value cell is none it stores into)
+  REG_FIELD_CELL,
   // the expression's value: the pick of the block the word Straight::copies[value] holds by the
   // integer in regs[a], as a SET_PICK op takes it (else, or for an unset!, the run stops)
   REG_PICK,

@@ -210,11 +210,15 @@ struct StraightExit {
 };
 // A loop whose body is only its straight part, and which runs nothing else between two runs of
 // the body but its own bookkeeping, trusts the part from the second run on: nothing it does can
-// change the cells of the block, of its parens or of its exits' branch blocks (it stores only
-// into value cells, checked to lie outside them), nor move a value cell (it allocates nothing),
+// change the cells of the block, of its parens, paths or exits' branch blocks (it stores only
+// into value cells, fields and map entries, checked to lie outside them), nor move a value cell,
+// add or remove a field or a map's key (it allocates nothing, and stores over live entries only),
 // so a trusted run compares none of those cells and finds no value cell again: it runs the part's
 // register list over the cells the run before it found, and still checks every value it reads
-// (an integer, a plain value); the op! or native a word held it takes as that run found it.
+// (an integer, a plain value); the op! or native a word held it takes as that run found it. A
+// field or entry a path names by a word is such a cell too, while the part stores nothing into
+// the path's holder word; one a get-word names (a map's key that changes), a set-path's store
+// other than over the field its value read first, and a pick are found afresh at every run.
 struct Straight {
   // the cells its expressions cover from the block's index, and the word after the last when
   // one follows

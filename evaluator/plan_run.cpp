@@ -166,7 +166,7 @@ struct FoundCells {
     return load_field(load, path, words, found);
   }
   // A set-path of two words (StraightExpr::path) stores as a SET_FIELD op's fallback does.
-  [[gnu::always_inline]] bool store_path(const Cell* path, const Cell& value) {
+  [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
     return store_path_direct(path, value);
   }
   void refuse() {}
@@ -177,7 +177,7 @@ struct FoundCells {
     return value == nullptr ? type_of(v) != TYPE_OP : same_cell(v, value);
   }
 };
-inline constexpr i32 kMaxTested = 16, kMaxStored = 8;
+inline constexpr i32 kMaxTested = 24, kMaxStored = 8;
 struct ResolvingCells {
   static constexpr bool kFound = false;
   explicit ResolvingCells(Straight& s) : straight(s) {}
@@ -200,7 +200,7 @@ struct ResolvingCells {
   }
   // A cell tested to hold no op! is not noted: no store of the part or of its loop puts an op!
   // there (the part stores integers, logic!, float! and plain values, the loop its counter).
-  bool holds(u32 node, u32 slot, const Cell* value) {
+  [[gnu::always_inline]] bool holds(u32 node, u32 slot, const Cell* value) {
     const Cell* v = words.of(node, slot);
     if (value == nullptr) return FoundCells::held_q(v, value);
     test(v);
@@ -209,16 +209,15 @@ struct ResolvingCells {
   // A field read by a word (not a map's key a get-word gives): its cell is noted, the holder
   // word's value cell tested (the holder stays the object or map found here, and its field or
   // entry the cell noted: a trusted run neither adds nor removes a field or key).
-  const Cell* field(const PureLoad& load, const Cell* path, FoundField* found) {
+  [[gnu::noinline]] const Cell* field(const PureLoad& load, const Cell* path, FoundField* found) {
     const Cell* v = load_field(load, path, words, found);
     if (v == nullptr || type_of(&load.field) != TYPE_WORD) return v;
     note(v);
     test(words.of(load.head.data1, load.head.data3));
     return v;
   }
-  // A cell no store of the part or of its loop may change (once is enough).
-  void test(const Cell* v) {
-    if (std::find(tested, tested + tested_count, v) != tested + tested_count) return;
+  // A cell no store of the part or of its loop may change.
+  [[gnu::always_inline]] void test(const Cell* v) {
     if (tested_count < kMaxTested) tested[tested_count++] = v;
     else trustable = false;
   }
@@ -226,7 +225,7 @@ struct ResolvingCells {
   // the holder and the field or entry as this run does (store_path_direct), so the holder word's
   // value cell is tested (the holder stays the object or map found here, the field the cell
   // found here) and the cell stored into, with its series, noted among the stores.
-  bool store_path(const Cell* path, const Cell& value) {
+  [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
     const i32 head = static_cast<i32>(path->data1);
     const Cell* holder_cell = direct_value(cell_at(path, head));
     if (holder_cell == nullptr) return false;

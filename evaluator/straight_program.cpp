@@ -322,11 +322,13 @@ struct Machine {
   bool made = false;  // `value` is the expression's (a plain value, a float!, a logic!)
   // The first field the expression read (null: none yet): the set-path of the same field stores
   // over it, nothing having allocated since.
+  // The rest is read only while `found_load` is set, by the op that set it.
   const PureLoad* found_load = nullptr;
-  const Cell* found_holder = nullptr;
-  Cell* found_cell = nullptr;
-  field_cache::Field found_field;
-  bool found_noted = false;  // a noted cell, which the run that resolved the part stored into
+  const Cell* found_holder;
+  Cell* found_cell;
+  i32 found_index;  // the field (field_cache::Field) of an object's field read afresh
+  u32 found_values, found_words;
+  bool found_noted;  // a noted cell, which the run that resolved the part stored into
 
   // The right operand of `o` in mode M: false when its cell holds no integer.
   template <u8 M>
@@ -408,7 +410,9 @@ struct Machine {
       found_load = &l;
       found_holder = holder;
       found_cell = v;
-      found_field = found;
+      found_index = found.index;
+      found_values = found.values;
+      found_words = found.words;
       found_noted = false;
     }
     return true;
@@ -435,7 +439,10 @@ struct Machine {
     if (l != nullptr && !check_mode) {
       const Cell* at = cell_at(&path, static_cast<i32>(path.data1));  // two, as decoded
       if (same_but_line(&at[0], &l->head) && same_but_line(&at[1], &l->field)) {
-        if (!found_noted) return store_found(found_holder, found_field, found_cell, value);
+        if (!found_noted) {
+          const field_cache::Field f{found_index, found_values, found_words};
+          return store_found(found_holder, f, found_cell, value);
+        }
         // the resolving run stored there through the same path: a quiet object's field, marked
         // assigned, or a map's entry, and nothing the part does changes that
         *found_cell = value;
@@ -536,8 +543,16 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     if (!o->ends) continue;
     m.finish(*o);
     if (check_mode) check_expression(s, *o, code, head, &m.value);
-    if (o->path && !m.store_path(s.copies[s.exprs[o->expr].value_at - 1u])) {
-      return stopped(head, done, kept);
+    if (o->set) {  // an exit stores nothing
+      if (o->path) {
+        if (!m.store_path(s.copies[s.exprs[o->expr].value_at - 1u])) {
+          return stopped(head, done, kept);
+        }
+      } else {
+        Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
+        if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
+        *target = m.value;
+      }
     }
     m.found_load = nullptr;  // the next expression's first field is its own
     done = head + o->after;
@@ -549,11 +564,6 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
       }
       kept = constants::none_value;
       continue;
-    }
-    if (o->set && !o->path) {
-      Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
-      if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
-      *target = m.value;
     }
     kept = m.value;
   }

@@ -327,7 +327,7 @@ template <class Cells>
         v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
-      case LOAD_FIELD:  // a trusted run reads it afresh (REG_FIELD)
+      case LOAD_FIELD:  // a trusted run reads it afresh or from the cell noted here (field)
         // integer or null
         v = cells.field(load, bases[load.level] + load.index, found);
         if (v == nullptr) return false;

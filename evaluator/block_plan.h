@@ -237,6 +237,7 @@ struct Straight {
   // 0 not made yet, 1 made, -1 a part the list cannot hold (never trusted).
   std::vector<RegOp> program;
   signed char program_state = 0;
+  KeyCache keys;  // the map entries its trusted runs found by a get-word's key
 };
 inline constexpr i32 kMaxStraightCells = 64;
 // The owner numbers of loop runs, one per loop body a loop native runs (see Straight).

@@ -991,6 +991,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
     done = straight_exprs(p, code, head, cells, &left);
   } else {
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
+    s.keys.clear();  // the runs it may trust find them anew
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
     if (left) return done;

@@ -315,6 +315,7 @@ class Compiler {
 // The registers and the value of a run.
 struct Machine {
   const Plan* plan;
+  KeyCache* keys;
   const Cell* const* cells;
   const Cell* code;  // for the check mode's report
   i32 regs[kMaxPureSteps];
@@ -403,8 +404,9 @@ struct Machine {
     const Cell* holder = direct_value(&l.head);
     if (holder == nullptr) return false;
     field_cache::Field found;
-    Cell* v = integer_field(holder, &l.field, &found);
-    if (v == nullptr) return false;
+    Cell* v = type_of(holder) == TYPE_MAP ? keyed_entry(holder, l.field)
+                                          : integer_field(holder, &l.field, &found);
+    if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
     regs[o.a] = static_cast<i32>(v->data2);
     if (found_load == nullptr) {
       found_load = &l;
@@ -429,6 +431,26 @@ struct Machine {
       found_noted = true;
     }
     return true;
+  }
+  // The live entry of the map `holder` the path element `element` names (map_entry), through
+  // the key cache for a get-word's key; in check mode compared with the lookup's.
+  [[gnu::always_inline]] Cell* keyed_entry(const Cell* holder, const Cell& element) {
+    if (type_of(&element) != TYPE_GET_WORD) return map_entry(holder, &element);
+    const Cell* key = direct_value(&element);
+    if (key == nullptr || !word_key_type_q(type_of(key))) return nullptr;
+    const i32 symbol = static_cast<i32>(key->data2);
+    KeyEntry& e = keys->slot[static_cast<u32>(symbol) % KeyCache::kEntries];
+    Cell* entry = nullptr;
+    if (e.map == holder->data2 && e.symbol == symbol) {
+      entry = e.entry;
+    } else {
+      entry = map_entry(holder, &element);
+      if (entry != nullptr) e = KeyEntry{holder->data2, symbol, entry};
+    }
+    if (check_mode && entry != map_entry(holder, &element)) {
+      report_mismatch("a cached map entry is not the lookup's", code);
+    }
+    return entry;
   }
   // The store through the set-path `path` (its copy) of the expression's value: over the first
   // field it read when the path names it (its two cells the load's), else found afresh (as a
@@ -513,6 +535,7 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
   const Straight& s = p.straight;
   Machine m;  // its registers are written before they are read
   m.plan = &p;
+  m.keys = &p.straight.keys;
   m.cells = s.cells.data();
   m.code = code;
   Cell kept;  // the last expression's value

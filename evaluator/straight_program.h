@@ -22,6 +22,22 @@ namespace zel::interpreter::plan {
 struct Plan;
 struct StraightExit;
 
+// The entries of maps a trusted run found by the key a get-word gives (`counts/:colour`), by the
+// map's pairs node and the key's symbol: while the part stays trusted by one loop run nothing
+// adds, removes or moves a map's pair (the part stores over live entries only, and allocates
+// nothing), so an entry found once is the one the lookup finds again. Emptied by each run that
+// resolves the trust.
+struct KeyEntry {
+  u32 map = 0;
+  i32 symbol = 0;
+  Cell* entry = nullptr;
+};
+struct KeyCache {
+  static constexpr u32 kEntries = 8;
+  KeyEntry slot[kEntries];
+  void clear() { *this = KeyCache{}; }
+};
+
 // An operator's right operand: a register, the literal `value`, or the integer in cell `cell`
 // (a word's value: the operand loaded as the operator runs, which changes nothing the walker's
 // earlier load would not, since a failed check stops the expression before its store).

@@ -314,8 +314,7 @@ class Compiler {
 
 // The registers and the value of a run.
 struct Machine {
-  const Plan* plan;
-  KeyCache* keys;
+  Plan* plan;
   const Cell* const* cells;
   const Cell* code;  // for the check mode's report
   i32 regs[kMaxPureSteps];
@@ -439,13 +438,14 @@ struct Machine {
     const Cell* key = direct_value(&element);
     if (key == nullptr || !word_key_type_q(type_of(key))) return nullptr;
     const i32 symbol = static_cast<i32>(key->data2);
-    KeyEntry& e = keys->slot[static_cast<u32>(symbol) % KeyCache::kEntries];
+    KeyCache& keys = plan->straight.keys;
+    KeyEntry& e = keys.slot[static_cast<u32>(symbol) % KeyCache::kEntries];
     Cell* entry = nullptr;
-    if (e.map == holder->data2 && e.symbol == symbol) {
+    if (e.map == holder->data2 && e.symbol == symbol && e.round == keys.round) {
       entry = e.entry;
     } else {
       entry = map_entry(holder, &element);
-      if (entry != nullptr) e = KeyEntry{holder->data2, symbol, entry};
+      if (entry != nullptr) e = KeyEntry{holder->data2, symbol, entry, keys.round};
     }
     if (check_mode && entry != map_entry(holder, &element)) {
       report_mismatch("a cached map entry is not the lookup's", code);
@@ -535,7 +535,6 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
   const Straight& s = p.straight;
   Machine m;  // its registers are written before they are read
   m.plan = &p;
-  m.keys = &p.straight.keys;
   m.cells = s.cells.data();
   m.code = code;
   Cell kept;  // the last expression's value

@@ -26,16 +26,20 @@ struct StraightExit;
 // map's pairs node and the key's symbol: while the part stays trusted by one loop run nothing
 // adds, removes or moves a map's pair (the part stores over live entries only, and allocates
 // nothing), so an entry found once is the one the lookup finds again. Emptied by each run that
-// resolves the trust.
+// resolves the trust (an entry holds the number of the emptying it was filled after).
 struct KeyEntry {
   u32 map = 0;
   i32 symbol = 0;
   Cell* entry = nullptr;
+  u32 round = 0;
 };
 struct KeyCache {
   static constexpr u32 kEntries = 8;
   KeyEntry slot[kEntries];
-  void clear() { *this = KeyCache{}; }
+  u32 round = 1;
+  void clear() {
+    if (++round == 0) *this = KeyCache{};  // no entry of an earlier round matches again
+  }
 };
 
 // An operator's right operand: a register, the literal `value`, or the integer in cell `cell`

@@ -416,10 +416,47 @@ i32 straight_value(const Plan& p, i32 at, StraightExpr& x) {
   return 0;
 }
 
+// A SET_FIELD op at ops[at] whose set-path has two elements (see StraightExpr): the cell after
+// it, or 0.
+i32 straight_set_field(const Plan& p, i32 at, StraightExpr& x) {
+  const Cell& path = p.ops[static_cast<std::size_t>(at)].source;
+  if (tail_index(&path) - static_cast<i32>(path.data1) != 2 || !direct_set_path_q(&path)) return 0;
+  x.value = VALUE_PURE;
+  x.index = p.ops[static_cast<std::size_t>(at)].pure;
+  x.set = true;
+  x.path = true;
+  return at + 1 + p.pures[x.index].span;
+}
+
+// A SET_PICK op at ops[at] (see StraightExpr): the cell after it, or 0.
+i32 straight_set_pick(const Plan& p, i32 at, StraightExpr& x) {
+  const auto op = [&p](i32 i) -> const Op& { return p.ops[static_cast<std::size_t>(i)]; };
+  if (at + 3 >= static_cast<i32>(p.ops.size()) || op(at + 1).kind != PICK ||
+      type_of(&op(at + 2).source) != TYPE_WORD) {
+    return 0;
+  }
+  const Op& index = op(at + 3);
+  i32 span = 1;
+  if (index.kind == PURE) {
+    x.pick_pure = true;
+    x.pick_index = index.pure;
+    span = p.pures[index.pure].span;
+  } else if (!(index.kind == CONST && type_of(&index.source) == TYPE_INTEGER) &&
+             index.kind != VALUE_WORD) {
+    return 0;
+  }
+  x.value = VALUE_PICK;
+  x.index = static_cast<u32>(at + 1);
+  x.set = true;
+  return at + 3 + span;
+}
+
 // The expression of the straight part at ops[at]: the cell after it, or 0 when it is not one.
 i32 straight_expr(Plan& p, const Cell* code, i32 at, StraightExpr& x) {
   const Op& op = p.ops[static_cast<std::size_t>(at)];
   x.value_at = static_cast<u16>(at + 1);
+  if (op.kind == SET_FIELD) return straight_set_field(p, at, x);
+  if (op.kind == SET_PICK) return straight_set_pick(p, at, x);
   if (op.kind == SET_PURE) {
     x.value = VALUE_PURE;
     x.index = op.pure;
@@ -477,12 +514,16 @@ void decode_straight(Plan& p, const Cell* code) {
   s.blocks.push_back(code->data2);
   const auto add_blocks = [&s](const std::vector<Cell>& cells) {
     for (const Cell& c : cells) {
-      if (type_of(&c) == TYPE_PAREN || type_of(&c) == TYPE_BLOCK) s.blocks.push_back(c.data2);
+      const u32 t = type_of(&c);
+      if (t == TYPE_PAREN || t == TYPE_BLOCK || t == TYPE_PATH || t == TYPE_SET_PATH) {
+        s.blocks.push_back(c.data2);
+      }
     }
   };
   add_blocks(s.copies);
   for (const StraightExpr& x : s.exprs) {
     if (x.value == VALUE_PURE) add_blocks(p.pures[x.index].copies);
+    if (x.value == VALUE_PICK && x.pick_pure) add_blocks(p.pures[x.pick_index].copies);
   }
 }
 

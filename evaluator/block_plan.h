@@ -183,15 +183,23 @@ static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 // entry per expression (run_straight). Nothing in them can raise, allocate or be seen, bar a
 // loop call (VALUE_LOOP, straight_loop.h), after which the run goes on only when the call ran
 // nothing but its inner body's own straight part.
+// Besides: a set-path of two words (the last possibly a get-word: a map's key) whose value is a
+// pure expression, stored as a SET_FIELD op stores it (`path`); a set-word whose value is a pick
+// of a word's block by an integer (VALUE_PICK, as a SET_PICK op takes it: `colour: pick colours
+// (i % 5) + 1`), its index a pure expression (`pick_pure`), an integer literal or a word.
 // VALUE_LOOP: a loop call (straight_loop.h), its op in Plan::ops at `index`, its inner body's
 // trust kept under Straight::loop_owners[loop].
-enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_LOOP };
+enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_PICK, VALUE_LOOP };
 struct StraightExpr {
   u16 value_at;  // the value's first cell, counted from the block's index
   u16 after;     // the cell after the expression
-  u32 index;     // VALUE_PURE: the expression in Plan::pures; VALUE_STEP: its op in Plan::ops
+  // VALUE_PURE: the expression in Plan::pures; VALUE_STEP, VALUE_PICK: its op in Plan::ops
+  u32 index;
   StraightValue value;
-  bool set;         // a set-word before the value stores it
+  bool set;  // a set-word (a set-path when `path`) before the value stores it
+  bool path;
+  bool pick_pure;  // VALUE_PICK: the index is the expression Plan::pures[pick_index]
+  u32 pick_index;
   bool word_after;  // a word follows the expression: whether it now holds an operator is tested
   bool exit;        // `if value [break]` (or continue), its exit at Straight::exits[exit_index]
   u32 exit_index;
@@ -207,11 +215,15 @@ struct StraightExit {
 };
 // A loop whose body is only its straight part, and which runs nothing else between two runs of
 // the body but its own bookkeeping, trusts the part from the second run on: nothing it does can
-// change the cells of the block, of its parens or of its exits' branch blocks (it stores only
-// into value cells, checked to lie outside them), nor move a value cell (it allocates nothing),
+// change the cells of the block, of its parens, paths or exits' branch blocks (it stores only
+// into value cells, fields and map entries, checked to lie outside them), nor move a value cell,
+// add or remove a field or a map's key (it allocates nothing, and stores over live entries only),
 // so a trusted run compares none of those cells and finds no value cell again: it runs the part's
 // register list over the cells the run before it found, and still checks every value it reads
-// (an integer, a plain value); the op! or native a word held it takes as that run found it.
+// (an integer, a plain value); the op! or native a word held it takes as that run found it. A
+// field or entry a path names by a word is such a cell too, while the part stores nothing into
+// the path's holder word; one a get-word names (a map's key that changes), a set-path's store
+// other than over the field its value read first, and a pick are found afresh at every run.
 struct Straight {
   // the cells its expressions cover from the block's index, and the word after the last when
   // one follows
@@ -242,6 +254,7 @@ struct Straight {
   // an exit passed through (no failed check: the part is kept); taken by run_straight before it
   // answers.
   bool loop_stopped = false;
+  KeyCache keys;  // the map entries its trusted runs found by a get-word's key
 };
 inline constexpr i32 kMaxStraightCells = 64;
 // The owner numbers of loop runs, one per loop body a loop native runs (see Straight).

@@ -72,6 +72,12 @@ bool pick_holds_q(Plan& p, const Op& op, const Cell* word) {
 
 }  // namespace
 
+const Cell* picked_value(const Cell* word, i32 n) {
+  const Cell* series = plain_value(word);
+  if (series == nullptr || !block::any_block_q(type_of(series))) return nullptr;
+  return picked_cell(series, n);
+}
+
 i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
              bool push) {
   if (!pick_holds_q(p, op, &live)) return -1;

@@ -113,6 +113,33 @@ bool apart_q(const Straight& s, u32 node) {
   return std::find(s.blocks.begin(), s.blocks.end(), node) == s.blocks.end();
 }
 
+// The first field a pure expression read: its load, the object or map it was read from, the
+// cell and, for an object, the field (see integer_field). A set-path storing into the
+// same field stores over that cell while nothing has allocated since (store_found).
+struct FoundField {
+  const PureLoad* load = nullptr;
+  const Cell* holder = nullptr;
+  Cell* value = nullptr;
+  field_cache::Field field;
+};
+
+// The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
+// when the caller asks (for the first one read).
+[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
+                                         FoundField* found) {
+  const i32 head = static_cast<i32>(path->data1);
+  if (tail_index(path) - head != 2) return nullptr;
+  const Cell* cells = cell_at(path, head);
+  static_assert(offsetof(PureLoad, field) == offsetof(PureLoad, head) + sizeof(Cell));
+  if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
+  const Cell* holder = words.of(cells[0].data1, cells[0].data3);
+  if (holder == nullptr) return nullptr;
+  field_cache::Field field;
+  Cell* value = integer_field(holder, &cells[1], &field);
+  if (found != nullptr) *found = FoundField{&load, holder, value, field};
+  return value;
+}
+
 // Where a run takes the value cells its words reach. FoundCells finds them, each context's values
 // once per run. A loop body's straight part (run_straight) is found by ResolvingCells, which notes
 // each cell it reads or stores into, in the order it asks; the next run of the same loop, when
@@ -134,6 +161,15 @@ struct FoundCells {
   [[gnu::always_inline]] bool store(const Cell* word, const Cell* value) {
     return assign_direct(word, value);
   }
+  // The integer field a LOAD_FIELD reads (load_field).
+  [[gnu::always_inline]] const Cell* field(const PureLoad& load, const Cell* path,
+                                           FoundField* found) {
+    return load_field(load, path, words, found);
+  }
+  // A set-path of two words (StraightExpr::path) stores as a SET_FIELD op's fallback does.
+  [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
+    return store_path_direct(path, value);
+  }
   void refuse() {}
   void restart() { words = WordValues{}; }
   void absorb(const Straight*) {}
@@ -143,7 +179,7 @@ struct FoundCells {
     return value == nullptr ? type_of(v) != TYPE_OP : same_cell(v, value);
   }
 };
-inline constexpr i32 kMaxTested = 16, kMaxStored = 8;
+inline constexpr i32 kMaxTested = 24, kMaxStored = 8;
 inline constexpr std::size_t kMaxStraightBlocks = 32;
 struct ResolvingCells {
   static constexpr bool kFound = false;
@@ -151,7 +187,7 @@ struct ResolvingCells {
   WordValues words;
   Straight& straight;
   i32 noted = 0;
-  bool trustable = true;  // nothing met that a resolved run does not take (a field, a lone value)
+  bool trustable = true;  // nothing met that a resolved run does not take (a lone value)
   i32 tested_count = 0, stored_count = 0;
   const Cell* tested[kMaxTested];
   const Cell* stored[kMaxStored];
@@ -168,12 +204,52 @@ struct ResolvingCells {
   }
   // A cell tested to hold no op! is not noted: no store of the part or of its loop puts an op!
   // there (the part stores integers, logic!, float! and plain values, the loop its counter).
-  bool holds(u32 node, u32 slot, const Cell* value) {
+  [[gnu::always_inline]] bool holds(u32 node, u32 slot, const Cell* value) {
     const Cell* v = words.of(node, slot);
     if (value == nullptr) return FoundCells::held_q(v, value);
+    test(v);
+    return FoundCells::held_q(v, value);
+  }
+  // A field read by a word (not a map's key a get-word gives): its cell is noted, the holder
+  // word's value cell tested (the holder stays the object or map found here, and its field or
+  // entry the cell noted: a trusted run neither adds nor removes a field or key).
+  [[gnu::noinline]] const Cell* field(const PureLoad& load, const Cell* path, FoundField* found) {
+    const Cell* v = load_field(load, path, words, found);
+    if (v == nullptr || type_of(&load.field) != TYPE_WORD) return v;
+    note(v);
+    test(words.of(load.head.data1, load.head.data3));
+    return v;
+  }
+  // A cell no store of the part or of its loop may change.
+  [[gnu::always_inline]] void test(const Cell* v) {
     if (tested_count < kMaxTested) tested[tested_count++] = v;
     else trustable = false;
-    return FoundCells::held_q(v, value);
+  }
+  // The store of a set-path of two words: a trusted run stores through the path again, finding
+  // the holder and the field or entry as this run does (store_path_direct), so the holder word's
+  // value cell is tested (the holder stays the object or map found here, the field the cell
+  // found here) and the cell stored into, with its series, noted among the stores.
+  [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
+    const i32 head = static_cast<i32>(path->data1);
+    const Cell* holder_cell = direct_value(cell_at(path, head));
+    if (holder_cell == nullptr) return false;
+    const Cell* element = cell_at(path, head + 1);
+    const Cell* target = nullptr;
+    u32 series = 0;
+    if (type_of(holder_cell) == TYPE_MAP) {
+      target = map_entry(holder_cell, element);
+      series = holder_cell->data2;
+    } else {
+      const field_cache::Field f = direct_field(holder_cell, element);
+      if (f.index >= 0) target = f.value();
+      series = f.values;
+    }
+    if (target == nullptr || !store_path_direct(path, value)) return false;
+    test(holder_cell);
+    if (!apart_q(straight, series)) trustable = false;
+    if (stored_count < kMaxStored) stored[stored_count++] = target;
+    else trustable = false;
+    return true;
   }
   bool store(const Cell* word, const Cell* value) {
     if (!assign_direct(word, value)) return false;
@@ -244,33 +320,6 @@ struct ResolvingCells {
     return true;
   }
 };
-// The first field a pure expression read: its load, the object or map it was read from, the
-// cell and, for an object, the field (see integer_field). A set-path storing into the
-// same field stores over that cell while nothing has allocated since (store_found).
-struct FoundField {
-  const PureLoad* load = nullptr;
-  const Cell* holder = nullptr;
-  Cell* value = nullptr;
-  field_cache::Field field;
-};
-
-// The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
-// when the caller asks (for the first one read).
-[[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
-                                         FoundField* found) {
-  const i32 head = static_cast<i32>(path->data1);
-  if (tail_index(path) - head != 2) return nullptr;
-  const Cell* cells = cell_at(path, head);
-  static_assert(offsetof(PureLoad, field) == offsetof(PureLoad, head) + sizeof(Cell));
-  if (!same_cells(cells, &load.head, 2)) return nullptr;  // the copies of both, at once
-  const Cell* holder = words.of(cells[0].data1, cells[0].data3);
-  if (holder == nullptr) return nullptr;
-  field_cache::Field field;
-  Cell* value = integer_field(holder, &cells[1], &field);
-  if (found != nullptr) *found = FoundField{&load, holder, value, field};
-  return value;
-}
-
 // The cells of a level are their copies; three cells (an operator and its two operands, the
 // commonest level) are compared unrolled.
 [[gnu::always_inline]] inline bool same_level(const Cell* live, const Cell* copy, i32 length) {
@@ -317,10 +366,9 @@ template <class Cells>
         v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
-      case LOAD_FIELD:
-        cells.refuse();
+      case LOAD_FIELD:  // a trusted run reads it afresh or from the cell noted here (field)
         // integer or null
-        v = load_field(load, bases[load.level] + load.index, cells.words, found);
+        v = cells.field(load, bases[load.level] + load.index, found);
         if (v == nullptr) return false;
         found = nullptr;  // the first field is noted
         break;
@@ -421,6 +469,32 @@ template <class Cells>
   return tail_index(branch) - head == 1 && same_cell(cell_at(branch, head), &exit.word);
 }
 
+// The value of a VALUE_PICK expression (`pick colours n`, its cells from `first` known to be
+// their copies) as a SET_PICK op takes it: false when the walker must evaluate it (the word no
+// longer holding the action, an index that is no integer, no block, an unset! value picked).
+template <class Cells>
+[[gnu::noinline]] bool picked_straight(const Plan& p, const StraightExpr& x, const Cell* first,
+                                       Cells& cells, Cell* value) {
+  if (!cells.holds(first->data1, first->data3, &p.ops[x.index].callee)) return false;
+  const Cell* at = first + 2;
+  Cell index = *at;
+  if (x.pick_pure) {
+    const PureExpr& e = p.pures[x.pick_index];
+    if (!(e.flat ? flat_value(e, cells, &index) : compared_pure_value(e, at, cells, &index))) {
+      return false;
+    }
+  } else if (type_of(at) == TYPE_WORD) {
+    const Cell* v = cells.word(at->data1, at->data3);
+    if (v == nullptr) return false;
+    index = *v;
+  }
+  if (type_of(&index) != TYPE_INTEGER) return false;
+  const Cell* picked = picked_value(first + 1, static_cast<i32>(index.data2));
+  if (picked == nullptr || type_of(picked) == TYPE_UNSET) return false;
+  *value = *picked;
+  return true;
+}
+
 // The value of a straight expression (see block_plan.h), its cells known to be their copies:
 // false, having changed nothing, when the walker must evaluate it.
 template <class Cells>
@@ -440,6 +514,7 @@ template <class Cells>
     const PureExpr& e = p.pures[x.index];
     return e.flat ? flat_value(e, cells, value) : compared_pure_value(e, first, cells, value);
   }
+  if (x.value == VALUE_PICK) return picked_straight(p, x, first, cells, value);
   // a step: an integer (literal or word), an operator word still holding its op!, an integer
   const Op& op = p.ops[x.index];
   const Cell* left = op.alt == CONST ? first : cells.word(first->data1, first->data3);
@@ -903,11 +978,29 @@ template <class Cells>
       stack::set_last_keep(&constants::none_value);
       continue;
     }
-    if (x.set && !cells.store(first - 1, &value)) break;
+    if (x.set && !(x.path ? cells.store_path(first - 1, value) : cells.store(first - 1, &value))) {
+      break;
+    }
     stack::set_last_keep(&value);
     done = head + x.after;
   }
   return done;
+}
+
+// A pure expression's levels from `first` and the paths its fields are read through (whose
+// copies a trusted run reads them by) are still its copies.
+bool pure_same_q(const PureExpr& e, const Cell* first) {
+  const Cell* bases[kMaxPureParens + 1] = {first};
+  if (!levels_found(e, bases)) return false;
+  for (const PureLoad& load : e.loads) {
+    if (load.kind != LOAD_FIELD) continue;
+    const Cell* path = bases[load.level] + load.index;
+    const i32 head = static_cast<i32>(path->data1);
+    if (tail_index(path) - head != 2 || !same_cells(cell_at(path, head), &load.head, 2)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The check mode's test of a trusted run: the cells it no longer compares are still the copies.
@@ -917,9 +1010,9 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
   bool same = same_cells(base, s.copies.data(), static_cast<i32>(s.copies.size()));
   for (const StraightExpr& x : s.exprs) {
     if (!same) break;
-    if (x.value == VALUE_PURE) {
-      const Cell* bases[kMaxPureParens + 1] = {base + x.value_at};
-      same = levels_found(p.pures[x.index], bases);
+    if (x.value == VALUE_PURE) same = pure_same_q(p.pures[x.index], base + x.value_at);
+    if (x.value == VALUE_PICK && x.pick_pure) {
+      same = pure_same_q(p.pures[x.pick_index], base + x.value_at + 2);
     }
     if (x.exit && same) same = exit_branch_holds_q(s.exits[x.exit_index], base + x.after - 1);
   }
@@ -985,6 +1078,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
     done = straight_exprs(p, code, head, cells, &left);
   } else {
     if (s.cells.empty()) s.cells.resize(kMaxStraightCells);
+    s.keys.clear();  // the runs it may trust find them anew
     ResolvingCells cells(s);
     done = straight_exprs(p, code, head, cells, &left);
     if (loop_stopped_q(s)) return done;

@@ -4,10 +4,12 @@
 #include "evaluator/straight_program.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "datatypes/constants.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
+#include "evaluator/path_direct.h"
 #include "evaluator/straight_loop.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_values.h"
@@ -17,13 +19,18 @@ namespace zel::interpreter::plan {
 
 namespace {
 
-// An operand the list loads: an integer literal or the integer a word holds, into `reg`.
+// An operand the list loads: an integer literal, the integer a word holds or the integer field a
+// path reads (load `load` of the pure expression `pure`), into `reg`.
 struct Operand {
   bool word;
   u8 reg;
   i32 value;  // a literal
   u32 node;   // a word's binding
   u32 slot;
+  bool field = false;
+  u32 pure = 0;
+  u8 load = 0;
+  bool noted = false;  // a field read by a word: its cell noted
 };
 // An operator combining two registers (or a register and `value`, `literal`) into the left.
 struct Operator {
@@ -51,9 +58,10 @@ class Compiler {
       end.exit = x.exit;
       end.after = x.after;
       end.expr = static_cast<u16>(i);
-      if (x.set) {  // the set-word's cell comes after its value's
+      end.set = x.set;
+      end.path = x.path;       // stored through the path, found afresh: no cell noted
+      if (x.set && !x.path) {  // the set-word's cell comes after its value's
         const Cell& word = s_.copies[x.value_at - 1u];
-        end.set = true;
         end.store = static_cast<u8>(noted_++);
         end.store_node = word.data1;
         end.store_slot = word.data3;
@@ -71,6 +79,10 @@ class Compiler {
     u8 cell = 0;
     i32 value = 0;
     u32 node = 0, slot = 0;
+    bool field = false;
+    u32 pure = 0;
+    u8 load = 0;
+    bool noted = false;
   };
 
   void emit(const RegOp& o) { s_.program.push_back(o); }
@@ -81,8 +93,8 @@ class Compiler {
       const Operand& o = operands[i];
       if (o.reg >= kMaxPureSteps) return false;
       Pending& r = pending_[o.reg];
-      r = Pending{false, o.word, 0, o.value, o.node, o.slot};
-      if (o.word) r.cell = static_cast<u8>(noted_++);
+      r = Pending{false, o.word, 0, o.value, o.node, o.slot, o.field, o.pure, o.load, o.noted};
+      if (o.word || o.noted) r.cell = static_cast<u8>(noted_++);
     }
     return true;
   }
@@ -93,6 +105,12 @@ class Compiler {
     r.loaded = true;
     if (r.word) {
       emit({.code = REG_LOAD, .a = reg, .cell = r.cell, .node = r.node, .slot = r.slot});
+    } else if (r.field) {
+      emit({.code = r.noted ? REG_FIELD_CELL : REG_FIELD,
+            .a = reg,
+            .b = r.load,
+            .cell = r.cell,
+            .value = static_cast<i32>(r.pure)});
     } else {
       emit({.code = REG_INTEGER, .a = reg, .value = r.value});
     }
@@ -126,7 +144,7 @@ class Compiler {
     Pending& right = pending_[o.right];
     if (o.literal) {
       op.code += MODE_LITERAL;
-    } else if (!right.loaded) {  // read where the operator runs
+    } else if (!right.loaded && !right.field) {  // read where the operator runs
       right.loaded = true;
       op.code += right.word ? MODE_CELL : MODE_LITERAL;
       op.cell = right.cell;
@@ -134,6 +152,7 @@ class Compiler {
       op.node = right.node;
       op.slot = right.slot;
     } else {
+      load(o.right);  // a field: into its register first
       op.b = o.right;
     }
     emit(op);
@@ -156,27 +175,37 @@ class Compiler {
     }
     return true;
   }
-  static bool operand_of(const PureLoad& l, u8 reg, Operand* o) {
-    if (l.kind == LOAD_FIELD) return false;  // a field: no trust
-    *o = Operand{l.kind == LOAD_WORD, reg, l.value, l.node, l.slot};
+  // Load `load` of the pure expression `pure`.
+  static bool operand_of(const PureExpr& e, u32 pure, u8 load, u8 reg, Operand* o) {
+    const PureLoad& l = e.loads[load];
+    const bool field = l.kind == LOAD_FIELD;
+    *o = Operand{l.kind == LOAD_WORD,
+                 reg,
+                 l.value,
+                 l.node,
+                 l.slot,
+                 field,
+                 pure,
+                 load,
+                 field && type_of(&l.field) == TYPE_WORD};
     return true;
   }
   static Operator operator_of(const PureOperator& o) {
     return Operator{o.infix, o.left, o.right, o.literal, o.value};
   }
-  bool pure(const PureExpr& e) {
+  bool pure(u32 index) {
+    const PureExpr& e = p_.pures[index];
+    if (e.loads.size() > kMaxPureSteps) return false;
     std::vector<Operand> operands(e.loads.size());
     std::vector<Operator> operators;
     if (e.flat) {  // its operator names its loads, taken in its operands' order
       const PureOperator& o = e.operators[0];
       operands.resize(o.literal ? 1 : 2);
-      if (!operand_of(e.loads[o.left], o.left, &operands[0]) ||
-          (!o.literal && !operand_of(e.loads[o.right], o.right, &operands[1]))) {
-        return false;
-      }
+      operand_of(e, index, o.left, o.left, &operands[0]);
+      if (!o.literal) operand_of(e, index, o.right, o.right, &operands[1]);
     } else {
       for (std::size_t i = 0; i < e.loads.size(); ++i) {
-        if (!operand_of(e.loads[i], e.loads[i].reg, &operands[i])) return false;
+        operand_of(e, index, static_cast<u8>(i), e.loads[i].reg, &operands[i]);
       }
     }
     for (const PureOperator& o : e.operators) operators.push_back(operator_of(o));
@@ -195,6 +224,25 @@ class Compiler {
     const Operator o{p_.ops[x.index].step, 0, 1, false, 0};
     return run(operands, 2, &o, 1);
   }
+  // A pick: its index into a register (as picked_straight takes it), then the pick.
+  bool pick(const StraightExpr& x) {
+    u8 reg = 0;
+    const Cell& at = s_.copies[x.value_at + 2u];
+    if (x.pick_pure) {
+      if (!pure(x.pick_index)) return false;
+      reg = s_.program.back().a;  // the last operator's left register
+    } else if (type_of(&at) == TYPE_WORD) {
+      emit({.code = REG_LOAD,
+            .a = 0,
+            .cell = static_cast<u8>(noted_++),
+            .node = at.data1,
+            .slot = at.data3});
+    } else {
+      emit({.code = REG_INTEGER, .a = 0, .value = static_cast<i32>(at.data2)});
+    }
+    emit({.code = REG_PICK, .a = reg, .value = x.value_at + 1});
+    return true;
+  }
   bool value(const StraightExpr& x) {
     const Cell& first = s_.copies[x.value_at];
     switch (x.value) {
@@ -208,7 +256,8 @@ class Compiler {
           emit({.code = REG_CONST, .value = x.value_at});
         }
         return true;
-      case VALUE_PURE: return pure(p_.pures[x.index]);
+      case VALUE_PURE: return pure(x.index);
+      case VALUE_PICK: return pick(x);
       case VALUE_LOOP: emit({.code = REG_LOOP}); return true;
       default: return step(x);
     }
@@ -228,6 +277,19 @@ class Compiler {
   }
 }
 
+// The check mode's test that a noted field cell is still the one the load's path reaches.
+[[gnu::noinline]] void check_field_cell(const PureLoad& l, const Cell* cell, const Cell* code) {
+  const Cell* holder = direct_value(&l.head);
+  const Cell* at = nullptr;
+  if (holder != nullptr && type_of(holder) == TYPE_MAP) {
+    at = map_entry(holder, &l.field);
+  } else if (holder != nullptr) {
+    const field_cache::Field f = direct_field(holder, &l.field);
+    if (f.index >= 0) at = f.value();
+  }
+  if (at != cell) report_mismatch("a trusted field cell is not the path's", code);
+}
+
 // The check mode's lock step at an expression's end: the walker evaluates its value cells too.
 [[gnu::noinline]] void check_expression(const Straight& s, const RegOp& o, const Cell* code,
                                         i32 head, const Cell* value) {
@@ -236,13 +298,39 @@ class Compiler {
   check_value(code, head + x.value_at, value_end - x.value_at, value);
 }
 
+// The same cell but for the new-line flag (a set-path starting a line carries it on its first
+// word).
+[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
+  u64 x[2], y[2];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  // the header is the low half of the first eight bytes
+  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
+}
+
+// The store through a set-path as a SET_FIELD op stores when its field is not the one its value
+// read first: false, having changed nothing, when the walker must store.
+[[gnu::noinline]] bool store_through_path(const Cell& path, const Cell& value) {
+  return store_path_direct(&path, value);
+}
+
 // The registers and the value of a run.
 struct Machine {
+  Plan* plan;
   const Cell* const* cells;
   const Cell* code;  // for the check mode's report
   i32 regs[kMaxPureSteps];
   Cell value;
   bool made = false;  // `value` is the expression's (a plain value, a float!, a logic!)
+  // The first field the expression read (null: none yet): the set-path of the same field stores
+  // over it, nothing having allocated since.
+  // The rest is read only while `found_load` is set, by the op that set it.
+  const PureLoad* found_load = nullptr;
+  const Cell* found_holder;
+  Cell* found_cell;
+  i32 found_index;  // the field (field_cache::Field) of an object's field read afresh
+  u32 found_values, found_words;
+  bool found_noted;  // a noted cell, which the run that resolved the part stored into
 
   // The right operand of `o` in mode M: false when its cell holds no integer.
   template <u8 M>
@@ -310,6 +398,92 @@ struct Machine {
     regs[o.a] = static_cast<i32>(v->data2);
     return true;
   }
+  // The path's holder and field or entry found afresh, as load_field finds them once the path's
+  // cells are its copies (a trusted run does not compare them: they cannot have changed).
+  [[gnu::always_inline]] bool field(const RegOp& o) {
+    const PureLoad& l = plan->pures[static_cast<std::size_t>(o.value)].loads[o.b];
+    const Cell* holder = direct_value(&l.head);
+    if (holder == nullptr) return false;
+    field_cache::Field found;
+    Cell* v = type_of(holder) == TYPE_MAP ? keyed_entry(holder, l.field)
+                                          : integer_field(holder, &l.field, &found);
+    if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
+    regs[o.a] = static_cast<i32>(v->data2);
+    if (found_load == nullptr) {
+      found_load = &l;
+      found_holder = holder;
+      found_cell = v;
+      found_index = found.index;
+      found_values = found.values;
+      found_words = found.words;
+      found_noted = false;
+    }
+    return true;
+  }
+  [[gnu::always_inline]] bool field_cell(const RegOp& o) {
+    const PureLoad& l = plan->pures[static_cast<std::size_t>(o.value)].loads[o.b];
+    Cell* v = const_cast<Cell*>(cells[o.cell]);  // a field or entry: the part may store there
+    if (check_mode) check_field_cell(l, v, code);
+    if (type_of(v) != TYPE_INTEGER) return false;
+    regs[o.a] = static_cast<i32>(v->data2);
+    if (found_load == nullptr) {
+      found_load = &l;
+      found_cell = v;
+      found_noted = true;
+    }
+    return true;
+  }
+  // The live entry of the map `holder` the path element `element` names (map_entry), through
+  // the key cache for a get-word's key; in check mode compared with the lookup's.
+  [[gnu::always_inline]] Cell* keyed_entry(const Cell* holder, const Cell& element) {
+    if (type_of(&element) != TYPE_GET_WORD) return map_entry(holder, &element);
+    const Cell* key = direct_value(&element);
+    if (key == nullptr || !word_key_type_q(type_of(key))) return nullptr;
+    const i32 symbol = static_cast<i32>(key->data2);
+    KeyCache& keys = plan->straight.keys;
+    KeyEntry& e = keys.slot[static_cast<u32>(symbol) % KeyCache::kEntries];
+    Cell* entry = nullptr;
+    if (e.map == holder->data2 && e.symbol == symbol && e.round == keys.round) {
+      entry = e.entry;
+    } else {
+      entry = map_entry(holder, &element);
+      if (entry != nullptr) e = KeyEntry{holder->data2, symbol, entry, keys.round};
+    }
+    if (check_mode && entry != map_entry(holder, &element)) {
+      report_mismatch("a cached map entry is not the lookup's", code);
+    }
+    return entry;
+  }
+  // The store through the set-path `path` (its copy) of the expression's value: over the first
+  // field it read when the path names it (its two cells the load's), else found afresh (as a
+  // SET_FIELD op stores); in check mode always afresh, the walker's lock step having run since.
+  [[gnu::always_inline]] bool store_path(const Cell& path) {
+    const PureLoad* l = found_load;
+    found_load = nullptr;
+    if (l != nullptr && !check_mode) {
+      const Cell* at = cell_at(&path, static_cast<i32>(path.data1));  // two, as decoded
+      if (same_but_line(&at[0], &l->head) && same_but_line(&at[1], &l->field)) {
+        if (!found_noted) {
+          const field_cache::Field f{found_index, found_values, found_words};
+          return store_found(found_holder, f, found_cell, value);
+        }
+        // the resolving run stored there through the same path: a quiet object's field, marked
+        // assigned, or a map's entry, and nothing the part does changes that
+        *found_cell = value;
+        return true;
+      }
+    }
+    return store_through_path(path, value);
+  }
+  [[gnu::always_inline]] bool pick(const RegOp& o) {
+    if (made) return false;  // an index that is no integer: the walker's pick
+    const Cell* word = &plan->straight.copies[static_cast<std::size_t>(o.value)];
+    const Cell* v = picked_value(word, regs[o.a]);
+    if (v == nullptr || type_of(v) == TYPE_UNSET) return false;
+    value = *v;
+    made = true;
+    return true;
+  }
   [[gnu::always_inline]] bool plain(const RegOp& o) {
     const Cell* v = cells[o.cell];
     if (check_mode) check_cell(o.node, o.slot, v, code);
@@ -337,6 +511,12 @@ struct Machine {
   }
   note_loop_stop(s);
   return head + x.after;
+}
+
+// A run stopped before the op at `done`: the value of the last expression run delivered.
+[[gnu::noinline]] i32 stopped(i32 head, i32 done, const Cell& kept) {
+  if (done != head) stack::set_last_keep(&kept);
+  return done;
 }
 
 }  // namespace
@@ -375,6 +555,7 @@ bool compile_straight(Plan& p, i32 noted) {
 i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
   const Straight& s = p.straight;
   Machine m;  // its registers are written before they are read
+  m.plan = &p;
   m.cells = s.cells.data();
   m.code = code;
   Cell kept;  // the last expression's value
@@ -395,30 +576,41 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         m.made = true;
         break;
       case REG_LOOP: {
-        const i32 stopped = run_loop(p, *o, code, head);
-        if (stopped == head + s.exprs[o->expr].value_at) {  // nothing done
-          if (done != head) stack::set_last_keep(&kept);
-          return done;
+        const i32 at = run_loop(p, *o, code, head);
+        if (at == head + s.exprs[o->expr].value_at) {  // nothing done
+          return stopped(head, done, kept);
         }
-        if (stopped >= 0) {  // the loop's value delivered; the run left as by an exit
+        if (at >= 0) {  // the loop's value delivered; the run left as by an exit
           *left = true;
-          return stopped;
+          return at;
         }
         kept = *stack::arguments();
         done = head + o->after;
         continue;
       }
+      case REG_FIELD: ok = m.field(*o); break;
+      case REG_FIELD_CELL: ok = m.field_cell(*o); break;
+      case REG_PICK: ok = m.pick(*o); break;
       default:  // REG_STOP
         stack::set_last_keep(&kept);
         return done;
     }
-    if (!ok) {
-      if (done != head) stack::set_last_keep(&kept);
-      return done;
-    }
+    if (!ok) return stopped(head, done, kept);
     if (!o->ends) continue;
     m.finish(*o);
     if (check_mode) check_expression(s, *o, code, head, &m.value);
+    if (o->set) {  // an exit stores nothing
+      if (o->path) {
+        if (!m.store_path(s.copies[s.exprs[o->expr].value_at - 1u])) {
+          return stopped(head, done, kept);
+        }
+      } else {
+        Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
+        if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
+        *target = m.value;
+      }
+    }
+    m.found_load = nullptr;  // the next expression's first field is its own
     done = head + o->after;
     if (o->exit) {
       if (natives::true_q(&m.value)) {
@@ -428,11 +620,6 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
       }
       kept = constants::none_value;
       continue;
-    }
-    if (o->set) {
-      Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
-      if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
-      *target = m.value;
     }
     kept = m.value;
   }

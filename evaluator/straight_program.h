@@ -7,8 +7,9 @@
 // anew.
 //
 // The list runs an expression at a time: its operands loaded into registers (an integer checked
-// at each word's value cell), its operators combined in the walker's order, its value stored
-// into the set-word's value cell, delivered, or taken as an exit's condition. A check that fails
+// at each word's value cell or field), its operators combined in the walker's order, its value
+// stored into the set-word's value cell or through the set-path, delivered, or taken as an
+// exit's condition. A check that fails
 // stops the run before the expression's store, at the position the walker then takes up.
 #pragma once
 #include <vector>
@@ -20,6 +21,26 @@ namespace zel::interpreter::plan {
 
 struct Plan;
 struct StraightExit;
+
+// The entries of maps a trusted run found by the key a get-word gives (`counts/:colour`), by the
+// map's pairs node and the key's symbol: while the part stays trusted by one loop run nothing
+// adds, removes or moves a map's pair (the part stores over live entries only, and allocates
+// nothing), so an entry found once is the one the lookup finds again. Emptied by each run that
+// resolves the trust (an entry holds the number of the emptying it was filled after).
+struct KeyEntry {
+  u32 map = 0;
+  i32 symbol = 0;
+  Cell* entry = nullptr;
+  u32 round = 0;
+};
+struct KeyCache {
+  static constexpr u32 kEntries = 8;
+  KeyEntry slot[kEntries];
+  u32 round = 1;
+  void clear() {
+    if (++round == 0) *this = KeyCache{};  // no entry of an earlier round matches again
+  }
+};
 
 // An operator's right operand: a register, the literal `value`, or the integer in cell `cell`
 // (a word's value: the operand loaded as the operator runs, which changes nothing the walker's
@@ -43,6 +64,16 @@ enum RegCode : u8 {
   REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
   REG_STOP,                          // the list's end
+  // regs[a]: the integer field or map entry the path of load `b` of Plan::pures[value] reads,
+  // found afresh (path_direct.h) as the walk would find it (else the run stops)
+  REG_FIELD,
+  // regs[a]: the integer in cell `cell`, the field or entry the path of load `b` of
+  // Plan::pures[value] reads by a word (a trusted run adds and removes no field or key, and the
+  // holder word's value cell is none it stores into)
+  REG_FIELD_CELL,
+  // the expression's value: the pick of the block the word Straight::copies[value] holds by the
+  // integer in regs[a], as a SET_PICK op takes it (else, or for an unset!, the run stops)
+  REG_PICK,
   REG_LOOP,  // a loop call (straight_loop.h) of expression `expr`, its word and block the copies'
 };
 // The last op of each expression `ends` it at `after` (from the block's index) with its value:
@@ -60,7 +91,8 @@ struct RegOp {
   bool ends = false;
   bool exit = false;
   bool set = false;
-  u8 store = 0;  // set: the index among Straight::cells
+  bool path = false;  // set: through the set-path before the value (StraightExpr::path)
+  u8 store = 0;       // set, not path: the index among Straight::cells
   u16 after = 0;
   u16 expr = 0;  // ends: the index in Straight::exprs
   // the words whose value cells the op names, for the check mode's test that each cell is still
@@ -82,6 +114,10 @@ bool compile_straight(Plan& p, i32 noted);
 // the value of the last expression run delivered as the block's value so far. In check mode
 // every value is compared with the walker's and every cell with the word's value cell.
 i32 run_program(Plan& p, const Cell* code, i32 head, bool* left);
+
+// The value a planned pick takes from the block the word `word` holds for position n
+// (pick_plan.cpp): null when the word holds no any-block!.
+const Cell* picked_value(const Cell* word, i32 n);
 
 // What break or continue called through `if` in a loop body leaves once its walk reaches the
 // loop frame, which is the current one here: the loop's value area emptied, the call's cell

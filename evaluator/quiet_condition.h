@@ -1,7 +1,9 @@
 // The conditions case takes without the walker: those whose evaluation could neither raise, run
-// code nor be seen, so that their value alone is what the walker would leave. They are read from
-// the live cells (no plan: a plan made before a predicate's first call would hold its word as a
-// plain value), and every check that fails leaves the condition to the walker.
+// code nor be seen, so that their value alone is what the walker would leave. A datatype
+// predicate call the case block's plan decoded is taken from its op (planned_condition); any
+// other condition is read from the live cells (quiet_condition: a plan made before a predicate's
+// first call holds its word as a plain value), and every check that fails leaves the condition
+// to the walker.
 #pragma once
 #include <algorithm>
 
@@ -74,6 +76,50 @@ namespace zel::interpreter {
   if (after < 0 || (after < end && infix_op(code, after) != nullptr)) return -1;
   if (plan::check_mode) plan::check_value(code, pos, after - pos, value);
   return after;
+}
+
+// The conditions from `pos` on that the plan `p` of the block `code` (`end` at most its live
+// tail) decoded as datatype predicate calls, taken in turn while they are false (each skipping
+// its branch, as case does): the position of the first condition not taken, or of the branch of
+// the first true one (*hit then set). Each is taken as planned_predicate takes it, with no
+// operator after its argument and its branch before `end`; a condition whose argument cell is
+// the one before it takes that value again, nothing having run in between. Nothing here
+// allocates. No trace run is active and the caller has checked quiet_room_q.
+[[gnu::always_inline]] inline i32 quiet_predicates(plan::Plan& p, const Cell* code, i32 pos,
+                                                   i32 end, bool* hit) {
+  const Cell* cells = cells_of(code);
+  const Cell* seen = nullptr;  // the argument cell of the condition before, and its type
+  u32 seen_type = 0;
+  while (pos < end) {
+    const plan::Op* op = plan::op_at(p, pos);
+    if (op == nullptr || op->kind != plan::PREDICATE || pos + 2 >= end) return pos;
+    const Cell* first = cells + pos;
+    if (type_of(first) != TYPE_WORD || type_of(first + 2) == TYPE_WORD) return pos;
+    const Cell* fn = direct_value(first);
+    if (fn == nullptr || !plan::same_cell(fn, &op->callee)) return pos;
+    u32 type = seen_type;
+    if (seen == nullptr || !plan::same_cell(seen, first + 1)) {
+      const Cell* argument = lone_value(first + 1);
+      if (argument == nullptr) return pos;
+      seen = first + 1;
+      type = seen_type = type_of(argument);
+    }
+    if (!typeset::has_q(&p.typesets[op->typesets], type)) return pos;
+    const bool yes = type == op->pure;
+    if (plan::check_mode) {
+      plan::check_call(p, *op, first);
+      const Cell value = yes ? constants::true_value : constants::false_value;
+      plan::check_value(code, pos, 2, &value);
+      cells = cells_of(code);  // the walker's lock step may have moved the block
+      seen = nullptr;
+    }
+    if (yes) {
+      *hit = true;
+      return pos + 2;
+    }
+    pos += 3;
+  }
+  return pos;
 }
 
 }  // namespace zel::interpreter

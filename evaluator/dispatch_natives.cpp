@@ -38,10 +38,6 @@ Cell named(const char* name, i32 length) {
   return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), kNoWordIndex};
 }
 
-i32 tail_index(const Cell* code) {
-  return block::length_from_head(code) + static_cast<i32>(code->data1);
-}
-
 // Sets each word of the block to the value at the same position of the values (the whole value
 // when it is not a block or only? is set); none! past the values' end; some? skips none!.
 void set_many(Cell* words, Cell* values, const object::SetArgs& args) {
@@ -151,7 +147,7 @@ void do_value(Cell* args, const i32* refinements) {
 // by the running case.
 void run_case_branch(Cell& branch) {
   if (interpreter::trace::state.trace) return interpreter::run_block(branch, true, nullptr, true);
-  const i32 end = tail_index(&branch);
+  const i32 end = interpreter::tail_index(&branch);
   if (static_cast<i32>(branch.data1) > end) branch.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(branch.data1);
   interpreter::plan::Plan* const plan = head < end ? interpreter::plan::find(&branch) : nullptr;
@@ -251,7 +247,8 @@ void case_star(bool, const i32* refinements) {
     bool hit = false;
     if (quiet && p != nullptr && !interpreter::trace::state.trace) {
       const i32 from = pos;
-      pos = interpreter::quiet_predicates(*p, code, pos, std::min(end, tail_index(code)), &hit);
+      pos = interpreter::quiet_predicates(*p, code, pos,
+                                          std::min(end, interpreter::tail_index(code)), &hit);
       if (pos != from) *result = constants::none_value;
     }
     if (!hit) {

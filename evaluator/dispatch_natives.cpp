@@ -247,7 +247,7 @@ void case_star(bool, const i32* refinements) {
     bool hit = false;
     if (quiet && p != nullptr && !interpreter::trace::state.trace) {
       const i32 from = pos;
-      pos = interpreter::quiet_predicates(*p, code, pos,
+      pos = interpreter::quiet_conditions(*p, code, pos,
                                           std::min(end, interpreter::tail_index(code)), &hit);
       if (pos != from) *result = constants::none_value;
     }

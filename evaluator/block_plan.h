@@ -383,6 +383,10 @@ i32 push_pure(Plan& p, Op& op, const Cell* code, i32 pos, i32 end);
 // looked past; false, the op then taking its cell alone, when the walker must evaluate it.
 bool pure_value_at(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* result);
 
+// The value of the STEP op's three cells at `pos` (the op's cell compared with its copy first),
+// neither pushed nor looked past; false when the op must run as its own kind.
+bool step_value_at(const Op& op, const Cell* code, i32 pos, i32 end, Cell* result);
+
 // The plan runner's test for other units: true when the walker's look-ahead after a value the plan
 // ran ending before `after` could take an operator there (a word holding an op!, or one whose
 // value is not at hand). Out of line: the runner's own copy stays inline in its hot paths.

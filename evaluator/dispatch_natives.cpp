@@ -1,6 +1,8 @@
 // The natives that choose what to evaluate (switch, case), do, and the word natives get, set
 // and value?. do of a file! or url! hands the script to the boot library's do-file.
 
+#include <algorithm>
+
 #include "datatypes/action_entries.h"
 #include "datatypes/block.h"
 #include "datatypes/constants.h"
@@ -34,10 +36,6 @@ Cell anon_word() { return Cell{TYPE_WORD, 0, stack::record.roles.anon, kNoWordIn
 
 Cell named(const char* name, i32 length) {
   return Cell{TYPE_WORD, 0, static_cast<u32>(symbol_table::make(name, length)), kNoWordIndex};
-}
-
-i32 tail_index(const Cell* code) {
-  return block::length_from_head(code) + static_cast<i32>(code->data1);
 }
 
 // Sets each word of the block to the value at the same position of the values (the whole value
@@ -149,7 +147,7 @@ void do_value(Cell* args, const i32* refinements) {
 // by the running case.
 void run_case_branch(Cell& branch) {
   if (interpreter::trace::state.trace) return interpreter::run_block(branch, true, nullptr, true);
-  const i32 end = tail_index(&branch);
+  const i32 end = interpreter::tail_index(&branch);
   if (static_cast<i32>(branch.data1) > end) branch.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(branch.data1);
   interpreter::plan::Plan* const plan = head < end ? interpreter::plan::find(&branch) : nullptr;
@@ -223,8 +221,8 @@ void switch_star(bool, const i32* refinements) {
 void case_star(bool, const i32* refinements) {
   const bool all = refinements[0] != -1;
   Cell* code = stack::push(stack::arguments());
-  block::head_cell(code);
-  const i32 end = tail_index(code);
+  const i32 end = interpreter::tail_index(code);
+  if (static_cast<i32>(code->data1) > end) code->data1 = static_cast<u32>(end);
   i32 pos = static_cast<i32>(code->data1);
   if (pos >= end) {
     stack::set_last_keep(&constants::none_value);
@@ -235,39 +233,49 @@ void case_star(bool, const i32* refinements) {
   Cell* const branch = stack::push(&constants::none_value);
   const Cell anon = anon_word();
   stack::mark_native(&anon);
-  // The conditions the walker must evaluate run through the block's plan, looked up when the
-  // first of them runs; a block seen without one runs them all on the walker this time, so
-  // that its plan is not made halfway through a run, before its later conditions first ran.
+  // The conditions run through the block's plan, looked up when the first of them runs; a block
+  // seen without one runs them all without it this time, so that its plan is not made halfway
+  // through a run, before its later conditions first ran.
   interpreter::plan::HeldPlan plan(code);
   bool planned = true;
   const bool quiet = interpreter::quiet_room_q();
   while (pos < end) {
     // each condition is evaluated in case's own frame, its value left in arguments[0]
     stack::reset();
-    Cell condition;
-    i32 after = -1;
-    if (quiet) after = interpreter::quiet_condition(code, pos, end, &condition);
-    if (after >= 0) {
-      pos = after;
-    } else {
-      interpreter::plan::Plan* const p = planned ? plan.get() : nullptr;
-      planned = p != nullptr;
-      pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
-              : interpreter::eval_expression(code, pos, end, false, false, false);
-      if (interpreter::exiting()) return;
-      condition = *stack::arguments();
+    interpreter::plan::Plan* const p = planned ? plan.get() : nullptr;
+    planned = p != nullptr;
+    bool hit = false;
+    if (quiet && p != nullptr && !interpreter::trace::state.trace) {
+      const i32 from = pos;
+      pos = interpreter::quiet_conditions(*p, code, pos,
+                                          std::min(end, interpreter::tail_index(code)), &hit);
+      if (pos != from) *result = constants::none_value;
     }
-    if (pos >= end) {
-      const Cell w = named("case", 4);
-      fire(ErrorCategory::script, script_error::need_value, &w);
+    if (!hit) {
+      if (pos >= end) break;
+      Cell condition;
+      i32 after = -1;
+      if (quiet) after = interpreter::quiet_condition(code, pos, end, &condition);
+      if (after >= 0) {
+        pos = after;
+      } else {
+        pos = p ? interpreter::plan::run_expression(*p, code, pos, end, false, false)
+                : interpreter::eval_expression(code, pos, end, false, false, false);
+        if (interpreter::exiting()) return;
+        condition = *stack::arguments();
+      }
+      if (pos >= end) {
+        const Cell w = named("case", 4);
+        fire(ErrorCategory::script, script_error::need_value, &w);
+      }
+      if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
+      if (logic::false_value_q(&condition)) {
+        ++pos;
+        *result = constants::none_value;
+        continue;
+      }
     }
-    if (type_of(&condition) == TYPE_UNSET) fire(ErrorCategory::script, script_error::no_return);
-    if (logic::false_value_q(&condition)) {
-      ++pos;
-      *result = constants::none_value;
-      continue;
-    }
-    *branch = *block::abs_cell_at(code, pos);
+    *branch = *interpreter::cell_at(code, pos);
     if (type_of(branch) == TYPE_BLOCK) {
       run_case_branch(*branch);
       ++pos;

@@ -897,6 +897,12 @@ bool pure_value_at(Plan& p, Op& op, const Cell* code, i32 pos, i32 end, Cell* re
   return pure_value(p, op, code, pos, end, result);
 }
 
+bool step_value_at(const Op& op, const Cell* code, i32 pos, i32 end, Cell* result) {
+  const Cell* at = cell_at(code, pos);
+  *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! result leaves payload 1 as it finds it
+  return same_cell(at, &op.source) && run_step(op, *at, code, pos, end, result) >= 0;
+}
+
 bool operator_after_q(const Cell* code, i32 after, i32 end) {
   return operator_may_follow(code, after, end);
 }

@@ -31,7 +31,6 @@
 // handed over.
 #include <array>
 #include <atomic>
-#include <initializer_list>
 
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
@@ -181,10 +180,12 @@ void Tracer::push_cells(SeriesBuffer* s) {
   work_.push({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
 }
 
-// Marks the node and queues its cells when newly marked.
-void Tracer::series_now(u32* slot) {
-  if (*slot == 0) return;
-  if (SeriesBuffer* s = mark_at(slot, arena::word(*slot))) push_cells(s);
+// Marks the node and queues its cells when newly marked. A node marked already (most slots: the
+// contexts of words) costs no load of its node word.
+[[gnu::always_inline]] inline void Tracer::series_now(u32* slot) {
+  const u32 n = *slot;
+  if (n == 0 || (!detail::nodes_moved && marks::marked(n))) return;
+  if (SeriesBuffer* s = mark_at(slot, arena::word(n))) push_cells(s);
 }
 
 // ---- the prefetch pipeline ----
@@ -269,28 +270,9 @@ void Cells<kLarge>::function_like(Cell* c) {
   series(&c->data3);
 }
 
-// The types whose cells name series; one bit per type id. Most cells of a heap (numbers, none,
-// logic) name none and are passed over with this test, no jump through the switch below.
-constexpr u64 type_bits(std::initializer_list<u32> types) {
-  u64 bits = 0;
-  for (const u32 t : types) bits |= u64{1} << t;
-  return bits;
-}
-constexpr u64 kReferringTypes = type_bits({
-    TYPE_BLOCK,      TYPE_PAREN,   TYPE_PATH,   TYPE_LIT_PATH, TYPE_SET_PATH, TYPE_GET_PATH,
-    TYPE_STRING,     TYPE_FILE,    TYPE_URL,    TYPE_TAG,      TYPE_EMAIL,    TYPE_REF,
-    TYPE_SYMBOL,     TYPE_CONTEXT, TYPE_WORD,   TYPE_SET_WORD, TYPE_LIT_WORD, TYPE_GET_WORD,
-    TYPE_REFINEMENT, TYPE_NATIVE,  TYPE_ACTION, TYPE_OP,       TYPE_FUNCTION, TYPE_ROUTINE,
-    TYPE_BITSET,     TYPE_VECTOR,  TYPE_BINARY, TYPE_OBJECT,   TYPE_ERROR,    TYPE_PORT,
-    TYPE_HASH,       TYPE_MAP,     TYPE_HANDLE, TYPE_IMAGE,    TYPE_EVENT,
-});
-static_assert(TYPE_EVENT < 64, "one bit per type id");
-
 template <bool kLarge>
 [[gnu::always_inline]] inline void Cells<kLarge>::mark_cell(Cell* c) {
-  const u32 type = type_of(c);
-  if (type >= 64 || !((kReferringTypes >> type) & 1)) return;
-  switch (type) {
+  switch (type_of(c)) {
     case TYPE_BLOCK: case TYPE_PAREN: case TYPE_PATH: case TYPE_LIT_PATH: case TYPE_SET_PATH:
     case TYPE_GET_PATH:
       series(&c->data2);

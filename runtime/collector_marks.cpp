@@ -2,16 +2,16 @@
 // collector_marks.h.
 #include "runtime/collector_marks.h"
 
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 
 #include "runtime/memory.h"
 
 namespace zel::collector::detail::marks {
 
-alignas(64) u8 zeros[kChunkBytes]{};
+alignas(64) Mark zeros[kChunkBytes]{};
 Chunk chunks[kChunks];
-u8 stamp = 1;
+Mark stamp{1};
 
 namespace {
 
@@ -23,11 +23,11 @@ std::mutex& chunk_lock() {
 }  // namespace
 
 // A chunk lives as long as the process, like the arena it describes.
-u8* own_chunk(u32 index) {
+Mark* own_chunk(u32 index) {
   const std::lock_guard l(chunk_lock());
-  u8* chunk = chunks[index].bytes.load(std::memory_order_acquire);
+  Mark* chunk = chunks[index].bytes.load(std::memory_order_acquire);
   if (chunk == zeros) {
-    chunk = new u8[kChunkBytes]();
+    chunk = new Mark[kChunkBytes]();
     chunks[index].bytes.store(chunk, std::memory_order_release);
   }
   return chunk;
@@ -45,15 +45,15 @@ void cover_node_frames() {
 }
 
 void next_stamp() {
-  if (stamp != 255) {
-    ++stamp;
+  if (stamp != Mark{255}) {
+    stamp = Mark{static_cast<u8>(static_cast<u8>(stamp) + 1)};
     return;
   }
   for (Chunk& c : chunks) {
-    u8* chunk = c.bytes.load(std::memory_order_relaxed);
-    if (chunk != zeros) std::memset(chunk, 0, kChunkBytes);
+    Mark* chunk = c.bytes.load(std::memory_order_relaxed);
+    if (chunk != zeros) std::fill(chunk, chunk + kChunkBytes, Mark::none);
   }
-  stamp = 1;
+  stamp = Mark{1};
 }
 
 }  // namespace zel::collector::detail::marks

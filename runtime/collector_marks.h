@@ -28,36 +28,40 @@ inline constexpr u32 kChunkShift = 16;  // arena bytes covered by one chunk: 64 
 inline constexpr u32 kChunkBytes = (1u << kChunkShift) / 4;
 inline constexpr u32 kChunks = 1u << (32 - kChunkShift);
 
-extern u8 zeros[kChunkBytes];
+// A mark byte. Not a character type, so that the compiler need not assume a mark written
+// changes anything else (the stamp, cells, headers) and reload it.
+enum class Mark : u8 { none = 0 };
+
+extern Mark zeros[kChunkBytes];
 struct Chunk {
-  std::atomic<u8*> bytes{zeros};
+  std::atomic<Mark*> bytes{zeros};
 };
 extern Chunk chunks[kChunks];
-extern u8 stamp;
+extern Mark stamp;
 
 // The chunk of `index`, made now if it was the shared one.
-u8* own_chunk(u32 index);
+Mark* own_chunk(u32 index);
 
 inline u32 chunk_index(u32 node) { return node >> kChunkShift; }
 inline u32 byte_index(u32 node) { return (node & ((1u << kChunkShift) - 1)) >> 2; }
-inline std::atomic_ref<u8> mark_byte(u8* chunk, u32 node) {
-  return std::atomic_ref<u8>(chunk[byte_index(node)]);
+inline std::atomic_ref<Mark> mark_byte(Mark* chunk, u32 node) {
+  return std::atomic_ref<Mark>(chunk[byte_index(node)]);
 }
 
 inline bool marked(u32 node) {
-  u8* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
+  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
   return mark_byte(chunk, node).load(std::memory_order_relaxed) == stamp;
 }
 inline void set(u32 node) {
-  u8* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
+  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
   if (chunk == zeros) [[unlikely]] {
     chunk = own_chunk(chunk_index(node));
   }
   mark_byte(chunk, node).store(stamp, std::memory_order_relaxed);
 }
 inline void clear(u32 node) {
-  u8* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
-  if (chunk != zeros) mark_byte(chunk, node).store(0, std::memory_order_relaxed);
+  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
+  if (chunk != zeros) mark_byte(chunk, node).store(Mark::none, std::memory_order_relaxed);
 }
 
 // Makes the chunks of every node frame, before marking starts.

@@ -20,10 +20,11 @@ struct MarkingFailed {};
 
 // Which calls of the hashtable marker throw: the `fail_at`-th from the start of the cycle on any
 // thread, or the first one on a thread other than the collecting one.
+// Atomics: the marker may run on both threads at once.
 std::atomic<int> table_calls{0};
-int fail_at = 0;
-bool fail_on_worker = false;
-bool fail_when_evacuating = false;  // the first call in a cycle that moved nodes throws
+std::atomic<int> fail_at{0};
+std::atomic<bool> fail_on_worker{false};
+std::atomic<bool> fail_when_evacuating{false};  // the first call in a cycle that moved nodes throws
 std::thread::id collecting_thread;
 
 void failing_table_marker(u32* slot) {

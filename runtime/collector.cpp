@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/virtual_memory.h"
 #include "runtime/collector_internal.h"
+#include "runtime/collector_marks.h"
 #include "runtime/collector_probe.h"
 #include "runtime/collector_sharing.h"
 #include "runtime/cycle_stack.h"
@@ -49,6 +51,10 @@ void mark_guards() {
   }
 }
 
+// Set when a cycle that moved nodes was abandoned before the old node frames were released: slots
+// naming the old nodes may be left, so the next cycle forwards as if it had moved them itself.
+bool forward_pending = false;
+
 void mark_roots() {
   for (const Marker m : module_roots) {
     if (m) m();
@@ -69,6 +75,7 @@ void init() {
   state.history_depth = 5;
   state.stats = Stats{};
   state.epoch++;
+  detail::marks::next_stamp();
   const char* stress = std::getenv("ZEL_GC_STRESS");
   state.stress_boot = stress && std::strcmp(stress, "boot") == 0;
   state.stress = state.stress_boot || (stress && std::strcmp(stress, "1") == 0);
@@ -80,12 +87,13 @@ void collect() {
   if (state.active && !state.collecting) do_cycle();
 }
 
-void do_cycle() {
-  if (state.collecting) return;
-  set_collecting(true);
-  detail::nodes_moved = false;
+namespace {
+
+void run_cycle() {
+  detail::nodes_moved = std::exchange(forward_pending, false);
   detail::large_heap = memory::record.total >= detail::large_heap_from;
   if (state.compact_node_frames) free_node_frames();
+  detail::marks::cover_node_frames();
   detail::sharing::begin_cycle(memory::record.total, detail::nodes_moved);
   mark_roots();
   detail::sharing::end_cycle();
@@ -97,10 +105,34 @@ void do_cycle() {
   memory::flush_released_nodes();
   memory::free_empty_node_frames();
   detail::nodes_moved = false;
-  detail::unmark_fixed_buffers();
   state.stats.cycles++;
+}
+
+// Whether the cycle ran to its end or an error (no memory for the marking's work, a marker's own
+// error) cut it short: its marks end, the collector may run again, and the epoch moves on, since
+// nodes may have moved. An error in marking leaves no buffer freed or moved.
+void end_cycle() {
+  detail::sharing::end_cycle();
+  detail::marks::next_stamp();
   state.epoch++;
   set_collecting(false);
+}
+
+}  // namespace
+
+void do_cycle() {
+  if (state.collecting) return;
+  set_collecting(true);
+  try {
+    run_cycle();
+  } catch (...) {
+    detail::abandon_marking();
+    forward_pending = detail::nodes_moved;
+    detail::nodes_moved = false;
+    end_cycle();
+    throw;
+  }
+  end_cycle();
 }
 
 void set_root(Root root, Marker marker) { module_roots[static_cast<size_t>(root)] = marker; }

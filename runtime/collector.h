@@ -11,7 +11,8 @@
 // read their structures and mark through the primitives below.
 //
 // Invariants:
-// - Between cycles no buffer carries the mark flag.
+// - Between cycles no node is marked (the marks are kept beside the arena, one per node, and end
+//   with the cycle); the buffers' mark flag is never set.
 // - Nodes moved out of an evacuated node frame are forwarded through the buffer's back link:
 //   the old slot keeps pointing at the buffer, whose `node` field names the new node, so
 //   `mark_node` rewrites any slot it visits. Old node frames are released at the end of the

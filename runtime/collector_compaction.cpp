@@ -4,7 +4,7 @@
 // to the OS, except the lowest and the highest.
 //
 // A moved buffer keeps its layout: its node is repointed and its `offset` and `tail` shifted by
-// the distance; the mark flag of every live buffer is cleared on the way.
+// the distance. A buffer that stays is only read: its mark is its node's, beside the arena.
 //
 // Each step of the walk needs the header just reached to find the next one, a chain of loads
 // that would each wait for memory; so on a heap larger than the caches (detail::large_heap) the
@@ -14,6 +14,7 @@
 
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
+#include "runtime/collector_marks.h"
 #include "runtime/memory.h"
 
 namespace zel::collector {
@@ -22,7 +23,7 @@ namespace {
 
 using memory::buffer;
 
-bool marked(addr_t b) { return buffer(b)->flags & series_flag::mark; }
+bool marked(addr_t b) { return detail::marks::marked(buffer(b)->node); }
 u32 stride_at(addr_t b) { return memory::stride(buffer(b)->size); }
 u32 free_bytes(addr_t frame) {
   return memory::series_frame(frame)->end - memory::series_frame(frame)->heap;
@@ -69,7 +70,7 @@ addr_t destination(Target& t, u32 first_stride) {
   return t.hole;
 }
 
-// Takes the run of marked buffers starting at `b`, clearing their marks; while runs go to the
+// Takes the run of marked buffers starting at `b`; while runs go to the
 // previous frame the run is cut before the buffer that would overflow `room` (a run is never
 // empty). When the run is to move by `delta` bytes (modular, 0: it stays), each buffer's node,
 // `offset` and `tail` are repointed on the way, before the run is copied. Returns the run's end.
@@ -81,7 +82,6 @@ addr_t take_run(W& w, addr_t b, u32 room, bool limited, u32 delta) {
     SeriesBuffer* s = buffer(b);
     const u32 step = memory::stride(s->size);
     if (limited && b != start && b - start + step > room) break;
-    s->flags &= ~series_flag::mark;
     if (delta) {
       arena::word(s->node) = b + delta;
       s->offset += delta;

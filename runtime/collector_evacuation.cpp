@@ -43,21 +43,24 @@ addr_t take_free_node(addr_t exclude) {
 }
 
 // Moves every used node out of frame `f` and flags it; the frame is kept if free nodes ran out.
-void evacuate(addr_t f) {
+// Answers whether a node moved.
+bool evacuate(addr_t f) {
   NodeFrame* nf = node_frame(f);
   const addr_t first = memory::first_node(f);
+  bool moved = false;
   for (u32 i = 0; i < nf->count; ++i) {
     const addr_t old_node = first + 4 * i;
     const u32 b = arena::word(old_node);
     if (b == 0 || in_node_area(f, b)) continue;
     const addr_t new_node = take_free_node(f);
-    if (new_node == 0) return;
+    if (new_node == 0) return moved;
     arena::word(new_node) = b;
     memory::buffer(b)->node = new_node;
     nf->used--;
-    detail::nodes_moved = true;
+    moved = true;
   }
   nf->evacuated = 1;
+  return moved;
 }
 
 bool worth_evacuating(addr_t f, i64 free_nodes) {
@@ -80,12 +83,15 @@ void free_node_frames() {
   for (addr_t f = memory::record.node_frame_head; f; f = node_frame(f)->next) {
     if (usable(f)) free_nodes += node_frame(f)->count - node_frame(f)->used;
   }
+  bool moved = false;
   for (addr_t f = memory::record.node_frame_tail; f; f = node_frame(f)->prev) {
     if (!worth_evacuating(f, free_nodes)) continue;
     free_nodes -= memory::kNodesPerFrame;
-    evacuate(f);
+    moved = evacuate(f) || moved;
   }
-  if (detail::nodes_moved) state.stats.nodes_cycles++;
+  if (!moved) return;
+  detail::nodes_moved = true;
+  state.stats.nodes_cycles++;
 }
 
 }  // namespace zel::collector

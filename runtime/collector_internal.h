@@ -15,7 +15,8 @@ extern bool nodes_moved;
 extern bool large_heap;
 extern u32 large_heap_from;
 
-// Clears the mark of every fixed buffer marked this cycle (no sweep visits them).
-void unmark_fixed_buffers();
+// After an error escaped a cycle's marking: the collecting thread's marker drops the work left
+// and leaves no drain running (the worker has left every drain already).
+void abandon_marking();
 
 }  // namespace zel::collector::detail

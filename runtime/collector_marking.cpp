@@ -1,38 +1,40 @@
-// Marking: sets the mark flag of every reachable buffer and visits each cell series once.
+// Marking: marks the node of every reachable buffer (collector_marks.h) and visits each cell
+// series once.
 //
 // Cell ranges still to be visited wait on an explicit work stack; the public entry points push
 // their work and drain the stack unless a drain is already running further up (a hook that
 // marks from inside a drain only adds work), so nesting depth of the data never reaches the
 // native stack. Ranges point into buffers, which do not move while marking runs.
 //
-// Marking is bound by memory latency: each series reached costs a load of its buffer header,
-// far from the cell that names it. So the node slots met while cells are visited go through a
-// pipeline: a slot entering it has its node word read and the buffer's header prefetched; some
-// slots later the buffer is marked and its cells queued. Many header loads are then in flight
-// at once. (Node words are dense, 16 to a cache line, and mostly found in the caches: a stage
-// that prefetched them first cost more instructions than it saved waiting.) The pipeline holds
-// slots inside cell ranges and slots handed to queue_node and queue_series, all
-// inside buffers and so as stable as the ranges; slots handed to mark_node and mark_series are
-// marked at once. A drain ends when the work stack and the pipeline are both empty. Marking is
-// a set operation, so the order this gives changes nothing.
+// Marking is bound by memory latency: each cell series reached costs a load of its buffer
+// header, far from the cell that names it. (A buffer without cells to visit costs no load: its
+// mark is beside the arena, in a dense map mostly found in the caches.) So the node slots of cell
+// series met while cells are visited go through a pipeline: a slot entering it unmarked has its
+// node word read and the buffer's header prefetched; some slots later the buffer is marked and
+// its cells queued. Many header loads are then in flight at once. (Node words are dense, 16 to a
+// cache line, and mostly found in the caches: a stage that prefetched them first cost more
+// instructions than it saved waiting.) The pipeline holds slots inside cell ranges and slots
+// handed to queue_series, all inside buffers and so as stable as the ranges; slots handed to
+// mark_node and mark_series are marked at once. A drain ends when the work stack and the
+// pipeline are both empty. Marking is a set operation, so the order this gives changes nothing.
 //
 // The pipeline only pays on a heap larger than the caches: on a small one every load hits and
 // the pipeline's bookkeeping is pure overhead. So a cycle over a small heap (see
-// detail::large_heap) marks each slot at once, as it meets it, with no pipeline and no table of
-// nodes seen. The choice is made per cycle and holds for every drain in it.
+// detail::large_heap) marks each slot at once, as it meets it, with no pipeline. The choice is
+// made per cycle and holds for every drain in it.
 //
 // On a heap larger still a drain that runs long engages a second marker on the marking worker
-// (collector_sharing.h). Each thread marks through its own Tracer (work stack, pipeline, table of
-// nodes seen, fixed buffers noted), found by the thread-local `current`; a mark is set with a
-// plain atomic store, not a read-modify-write, so two markers may both find a buffer unmarked
-// and both visit its cells, which marking, being idempotent, allows. Long ranges are visited in
-// chunks, so that the rest of a long block can be handed over.
+// (collector_sharing.h). Each thread marks through its own Tracer (work stack, pipeline), found by
+// the thread-local `current`; a mark is set with a plain atomic store, not a read-modify-write,
+// so two markers may both find a buffer unmarked and both visit its cells, which marking, being
+// idempotent, allows. Long ranges are visited in chunks, so that the rest of a long block can be
+// handed over.
 #include <array>
 #include <atomic>
-#include <vector>
 
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
+#include "runtime/collector_marks.h"
 #include "runtime/collector_sharing.h"
 #include "runtime/externals.h"
 #include "runtime/hashtable.h"
@@ -50,6 +52,7 @@ namespace {
 using detail::Range;
 using detail::WorkStack;
 namespace sharing = detail::sharing;
+namespace marks = detail::marks;
 
 SlotMarker hashtable_marker = nullptr;
 SlotMarker image_marker = nullptr;
@@ -60,22 +63,14 @@ constexpr u32 kEventSeriesFlag = 0x00001000;  // event!: payload 2 is a series t
 // prefetch distance: nothing is read through it.
 constexpr u32 kTableRecordEnd = sizeof(SeriesBuffer) + sizeof(HashtableRecord) - 1;
 
-// A buffer's flags while marking may run on two threads (see collector_sharing.h).
-u32 flags_of(SeriesBuffer* s) {
-  return std::atomic_ref<u32>(s->flags).load(std::memory_order_relaxed);
-}
-void set_flags(SeriesBuffer* s, u32 flags) {
-  std::atomic_ref<u32>(s->flags).store(flags, std::memory_order_relaxed);
-}
-
 // Rewrites the slot when node-frame evacuation gave the buffer a new node this cycle.
 [[gnu::noinline]] void forward_slot(u32* slot, const SeriesBuffer* s) {
   if (s->node != *slot) *slot = s->node;
 }
 
-// What is done with a slot when it leaves the pipeline: its buffer marked, its buffer marked and
-// its cells queued when newly marked, or the slot handed to the hashtable marker.
-enum class Reach : u8 { node, cells, table };
+// What is done with a slot when it leaves the pipeline: its buffer marked and its cells queued
+// when newly marked, or the slot handed to the hashtable marker.
+enum class Reach : u8 { cells, table };
 
 // A slot on its way; `b` is its buffer, whose header is on its way to the caches.
 struct Pending {
@@ -108,26 +103,26 @@ constexpr std::ptrdiff_t kChunk = 256;
 // One thread's marker.
 class alignas(64) Tracer {
  public:
-  // Marks buffer `b`, reached through the node in `*slot`; answers the buffer when this call
-  // marked it, else null.
+  // Marks the node in `*slot` (not 0), whose buffer's cells are not visited; true when this
+  // call marked it.
+  bool mark_plain(u32* slot);
+  // Marks buffer `b` of cells, reached through the node in `*slot`; answers the buffer when this
+  // call marked it, else null.
   SeriesBuffer* mark_at(u32* slot, addr_t b);
-  // The same for the node in `*slot` (not 0).
-  SeriesBuffer* mark_buffer(u32* slot) { return mark_at(slot, arena::word(*slot)); }
   void series_now(u32* slot);
-  void enqueue(u32* slot, Reach reach);
+  void enqueue(u32* slot);
   void enqueue_table(u32* slot);
   void push(Range r) { work_.push(r); }
   // Visits the work until none is left, unless a drain already runs further up.
   void drain();
   // The worker's part of an engaged drain.
   void drain_as_worker();
-  // Clears the mark of every fixed buffer noted this cycle.
-  void unmark_fixed();
+  // After an error inside a drain: the work left is dropped (the cycle is abandoned) and, when
+  // the worker took part, it has left the drain before this returns.
+  void abandon();
 
  private:
   void push_cells(SeriesBuffer* s);
-  [[gnu::noinline]] void note_fixed(addr_t b) { fixed_marked_.push_back(b); }
-  void note_seen(u32 n);
   [[gnu::noinline]] void finish();
   bool advance();
   void share(u32 cells);
@@ -135,19 +130,8 @@ class alignas(64) Tracer {
   template <bool kLarge>
   void visit_work();
 
-  static u32 seen_index(u32 n) { return (n >> 2) % 256; }
-
   WorkStack work_;
   Pipeline pipeline_;
-  // Nodes this drain found marked, by a hash of the node: a slot holding one of them needs
-  // nothing more (marks only grow during a cycle). Most words of a heap are bound to a few
-  // contexts, whose slots this keeps out of the pipeline. Entry 0 always holds 0 (a node hashed
-  // there is not kept), so that one test passes over empty slots and nodes seen alike. Emptied
-  // when the outermost drain ends, so it never outlives a cycle; left empty while evacuated
-  // nodes are being forwarded, since every slot must then be visited to be rewritten.
-  std::array<u32, 256> seen_{};
-  // Fixed buffers marked this cycle: no sweep visits them, so their marks are cleared at the end.
-  std::vector<addr_t> fixed_marked_;
   bool draining_ = false;
   bool sharing_ = false;  // taking part in a drain on two threads
   u32 countdown_ = 0;     // cells to visit before engaging the worker; 0: not in this drain
@@ -158,12 +142,23 @@ Tracer worker_tracer;
 // The marker of this thread: the worker's on the marking worker, else the collecting thread's.
 thread_local Tracer* current = &main_tracer;
 
-// The hot path of every marking. A node whose buffer does not name it back is no reference: a
+// A plain node is marked through the map alone: nothing is read through it, so a stale node (see
+// below) marked so is harmless, and no buffer names it at compaction. A cycle that forwards
+// evacuated nodes reads the header to rewrite the slot first.
+[[gnu::always_inline]] inline bool Tracer::mark_plain(u32* slot) {
+  if (detail::nodes_moved) [[unlikely]]
+    forward_slot(slot, memory::series_of(*slot));
+  const u32 n = *slot;
+  if (marks::marked(n)) return false;
+  marks::set(n);
+  return true;
+}
+
+// The hot path of marking cells. A node whose buffer does not name it back is no reference: a
 // value-stack cell that was never written (such as the caller's top cell, which a trace event
-// keeps) may hold a node freed long ago, whose word now links free nodes. Marking through it
-// would write into the node frame, so it is left alone. The test comes after the mark test, so
-// buffers met again pay nothing for it; cycles that forward evacuated nodes rewrite slots instead
-// and skip it.
+// keeps) may hold a node freed long ago, whose word now links free nodes. Its "cells" would be
+// node words, so they are left alone. The test comes after the mark test, so buffers met again
+// pay nothing for it; cycles that forward evacuated nodes rewrite slots instead and skip it.
 [[gnu::always_inline]] inline SeriesBuffer* Tracer::mark_at(u32* slot, addr_t b) {
   if (b == 0) [[unlikely]] {
     return nullptr;
@@ -171,34 +166,29 @@ thread_local Tracer* current = &main_tracer;
   SeriesBuffer* s = memory::buffer(b);
   if (detail::nodes_moved) [[unlikely]]
     forward_slot(slot, s);
-  const u32 flags = flags_of(s);
-  if (flags & series_flag::mark) return nullptr;
-  if (s->node != *slot && !detail::nodes_moved) [[unlikely]] {
+  const u32 n = *slot;
+  if (marks::marked(n)) return nullptr;
+  if (s->node != n && !detail::nodes_moved) [[unlikely]] {
     return nullptr;
   }
-  set_flags(s, flags | series_flag::mark);
-  if (flags & series_flag::fixed) [[unlikely]]
-    note_fixed(b);
+  marks::set(n);
   return s;
 }
 
 void Tracer::push_cells(SeriesBuffer* s) {
-  if ((flags_of(s) & series_flag::unit_mask) != sizeof(Cell) || s->tail <= s->offset) return;
+  if ((s->flags & series_flag::unit_mask) != sizeof(Cell) || s->tail <= s->offset) return;
   work_.push({arena::as<Cell>(s->offset), arena::as<Cell>(s->tail)});
 }
 
-// Marks the node and queues its cells when newly marked.
-void Tracer::series_now(u32* slot) {
-  if (*slot == 0) return;
-  if (SeriesBuffer* s = mark_buffer(slot)) push_cells(s);
+// Marks the node and queues its cells when newly marked. A node marked already (most slots: the
+// contexts of words) costs no load of its node word.
+[[gnu::always_inline]] inline void Tracer::series_now(u32* slot) {
+  const u32 n = *slot;
+  if (n == 0 || (!detail::nodes_moved && marks::marked(n))) return;
+  if (SeriesBuffer* s = mark_at(slot, arena::word(n))) push_cells(s);
 }
 
 // ---- the prefetch pipeline ----
-
-void Tracer::note_seen(u32 n) {
-  const u32 i = seen_index(n);
-  if (!detail::nodes_moved) seen_[i] = i ? n : 0;
-}
 
 // Out of the pipeline: the buffer is marked. A table's marker may queue slots of its own, so the
 // entry is copied before it runs.
@@ -208,25 +198,29 @@ void Tracer::finish() {
     hashtable_marker(p.slot);
     return;
   }
-  SeriesBuffer* s = mark_at(p.slot, p.b);
-  note_seen(*p.slot);
-  if (s && p.reach == Reach::cells) push_cells(s);
+  if (SeriesBuffer* s = mark_at(p.slot, p.b)) push_cells(s);
 }
 
-// Inline in the cell loop: most slots met there are 0 or name a node seen already.
-[[gnu::always_inline]] inline void Tracer::enqueue(u32* slot, Reach reach) {
+// Inline in the cell loop: most slots met there are 0 or name a node marked already. A cycle
+// that forwards evacuated nodes must rewrite every slot, so it marks at once instead.
+[[gnu::always_inline]] inline void Tracer::enqueue(u32* slot) {
   const u32 n = *slot;
-  if (seen_[seen_index(n)] == n) return;
+  if (n == 0) return;
+  if (detail::nodes_moved) [[unlikely]] {
+    series_now(slot);
+    return;
+  }
+  if (marks::marked(n)) return;
   const addr_t b = arena::word(n);
   __builtin_prefetch(arena::at(b), 1);
-  pipeline_.at(pipeline_.tail++) = {slot, b, reach};
+  pipeline_.at(pipeline_.tail++) = {slot, b, Reach::cells};
   if (pipeline_.tail - pipeline_.head > Pipeline::kDepth) finish();
 }
 
 // A table's slot: its marker reads the record at the start of the buffer's data as well as the
-// header, so both lines are fetched. The table is not entered in `seen`, nor skipped for being
-// in it: a table whose buffer was marked as a plain series (through a node guard) still has its
-// arrays and data to mark.
+// header, so both lines are fetched. The table is not skipped for being marked: a table whose
+// buffer was marked as a plain series (through a node guard) still has its arrays and data to
+// mark.
 void Tracer::enqueue_table(u32* slot) {
   const addr_t b = arena::word(*slot);
   __builtin_prefetch(arena::at(b), 1);
@@ -251,12 +245,11 @@ struct Cells {
   Tracer& t;
 
   void series(u32* slot) {
-    if constexpr (kLarge) t.enqueue(slot, Reach::cells);
+    if constexpr (kLarge) t.enqueue(slot);
     else t.series_now(slot);
   }
   void node(u32* slot) {
-    if constexpr (kLarge) t.enqueue(slot, Reach::node);
-    else if (*slot) t.mark_buffer(slot);
+    if (*slot) t.mark_plain(slot);
   }
   void table(u32* slot);
   void function_like(Cell* c);
@@ -329,7 +322,7 @@ template <bool kLarge>
       break;
     case TYPE_IMAGE:
       if (c->data2) {
-        t.mark_buffer(&c->data2);
+        t.mark_plain(&c->data2);
         const std::lock_guard l(sharing::foreign_lock());
         if (image_marker) image_marker(&c->data2);
       }
@@ -385,17 +378,30 @@ void Tracer::mark_large() {
 void Tracer::drain() {
   if (draining_) return;
   draining_ = true;
-  if (detail::large_heap) {
-    countdown_ = sharing::allowed() ? sharing::engage_after() : 0;
-    mark_large();
-    if (sharing_) sharing::finish_drain();
-    sharing_ = false;
-    countdown_ = 0;
-    seen_.fill(0);
-  } else {
-    visit_work<false>();
+  try {
+    if (detail::large_heap) {
+      countdown_ = sharing::allowed() ? sharing::engage_after() : 0;
+      mark_large();
+      if (sharing_) sharing::finish_drain();
+      sharing_ = false;
+      countdown_ = 0;
+    } else {
+      visit_work<false>();
+    }
+  } catch (...) {
+    abandon();
+    throw;
   }
   draining_ = false;
+}
+
+void Tracer::abandon() {
+  if (sharing_ && this == &main_tracer) sharing::abandon_drain();
+  work_.clear();
+  pipeline_.head = pipeline_.tail;
+  draining_ = false;
+  sharing_ = false;
+  countdown_ = 0;
 }
 
 void Tracer::drain_as_worker() {
@@ -406,32 +412,25 @@ void Tracer::drain_as_worker() {
     while (advance());
   }
   sharing_ = false;
-  seen_.fill(0);
   draining_ = false;
-}
-
-void Tracer::unmark_fixed() {
-  for (const addr_t b : fixed_marked_) memory::buffer(b)->flags &= ~series_flag::mark;
-  fixed_marked_.clear();
 }
 
 Tracer& me() { return *current; }
 
 }  // namespace
 
-bool mark_node(u32* slot) { return *slot && me().mark_buffer(slot); }
-
-void unmark_node(u32 n) {
-  SeriesBuffer* s = memory::series_of(n);
-  set_flags(s, flags_of(s) & ~series_flag::mark);
-}
-
-bool marked_q(u32 n) { return n && (flags_of(memory::series_of(n)) & series_flag::mark); }
+bool mark_node(u32* slot) { return *slot && me().mark_plain(slot); }
 
 u32 forward_node(u32 n) {
   if (!detail::nodes_moved || n == 0) return n;
   return memory::series_of(n)->node;
 }
+
+void unmark_node(u32 n) {
+  if (n) marks::clear(forward_node(n));
+}
+
+bool marked_q(u32 n) { return n && marks::marked(forward_node(n)); }
 
 void mark_series(u32* slot) {
   Tracer& t = me();
@@ -439,19 +438,12 @@ void mark_series(u32* slot) {
   t.drain();
 }
 
-void queue_node(u32* slot) {
-  if (!detail::large_heap) {
-    mark_node(slot);
-    return;
-  }
-  Tracer& t = me();
-  t.enqueue(slot, Reach::node);
-  t.drain();
-}
+// A plain node's mark needs no load of its buffer, so there is nothing to overlap.
+void queue_node(u32* slot) { mark_node(slot); }
 
 void queue_series(u32* slot) {
   Tracer& t = me();
-  if (detail::large_heap) t.enqueue(slot, Reach::cells);
+  if (detail::large_heap) t.enqueue(slot);
   else t.series_now(slot);
   t.drain();
 }
@@ -471,14 +463,16 @@ void mark_block(Cell* first, Cell* end) {
 void set_hashtable_marker(SlotMarker marker) { hashtable_marker = marker; }
 void set_image_marker(SlotMarker marker) { image_marker = marker; }
 
-void detail::unmark_fixed_buffers() {
-  main_tracer.unmark_fixed();
-  worker_tracer.unmark_fixed();
-}
-
 void detail::worker_drain() {
   current = &worker_tracer;
-  worker_tracer.drain_as_worker();
+  try {
+    worker_tracer.drain_as_worker();
+  } catch (...) {
+    worker_tracer.abandon();
+    throw;
+  }
 }
+
+void detail::abandon_marking() { main_tracer.abandon(); }
 
 }  // namespace zel::collector

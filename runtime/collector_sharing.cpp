@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace zel::collector::detail {
 
@@ -51,6 +53,7 @@ struct Shared {
   bool joined = false;  // the worker takes part in the drain
   bool started = false;
   int sleepers = 0;  // markers blocked on `cv` for work
+  std::exception_ptr failure;  // the error that ended the worker's part of the drain
   std::mutex foreign;
 };
 
@@ -65,6 +68,14 @@ Shared& shared() {
   return *s;
 }
 
+// Under the lock: no marker takes more work, and every waiting one is woken to see it.
+void end_drain(Shared& s) {
+  s.done = true;
+  hungry.store(false, std::memory_order_relaxed);
+  news.fetch_add(1, std::memory_order_relaxed);
+  s.cv.notify_all();
+}
+
 [[noreturn]] void worker_main() {
   Shared& s = shared();
   std::unique_lock l(s.m);
@@ -76,8 +87,17 @@ Shared& shared() {
     ++s.members;
     s.joined = true;
     l.unlock();
-    worker_drain();
+    std::exception_ptr failure;
+    try {
+      worker_drain();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     l.lock();
+    if (failure) {
+      s.failure = failure;
+      end_drain(s);
+    }
     s.joined = false;
     s.cv.notify_all();
   }
@@ -116,6 +136,7 @@ void engage() {
     s.members = 1;
     s.idle = 0;
     s.done = false;
+    s.failure = nullptr;
     hungry.store(false, std::memory_order_relaxed);
   }
   s.cv.notify_all();
@@ -147,10 +168,7 @@ bool refill(WorkStack& work) {
     }
     if (s.done) return false;
     if (s.idle == s.members) {
-      s.done = true;
-      hungry.store(false, std::memory_order_relaxed);
-      news.fetch_add(1, std::memory_order_relaxed);
-      s.cv.notify_all();
+      end_drain(s);
       return false;
     }
     hungry.store(true, std::memory_order_relaxed);
@@ -172,6 +190,15 @@ void finish_drain() {
   Shared& s = shared();
   std::unique_lock l(s.m);
   s.cv.wait(l, [&] { return !s.joined; });
+  if (s.failure) std::rethrow_exception(std::exchange(s.failure, nullptr));
+}
+
+void abandon_drain() {
+  Shared& s = shared();
+  std::unique_lock l(s.m);
+  end_drain(s);
+  s.cv.wait(l, [&] { return !s.joined; });
+  s.failure = nullptr;
 }
 
 u32 engagements() {

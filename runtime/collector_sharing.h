@@ -9,12 +9,16 @@
 // Invariants:
 // - Only the collecting thread engages the worker, from its outermost drain, and waits for it to
 //   leave before that drain returns: between drains the worker touches nothing.
-// - While the worker takes part, every access to a buffer's flags goes through an atomic (both
-//   markers may set the same mark; the mark is the only flag written while marking runs), node
-//   slots are only read (no cycle that forwards evacuated nodes marks on two threads), and the
-//   externals table is reached under `foreign_lock` only.
+// - While the worker takes part, every access to a node's mark goes through an atomic (both
+//   markers may set the same mark; the marks lie beside the arena, collector_marks.h, and buffer
+//   headers are only read), node slots are only read (no cycle that forwards evacuated nodes
+//   marks on two threads), and the externals table is reached under `foreign_lock` only.
 // - The worker thread is started once, on the first engagement of the process, and waits
 //   between engagements; the state it waits on is never destroyed.
+// - An error on either thread ends the drain for both: the worker's is carried to the collecting
+//   thread and thrown from `finish_drain`, and one on the collecting thread makes it end the
+//   drain and wait for the worker to leave (`abandon_drain`) before the error goes on. Either way
+//   the worker is back waiting for the next engagement.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -40,6 +44,7 @@ class WorkStack {
     ranges_[top_++] = r;
   }
   Range pop() { return ranges_[--top_]; }
+  void clear() { top_ = 0; }
   // The first cells of the range `depth` below the top, to be visited soon unless more work is
   // pushed first (a hint only).
   void prefetch_below(size_t depth) const {
@@ -82,7 +87,12 @@ void donate(WorkStack& work);
 // false when the drain is over.
 bool refill(WorkStack& work);
 // The collecting thread, at the end of an engaged drain: returns once the worker has left it.
+// When an error ended the worker's part, the drain's marking is incomplete and that error is
+// thrown here, on the collecting thread.
 void finish_drain();
+// The collecting thread, when an error escapes an engaged drain: ends the drain for the worker
+// and returns once it has left.
+void abandon_drain();
 // Engagements so far (for the tests).
 u32 engagements();
 

@@ -511,8 +511,7 @@ void sweep_big_frames() {
   while (f) {
     const addr_t next = arena::as<BigFrame>(f)->next;
     SeriesBuffer* s = buffer(f + kFrameHeaderBytes);
-    if (s->flags & series_flag::mark) {
-      s->flags &= ~series_flag::mark;
+    if (collector::marked_q(s->node)) {
       big_survived += arena::as<BigFrame>(f)->footprint;
     } else {
       release_node(s->node);

@@ -207,7 +207,7 @@ void sweep_owners(addr_t t) {
   HashtableRecord* r = rec(t);
   const i32 bytes = record_bytes(r);
   const i32 value_cells = bytes / static_cast<i32>(sizeof(Cell)) - 1;
-  auto marked = [](u32 node) { return node && (memory::series_of(node)->flags & series_flag::mark); };
+  auto marked = [](u32 node) { return collector::marked_q(node); };
   for (i32 offset = 0; offset < records_end(r); offset += bytes) {
     Cell* key = record_at(r, offset);
     if (key->header != kRecordInUse) continue;

@@ -55,7 +55,7 @@ inline Cell& at(const Cell& block, i32 i) {
   return arena::as<Cell>(memory::series_of(block.data2)->offset)[i];
 }
 
-inline bool marked(u32 node) { return memory::series_of(node)->flags & series_flag::mark; }
+inline bool marked(u32 node) { return collector::marked_q(node); }
 
 // Whether a node is consistent: it points at an in-use buffer that names it back, whose used
 // region lies inside its data area, and which lies in a live series frame or big frame.
@@ -64,7 +64,9 @@ inline ::testing::AssertionResult node_ok(u32 node) {
   const SeriesBuffer* s = memory::buffer(b);
   if (s->node != node) return ::testing::AssertionFailure() << "buffer names another node";
   if (!(s->flags & series_flag::in_use)) return ::testing::AssertionFailure() << "not in use";
-  if (s->flags & series_flag::mark) return ::testing::AssertionFailure() << "mark left set";
+  if (collector::marked_q(node) || (s->flags & series_flag::mark)) {
+    return ::testing::AssertionFailure() << "mark left set";
+  }
   if (s->offset < memory::data_start(b) || s->tail > memory::data_end(b) || s->tail < s->offset) {
     return ::testing::AssertionFailure() << "used region outside the data area";
   }

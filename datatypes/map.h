@@ -102,6 +102,14 @@ Cell* find_key(Cell* map, Cell* key, i32 op);
 // Sets a key (adding the pair when new, reviving it when removed); returns the value.
 Cell* set_value(Cell* map, Cell* key, Cell* value, bool case_, const Cell* path);
 
+// The node of a block a make of a map may take over as its pairs instead of copying it: set by
+// the evaluator only around a make whose spec block was made fresh by reduce and is held by
+// nothing but the make's argument, and cleared by the first make of a map (0: none).
+inline u32 adoptable_pairs = 0;
+// Set by the evaluator's check mode: a map made over an adoptable block is compared with the map
+// a copy of the block gives, and a difference aborts the process with a report on stderr.
+inline bool check_adopted = false;
+
 // Actions.
 Cell* make(Cell* prototype, Cell* spec, i32 type);
 Cell* to(Cell* prototype, Cell* spec, i32 type);

@@ -1,6 +1,8 @@
 // map! actions: make and to, path access, put, select, find, remove, clear, length?, copy,
 // reflect and compare, and the registration of the type.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "datatypes/action_entries.h"
@@ -53,18 +55,13 @@ i32 size_of_number(Cell* spec) {
   return n;
 }
 
-// A new map over a copy of the block's cells from its head, keys normalised first.
-Cell* from_block(Cell* cell, Cell* spec) {
-  Cell b = *spec;
-  if (block::length_from_head(&b) % 2 != 0) {
-    const Cell v = *spec;
-    fire(ErrorCategory::script, script_error::invalid_arg, &v);
-  }
-  Cell* copy = block::copy_cells(spec, false, false);
-  cell::set_type(copy, TYPE_BLOCK);
-  const i32 n = block::length_from_head(copy);
-  // The copy starts at its head; its cells move only when a series key is copied.
-  Cell* cells = block::abs_cell_at(copy, 0);
+// A new map over the block `pairs` (a stack cell at its head, the block the map takes), its keys
+// normalised first.
+Cell* over_pairs(Cell* cell, Cell* pairs) {
+  cell::set_type(pairs, TYPE_BLOCK);
+  const i32 n = block::length_from_head(pairs);
+  // The block starts at its head; its cells move only when a series key is copied.
+  Cell* cells = block::abs_cell_at(pairs, 0);
   for (i32 i = 0; i < n; i += 2) {
     Cell* pair = cells + i;
     cell::clear_new_line(pair);
@@ -73,11 +70,55 @@ Cell* from_block(Cell* cell, Cell* spec) {
     Cell key = *pair;
     const CellRoot keep(key);
     normalise_key(&key, nullptr);
-    cells = block::abs_cell_at(copy, 0);
+    cells = block::abs_cell_at(pairs, 0);
     cells[i] = key;
   }
-  make_at(cell, copy, n / 2);
+  make_at(cell, pairs, n / 2);
   return cell;
+}
+
+// True when two maps hold strictly equal keys and values in the same places.
+bool same_pairs_q(const Cell* a, const Cell* b) {
+  if (size(a) != size(b) || pair_cells(a) != pair_cells(b)) return false;
+  for (i32 i = 0; i < pair_cells(a); ++i) {
+    Cell x = *pairs_at(a, i);
+    Cell y = *pairs_at(b, i);
+    if (x.header == 0 && y.header == 0) continue;
+    if (!actions::compare(&x, &y, actions::STRICT_EQUAL)) return false;
+  }
+  return true;
+}
+
+// The check mode's map over an adoptable block: the map a copy gives is made first (the block is
+// still as reduce made it), then the one over the block, and the two must agree.
+Cell* checked_adoption(Cell* cell, Cell* spec) {
+  Cell copied{TYPE_NONE, 0, 0, 0};
+  const CellRoot keep(copied);
+  Cell* const top = stack::record.top;
+  over_pairs(&copied, block::copy_cells(spec, false, false));
+  stack::record.top = top;
+  over_pairs(cell, stack::push(spec));
+  if (!same_pairs_q(cell, &copied)) {
+    std::fprintf(stderr, "plan check: a map made over reduce's block differs from its copy's\n");
+    std::abort();
+  }
+  return cell;
+}
+
+// A new map over a copy of the block's cells from its head; over the block itself when it is
+// the adoptable one at its head (nothing else holds it, so the map is what the copy would be).
+Cell* from_block(Cell* cell, Cell* spec) {
+  const bool adopt = adoptable_pairs != 0 && spec->data2 == adoptable_pairs &&
+                     type_of(spec) == TYPE_BLOCK && spec->data1 == 0;
+  adoptable_pairs = 0;
+  Cell b = *spec;
+  if (block::length_from_head(&b) % 2 != 0) {
+    const Cell v = *spec;
+    fire(ErrorCategory::script, script_error::invalid_arg, &v);
+  }
+  if (!adopt) return over_pairs(cell, block::copy_cells(spec, false, false));
+  if (check_adopted) return checked_adoption(cell, spec);
+  return over_pairs(cell, stack::push(spec));
 }
 
 Cell* copy_map(Cell* cell, Cell* source, bool deep, Cell* types) {

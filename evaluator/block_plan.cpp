@@ -12,6 +12,7 @@
 #include "datatypes/context.h"
 #include "datatypes/field_cache.h"
 #include "datatypes/function.h"
+#include "datatypes/map.h"
 #include "datatypes/natives.h"
 #include "datatypes/typeset.h"
 #include "evaluator/code_access.h"
@@ -92,6 +93,7 @@ constexpr u32 action_id(std::string_view name) {
 }
 constexpr u32 kPickAction = action_id("pick");
 constexpr u32 kLengthAction = action_id("length_q");
+constexpr u32 kMakeAction = action_id("make");
 
 // True for the action pick (a function of the plannable kinds, or null).
 bool pick_q(const Cell* fn) {
@@ -127,6 +129,7 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
   if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
   if (pick_q(fn)) op.kind = PICK;
   if (type_of(fn) == TYPE_ACTION && fn->data1 == kLengthAction) op.kind = LENGTH;
+  if (type_of(fn) == TYPE_ACTION && fn->data1 == kMakeAction && arity == 2) op.kind = MAKE_MAP;
 }
 
 bool self_evaluating_q(u32 type) {
@@ -531,7 +534,7 @@ void decode_straight(Plan& p, const Cell* code) {
 void note_steps(Plan& p, std::size_t i) {
   Op& op = p.ops[i];
   if (op.kind != CALL && op.kind != PREDICATE && op.kind != CONDITIONAL && op.kind != PICK &&
-      op.kind != LENGTH)
+      op.kind != LENGTH && op.kind != MAKE_MAP)
     return;  // BLOCKS: none
   // an argument with a step takes at least three cells
   const std::size_t last = std::min(p.ops.size(), i + 1 + 3u * op.arity);
@@ -644,6 +647,7 @@ void free_dropped() {
 void init() {
   const char* v = std::getenv("ZEL_PLAN_CHECK");
   check_mode = v != nullptr && v[0] == '1';
+  map::check_adopted = check_mode;
   drop_all();
   free_dropped();
 }

@@ -61,6 +61,11 @@ namespace zel::interpreter::plan {
 // stored as SET_VALUE stores, when it can be picked so; else it runs as a SET_WORD.
 // LENGTH: a CALL of the action length? (length_plan.cpp): with a word holding a string! or an
 // any-block! as its argument, the length is taken without the call; else it runs as a CALL.
+// MAKE_MAP: a CALL of the action make of two arguments: when they are `map! reduce [...]` (the
+// word map! holding the datatype, the word reduce the native the plan saw, a literal block, no
+// operator taken after it), the block reduce makes is held by nothing but make's argument (the
+// code reduce runs cannot reach it), so the map takes it over instead of copying it; else, or
+// when the checks fail, it runs as a CALL.
 // STEP: a CONST or VALUE_WORD (its `alt`) holding an integer, followed by an operator the
 // in-place infix step does and an integer operand (`j = 1`; the step below): as an expression,
 // the three cells are done in place when the operator word still holds that op! and both
@@ -82,6 +87,7 @@ enum Kind : u8 {
   BLOCKS,
   PICK,
   LENGTH,
+  MAKE_MAP,
   // the ops run_expression tries before run_first, from here on: a step, then the ops that store
   // a value they took without the walk
   STEP,
@@ -405,6 +411,12 @@ i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 po
 // A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
 // (see pick_plan.cpp); -1 when the walker must run the set-word.
 i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
+
+// A MAKE_MAP op's call, its word at `pos - 1` (copied to `name`) checked to hold op.callee: as
+// run_call, the map taking over the block reduce made when the op's arguments are the shape its
+// kind names.
+i32 run_make_map(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool push,
+                 const Cell* name);
 
 // The check mode's comparison of a recorded step with what the walker decodes from the op!
 // `op` held by the operator word `live`: aborts when they differ.

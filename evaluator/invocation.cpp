@@ -8,6 +8,7 @@
 #include "datatypes/constants.h"
 #include "datatypes/function.h"
 #include "datatypes/logic.h"
+#include "datatypes/map.h"
 #include "datatypes/natives.h"
 #include "datatypes/registry.h"
 #include "datatypes/typeset.h"
@@ -575,6 +576,22 @@ template <bool kStepped>
 // The planned call's arguments and run; as fetch_and_call for a call by a plain word. A planned
 // run starts only while no trace run is active, and whatever its arguments run ends any trace
 // run it starts, so the call sends no events and its arguments take no trace path.
+// Sets the adoptable block of a make (a node; 0: none) and clears it in every outcome, a make
+// that never reached the map's own code included.
+struct AdoptablePairs {
+  explicit AdoptablePairs(u32 node) : set_(node != 0) {
+    if (set_) map::adoptable_pairs = node;
+  }
+  ~AdoptablePairs() {
+    if (set_) map::adoptable_pairs = 0;
+  }
+  AdoptablePairs(const AdoptablePairs&) = delete;
+  AdoptablePairs& operator=(const AdoptablePairs&) = delete;
+
+ private:
+  bool set_;
+};
+
 i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
   pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, before, pos)
@@ -711,6 +728,70 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   if (function) stack::mark_interp_func(&call.name);
   else stack::mark_interp_native(&call.name);
   pos = run_planned(p, op, call, pos);
+  if (exiting()) return pos;
+  close_planned_call(push);
+  return pos;
+}
+
+namespace {
+
+// The position after `map! reduce [...]` at `pos` when those cells are still the plan's copies
+// and that shape: map! a word holding the datatype, reduce a CALL op whose word holds the
+// reduce native still, then a literal block; else -1. reduce makes a new block of that block's
+// values, which the code it runs cannot reach (nothing names it before reduce returns).
+i32 fresh_map_spec(plan::Plan& p, const Cell* code, i32 pos, i32 end) {
+  if (pos + 3 > std::min(end, tail_index(code))) return -1;
+  const Cell* cells = cell_at(code, pos);
+  const plan::Op* type = plan::op_at(p, pos);
+  const plan::Op* reduce = plan::op_at(p, pos + 1);
+  const plan::Op* block = plan::op_at(p, pos + 2);
+  if (type == nullptr || reduce == nullptr || block == nullptr || reduce->kind != plan::CALL ||
+      !plan::same_cell(&cells[0], &type->source) || !plan::same_cell(&cells[1], &reduce->source) ||
+      !plan::same_cell(&cells[2], &block->source) || type_of(&cells[0]) != TYPE_WORD ||
+      type_of(&cells[2]) != TYPE_BLOCK) {
+    return -1;
+  }
+  const Cell* datatype = direct_value(&cells[0]);
+  if (datatype == nullptr || type_of(datatype) != TYPE_DATATYPE || datatype->data1 != TYPE_MAP) {
+    return -1;
+  }
+  const Cell* fn = direct_value(&cells[1]);
+  if (fn == nullptr || !plan::same_cell(fn, &reduce->callee) || type_of(fn) != TYPE_NATIVE ||
+      natives::entry(static_cast<i32>(fn->data1)) != &natives::reduce_star) {
+    return -1;
+  }
+  return pos + 3;
+}
+
+}  // namespace
+
+i32 plan::run_make_map(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end,
+                       bool push, const Cell* name) {
+  const i32 fresh_after = fresh_map_spec(p, code, pos, end);
+  if (fresh_after < 0) return run_call(p, op, code, pos, end, push, name);
+  Call call;
+  call.fn = op.callee;
+  call.name = *name;
+  call.ref = *name;
+  call.layout = constants::none_value;
+  CellsRoot call_root(&call.fn, kCallCells);
+  call.code = code;
+  call.end = end;
+  call.infix = false;
+  std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
+  stack::push(&call.fn);
+  stack::mark_interp_native(&call.name);
+  // as run_planned runs an action's call; the spec is the block reduce made when the fetch of
+  // the second argument ended right after the literal block (no operator took the block)
+  pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, op.arity, pos)
+                   : fetch_from_plan<false>(p, op, call, 0, op.arity, pos);
+  if (exiting()) return pos;
+  const Cell* spec = pos == fresh_after ? stack::argument(1) : nullptr;
+  {
+    const AdoptablePairs adoptable(spec != nullptr && type_of(spec) == TYPE_BLOCK ? spec->data2
+                                                                                  : 0);
+    run_catching_exits([&] { call_entry(call); });
+  }
   if (exiting()) return pos;
   close_planned_call(push);
   return pos;

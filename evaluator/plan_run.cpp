@@ -790,6 +790,12 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
+    case MAKE_MAP: {
+      const Cell* fn = direct_value(&live);
+      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
+      if (check_mode) check_call(p, op, &live);
+      return run_make_map(p, op, code, pos + 1, end, push, &live);
+    }
     case PICK: return run_pick(p, op, live, code, pos, end, push);
     case LENGTH: return run_length(p, op, live, code, pos, end, push);
     case PREDICATE: return run_predicate(p, op, live, code, pos, end, push);
@@ -1142,7 +1148,7 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
   const bool word_follows =
       pos < end && pos < tail_index(code) && type_of(cell_at(code, pos)) == TYPE_WORD;
   if (!no_infix && word_follows) {
-    constexpr u32 kCalls = 1u << CALL | 1u << CONDITIONAL | 1u << BLOCKS;
+    constexpr u32 kCalls = 1u << CALL | 1u << CONDITIONAL | 1u << BLOCKS | 1u << MAKE_MAP;
     return (kCalls >> op->kind) & 1u ? finish_after_call(p, code, pos, end, push, start)
                                      : finish_expression(code, pos, end, false, push, start, &p);
   }

@@ -61,7 +61,7 @@ stage "script tests with the collector forced at every allocation"
 # the stage within a two-core budget.
 ZEL_GC_STRESS=1 run_ctest release -R "^(zel_scripts_|codec_|zel_exit_programs$)" -E "Large"
 # the boot library's construction, which the run above leaves unstressed, with the tests of it
-ZEL_GC_STRESS=boot run_ctest release -R "^(BootLoad|BootPayload|Startup)\\."
+ZEL_GC_STRESS=boot run_ctest release -R "^(BootLoad|BootPayload|Startup)$"
 
 stage "fuzz targets (libFuzzer, clang), each for a bounded time, as many at once as cores"
 fuzz_one() { # target: runs it, leaving its log and its exit status beside its work folder

@@ -710,15 +710,17 @@ i32 eval_call_from(const Cell* fn, const Cell* code, i32 pos, i32 end, bool push
   return pos;
 }
 
-i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
-                   const Cell* name) {
-  const bool function = type_of(&op.callee) == TYPE_FUNCTION;
-  Call call;
+namespace {
+
+// Fills the call record of a planned call of `op`'s callee by `name` over `code` up to `end`,
+// then pushes the function and marks its frame, as the walker's call does. The caller roots the
+// record's cells first: they are all set before the push, the first step that can allocate.
+inline void open_planned_call(Call& call, const plan::Op& op, const Cell* code, i32 end,
+                              const Cell* name, bool function) {
   call.fn = op.callee;
   call.name = *name;
   call.ref = *name;
   call.layout = constants::none_value;
-  CellsRoot call_root(&call.fn, kCallCells);
   call.code = code;
   call.end = end;
   call.infix = false;
@@ -727,6 +729,16 @@ i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos,
   stack::push(&call.fn);
   if (function) stack::mark_interp_func(&call.name);
   else stack::mark_interp_native(&call.name);
+}
+
+}  // namespace
+
+i32 plan::run_call(plan::Plan& p, const plan::Op& op, const Cell* code, i32 pos, i32 end, bool push,
+                   const Cell* name) {
+  const bool function = type_of(&op.callee) == TYPE_FUNCTION;
+  Call call;
+  CellsRoot call_root(&call.fn, kCallCells);
+  open_planned_call(call, op, code, end, name, function);
   pos = run_planned(p, op, call, pos);
   if (exiting()) return pos;
   close_planned_call(push);
@@ -770,17 +782,8 @@ i32 plan::run_make_map(plan::Plan& p, const plan::Op& op, const Cell* code, i32 
   const i32 fresh_after = fresh_map_spec(p, code, pos, end);
   if (fresh_after < 0) return run_call(p, op, code, pos, end, push, name);
   Call call;
-  call.fn = op.callee;
-  call.name = *name;
-  call.ref = *name;
-  call.layout = constants::none_value;
   CellsRoot call_root(&call.fn, kCallCells);
-  call.code = code;
-  call.end = end;
-  call.infix = false;
-  std::fill(std::begin(call.refinements), std::end(call.refinements), -1);
-  stack::push(&call.fn);
-  stack::mark_interp_native(&call.name);
+  open_planned_call(call, op, code, end, name, false);
   // as run_planned runs an action's call; the spec is the block reduce made when the fetch of
   // the second argument ended right after the literal block (no operator took the block)
   pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, op.arity, pos)

@@ -247,8 +247,7 @@ struct ResolvingCells {
     if (target == nullptr || !store_path_direct(path, value)) return false;
     test(holder_cell);
     if (!apart_q(straight, series)) trustable = false;
-    if (stored_count < kMaxStored) stored[stored_count++] = target;
-    else trustable = false;
+    add_stored(target, series);
     return true;
   }
   bool store(const Cell* word, const Cell* value) {
@@ -270,13 +269,18 @@ struct ResolvingCells {
       cell = arena::as<Cell>(memory::series_of(node)->offset) + index;
       if (!apart_q(straight, node)) trustable = false;
     }
+    add_stored(cell, node);
+    return cell;
+  }
+  // A cell stored into and its series (0: a frame's values on the stack), kept side by side: a
+  // part calling this one's loop checks each series against its own (absorb).
+  void add_stored(const Cell* cell, u32 node) {
     if (stored_count < kMaxStored) {
       nodes[stored_count] = node;
       stored[stored_count++] = cell;
     } else {
       trustable = false;
     }
-    return cell;
   }
   void refuse() { trustable = false; }
   void restart() { words = WordValues{}; }
@@ -290,12 +294,10 @@ struct ResolvingCells {
       if (tested_count < kMaxTested) tested[tested_count++] = c;
       else trustable = false;
     }
-    for (const Cell* c : inner->trust_stored) {
-      if (stored_count < kMaxStored) stored[stored_count++] = c;
-      else trustable = false;
-    }
-    for (u32 node : inner->trust_nodes) {
+    for (std::size_t i = 0; i < inner->trust_stored.size(); ++i) {
+      const u32 node = inner->trust_nodes[i];
       if (node != 0 && !apart_q(straight, node)) trustable = false;
+      add_stored(inner->trust_stored[i], node);
     }
     for (u32 node : inner->blocks) {
       if (!apart_q(straight, node)) continue;

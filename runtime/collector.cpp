@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -51,10 +52,6 @@ void mark_guards() {
   }
 }
 
-// Set when a cycle that moved nodes was abandoned before the old node frames were released: slots
-// naming the old nodes may be left, so the next cycle forwards as if it had moved them itself.
-bool forward_pending = false;
-
 void mark_roots() {
   for (const Marker m : module_roots) {
     if (m) m();
@@ -89,14 +86,21 @@ void collect() {
 
 namespace {
 
-void run_cycle() {
-  detail::nodes_moved = std::exchange(forward_pending, false);
+// Marking: an error here (no memory for the marking's work, a marker's own error) leaves no buffer
+// freed or moved, unless the cycle moved nodes out of sparse node frames first.
+void mark_cycle() {
+  detail::nodes_moved = false;
   detail::large_heap = memory::record.total >= detail::large_heap_from;
   if (state.compact_node_frames) free_node_frames();
   detail::marks::cover_node_frames();
   detail::sharing::begin_cycle(memory::record.total, detail::nodes_moved);
   mark_roots();
   detail::sharing::end_cycle();
+}
+
+// Forwarding, sweeping and compaction, which cannot be undone halfway: an error here ends the
+// process (noexcept) rather than leave buffers half moved.
+void sweep_cycle() noexcept {
   if (detail::nodes_moved) cycles::forward_nodes();
   externals::sweep();
   if (owners_sweeper) owners_sweeper();
@@ -106,6 +110,12 @@ void run_cycle() {
   memory::free_empty_node_frames();
   detail::nodes_moved = false;
   state.stats.cycles++;
+}
+
+[[noreturn]] void fail_moved_cycle() {
+  std::fputs("*** the collector failed while it was moving nodes; the heap cannot be used\n",
+             stderr);
+  std::abort();
 }
 
 // Whether the cycle ran to its end or an error (no memory for the marking's work, a marker's own
@@ -124,14 +134,16 @@ void do_cycle() {
   if (state.collecting) return;
   set_collecting(true);
   try {
-    run_cycle();
+    mark_cycle();
   } catch (...) {
     detail::abandon_marking();
-    forward_pending = detail::nodes_moved;
-    detail::nodes_moved = false;
+    // Some slots name the nodes moved out of sparse frames and some the old ones, which live code
+    // would then reach through two nodes: nothing can go on from there.
+    if (detail::nodes_moved) fail_moved_cycle();
     end_cycle();
     throw;
   }
+  sweep_cycle();
   end_cycle();
 }
 

@@ -144,10 +144,15 @@ thread_local Tracer* current = &main_tracer;
 
 // A plain node is marked through the map alone: nothing is read through it, so a stale node (see
 // below) marked so is harmless, and no buffer names it at compaction. A cycle that forwards
-// evacuated nodes reads the header to rewrite the slot first.
+// evacuated nodes reads the header to rewrite the slot first, unless the node's word is 0 (a
+// stale node ending a free list: no buffer to read); a stale node forwarded to node 0 is none.
 [[gnu::always_inline]] inline bool Tracer::mark_plain(u32* slot) {
-  if (detail::nodes_moved) [[unlikely]]
-    forward_slot(slot, memory::series_of(*slot));
+  if (detail::nodes_moved) [[unlikely]] {
+    const addr_t b = arena::word(*slot);
+    if (b == 0) return false;
+    forward_slot(slot, memory::buffer(b));
+    if (*slot == 0) return false;
+  }
   const u32 n = *slot;
   if (marks::marked(n)) return false;
   marks::set(n);
@@ -164,8 +169,10 @@ thread_local Tracer* current = &main_tracer;
     return nullptr;
   }
   SeriesBuffer* s = memory::buffer(b);
-  if (detail::nodes_moved) [[unlikely]]
+  if (detail::nodes_moved) [[unlikely]] {
     forward_slot(slot, s);
+    if (*slot == 0) return nullptr;
+  }
   const u32 n = *slot;
   if (marks::marked(n)) return nullptr;
   if (s->node != n && !detail::nodes_moved) [[unlikely]] {

@@ -14,7 +14,8 @@
 //   marked. Node 0 is never marked.
 // - Every node frame has its chunks before marking starts (see `cover_node_frames`), so the two
 //   markers only read the chunk table; a chunk that must be made during a cycle (a stale node
-//   outside every frame) is made under a lock and published atomically.
+//   outside every frame) is made under a lock, published with release and read with acquire,
+//   so the other marker sees its zeroed bytes.
 // - Bytes are read and written with relaxed atomics: two markers may set the same mark, which is
 //   idempotent.
 #pragma once
@@ -49,18 +50,18 @@ inline std::atomic_ref<Mark> mark_byte(Mark* chunk, u32 node) {
 }
 
 inline bool marked(u32 node) {
-  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
+  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
   return mark_byte(chunk, node).load(std::memory_order_relaxed) == stamp;
 }
 inline void set(u32 node) {
-  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
+  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
   if (chunk == zeros) [[unlikely]] {
     chunk = own_chunk(chunk_index(node));
   }
   mark_byte(chunk, node).store(stamp, std::memory_order_relaxed);
 }
 inline void clear(u32 node) {
-  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_relaxed);
+  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
   if (chunk != zeros) mark_byte(chunk, node).store(Mark::none, std::memory_order_relaxed);
 }
 

@@ -405,7 +405,7 @@ namespace {
 // Flags that tell where a buffer lies and that a new buffer taking over another's contents (a
 // larger one, a copy) does not inherit: it has its own placement, and a fixed buffer's
 // replacement is an ordinary buffer, which compaction moves.
-constexpr u32 kPlacementFlags = series_flag::big | series_flag::fixed | series_flag::mark;
+constexpr u32 kPlacementFlags = series_flag::big | series_flag::fixed;
 
 // Replaces buffer `b` by a new one of `new_size` bytes (0: twice the size), contents not
 // copied. Returns the new buffer and sets `old` to where the old one lies after the allocation,

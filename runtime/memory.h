@@ -39,7 +39,6 @@ inline constexpr u32 complement = 0x00080000;
 inline constexpr u32 fixed = 0x00100000;
 inline constexpr u32 boot_code = 0x00400000;  // code of the boot library: traced as compiled
 inline constexpr u32 big = 0x01000000;
-inline constexpr u32 mark = 0x08000000;
 inline constexpr u32 head_room = 0x10000000;
 inline constexpr u32 plain = 0x20000000;
 inline constexpr u32 in_use = 0x80000000;

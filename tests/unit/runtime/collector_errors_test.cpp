@@ -150,9 +150,9 @@ TEST_P(CollectorErrors, AnErrorOnTheWorkerReachesTheCollectingThread) {
   expect_failed_cycle_then_sound(heap, GetParam());
 }
 
-// A cycle that moved nodes out of a sparse frame and then failed in marking left slots naming
-// the old nodes; the cycles after it still forward them before the old frame is released.
-TEST_F(CollectorFailure, ACycleThatMovedNodesAndFailedIsForwardedByTheNext) {
+// A cycle that moved nodes out of a sparse frame and then failed in marking leaves some slots
+// naming the old nodes and some the new: it ends the process with a message.
+TEST_F(CollectorFailure, ACycleThatMovedNodesAndFailedEndsTheProcess) {
   collector::set_hashtable_marker(failing_table_marker);
   collector::state.compact_node_frames = true;
   Cell keep_list = make_block(16000);
@@ -167,22 +167,18 @@ TEST_F(CollectorFailure, ACycleThatMovedNodesAndFailedIsForwardedByTheNext) {
   constexpr int kSecond = 4000;  // a sparse second frame, evacuated once idle
   for (int i = 0; i < kSecond; ++i) append(keep_list, make_string("second " + std::to_string(i)));
   fail_when_evacuating = true;
-  int failures = 0;
-  for (int i = 0; i < 12; ++i) {
-    try {
-      collector::do_cycle();
-    } catch (const MarkingFailed&) {
-      ++failures;
-    }
-  }
+  // Slots were forwarded to the moved nodes in part only: the process cannot go on.
+  EXPECT_DEATH(
+      {
+        for (int i = 0; i < 12; ++i) {
+          try {
+            collector::do_cycle();
+          } catch (const MarkingFailed&) {}
+        }
+      },
+      "the collector failed while it was moving nodes");
+  fail_when_evacuating = false;
   collector::set_hashtable_marker(nullptr);
-  ASSERT_EQ(failures, 1) << "the evacuating cycle failed, and only it";
-  ASSERT_EQ(collector::state.stats.nodes_cycles, 1u);
-  const i32 n = length_of(keep_list);
-  for (i32 i = 1; i < n; ++i) ASSERT_TRUE(node_ok(at(keep_list, i).data2)) << i;
-  for (i32 i = n - kSecond; i < n; ++i) {
-    ASSERT_EQ(text_of(at(keep_list, i)), "second " + std::to_string(i - (n - kSecond)));
-  }
 }
 
 }  // namespace

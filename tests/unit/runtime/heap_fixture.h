@@ -64,7 +64,7 @@ inline ::testing::AssertionResult node_ok(u32 node) {
   const SeriesBuffer* s = memory::buffer(b);
   if (s->node != node) return ::testing::AssertionFailure() << "buffer names another node";
   if (!(s->flags & series_flag::in_use)) return ::testing::AssertionFailure() << "not in use";
-  if (collector::marked_q(node) || (s->flags & series_flag::mark)) {
+  if (collector::marked_q(node)) {
     return ::testing::AssertionFailure() << "mark left set";
   }
   if (s->offset < memory::data_start(b) || s->tail > memory::data_end(b) || s->tail < s->offset) {

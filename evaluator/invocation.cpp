@@ -573,9 +573,6 @@ template <bool kStepped>
   return pos;
 }
 
-// The planned call's arguments and run; as fetch_and_call for a call by a plain word. A planned
-// run starts only while no trace run is active, and whatever its arguments run ends any trace
-// run it starts, so the call sends no events and its arguments take no trace path.
 // Sets the adoptable block of a make (a node; 0: none) and clears it in every outcome, a make
 // that never reached the map's own code included.
 struct AdoptablePairs {
@@ -592,6 +589,9 @@ struct AdoptablePairs {
   bool set_;
 };
 
+// The planned call's arguments and run; as fetch_and_call for a call by a plain word. A planned
+// run starts only while no trace run is active, and whatever its arguments run ends any trace
+// run it starts, so the call sends no events and its arguments take no trace path.
 i32 run_planned(plan::Plan& p, const plan::Op& op, Call& call, i32 pos) {
   const i32 before = op.arity - op.blocks;
   pos = op.stepped ? fetch_from_plan<true>(p, op, call, 0, before, pos)

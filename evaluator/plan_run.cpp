@@ -231,6 +231,7 @@ struct ResolvingCells {
   // found here) and the cell stored into, with its series, noted among the stores.
   [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
     const i32 head = static_cast<i32>(path->data1);
+    if (tail_index(path) - head != 2) return false;  // edited since it was decoded
     const Cell* holder_cell = direct_value(cell_at(path, head));
     if (holder_cell == nullptr) return false;
     const Cell* element = cell_at(path, head + 1);
@@ -492,7 +493,9 @@ template <class Cells>
   }
   if (type_of(&index) != TYPE_INTEGER) return false;
   const Cell* picked = picked_value(first + 1, static_cast<i32>(index.data2));
-  if (picked == nullptr || type_of(picked) == TYPE_UNSET) return false;
+  // an unset! or a function (an op! stored before a word the part tested once would make that
+  // word an operator): the walker's pick
+  if (picked == nullptr || plain_of(picked) == nullptr) return false;
   *value = *picked;
   return true;
 }

@@ -93,7 +93,8 @@ LoopRun call_straight_loop(Plan& p, const StraightExpr& x, const Cell* code, i32
   }
   if (exiting()) return LOOP_EXIT;
   if (!whole || loop_stops != stops) return LOOP_PARTLY;
-  const Plan* body = plan_of(word + 1);
+  // found again: the check mode's lock steps may have moved the block's cells
+  const Plan* body = plan_of(cell_at(code, head + x.value_at + 1));
   if (body != nullptr && body->straight.owner == owner) *inner = &body->straight;
   return LOOP_WHOLE;
 }

@@ -59,7 +59,7 @@ class Compiler {
       end.after = x.after;
       end.expr = static_cast<u16>(i);
       end.set = x.set;
-      end.path = x.path;       // stored through the path, found afresh: no cell noted
+      end.path = x.path;       // stored through the path (Machine::store_path): no cell noted
       if (x.set && !x.path) {  // the set-word's cell comes after its value's
         const Cell& word = s_.copies[x.value_at - 1u];
         end.store = static_cast<u8>(noted_++);
@@ -479,7 +479,7 @@ struct Machine {
     if (made) return false;  // an index that is no integer: the walker's pick
     const Cell* word = &plan->straight.copies[static_cast<std::size_t>(o.value)];
     const Cell* v = picked_value(word, regs[o.a]);
-    if (v == nullptr || type_of(v) == TYPE_UNSET) return false;
+    if (v == nullptr || plain_of(v) == nullptr) return false;  // as picked_straight
     value = *v;
     made = true;
     return true;

@@ -72,7 +72,8 @@ enum RegCode : u8 {
   // holder word's value cell is none it stores into)
   REG_FIELD_CELL,
   // the expression's value: the pick of the block the word Straight::copies[value] holds by the
-  // integer in regs[a], as a SET_PICK op takes it (else, or for an unset!, the run stops)
+  // integer in regs[a], as a SET_PICK op takes it (else, or for an unset! or a function, the run
+  // stops)
   REG_PICK,
   REG_LOOP,  // a loop call (straight_loop.h) of expression `expr`, its word and block the copies'
 };

@@ -331,6 +331,16 @@ inline bool same_cell(const Cell* a, const Cell* b) {
          a->data3 == b->data3;
 }
 
+// The same cell but for the new-line flag (a set-path starting a line carries it on its first
+// word).
+[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
+  u64 x[2], y[2];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  // the header is the low half of the first eight bytes
+  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
+}
+
 // same_cell over `n` cells, without a branch per cell.
 inline bool same_cells(const Cell* a, const Cell* b, i32 n) {
   using Pair = u64 __attribute__((vector_size(16)));

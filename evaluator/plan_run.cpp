@@ -581,16 +581,6 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
   return v == nullptr || type_of(v) == TYPE_OP;
 }
 
-// The same cell but for the new-line flag (a set-path starting a line carries it on its first
-// word).
-[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
-  u64 x[2], y[2];
-  std::memcpy(x, a, sizeof x);
-  std::memcpy(y, b, sizeof y);
-  // the header is the low half of the first eight bytes
-  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
-}
-
 // Stores the value over the field the set-path's value expression read first, when the set-path
 // names that field (its two cells are the load's path cells: the same word selecting from the
 // same holder) and nothing can have moved it: in check mode the walker's lock step ran in

@@ -298,16 +298,6 @@ class Compiler {
   check_value(code, head + x.value_at, value_end - x.value_at, value);
 }
 
-// The same cell but for the new-line flag (a set-path starting a line carries it on its first
-// word).
-[[gnu::always_inline]] inline bool same_but_line(const Cell* a, const Cell* b) {
-  u64 x[2], y[2];
-  std::memcpy(x, a, sizeof x);
-  std::memcpy(y, b, sizeof y);
-  // the header is the low half of the first eight bytes
-  return (((x[0] ^ y[0]) & ~static_cast<u64>(kNewLineFlag)) | (x[1] ^ y[1])) == 0;
-}
-
 // The store through a set-path as a SET_FIELD op stores when its field is not the one its value
 // read first: false, having changed nothing, when the walker must store.
 [[gnu::noinline]] bool store_through_path(const Cell& path, const Cell& value) {

@@ -203,7 +203,9 @@ class PureDecoder {
     i = term(cells, level, i, end);
     while (i >= 0 && i < end) {
       const Cell* word = cells + i;
-      const Cell* op = type_of(word) == TYPE_WORD ? direct_value(word) : nullptr;
+      // a word of the function's frame holds its argument, whatever a running call holds there
+      const bool argument = args_node_ != 0 && word->data1 == args_node_;
+      const Cell* op = type_of(word) == TYPE_WORD && !argument ? direct_value(word) : nullptr;
       if (op == nullptr || type_of(op) != TYPE_OP) break;
       if (!infix_fast_op_q(op)) return -1;
       const i32 next = term(cells, level, i + 1, end);

@@ -38,9 +38,9 @@ bool integer_arguments_q(const Cell& fn, i32 arity) {
   return true;
 }
 
-// The word holds the return native.
-bool return_word_q(const Cell* word, Cell* fn) {
-  if (type_of(word) != TYPE_WORD) return false;
+// The word, bound outside the function's frame `frame`, holds the return native.
+bool return_word_q(const Cell* word, u32 frame, Cell* fn) {
+  if (type_of(word) != TYPE_WORD || word->data1 == frame) return false;
   const Cell* v = direct_value(word);
   if (v == nullptr || type_of(v) != TYPE_NATIVE ||
       natives::entry(static_cast<i32>(v->data1)) != &natives::return_star) {
@@ -71,7 +71,7 @@ bool decode_body(Plan& p, StraightCall& c) {
   i32 length = tail_index(&c.body) - head;
   if (length <= 0 || length > 0xFFFF) return false;
   const Cell* cells = cell_at(&c.body, head);
-  c.returns = return_word_q(cells, &c.return_fn);
+  c.returns = return_word_q(cells, c.fn.data1, &c.return_fn);
   if (c.returns) {
     c.return_word = *cells++;
     --length;

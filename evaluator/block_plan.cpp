@@ -495,7 +495,8 @@ i32 straight_expr(Plan& p, const Cell* code, i32 at, StraightExpr& x) {
     if (span == 0) span = straight_call(p, at, x);
     return span > 0 ? at + span : 0;
   }
-  const i32 span = straight_value(p, at + 1, x);
+  i32 span = straight_value(p, at + 1, x);
+  if (span == 0) span = straight_call(p, at + 1, x);
   const i32 branch = at + 1 + span;
   StraightExit exit{static_cast<u32>(at), 0, {}, {}};
   if (span == 0 || branch >= static_cast<i32>(p.ops.size()) ||

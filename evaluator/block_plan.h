@@ -185,12 +185,11 @@ static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 // The straight part of a block: its leading expressions that each store or deliver a value taken
 // without the walk (a set-word followed by a pure expression, a step, one plain cell or a call of
 // a small pure function; a pure expression, a step, a self-evaluating value, a word holding a
-// plain value or such a call alone) or leave
-// the loop whose body the block is (`if` with such a condition and the branch `[break]` or
-// `[continue]`), which a loop body runs with one comparison of all their cells at once and no
-// entry per expression (run_straight). Nothing in them can raise, allocate or be seen, bar a
-// loop call (VALUE_LOOP, straight_loop.h), after which the run goes on only when the call ran
-// nothing but its inner body's own straight part.
+// plain value or such a call alone) or leave the loop whose body the block is (`if` with such a
+// condition or call and the branch `[break]` or `[continue]`), which a loop body runs with one
+// comparison of all their cells at once and no entry per expression (run_straight). Nothing in
+// them can raise, allocate or be seen, bar a loop call (VALUE_LOOP, straight_loop.h), after which
+// the run goes on only when the call ran nothing but its inner body's own straight part.
 // Besides: a set-path of two words (the last possibly a get-word: a map's key) whose value is a
 // pure expression, stored as a SET_FIELD op stores it (`path`); a set-word whose value is a pick
 // of a word's block by an integer (VALUE_PICK, as a SET_PICK op takes it: `colour: pick colours

@@ -254,7 +254,7 @@ class Compiler {
     std::vector<Operand> operands;
     for (const PureLoad& l : e.loads) {
       const bool argument = l.kind == LOAD_WORD && l.node == c.fn.data1;
-      const Cell& given = argument ? args[l.slot] : Cell{};
+      const Cell given = argument ? args[l.slot] : Cell{};
       if (argument && type_of(&given) == TYPE_WORD) {
         operands.push_back(Operand{true, l.reg, 0, given.data1, given.data3});
       } else if (argument) {

@@ -17,6 +17,7 @@
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
+#include "evaluator/function_program.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/literal_blocks.h"
@@ -511,8 +512,8 @@ template <bool kNested = false>
   start_body(fn);
   body = *more_cell(fn, 0);
   if (type_of(&body) == TYPE_BLOCK) {
-    if (kNested) run_block_nested(body, true, nullptr, true);
-    else run_block(body, true, nullptr, true);
+    if (!kNested) run_block(body, true, nullptr, true);
+    else if (!fprog::run_body(fn, body)) run_block_nested(body, true, nullptr, true);
   } else {
     stack::set_last(&constants::unset_value);
   }
@@ -520,6 +521,12 @@ template <bool kNested = false>
 }
 
 void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(fn, call, body); }
+
+}  // namespace
+
+void run_nested_body(const Cell* fn, const Cell* ref, Cell& body) { run_body<true>(fn, ref, body); }
+
+namespace {
 
 // An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,

@@ -201,8 +201,8 @@ bool run_block(Cell& code, bool chain, const Block* b, const Cell* locals) {
     const i32 pos = run_expr(b->expr, code, head, locals);
     if (exiting()) return false;
     // the expression mostly ends the block: nothing is left to walk
-    if (pos < end && !(pos < 0 ? walk_rest(code, head, end, true)
-                               : walk_rest(code, pos, end, false))) {
+    if (pos < end &&
+        !(pos < 0 ? walk_rest(code, head, end, true) : walk_rest(code, pos, end, false))) {
       return false;
     }
   } catch (const FiredError& e) {

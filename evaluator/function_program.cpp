@@ -14,6 +14,7 @@
 #include "evaluator/interpreter.h"
 #include "evaluator/native_depth.h"
 #include "evaluator/native_frame.h"
+#include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
@@ -43,11 +44,8 @@ struct Table {
   std::vector<u32> used;  // the slots filled in this epoch
   u32 epoch = 0;
 };
-Table& table() {
-  static Table* const t = new Table;  // lives to the end of the process
-  return *t;
-}
-i32 active = 0;  // programs running
+Table* table = nullptr;  // made at the first lookup; lives to the end of the process
+i32 active = 0;          // programs running
 
 class Active {
  public:
@@ -61,6 +59,7 @@ u32 slot_of(u32 node, i32 head) {
   return ((node ^ static_cast<u32>(head) * 0x9E3779B1u) * 0x9E3779B1u) >> (32 - kSlotBits);
 }
 
+// The entries of an old epoch go, unless a program runs.
 bool fresh_epoch(Table& t) {
   if (t.epoch == *plan::collector_epoch) return true;
   if (active > 0) return false;
@@ -70,8 +69,10 @@ bool fresh_epoch(Table& t) {
   return true;
 }
 
-Program* find(const Cell* fn, const Cell* body) {
-  Table& t = table();
+// find's way for a body met for the first time in the epoch, or for the second (compiled then).
+[[gnu::noinline]] Program* find_slow(const Cell* fn, const Cell* body) {
+  if (table == nullptr) table = new Table;
+  Table& t = *table;
   if (!fresh_epoch(t)) return nullptr;
   const u32 node = body->data2;
   const i32 head = static_cast<i32>(body->data1);
@@ -85,8 +86,27 @@ Program* find(const Cell* fn, const Cell* body) {
   if (e.program) return e.program.get();
   if (e.seen < 0 || (++e.seen < 2 && !plan::check_mode)) return nullptr;
   e.program = compile(fn, body);
-  if (!e.program) e.seen = -1;
+  if (!e.program) {
+    e.seen = -1;
+    Cell* const layout = more_cell(fn, 1);
+    if (type_of(layout) == TYPE_BLOCK) layout->data3 |= kNoProgram;
+  }
   return e.program.get();
+}
+
+// The body's program, or null; an entry of this epoch that has its program, or is known to
+// have none, is answered inline.
+[[gnu::always_inline]] inline Program* find(const Cell* fn, const Cell* body) {
+  if (table != nullptr && table->epoch == *plan::collector_epoch) {
+    const u32 node = body->data2;
+    const i32 head = static_cast<i32>(body->data1);
+    const Entry& e = table->entry[slot_of(node, head)];
+    if (e.node == node && e.head == head && e.context == fn->data1) {
+      if (e.program) return e.program.get();
+      if (e.seen < 0) return nullptr;
+    }
+  }
+  return find_slow(fn, body);
 }
 
 // --- values ---------------------------------------------------------------------------------
@@ -353,6 +373,13 @@ i32 run_expr(const Expr& x, Cell& code, i32 head, const Cell* locals) {
   }
 }
 
+// The body's run through its program, in the frame the call opened (its arguments base the
+// function's values).
+[[gnu::noinline]] void run_program(const Program& p, Cell& body) {
+  const Active running;
+  run_block(body, true, &p.body, stack::arguments());
+}
+
 }  // namespace
 
 bool run_body(const Cell* fn, Cell& body) {
@@ -361,8 +388,7 @@ bool run_body(const Cell* fn, Cell& body) {
   if (trace::state.trace || !native_room_q() || !stack::room_q(kFrames, kValues)) return false;
   Program* const p = find(fn, &body);
   if (p == nullptr) return false;
-  const Active running;
-  run_block(body, true, &p->body, stack::arguments());
+  run_program(*p, body);
   return true;
 }
 

@@ -78,6 +78,11 @@ struct Program {
   Block body;
 };
 
+// A hint in the plan word of the function's spec layout (spec_layout.h leaves bits 16-29 of it
+// unused): set once the function's body was found not to compile, so that its later calls skip
+// the lookup. Only ever a hint: a body edited since then is walked.
+inline constexpr u32 kNoProgram = 0x20000000;
+
 // Runs the body block `body` (rooted) of the function `fn` (rooted), whose frame is open with its
 // arguments and locals pushed and its context started, as the walker's nested block run would
 // (run_block_nested with the result chained): false, having done nothing, when the body has no

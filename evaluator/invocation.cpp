@@ -513,7 +513,8 @@ template <bool kNested = false>
   body = *more_cell(fn, 0);
   if (type_of(&body) == TYPE_BLOCK) {
     if (!kNested) run_block(body, true, nullptr, true);
-    else if (!fprog::run_body(fn, body)) run_block_nested(body, true, nullptr, true);
+    else if ((more_cell(fn, 1)->data3 & fprog::kNoProgram) || !fprog::run_body(fn, body))
+      run_block_nested(body, true, nullptr, true);
   } else {
     stack::set_last(&constants::unset_value);
   }

@@ -111,7 +111,7 @@ bool fresh_epoch(Table& t) {
 
 // --- values ---------------------------------------------------------------------------------
 
-bool value_of(const Value& v, const Cell* locals, Cell* result);
+bool general_value(const Value& v, const Cell* locals, Cell* result);
 
 // The paren operand's cells are still its copies: its value, else false.
 bool paren_value(const Operand& o, const Cell* locals, Cell* result) {
@@ -121,7 +121,7 @@ bool paren_value(const Operand& o, const Cell* locals, Cell* result) {
       !plan::same_cells(cell_at(&o.cell, head), o.copies.data(), n)) {
     return false;
   }
-  return value_of(*o.paren, locals, result);
+  return general_value(*o.paren, locals, result);
 }
 
 // The operand's value cell (an integer for INT), else null. `scratch` holds what is computed.
@@ -134,9 +134,23 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
   }
 }
 
+// The step of the operator `o` on two integers, as the walker's in-place step gives it: false
+// when the operator word no longer holds its op! or the step declines.
+[[gnu::always_inline]] inline bool step_of(const Operator& o, i32 a, i32 b, Cell* result) {
+  const Cell* op = direct_value(&o.word);
+  if (op == nullptr || !plan::same_cell(op, &o.op)) return false;
+  *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
+  i32 r = 0;
+  switch (integer_step(o.step, a, b, &r, result)) {
+    case StepResult::integer: result->data2 = static_cast<u32>(r); return true;
+    case StepResult::other: return true;
+    default: return false;
+  }
+}
+
 // The value as the walker's in-place steps give it: false, having changed nothing, when a
 // copy, an operator word or an operand is not what was compiled (or a step declines).
-bool value_of(const Value& v, const Cell* locals, Cell* result) {
+[[gnu::noinline]] bool general_value(const Value& v, const Cell* locals, Cell* result) {
   Cell scratch;
   const Cell* first = operand_cell(v.operands[0], locals, &scratch);
   if (first == nullptr) return false;
@@ -171,6 +185,14 @@ bool value_of(const Value& v, const Cell* locals, Cell* result) {
   }
   *result = Cell{TYPE_INTEGER, 0, static_cast<u32>(acc), 0};
   return true;
+}
+
+// value_of with the commonest value done inline.
+[[gnu::always_inline]] inline bool value_of(const Value& v, const Cell* locals, Cell* result) {
+  if (!v.local_step) return general_value(v, locals, result);
+  const Cell* left = locals + v.local;
+  return type_of(left) == TYPE_INTEGER &&
+         step_of(v.operators[0], static_cast<i32>(left->data2), v.literal, result);
 }
 
 // --- blocks ---------------------------------------------------------------------------------

@@ -50,6 +50,11 @@ struct Value {
   std::vector<Operand> operands;
   std::vector<Operator> operators;
   i32 span = 0;  // the cells it covers
+  // A local, an operator and an integer literal (`n - 1`, `n < 2`), the commonest value, taken
+  // from these copies without the general loop.
+  bool local_step = false;
+  i32 local = 0;
+  i32 literal = 0;
 };
 
 enum ExprKind : u8 { E_VALUE, E_COND, E_CALL, E_PAREN_OP };

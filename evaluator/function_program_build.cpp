@@ -93,6 +93,11 @@ bool compile_value(const Cell* cells, i32 pos, i32 end, const Source& s, Value& 
   }
   if (pos < end && operator_at(&cells[pos], o)) return false;  // an operator with no operand
   out.span = pos - start;
+  if (out.operators.size() == 1 && out.operands[0].kind == LOCAL && out.operands[1].kind == INT) {
+    out.local_step = true;
+    out.local = out.operands[0].number;
+    out.literal = out.operands[1].number;
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
+#include "evaluator/body_entry.h"
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/function_program.h"
@@ -197,6 +198,20 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
 
 // --- blocks ---------------------------------------------------------------------------------
 
+// A body runs its program only far from either stack's end and the machine stack's limit, by
+// the frames and values one level takes before the next body's own test: the walker runs it
+// there and raises an overflow where it raises it.
+bool room_q() {
+  constexpr i32 kFrames = 8, kValues = 64;
+  return native_room_q() && stack::room_q(kFrames, kValues);
+}
+
+// A program's run: the program, and the function's values (its frame's arguments).
+struct Run {
+  const Program& program;
+  const Cell* locals;
+};
+
 // The walker's run of the block's expressions from `pos` (an expression there when `at_expr`,
 // else the one before it just ended), as run_expressions goes on: false when an exit is pending.
 bool walk_rest(Cell& code, i32 pos, i32 end, bool at_expr) {
@@ -219,12 +234,12 @@ bool walk_rest(Cell& code, i32 pos, i32 end, bool at_expr) {
   }
 }
 
-i32 run_expr(const Expr& x, Cell& code, i32 head, const Cell* locals);
+i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r);
 
 // A block's run as run_block_nested runs it (the result chained into the enclosing
 // arguments[0] when `chain`), through its program when its cells are the copies, else walked:
 // false when an exit is pending.
-bool run_block(Cell& code, bool chain, const Block* b, const Cell* locals) {
+bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
   i32 end = tail_index(&code);
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
@@ -240,7 +255,7 @@ bool run_block(Cell& code, bool chain, const Block* b, const Cell* locals) {
   state.block = &code;
   try {
     state.index = head;
-    const i32 pos = run_expr(b->expr, code, head, locals);
+    const i32 pos = run_expr(b->expr, code, head, r);
     if (exiting()) return false;
     // the expression mostly ends the block: nothing is left to walk
     if (pos < end &&
@@ -262,19 +277,19 @@ bool run_block(Cell& code, bool chain, const Block* b, const Cell* locals) {
 
 // A paren of the block at `pos` run as the planned paren runs (its result pushed, or chained
 // into arguments[0]): false when an exit is pending.
-bool run_paren(const Cell& code, i32 pos, bool push, const Block* b, const Cell* locals) {
+bool run_paren(const Cell& code, i32 pos, bool push, const Block* b, const Run& r) {
   Cell paren = *cell_at(&code, pos);
   const CellRoot paren_root(paren);
-  return run_block(paren, !push, b, locals);
+  return run_block(paren, !push, b, r);
 }
 
 // --- expressions ----------------------------------------------------------------------------
 // Each runs the block's one expression from `head` in its fresh value area and answers the
 // position after what it ran, or -1 when it ran nothing (the walker then runs the expression).
 
-i32 run_value(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
+i32 run_value(const Expr& x, const Cell& code, i32 head, const Run& r) {
   Cell v;
-  if (!value_of(x.value, locals, &v)) return -1;
+  if (!value_of(x.value, r.locals, &v)) return -1;
   if (plan::check_mode) plan::check_value(&code, head, x.value.span, &v);
   stack::set_last_keep(&v);
   return head + x.value.span;
@@ -287,13 +302,13 @@ const Cell* lone_branch(const Cell* branch) {
 }
 
 // The conditional as run_conditional runs it with a quiet condition and literal branches.
-i32 run_cond(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
+i32 run_cond(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const i32 branches = x.cond == C_EITHER ? 2 : 1;
   if (!stack::room_q(1, 2 + branches)) return -1;  // the walker's framed call raises
   const Cell* fn = direct_value(&x.word);
   if (fn == nullptr || !plan::same_cell(fn, &x.callee)) return -1;
   Cell condition;
-  if (!value_of(x.value, locals, &condition)) return -1;
+  if (!value_of(x.value, r.locals, &condition)) return -1;
   if (plan::check_mode) plan::check_value(&code, head + 1, x.value.span, &condition);
   const i32 at = head + 1 + x.value.span;
   const bool truth = natives::true_q(&condition);
@@ -313,16 +328,33 @@ i32 run_cond(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
       [&] {
         // an argument cell of the running native: the stack roots it, it outlives the run
         Cell* const branch = stack::arguments() + 1 + chosen;
-        if (run_block(*branch, true, x.sides[chosen].get(), locals)) stack::keep();
+        if (run_block(*branch, true, x.sides[chosen].get(), r)) stack::keep();
       },
       false);
   if (!exiting()) stack::keep();
   return at + branches;
 }
 
+// The body of a call of the program's own function (`held`: the function, its name, its body),
+// entered as run_body enters it and run through this program without the table's lookup (the
+// run compares the body's cells as every run does); a tracing attribute takes the general entry.
+void run_own_body(Cell* held, const Run& r) {
+  if (held[0].header & (kTraceFlag | kNoTraceFlag)) {
+    run_nested_body(&held[0], &held[1], held[2]);
+    return;
+  }
+  const UntracedBodyGuard guard(&held[0]);
+  start_body(&held[0]);
+  held[2] = *more_cell(&held[0], 0);
+  if (type_of(&held[2]) != TYPE_BLOCK) stack::set_last(&constants::unset_value);
+  else if (!room_q()) run_block_nested(held[2], true, nullptr, true);
+  else run_block(held[2], true, &r.program.body, Run{r.program, stack::arguments()});
+  end_body(stack::pending());
+}
+
 // The call as the planned call runs it: the frame, the arguments (computed before it opens,
 // which nothing sees), the locals, the body, the close.
-i32 run_call(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
+i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const Cell* fn = direct_value(&x.word);
   if (fn == nullptr || !plan::same_cell(fn, &x.callee) || trace::state.trace) return -1;
   const auto arity = static_cast<i32>(x.args.size());
@@ -330,7 +362,7 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
   i32 pos = head + 1;
   for (i32 i = 0; i < arity; ++i) {
     const Value& a = x.args[static_cast<std::size_t>(i)];
-    if (!value_of(a, locals, &args[i]) ||
+    if (!value_of(a, r.locals, &args[i]) ||
         !typeset::has_q(&x.typesets[static_cast<std::size_t>(i)], type_of(&args[i]))) {
       return -1;
     }
@@ -347,7 +379,8 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
     stack::push(&constants::false_value);
     for (i32 i = 1; i < x.locals; ++i) stack::push(&constants::none_value);
   }
-  run_nested_body(&held[0], &held[1], held[2]);
+  if (x.self) run_own_body(held, r);
+  else run_nested_body(&held[0], &held[1], held[2]);
   if (exiting()) return pos;
   close_planned_call(false);
   stack::keep();
@@ -356,9 +389,9 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Cell* locals) {
 
 // `(a) op (b)` as run_paren_operator runs it; once the left paren has run, anything else than
 // what was compiled goes on in the walker's look-ahead with the left operand delivered.
-i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Cell* locals) {
+i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
   Cell* const start = stack::record.top;
-  if (!run_paren(code, head, false, x.sides[0].get(), locals)) return head + 1;
+  if (!run_paren(code, head, false, x.sides[0].get(), r)) return head + 1;
   const i32 pos = head + 1;
   const i32 end = tail_index(&code);
   const Cell* cells = cell_at(&code, head);
@@ -376,7 +409,7 @@ i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Cell* locals) {
   stack::mark_interp_native(&held[1]);
   stack::record.top = stack::arguments() + 1;
   check_native_depth();  // where the operand's entry would test it
-  if (!run_paren(code, pos + 1, true, x.sides[1].get(), locals)) return pos + 2;
+  if (!run_paren(code, pos + 1, true, x.sides[1].get(), r)) return pos + 2;
   Cell* const args = stack::arguments();
   if (!integer_action_in_place(&held[0], &args[0], &args[1])) {
     finish_infix_action(&held[0], &held[1]);
@@ -386,12 +419,12 @@ i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Cell* locals) {
   return pos + 2;
 }
 
-i32 run_expr(const Expr& x, Cell& code, i32 head, const Cell* locals) {
+i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r) {
   switch (x.kind) {
-    case E_VALUE: return run_value(x, code, head, locals);
-    case E_COND: return run_cond(x, code, head, locals);
-    case E_CALL: return run_call(x, code, head, locals);
-    default: return run_paren_op(x, code, head, locals);
+    case E_VALUE: return run_value(x, code, head, r);
+    case E_COND: return run_cond(x, code, head, r);
+    case E_CALL: return run_call(x, code, head, r);
+    default: return run_paren_op(x, code, head, r);
   }
 }
 
@@ -399,15 +432,13 @@ i32 run_expr(const Expr& x, Cell& code, i32 head, const Cell* locals) {
 // function's values).
 [[gnu::noinline]] void run_program(const Program& p, Cell& body) {
   const Active running;
-  run_block(body, true, &p.body, stack::arguments());
+  run_block(body, true, &p.body, Run{p, stack::arguments()});
 }
 
 }  // namespace
 
 bool run_body(const Cell* fn, Cell& body) {
-  // the margins: the frames and values one level takes before the next body's own test
-  constexpr i32 kFrames = 8, kValues = 64;
-  if (trace::state.trace || !native_room_q() || !stack::room_q(kFrames, kValues)) return false;
+  if (trace::state.trace || !room_q()) return false;
   Program* const p = find(fn, &body);
   if (p == nullptr) return false;
   run_program(*p, body);

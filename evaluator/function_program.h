@@ -72,6 +72,7 @@ struct Expr {
   std::vector<Value> args;          // E_CALL
   std::vector<Cell> typesets;       // E_CALL: the arguments'
   i32 locals = 0;                   // E_CALL: the callee's local cells
+  bool self = false;                // E_CALL: the callee is the function compiled
 };
 // A block (a body, branch or paren) of one expression, and its cells when compiled.
 struct Block {

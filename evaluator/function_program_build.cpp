@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datatypes/natives.h"
+#include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/function_program.h"
 #include "evaluator/spec_layout.h"
@@ -21,6 +22,7 @@ constexpr i32 kMaxDepth = 6;  // parens and branches nested in one program
 
 // What compiling reads: the function's context, and how deep it is.
 struct Source {
+  const Cell* fn;
   u32 context;
   i32 depth;
 };
@@ -71,7 +73,8 @@ bool compile_operand(const Cell* cell, const Source& s, Operand& out) {
       if (!block_cells(cell, out.copies)) return false;
       out.paren = std::make_unique<Value>();
       const i32 n = static_cast<i32>(out.copies.size());
-      return compile_value(out.copies.data(), 0, n, Source{s.context, s.depth + 1}, *out.paren) &&
+      return compile_value(out.copies.data(), 0, n, Source{s.fn, s.context, s.depth + 1},
+                           *out.paren) &&
              out.paren->span == n;
     }
     default: return false;
@@ -106,7 +109,7 @@ bool compile_block(const Cell* block, const Source& s, Block& out);
 // A branch or paren: its program, or null for the walker.
 std::unique_ptr<Block> side_block(const Cell* block, const Source& s) {
   auto b = std::make_unique<Block>();
-  if (s.depth >= kMaxDepth || !compile_block(block, Source{s.context, s.depth + 1}, *b)) {
+  if (s.depth >= kMaxDepth || !compile_block(block, Source{s.fn, s.context, s.depth + 1}, *b)) {
     return nullptr;
   }
   return b;
@@ -135,6 +138,7 @@ bool compile_call(const Cell* cells, i32 n, const Source& s, const Cell* fn, Exp
     return false;
   }
   out.kind = E_CALL;
+  out.self = plan::same_cell(fn, s.fn);
   out.locals = plan_locals(layout->data3);
   i32 pos = 1;
   for (i32 i = 0; i < arity; ++i) {
@@ -198,7 +202,7 @@ bool compile_block(const Cell* block, const Source& s, Block& out) {
 std::unique_ptr<Program> compile(const Cell* fn, const Cell* body) {
   auto p = std::make_unique<Program>();
   p->context = fn->data1;
-  if (!compile_block(body, Source{p->context, 0}, p->body)) return nullptr;
+  if (!compile_block(body, Source{fn, p->context, 0}, p->body)) return nullptr;
   return p;
 }
 

@@ -14,6 +14,7 @@
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
+#include "evaluator/body_entry.h"
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
@@ -43,8 +44,6 @@ namespace {
 constexpr i32 kMaxRefinements = 16;
 
 void eval_body(const Cell* fn, const Cell* call, Cell& body);
-constexpr u32 kTraceFlag = 0x400;
-constexpr u32 kNoTraceFlag = 0x200;
 
 // What one call needs while its arguments are fetched. The four cells come first, adjacent,
 // so that one guard roots them all.
@@ -440,34 +439,6 @@ class BodyGuard {
   bool tracing_;
   bool attributed_;
 };
-
-// Restores a function context's values pointer in every outcome, for a body run while no trace
-// run is active and with no `trace` or `no-trace` attribute.
-class UntracedBodyGuard {
- public:
-  explicit UntracedBodyGuard(const Cell* fn) : fn_(fn), saved_(context_cell(fn->data1)->data2) {}
-  ~UntracedBodyGuard() { context_cell(fn_->data1)->data2 = saved_; }
-  UntracedBodyGuard(const UntracedBodyGuard&) = delete;
-  UntracedBodyGuard& operator=(const UntracedBodyGuard&) = delete;
-
- private:
-  const Cell* fn_;
-  u32 saved_;
-};
-
-// The pending exit a body left: a return or exit is consumed here, and the frame stops being a
-// function body unless a break, continue or throw goes on through it.
-[[gnu::always_inline]] inline void end_body(u32 code) {
-  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
-  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
-}
-
-// The function's body run in its frame: its context takes its values from the frame's arguments.
-[[gnu::always_inline]] inline void start_body(const Cell* fn) {
-  // the context finds its values by 1-based value-stack slot number, never by address
-  context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
-  stack::set_in_func(true);
-}
 
 // run_body while a trace run is active or for a function with a tracing attribute.
 [[gnu::noinline]] void run_body_traced(const Cell* fn, const Cell* call, Cell& body) {

@@ -419,11 +419,27 @@ i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
   return pos + 2;
 }
 
+// `return value` as the planned return makes it, without the native's frame: the value taken
+// and the body's frame trimmed to, the return pending.
+i32 run_return(const Expr& x, const Cell& code, i32 head, const Run& r) {
+  const Cell* fn = direct_value(&x.word);
+  if (fn == nullptr || !plan::same_cell(fn, &x.callee)) return -1;
+  // the native's own cell, frame and argument
+  if (stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end) {
+    return -1;
+  }
+  Cell value;
+  if (!value_of(x.value, r.locals, &value)) return -1;
+  if (plan::check_mode) plan::check_value(&code, head + 1, x.value.span, &value);
+  return stack::return_unframed(&value) ? head + 1 + x.value.span : -1;
+}
+
 i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r) {
   switch (x.kind) {
     case E_VALUE: return run_value(x, code, head, r);
     case E_COND: return run_cond(x, code, head, r);
     case E_CALL: return run_call(x, code, head, r);
+    case E_RETURN: return run_return(x, code, head, r);
     default: return run_paren_op(x, code, head, r);
   }
 }

@@ -57,14 +57,15 @@ struct Value {
   i32 literal = 0;
 };
 
-enum ExprKind : u8 { E_VALUE, E_COND, E_CALL, E_PAREN_OP };
+enum ExprKind : u8 { E_VALUE, E_COND, E_CALL, E_PAREN_OP, E_RETURN };
 enum CondKind : u8 { C_IF, C_EITHER, C_UNLESS };
 struct Block;
 // The block's one expression. E_COND: `word condition [..] [..]`; E_CALL: `word arg...` of a
-// function; E_PAREN_OP: `(..) op (..)` with an integer action's op!.
+// function; E_PAREN_OP: `(..) op (..)` with an integer action's op!; E_RETURN: `word value` of
+// the return native.
 struct Expr {
   ExprKind kind = E_VALUE;
-  Value value;  // E_VALUE; E_COND: the condition
+  Value value;  // E_VALUE, E_RETURN; E_COND: the condition
   CondKind cond = C_IF;
   Cell word{};                      // E_COND, E_CALL: the word; E_PAREN_OP: the operator word
   Cell callee{};                    // the native, function or op! it held

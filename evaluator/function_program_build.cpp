@@ -8,6 +8,7 @@
 #include "evaluator/block_plan.h"
 #include "evaluator/code_access.h"
 #include "evaluator/function_program.h"
+#include "evaluator/native_entries.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/value_natives.h"
 #include "evaluator/word_access.h"
@@ -183,7 +184,9 @@ bool compile_expr(const Cell* cells, i32 n, const Source& s, Expr& out) {
       if (e == &natives::either_star) return compile_cond(cells, n, s, C_EITHER, out);
       if (e == &natives::if_star) return compile_cond(cells, n, s, C_IF, out);
       if (e == &natives::unless_star) return compile_cond(cells, n, s, C_UNLESS, out);
-      return false;
+      if (e != &natives::return_star) return false;
+      out.kind = E_RETURN;
+      return compile_value(cells, 1, n, s, out.value) && 1 + out.value.span == n;
     }
   }
   if (compile_paren_op(cells, n, s, out)) return true;

@@ -358,7 +358,7 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const Cell* fn = direct_value(&x.word);
   if (fn == nullptr || !plan::same_cell(fn, &x.callee) || trace::state.trace) return -1;
   const auto arity = static_cast<i32>(x.args.size());
-  Cell args[8];
+  Cell args[kMaxArgs];
   i32 pos = head + 1;
   for (i32 i = 0; i < arity; ++i) {
     const Value& a = x.args[static_cast<std::size_t>(i)];
@@ -393,7 +393,8 @@ i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
   Cell* const start = stack::record.top;
   if (!run_paren(code, head, false, x.sides[0].get(), r)) return head + 1;
   const i32 pos = head + 1;
-  const i32 end = tail_index(&code);
+  // the walker's bound: the block's end when it started, lowered to its live tail
+  const i32 end = std::min(head + 3, tail_index(&code));
   const Cell* cells = cell_at(&code, head);
   const Cell* fn = pos + 1 < end ? direct_value(&cells[1]) : nullptr;
   if (fn == nullptr || !plan::same_cell(fn, &x.callee) || !plan::same_cell(&cells[1], &x.word) ||

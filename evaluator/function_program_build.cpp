@@ -18,8 +18,7 @@ namespace zel::interpreter::fprog {
 namespace {
 
 constexpr i32 kMaxCells = 32;  // a longer block is not worth a program
-constexpr i32 kMaxArgs = 8;
-constexpr i32 kMaxDepth = 6;  // parens and branches nested in one program
+constexpr i32 kMaxDepth = 6;   // parens and branches nested in one program
 
 // What compiling reads: the function's context, and how deep it is.
 struct Source {

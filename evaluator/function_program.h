@@ -1,7 +1,9 @@
 // Compiled function bodies: a function body of one expression built from integer arithmetic on
 // its arguments, integer words and literals, either/if/unless with a quiet condition and literal
-// branch blocks, calls of functions by a word with such arguments, and `(a) op (b)` on two
-// parens, runs as one program per call instead of an expression entry per expression.
+// branch blocks, calls of functions by a word with such arguments, `(a) op (b)` on two parens,
+// and `return` of such a value, runs as one program per call instead of an expression entry per
+// expression. A call of the program's own function enters the body itself and runs it through
+// the same program.
 //
 // A program mirrors what the planned walk does on the stacks: the same named frames (function,
 // conditional, operator), value areas, pushed cells and current code, so back-traces, errors
@@ -96,7 +98,7 @@ inline constexpr u32 kNoProgram = 0x20000000;
 // Runs the body block `body` (rooted) of the function `fn` (rooted), whose frame is open with its
 // arguments and locals pushed and its context started, as the walker's nested block run would
 // (run_block_nested with the result chained): false, having done nothing, when the body has no
-// program or must be walked whole.
+// program or must be walked whole. The caller skips it for a function marked kNoProgram.
 bool run_body(const Cell* fn, Cell& body);
 
 // The program of a body whose block is `body`, compiled from its cells and the words' current

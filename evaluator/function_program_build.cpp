@@ -20,7 +20,7 @@ namespace {
 constexpr i32 kMaxCells = 32;  // a longer block is not worth a program
 constexpr i32 kMaxDepth = 6;   // parens and branches nested in one program
 
-// What compiling reads: the function's context, and how deep it is.
+// What compiling reads: the function, its context, and how deep it is.
 struct Source {
   const Cell* fn;
   u32 context;

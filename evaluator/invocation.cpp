@@ -481,11 +481,12 @@ template <bool kNested = false>
   }
   const UntracedBodyGuard guard(fn);
   start_body(fn);
-  body = *more_cell(fn, 0);
+  const Cell* const more = more_cell(fn, 0);
+  const bool walked = (more[1].data3 & fprog::kNoProgram) != 0;  // the layout's hint
+  body = more[0];
   if (type_of(&body) == TYPE_BLOCK) {
     if (!kNested) run_block(body, true, nullptr, true);
-    else if ((more_cell(fn, 1)->data3 & fprog::kNoProgram) || !fprog::run_body(fn, body))
-      run_block_nested(body, true, nullptr, true);
+    else if (walked || !fprog::run_body(fn, body)) run_block_nested(body, true, nullptr, true);
   } else {
     stack::set_last(&constants::unset_value);
   }

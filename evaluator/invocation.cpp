@@ -14,9 +14,11 @@
 #include "datatypes/typeset.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
+#include "evaluator/body_entry.h"
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/compiled_support.h"
+#include "evaluator/function_program.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/interpreter.h"
 #include "evaluator/literal_blocks.h"
@@ -42,8 +44,6 @@ namespace {
 constexpr i32 kMaxRefinements = 16;
 
 void eval_body(const Cell* fn, const Cell* call, Cell& body);
-constexpr u32 kTraceFlag = 0x400;
-constexpr u32 kNoTraceFlag = 0x200;
 
 // What one call needs while its arguments are fetched. The four cells come first, adjacent,
 // so that one guard roots them all.
@@ -440,34 +440,6 @@ class BodyGuard {
   bool attributed_;
 };
 
-// Restores a function context's values pointer in every outcome, for a body run while no trace
-// run is active and with no `trace` or `no-trace` attribute.
-class UntracedBodyGuard {
- public:
-  explicit UntracedBodyGuard(const Cell* fn) : fn_(fn), saved_(context_cell(fn->data1)->data2) {}
-  ~UntracedBodyGuard() { context_cell(fn_->data1)->data2 = saved_; }
-  UntracedBodyGuard(const UntracedBodyGuard&) = delete;
-  UntracedBodyGuard& operator=(const UntracedBodyGuard&) = delete;
-
- private:
-  const Cell* fn_;
-  u32 saved_;
-};
-
-// The pending exit a body left: a return or exit is consumed here, and the frame stops being a
-// function body unless a break, continue or throw goes on through it.
-[[gnu::always_inline]] inline void end_body(u32 code) {
-  if (code == stack::kReturn || code == stack::kExit) stack::set_pending(0);
-  if (code == 0 || code == stack::kReturn || code == stack::kExit) stack::set_in_func(false);
-}
-
-// The function's body run in its frame: its context takes its values from the frame's arguments.
-[[gnu::always_inline]] inline void start_body(const Cell* fn) {
-  // the context finds its values by 1-based value-stack slot number, never by address
-  context_cell(fn->data1)->data2 = static_cast<u32>(stack::arguments() - stack::record.bottom) + 1;
-  stack::set_in_func(true);
-}
-
 // run_body while a trace run is active or for a function with a tracing attribute.
 [[gnu::noinline]] void run_body_traced(const Cell* fn, const Cell* call, Cell& body) {
   BodyGuard guard(fn, trace::state.tracing);
@@ -509,10 +481,12 @@ template <bool kNested = false>
   }
   const UntracedBodyGuard guard(fn);
   start_body(fn);
-  body = *more_cell(fn, 0);
+  const Cell* const more = more_cell(fn, 0);
+  const bool walked = (more[1].data3 & fprog::kNoProgram) != 0;  // the layout's hint
+  body = more[0];
   if (type_of(&body) == TYPE_BLOCK) {
-    if (kNested) run_block_nested(body, true, nullptr, true);
-    else run_block(body, true, nullptr, true);
+    if (!kNested) run_block(body, true, nullptr, true);
+    else if (walked || !fprog::run_body(fn, body)) run_block_nested(body, true, nullptr, true);
   } else {
     stack::set_last(&constants::unset_value);
   }
@@ -520,6 +494,12 @@ template <bool kNested = false>
 }
 
 void eval_body(const Cell* fn, const Cell* call, Cell& body) { run_body<false>(fn, call, body); }
+
+}  // namespace
+
+void run_nested_body(const Cell* fn, const Cell* ref, Cell& body) { run_body<true>(fn, ref, body); }
+
+namespace {
 
 // An argument of a planned call led by the simple value `value` (its cell at `pos`), when the
 // plan recorded the step of the operator after it (`n - 1`): pushed as push_simple_arg pushes it,

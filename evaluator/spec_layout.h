@@ -17,7 +17,8 @@
 // can never describe another one. Bit 31: a plan is present; bit 30: a call named by a plain
 // word may take the planned path, because its required arguments are the leading layout
 // entries and, for any-function other than natives and actions, no refinement slots follow;
-// bits 0-7: the number of required arguments; bits 8-15: the local cells of a function.
+// bits 0-7: the number of required arguments; bits 8-15: the local cells of a function; bit 29:
+// a hint of the compiled bodies (function_program.h), set after the layout is built.
 #pragma once
 #include "runtime/cell.h"
 #include "runtime/memory.h"

@@ -1,0 +1,114 @@
+// Compiled function bodies: a function body of one expression built from integer arithmetic on
+// its arguments, integer words and literals, either/if/unless with a quiet condition and literal
+// branch blocks, calls of functions by a word with such arguments, `(a) op (b)` on two parens,
+// and `return` of such a value, runs as one program per call instead of an expression entry per
+// expression. A call of the program's own function enters the body itself and runs it through
+// the same program.
+//
+// A program mirrors what the planned walk does on the stacks: the same named frames (function,
+// conditional, operator), value areas, pushed cells and current code, so back-traces, errors
+// and a stack overflow come out byte for byte as the walk gives them. It trusts nothing: each
+// block it runs compares its cells with the copies taken when it was compiled (one compare per
+// block), each word it reads is looked up and checked (a callee or operator still the value
+// seen then, an operand an integer), each argument against its typeset. Anything else hands the
+// block to the walker before it has done anything there; once a call in the expression has run,
+// the walker takes the rest up from the state it would itself have reached (a left operand
+// pending before its operator). While a trace run is active, or near either stack's end or the
+// machine stack's limit, the walker runs the whole body.
+//
+// Programs live outside the arena, keyed by the body block's node and index like plans and
+// valid for one collector epoch: they hold copies only, so a program outliving a collection in
+// a running call can only fail its compares. None is freed while a program runs.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "evaluator/infix_fast.h"
+#include "runtime/cell.h"
+
+namespace zel::interpreter::fprog {
+
+// One operand of a value: an integer literal, an argument or local of the function (its index
+// in the frame), a word of another context holding an integer, or a paren holding a value.
+enum OperandKind : u8 { INT, LOCAL, WORD, PAREN };
+struct Value;
+struct Operand {
+  OperandKind kind;
+  i32 number = 0;                // INT: the literal; LOCAL: the frame index
+  Cell word{};                   // WORD: the word
+  std::unique_ptr<Value> paren;  // PAREN: its cells' value
+  Cell cell{};                   // PAREN: the paren cell
+  std::vector<Cell> copies;      // PAREN: its cells
+};
+// An operator word, the op! it held and what it does in place.
+struct Operator {
+  Cell word;
+  Cell op;
+  InfixStep step;
+};
+// Operands joined left to right by operators (one fewer), as the walker's in-place steps do
+// them: nothing in it can raise, allocate or be seen.
+struct Value {
+  std::vector<Operand> operands;
+  std::vector<Operator> operators;
+  i32 span = 0;  // the cells it covers
+  // A local, an operator and an integer literal (`n - 1`, `n < 2`), the commonest value, taken
+  // from these copies without the general loop.
+  bool local_step = false;
+  i32 local = 0;
+  i32 literal = 0;
+};
+
+// The arguments a compiled call takes at most.
+inline constexpr i32 kMaxArgs = 8;
+
+enum ExprKind : u8 { E_VALUE, E_COND, E_CALL, E_PAREN_OP, E_RETURN };
+enum CondKind : u8 { C_IF, C_EITHER, C_UNLESS };
+struct Block;
+// The block's one expression. E_COND: `word condition [..] [..]`; E_CALL: `word arg...` of a
+// function; E_PAREN_OP: `(..) op (..)` with an integer action's op!; E_RETURN: `word value` of
+// the return native.
+struct Expr {
+  ExprKind kind = E_VALUE;
+  Value value;  // E_VALUE, E_RETURN; E_COND: the condition
+  CondKind cond = C_IF;
+  Cell word{};                      // E_COND, E_CALL: the word; E_PAREN_OP: the operator word
+  Cell callee{};                    // the native, function or op! it held
+  std::unique_ptr<Block> sides[2];  // E_COND: the branches; E_PAREN_OP: the parens (null: walked)
+  std::vector<Value> args;          // E_CALL
+  std::vector<Cell> typesets;       // E_CALL: the arguments'
+  i32 locals = 0;                   // E_CALL: the callee's local cells
+  bool self = false;                // E_CALL: the callee is the function compiled
+};
+// A block (a body, branch or paren) of one expression, and its cells when compiled.
+struct Block {
+  std::vector<Cell> copies;
+  Expr expr;
+};
+struct Program {
+  u32 context = 0;  // the function's context node, to which its LOCAL words are bound
+  Block body;
+};
+
+// A hint in the plan word of the function's spec layout (spec_layout.h leaves bits 16-29 of it
+// unused): set once the function's body was found not to compile, so that its later calls skip
+// the lookup. Only ever a hint: a body edited since then is walked.
+inline constexpr u32 kNoProgram = 0x20000000;
+
+// Runs the body block `body` (rooted) of the function `fn` (rooted), whose frame is open with its
+// arguments and locals pushed and its context started, as the walker's nested block run would
+// (run_block_nested with the result chained): false, having done nothing, when the body has no
+// program or must be walked whole. The caller skips it for a function marked kNoProgram.
+bool run_body(const Cell* fn, Cell& body);
+
+// The program of a body whose block is `body`, compiled from its cells and the words' current
+// values (null when the body is not of that form).
+std::unique_ptr<Program> compile(const Cell* fn, const Cell* body);
+
+}  // namespace zel::interpreter::fprog
+
+namespace zel::interpreter {
+// The body run of a function called by a planned or compiled run (invocation.cpp): `fn`, `ref`
+// and `body` rooted cells, the frame open with the arguments and locals pushed.
+void run_nested_body(const Cell* fn, const Cell* ref, Cell& body);
+}  // namespace zel::interpreter

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "datatypes/block.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/straight_program.h"
 #include "runtime/cell.h"
@@ -111,7 +112,14 @@ enum Kind : u8 {
 // registers (a word's value found by its binding), then each operator, its word checked to still
 // hold the op! the plan saw, combines two registers (or a register and an integer literal) into
 // the left one, in the walker's order.
+// The value of a set-word may also take a series' length (`chars: chars + length? name`): the
+// word `length?` still holding that action, and a word holding a string! or an any-block! the
+// action's typeset accepts, whose length is read without the call, which could neither raise
+// nor be seen. The call's argument would take an operator after its word, so that load ends its
+// level, and the set-word's op checks that no operator follows it, as for any other value.
 inline constexpr i32 kMaxPureSteps = 32;
+// The series a LOAD_LENGTH reads (its typeset permitting): their length is read in place.
+inline bool length_series_q(u32 type) { return type == TYPE_STRING || block::any_block_q(type); }
 inline constexpr i32 kMaxPureParens = 8;
 struct PureLevel {
   u8 holder;    // level k > 0: the level holding the paren cell
@@ -120,17 +128,17 @@ struct PureLevel {
   u32 copy;     // index in PureExpr::copies of the copy of its first cell
   u32 end = 0;  // level k > 0: the paren's tail in bytes from its buffer's data (16-byte levels)
 };
-enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD };
+enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD, LOAD_LENGTH };
 struct PureLoad {
   PureLoadKind kind;
   u8 reg;    // the register it loads
   u8 level;  // where its cell is
   u16 index;
   i32 value;  // LOAD_INTEGER: the literal
-  u32 node;   // LOAD_WORD: the word's binding
+  u32 node;   // LOAD_WORD: the word's binding; LOAD_LENGTH: the binding of the word `length?`
   u32 slot;
-  Cell head;   // LOAD_FIELD: the path's head word
-  Cell field;  // LOAD_FIELD: the path's field word
+  Cell head;   // LOAD_FIELD: the path's head word; LOAD_LENGTH: the action the word held
+  Cell field;  // LOAD_FIELD: the path's field word; LOAD_LENGTH: the argument's typeset
 };
 struct PureOperator {
   InfixStep infix;  // what the operator does in place
@@ -149,6 +157,7 @@ struct PureExpr {
   std::vector<PureOperator> operators;  // in the walker's order; none: one operand alone
   i32 span = 0;                         // the block's cells the expression covers
   bool field = false;                   // a load reads a field
+  bool length = false;                  // a load takes a series' length (LOAD_LENGTH)
   u32 operator_node = 0;                // the binding every operator word shares, or 0
   // One operator on two of the block's cells (`j + 1`, `acc + j`): no paren, no field, three
   // cells; run by a path of its own without the general run's loops.

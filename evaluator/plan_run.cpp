@@ -4,7 +4,9 @@
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/constants.h"
 #include "datatypes/natives.h"
 #include "datatypes/typeset.h"
@@ -351,6 +353,30 @@ struct ResolvingCells {
   }
   return true;
 }
+// The length a LOAD_LENGTH takes (`length? name`, the word `name` at `argument`) as the action
+// takes it: false when the walker must call it (the word `length?` no longer holding the action,
+// a value that is not a series the load reads or its typeset accepts). Where the walker's levels
+// of a set-word, an operator and a call could meet a stack's end, it runs them, to raise there.
+// The part holding it is never trusted: the series is found afresh at every run.
+template <class Cells>
+[[gnu::noinline]] bool series_length(const PureLoad& load, const Cell* argument, Cells& cells,
+                                     i32* length) {
+  constexpr std::uintptr_t kMargin = 4096;  // the walker's levels down to the call's check
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  cells.refuse();
+  if (sp - kMargin < native_limit || !stack::room_q(3, 8) ||
+      !cells.holds(load.node, load.slot, &load.head)) {
+    return false;
+  }
+  const Cell* v = cells.word(argument->data1, argument->data3);
+  if (v == nullptr || !length_series_q(type_of(v)) || !typeset::has_q(&load.field, type_of(v))) {
+    return false;
+  }
+  Cell series = *v;  // the action may clamp its index to the tail
+  *length = actions::length_q(&series);
+  return *length >= 0;
+}
+
 template <class Cells>
 [[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
                                                    Cells& cells, Cell* result, FoundField* found) {
@@ -369,6 +395,11 @@ template <class Cells>
         v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
+      case LOAD_LENGTH:  // its argument word is the cell after the word `length?`
+        if (!series_length(load, bases[load.level] + load.index + 1, cells, &regs[load.reg])) {
+          return false;
+        }
+        continue;
       case LOAD_FIELD:  // a trusted run reads it afresh or from the cell noted here (field)
         // integer or null
         v = cells.field(load, bases[load.level] + load.index, found);

@@ -131,7 +131,10 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
     op.kind = CONDITIONAL;
     op.pure = which;
   }
-  if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
+  if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) {
+    op.kind = BLOCKS;
+    if (natives::entry(static_cast<i32>(fn->data1)) == &natives::case_star) op.pure = kCaseBlocks;
+  }
   if (pick_q(fn)) op.kind = PICK;
   if (type_of(fn) == TYPE_ACTION && fn->data1 == kLengthAction) op.kind = LENGTH;
   if (type_of(fn) == TYPE_ACTION && fn->data1 == kMakeAction && arity == 2) op.kind = MAKE_MAP;

@@ -54,7 +54,8 @@ namespace zel::interpreter::plan {
 // BLOCKS: a CALL of a native whose arguments are all literal blocks it takes directly (until,
 // forever, while, any, all, case): when they are literal blocks in the code, they are pushed
 // and the native runs in the frame the general call opens, without its call record; else it
-// runs as a CALL.
+// runs as a CALL. `pure` is kCaseBlocks for case, which its planned call may run without its
+// frames (case_plan.cpp).
 // PICK: a CALL of the action pick: with a word holding an any-block! as its first argument and
 // an integer as its second (a pure expression, an integer literal or a word holding one), the
 // picked value is taken without the call, which could neither raise nor be seen; else it runs as
@@ -165,6 +166,7 @@ struct PureExpr {
 };
 
 inline constexpr i32 kMaxArgs = 8;
+inline constexpr u32 kCaseBlocks = 1;  // Op::pure of a BLOCKS op calling case
 
 struct Op {
   Cell source;  // the cell at this position when the plan was made
@@ -421,6 +423,12 @@ bool operator_after_q(const Cell* code, i32 after, i32 end);
 // action, else the position after the call, run without the call when it can be.
 i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
              bool push);
+
+// A BLOCKS op of case (its word `live` checked to hold the native) whose literal block is at
+// `pos`: the call run without its frames when nothing in it can raise or be seen, or in frames
+// opened once its branch is chosen (case_plan.cpp); -1, having done nothing, when case must run
+// as the op runs any native taking blocks.
+i32 run_case(const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
 
 // A LENGTH op (see its kind) at `pos`, its word `live`: -1 when the word no longer holds the
 // action, else the position after the call, run without the call when it can be.

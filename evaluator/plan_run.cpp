@@ -4,7 +4,6 @@
 // walker's infix look-ahead. Anything else, or any failed check, is the walker's.
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 #include "datatypes/action_entries.h"
 #include "datatypes/constants.h"
@@ -361,10 +360,9 @@ struct ResolvingCells {
 template <class Cells>
 [[gnu::noinline]] bool series_length(const PureLoad& load, const Cell* argument, Cells& cells,
                                      i32* length) {
-  constexpr std::uintptr_t kMargin = 4096;  // the walker's levels down to the call's check
-  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   cells.refuse();
-  if (sp - kMargin < native_limit || !stack::room_q(3, 8) ||
+  // the walker's levels down to the call's check
+  if (!native_room_q(4096) || !stack::room_q(3, 8) ||
       !cells.holds(load.node, load.slot, &load.head)) {
     return false;
   }
@@ -813,6 +811,10 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const Cell* fn = direct_value(&live);
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
+      if (op.pure == kCaseBlocks) {
+        const i32 chosen = run_case(op, live, code, pos + 1, end, push);
+        if (chosen >= 0) return chosen;
+      }
       const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }

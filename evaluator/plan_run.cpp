@@ -124,10 +124,34 @@ struct FoundField {
   field_cache::Field field;
 };
 
+// The length a LOAD_LENGTH takes (`length? name`, the word `length?` at `word`) as the action
+// takes it, in a cell of its own read at once: null when the walker must call it (the word no
+// longer holding the action, a value that is not a series the load reads or its typeset accepts).
+// Where the walker's levels of a set-word, an operator and a call could meet a stack's end, it
+// runs them, to raise there.
+[[gnu::noinline]] const Cell* series_length(const PureLoad& load, const Cell* word) {
+  static thread_local Cell length{TYPE_INTEGER, 0, 0, 0};
+  // the walker's levels down to the call's check
+  if (!native_room_q(4096) || !stack::room_q(3, 8)) return nullptr;
+  const Cell* fn = direct_value(word);
+  if (fn == nullptr || !same_cell(fn, &load.head)) return nullptr;
+  const Cell* v = direct_value(word + 1);
+  if (v == nullptr || !length_series_q(type_of(v)) || !typeset::has_q(&load.field, type_of(v))) {
+    return nullptr;
+  }
+  Cell series = *v;  // the action may clamp its index to the tail
+  const i32 n = actions::length_q(&series);
+  if (n < 0) return nullptr;
+  length.data2 = static_cast<u32>(n);
+  return &length;
+}
+
 // The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
-// when the caller asks (for the first one read).
+// when the caller asks (for the first one read). A LOAD_LENGTH, which the runs take alike, reads
+// its length (series_length).
 [[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
                                          FoundField* found) {
+  if (load.kind == LOAD_LENGTH) return series_length(load, path);
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
   const Cell* cells = cell_at(path, head);
@@ -214,7 +238,9 @@ struct ResolvingCells {
   // A field read by a word (not a map's key a get-word gives): its cell is noted, the holder
   // word's value cell tested (the holder stays the object or map found here, and its field or
   // entry the cell noted: a trusted run neither adds nor removes a field or key).
+  // A length (LOAD_LENGTH) is found afresh at every run: the part is never trusted.
   [[gnu::noinline]] const Cell* field(const PureLoad& load, const Cell* path, FoundField* found) {
+    if (load.kind == LOAD_LENGTH) refuse();
     const Cell* v = load_field(load, path, words, found);
     if (v == nullptr || type_of(&load.field) != TYPE_WORD) return v;
     note(v);
@@ -352,28 +378,6 @@ struct ResolvingCells {
   }
   return true;
 }
-// The length a LOAD_LENGTH takes (`length? name`, the word `name` at `argument`) as the action
-// takes it: false when the walker must call it (the word `length?` no longer holding the action,
-// a value that is not a series the load reads or its typeset accepts). Where the walker's levels
-// of a set-word, an operator and a call could meet a stack's end, it runs them, to raise there.
-// The part holding it is never trusted: the series is found afresh at every run.
-template <class Cells>
-[[gnu::noinline]] bool series_length(const PureLoad& load, const Cell* argument, Cells& cells,
-                                     i32* length) {
-  cells.refuse();
-  // the walker's levels down to the call's check
-  if (!native_room_q(4096) || !stack::room_q(3, 8) ||
-      !cells.holds(load.node, load.slot, &load.head)) {
-    return false;
-  }
-  const Cell* v = cells.word(argument->data1, argument->data3);
-  if (v == nullptr || !length_series_q(type_of(v)) || !typeset::has_q(&load.field, type_of(v))) {
-    return false;
-  }
-  Cell series = *v;  // the action may clamp its index to the tail
-  *length = actions::length_q(&series);
-  return *length >= 0;
-}
 
 template <class Cells>
 [[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
@@ -393,12 +397,8 @@ template <class Cells>
         v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
-      case LOAD_LENGTH:  // its argument word is the cell after the word `length?`
-        if (!series_length(load, bases[load.level] + load.index + 1, cells, &regs[load.reg])) {
-          return false;
-        }
-        continue;
-      case LOAD_FIELD:  // a trusted run reads it afresh or from the cell noted here (field)
+      case LOAD_LENGTH:  // read as a field is, into a cell of its own (load_field)
+      case LOAD_FIELD:   // a trusted run reads it afresh or from the cell noted here (field)
         // integer or null
         v = cells.field(load, bases[load.level] + load.index, found);
         if (v == nullptr) return false;

@@ -180,6 +180,9 @@ namespace {
 class PureDecoder {
  public:
   explicit PureDecoder(PureExpr& e, bool lengths = false) : e_(e), lengths_(lengths) {}
+  // A function body's expression: a word bound to the context `node` by a slot below `arity` is
+  // an argument, an integer when run; no field is read.
+  PureDecoder(PureExpr& e, u32 node, u32 arity) : e_(e), args_node_(node), arity_(arity) {}
 
   // The whole expression at `cells`: level 0 and its copies recorded once its span is known.
   i32 top(const Cell* cells, i32 end) {
@@ -210,7 +213,9 @@ class PureDecoder {
     i = term(cells, level, i, end);
     while (i >= 0 && i < end) {
       const Cell* word = cells + i;
-      const Cell* op = type_of(word) == TYPE_WORD ? direct_value(word) : nullptr;
+      // a word of the function's frame holds its argument, whatever a running call holds there
+      const bool argument = args_node_ != 0 && word->data1 == args_node_;
+      const Cell* op = type_of(word) == TYPE_WORD && !argument ? direct_value(word) : nullptr;
       if (op == nullptr || type_of(op) != TYPE_OP) break;
       if (!infix_fast_op_q(op)) return -1;
       const i32 next = term(cells, level, i + 1, end);
@@ -236,6 +241,11 @@ class PureDecoder {
     switch (type_of(c)) {
       case TYPE_INTEGER: operands_.push_back(Operand{-1, c, level, index}); return i + 1;
       case TYPE_WORD: {
+        if (args_node_ != 0 && c->data1 == args_node_) {
+          if (c->data3 >= arity_) return -1;  // a word of the frame that is no argument
+          add(PureLoad{LOAD_WORD, 0, level, index, 0, c->data1, c->data3, {}, {}});
+          return i + 1;
+        }
         const Cell* v = direct_value(c);
         if (lengths_ && length_q(v)) return length_term(cells, level, i, end);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return -1;
@@ -243,7 +253,7 @@ class PureDecoder {
         return i + 1;
       }
       case TYPE_PATH: {
-        if (field_of(c) == nullptr) return -1;
+        if (args_node_ != 0 || field_of(c) == nullptr) return -1;
         const Cell* path = cell_at(c, static_cast<i32>(c->data1));
         add(PureLoad{LOAD_FIELD, 0, level, index, 0, 0, 0, path[0], path[1]});
         e_.field = true;
@@ -308,9 +318,11 @@ class PureDecoder {
   }
 
   PureExpr& e_;
-  bool lengths_;
+  bool lengths_ = false;
   std::vector<Operand> operands_;
   i32 steps_ = 0;
+  u32 args_node_ = 0;  // 0: no arguments
+  u32 arity_ = 0;
 };
 
 // Makes `op` a `kind` op running the pure expression `e` of `span` cells, its own kind the
@@ -507,13 +519,20 @@ i32 straight_expr(Plan& p, const Cell* code, i32 at, StraightExpr& x) {
     x.set = true;
     return at + 2;
   }
+  if (op.kind == SET_WORD) {
+    x.set = true;
+    const i32 span = straight_call(p, at + 1, x);
+    return span > 0 ? at + 1 + span : 0;
+  }
   if (op.kind != CONDITIONAL || op.pure != IF) {
     x.value_at = static_cast<u16>(at);
     if (straight_loop(p, at, x)) return at + 2;
-    const i32 span = straight_value(p, at, x);
+    i32 span = straight_value(p, at, x);
+    if (span == 0) span = straight_call(p, at, x);
     return span > 0 ? at + span : 0;
   }
-  const i32 span = straight_value(p, at + 1, x);
+  i32 span = straight_value(p, at + 1, x);
+  if (span == 0) span = straight_call(p, at + 1, x);
   const i32 branch = at + 1 + span;
   StraightExit exit{static_cast<u32>(at), 0, {}, {}};
   if (span == 0 || branch >= static_cast<i32>(p.ops.size()) ||
@@ -563,6 +582,11 @@ void decode_straight(Plan& p, const Cell* code) {
   for (const StraightExpr& x : s.exprs) {
     if (x.value == VALUE_PURE) add_blocks(p.pures[x.index].copies);
     if (x.value == VALUE_PICK && x.pick_pure) add_blocks(p.pures[x.pick_index].copies);
+    if (x.value == VALUE_CALL) {
+      const StraightCall& c = s.calls[x.index];
+      s.blocks.push_back(c.body.data2);
+      add_blocks(p.pures[c.pure].copies);
+    }
   }
 }
 
@@ -623,6 +647,11 @@ std::unique_ptr<Plan> build(const Cell* code) {
 }
 
 }  // namespace
+
+bool decode_body_expression(PureExpr& e, const Cell* cells, i32 length, u32 node, u32 arity) {
+  const i32 span = PureDecoder(e, node, arity).top(cells, length);
+  return span == length && !e.operators.empty();
+}
 
 Slots* slots = &table().slots;
 RunningCount running;

@@ -26,6 +26,7 @@
 
 #include "datatypes/block.h"
 #include "evaluator/infix_fast.h"
+#include "evaluator/straight_call.h"
 #include "evaluator/straight_program.h"
 #include "runtime/cell.h"
 
@@ -193,24 +194,26 @@ struct Op {
 static_assert(sizeof(Op) == 64, "ops are indexed by a shift");
 
 // The straight part of a block: its leading expressions that each store or deliver a value taken
-// without the walk (a set-word followed by a pure expression, a step or one plain cell; a pure
-// expression, a step, a self-evaluating value or a word holding a plain value alone) or leave
-// the loop whose body the block is (`if` with such a condition and the branch `[break]` or
-// `[continue]`), which a loop body runs with one comparison of all their cells at once and no
-// entry per expression (run_straight). Nothing in them can raise, allocate or be seen, bar a
-// loop call (VALUE_LOOP, straight_loop.h), after which the run goes on only when the call ran
-// nothing but its inner body's own straight part.
+// without the walk (a set-word followed by a pure expression, a step, one plain cell or a call of
+// a small pure function; a pure expression, a step, a self-evaluating value, a word holding a
+// plain value or such a call alone) or leave the loop whose body the block is (`if` with such a
+// condition or call and the branch `[break]` or `[continue]`), which a loop body runs with one
+// comparison of all their cells at once and no entry per expression (run_straight). Nothing in
+// them can raise, allocate or be seen, bar a loop call (VALUE_LOOP, straight_loop.h), after which
+// the run goes on only when the call ran nothing but its inner body's own straight part.
 // Besides: a set-path of two words (the last possibly a get-word: a map's key) whose value is a
 // pure expression, stored as a SET_FIELD op stores it (`path`); a set-word whose value is a pick
 // of a word's block by an integer (VALUE_PICK, as a SET_PICK op takes it: `colour: pick colours
 // (i % 5) + 1`), its index a pure expression (`pick_pure`), an integer literal or a word.
 // VALUE_LOOP: a loop call (straight_loop.h), its op in Plan::ops at `index`, its inner body's
 // trust kept under Straight::loop_owners[loop].
-enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_PICK, VALUE_LOOP };
+// VALUE_CALL: a call of a small pure function (straight_call.h), Straight::calls[index].
+enum StraightValue : u8 { VALUE_PURE, VALUE_STEP, VALUE_CELL, VALUE_PICK, VALUE_LOOP, VALUE_CALL };
 struct StraightExpr {
   u16 value_at;  // the value's first cell, counted from the block's index
   u16 after;     // the cell after the expression
-  // VALUE_PURE: the expression in Plan::pures; VALUE_STEP, VALUE_PICK: its op in Plan::ops
+  // VALUE_PURE: the expression in Plan::pures; VALUE_STEP, VALUE_PICK: its op in Plan::ops;
+  // VALUE_CALL: the call in Straight::calls
   u32 index;
   StraightValue value;
   bool set;  // a set-word (a set-path when `path`) before the value stores it
@@ -247,9 +250,10 @@ struct Straight {
   std::vector<Cell> copies;
   std::vector<StraightExpr> exprs;
   std::vector<StraightExit> exits;
+  std::vector<StraightCall> calls;
   i32 end = 0;  // the cells its expressions cover; 0 once given up
   // The series whose cells a trusted run does not compare: the block's, and those of the parens
-  // and branch blocks among its copies and its pure expressions' copies.
+  // and branch blocks among its copies and its pure expressions' copies, and its callees' bodies.
   std::vector<u32> blocks;
   // The loop run that trusts it (its Body's owner number; 0: none) and the value cells its last
   // run found, in order (kMaxStraightCells once a run resolved it).
@@ -318,6 +322,12 @@ inline Plan* find(const Cell* code) {
   }
   return find_slow(code);
 }
+
+// Decodes the pure expression of exactly `length` cells at `cells` (a function's body) into `e`,
+// a word bound to the function's context `node` by a slot below `arity` taken as that argument
+// (a LOAD_WORD of its binding) whatever it holds now: false unless the cells form one with an
+// operator and no field.
+bool decode_body_expression(PureExpr& e, const Cell* cells, i32 length, u32 node, u32 arity);
 
 // The integer field a two-element path `word/field` reads from an object, or null (another
 // shape or holder, a missing field, another type). Reads only; never raises.

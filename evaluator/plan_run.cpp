@@ -23,6 +23,7 @@
 #include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/planned_return.h"
+#include "evaluator/straight_call.h"
 #include "evaluator/straight_loop.h"
 #include "evaluator/straight_program.h"
 #include "evaluator/trace_events.h"
@@ -529,6 +530,52 @@ template <class Cells>
   return true;
 }
 
+// The cells a called function's expression reads (straight_call.h): a word of the function's
+// frame is the call's argument in that slot, the literal's own cell or the value cell of the word
+// given, found through the run's cells, which also find every other word and test the operators.
+template <class Cells>
+struct ArgumentCells {
+  static constexpr bool kFound = false;
+  Cells& cells;
+  const Cell* args;  // the call's argument cells, known to be their copies
+  u32 frame;         // the function's context node
+  [[gnu::always_inline]] const Cell* word(u32 node, u32 slot) {
+    if (node != frame) return cells.word(node, slot);
+    const Cell* arg = args + slot;
+    return type_of(arg) == TYPE_WORD ? cells.word(arg->data1, arg->data3) : arg;
+  }
+  [[gnu::always_inline]] bool holds(u32 node, u32 slot, const Cell* value) {
+    return cells.holds(node, slot, value);
+  }
+  const Cell* field(const PureLoad&, const Cell*, FoundField*) { return nullptr; }  // none read
+  void refuse() { cells.refuse(); }
+};
+
+// The value of a VALUE_CALL expression (its cells from the call's word at `first` known to be
+// their copies): the function's expression over the arguments, as the walker's call gives it;
+// false when the walker must call it (see straight_call.h). The cells are found in the order the
+// register list names them: the expression's loads, then the arguments it does not read.
+template <class Cells>
+[[gnu::noinline]] bool called_straight(const Plan& p, const StraightExpr& x, const Cell* first,
+                                       Cells& cells, Cell* value) {
+  const StraightCall& c = p.straight.calls[x.index];
+  if (!cells.holds(first->data1, first->data3, &c.fn) ||
+      (c.returns && !cells.holds(c.return_word.data1, c.return_word.data3, &c.return_fn))) {
+    return false;
+  }
+  const Cell* body = callee_expression(p, c);
+  if (body == nullptr || !call_room_q(c)) return false;
+  ArgumentCells<Cells> args{cells, first + 1, c.fn.data1};
+  if (!pure_value_from(p.pures[c.pure], body, args, value, nullptr)) return false;
+  for (u32 k = 0; k < c.arity; ++k) {  // the walker still takes it, an integer for its typeset
+    const Cell* arg = first + 1 + k;
+    if (!((c.unused >> k) & 1u) || type_of(arg) != TYPE_WORD) continue;
+    const Cell* v = cells.word(arg->data1, arg->data3);
+    if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
+  }
+  return true;
+}
+
 // The value of a straight expression (see block_plan.h), its cells known to be their copies:
 // false, having changed nothing, when the walker must evaluate it.
 template <class Cells>
@@ -549,6 +596,9 @@ template <class Cells>
     return e.flat ? flat_value(e, cells, value) : compared_pure_value(e, first, cells, value);
   }
   if (x.value == VALUE_PICK) return picked_straight(p, x, first, cells, value);
+  if (x.value == VALUE_CALL) [[unlikely]] {  // a trusted run takes it from its list
+    return called_straight(p, x, first, cells, value);
+  }
   // a step: an integer (literal or word), an operator word still holding its op!, an integer
   const Op& op = p.ops[x.index];
   const Cell* left = op.alt == CONST ? first : cells.word(first->data1, first->data3);
@@ -1043,6 +1093,16 @@ bool pure_same_q(const PureExpr& e, const Cell* first) {
   return true;
 }
 
+// The word at `word` still calls the function of `c` through its body's expression as copied.
+bool callee_same_q(const Plan& p, const StraightCall& c, const Cell* word) {
+  const Cell* fn = direct_value(word);
+  const Cell* body = fn != nullptr && same_cell(fn, &c.fn) ? callee_expression(p, c) : nullptr;
+  if (body == nullptr || !pure_same_q(p.pures[c.pure], body)) return false;
+  if (!c.returns) return true;
+  const Cell* native = direct_value(&c.return_word);
+  return native != nullptr && same_cell(native, &c.return_fn);
+}
+
 // The check mode's test of a trusted run: the cells it no longer compares are still the copies.
 void check_trusted(const Plan& p, const Cell* code, i32 head) {
   const Straight& s = p.straight;
@@ -1055,6 +1115,9 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
       same = pure_same_q(p.pures[x.pick_index], base + x.value_at + 2);
     }
     if (x.exit && same) same = exit_branch_holds_q(s.exits[x.exit_index], base + x.after - 1);
+    if (x.value == VALUE_CALL && same) {
+      same = callee_same_q(p, s.calls[x.index], base + x.value_at);
+    }
   }
   if (!same) report_mismatch("a trusted straight part changed", base);
 }

@@ -243,6 +243,36 @@ class Compiler {
     emit({.code = REG_PICK, .a = reg, .value = x.value_at + 1});
     return true;
   }
+  // A call of a small pure function (straight_call.h): the function's expression, each read of
+  // an argument an operand of its own (the word or the literal the call gives), then each word
+  // argument the expression does not read (loaded first, its integer checked), as the resolving
+  // run finds them (called_straight).
+  bool call(const StraightExpr& x) {
+    const StraightCall& c = s_.calls[x.index];
+    const PureExpr& e = p_.pures[c.pure];
+    const Cell* args = &s_.copies[x.value_at + 1u];
+    std::vector<Operand> operands;
+    for (const PureLoad& l : e.loads) {
+      const bool argument = l.kind == LOAD_WORD && l.node == c.fn.data1;
+      const Cell given = argument ? args[l.slot] : Cell{};
+      if (argument && type_of(&given) == TYPE_WORD) {
+        operands.push_back(Operand{true, l.reg, 0, given.data1, given.data3});
+      } else if (argument) {
+        operands.push_back(Operand{false, l.reg, static_cast<i32>(given.data2), 0, 0});
+      } else {
+        operands.push_back(Operand{l.kind == LOAD_WORD, l.reg, l.value, l.node, l.slot});
+      }
+    }
+    auto reg = static_cast<u8>(e.loads.size());
+    for (u8 k = 0; k < c.arity; ++k) {
+      if (((c.unused >> k) & 1u) && type_of(&args[k]) == TYPE_WORD) {
+        operands.push_back(Operand{true, reg++, 0, args[k].data1, args[k].data3});
+      }
+    }
+    std::vector<Operator> operators;
+    for (const PureOperator& o : e.operators) operators.push_back(operator_of(o));
+    return run(operands.data(), operands.size(), operators.data(), operators.size());
+  }
   bool value(const StraightExpr& x) {
     const Cell& first = s_.copies[x.value_at];
     switch (x.value) {
@@ -259,6 +289,7 @@ class Compiler {
       case VALUE_PURE: return pure(x.index);
       case VALUE_PICK: return pick(x);
       case VALUE_LOOP: emit({.code = REG_LOOP}); return true;
+      case VALUE_CALL: return call(x);
       default: return step(x);
     }
   }

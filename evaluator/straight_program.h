@@ -9,8 +9,9 @@
 // The list runs an expression at a time: its operands loaded into registers (an integer checked
 // at each word's value cell or field), its operators combined in the walker's order, its value
 // stored into the set-word's value cell or through the set-path, delivered, or taken as an
-// exit's condition. A check that fails
-// stops the run before the expression's store, at the position the walker then takes up.
+// exit's condition. A call of a small pure function (straight_call.h) is its body's expression,
+// each argument it reads an operand as the call gives it. A check that fails stops the run
+// before the expression's store, at the position the walker then takes up.
 #pragma once
 #include <vector>
 

@@ -9,7 +9,6 @@
 
 namespace zel::collector::detail::marks {
 
-alignas(64) Mark zeros[kChunkBytes]{};
 Chunk chunks[kChunks];
 Mark stamp{1};
 
@@ -26,7 +25,7 @@ std::mutex& chunk_lock() {
 Mark* own_chunk(u32 index) {
   const std::lock_guard l(chunk_lock());
   Mark* chunk = chunks[index].bytes.load(std::memory_order_acquire);
-  if (chunk == zeros) {
+  if (!chunk) {
     chunk = new Mark[kChunkBytes]();
     chunks[index].bytes.store(chunk, std::memory_order_release);
   }
@@ -39,7 +38,7 @@ void cover_node_frames() {
     if (count == 0) continue;
     const addr_t first = memory::first_node(f);
     for (u32 i = chunk_index(first); i <= chunk_index(first + 4 * (count - 1)); ++i) {
-      if (chunks[i].bytes.load(std::memory_order_relaxed) == zeros) own_chunk(i);
+      if (!chunks[i].bytes.load(std::memory_order_relaxed)) own_chunk(i);
     }
   }
 }
@@ -51,7 +50,7 @@ void next_stamp() {
   }
   for (Chunk& c : chunks) {
     Mark* chunk = c.bytes.load(std::memory_order_relaxed);
-    if (chunk != zeros) std::fill(chunk, chunk + kChunkBytes, Mark::none);
+    if (chunk) std::fill(chunk, chunk + kChunkBytes, Mark::none);
   }
   stamp = Mark{1};
 }

@@ -5,7 +5,8 @@
 //
 // A mark is one byte per node address (nodes lie 4 bytes apart), in chunks of the map covering
 // 64 KB of the arena each, made when a mark is first set in them and kept for the process; until
-// then a chunk is the one shared chunk of zeros, which is only read. A node is marked
+// then a chunk is absent (null), and its nodes are unmarked. The table is zero-initialised, so
+// it costs start-up no relocations and no pages until chunks are made. A node is marked
 // when its byte holds the stamp of the cycle: the stamp changes at the end of every cycle and at
 // every init, so no clearing pass is needed; only when the stamps run out is every chunk zeroed.
 //
@@ -33,14 +34,13 @@ inline constexpr u32 kChunks = 1u << (32 - kChunkShift);
 // changes anything else (the stamp, cells, headers) and reload it.
 enum class Mark : u8 { none = 0 };
 
-extern Mark zeros[kChunkBytes];
 struct Chunk {
-  std::atomic<Mark*> bytes{zeros};
+  std::atomic<Mark*> bytes{nullptr};
 };
 extern Chunk chunks[kChunks];
 extern Mark stamp;
 
-// The chunk of `index`, made now if it was the shared one.
+// The chunk of `index`, made now if it was absent.
 Mark* own_chunk(u32 index);
 
 inline u32 chunk_index(u32 node) { return node >> kChunkShift; }
@@ -51,18 +51,18 @@ inline std::atomic_ref<Mark> mark_byte(Mark* chunk, u32 node) {
 
 inline bool marked(u32 node) {
   Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
-  return mark_byte(chunk, node).load(std::memory_order_relaxed) == stamp;
+  return chunk && mark_byte(chunk, node).load(std::memory_order_relaxed) == stamp;
 }
 inline void set(u32 node) {
   Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
-  if (chunk == zeros) [[unlikely]] {
+  if (!chunk) [[unlikely]] {
     chunk = own_chunk(chunk_index(node));
   }
   mark_byte(chunk, node).store(stamp, std::memory_order_relaxed);
 }
 inline void clear(u32 node) {
   Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
-  if (chunk != zeros) mark_byte(chunk, node).store(Mark::none, std::memory_order_relaxed);
+  if (chunk) mark_byte(chunk, node).store(Mark::none, std::memory_order_relaxed);
 }
 
 // Makes the chunks of every node frame, before marking starts.

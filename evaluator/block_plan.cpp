@@ -100,6 +100,11 @@ bool pick_q(const Cell* fn) {
   return fn != nullptr && type_of(fn) == TYPE_ACTION && fn->data1 == kPickAction;
 }
 
+// True for the action length? (any value, or null).
+bool length_q(const Cell* fn) {
+  return fn != nullptr && type_of(fn) == TYPE_ACTION && fn->data1 == kLengthAction;
+}
+
 void decode_call(Plan& p, Op& op, const Cell* fn) {
   const Cell* layout = more_cell(fn, 1);
   const i32 arity = plan_arity(layout->data3);
@@ -126,7 +131,10 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
     op.kind = CONDITIONAL;
     op.pure = which;
   }
-  if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) op.kind = BLOCKS;
+  if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) {
+    op.kind = BLOCKS;
+    if (natives::entry(static_cast<i32>(fn->data1)) == &natives::case_star) op.pure = kCaseBlocks;
+  }
   if (pick_q(fn)) op.kind = PICK;
   if (type_of(fn) == TYPE_ACTION && fn->data1 == kLengthAction) op.kind = LENGTH;
   if (type_of(fn) == TYPE_ACTION && fn->data1 == kMakeAction && arity == 2) op.kind = MAKE_MAP;
@@ -167,10 +175,11 @@ namespace {
 // Decodes a pure integer expression (see block_plan.h) from cells[i] on, before `end`, at the
 // given level into its loads and operators; answers the index after it, or -1 when the cells do
 // not form one. An operand is a register, or an integer literal not loaded yet (an operator takes
-// one as its right operand directly).
+// one as its right operand directly). `lengths`: a set-word's value, which may take a series'
+// length.
 class PureDecoder {
  public:
-  explicit PureDecoder(PureExpr& e) : e_(e) {}
+  explicit PureDecoder(PureExpr& e, bool lengths = false) : e_(e), lengths_(lengths) {}
   // A function body's expression: a word bound to the context `node` by a slot below `arity` is
   // an argument, an integer when run; no field is read.
   PureDecoder(PureExpr& e, u32 node, u32 arity) : e_(e), args_node_(node), arity_(arity) {}
@@ -179,11 +188,12 @@ class PureDecoder {
   i32 top(const Cell* cells, i32 end) {
     e_.levels.push_back(PureLevel{});
     const i32 span = expression(cells, 0, 0, end);
-    if (span <= 0) return span;
+    // a length alone is the walker's call as fast: kept only with an operator
+    if (span <= 0 || (e_.length && e_.operators.empty())) return -1;
     e_.levels[0] = PureLevel{0, 0, span, static_cast<u32>(e_.copies.size())};
     e_.copies.insert(e_.copies.end(), cells, cells + span);
     if (e_.operators.empty()) load(operands_.back());  // one operand alone is delivered as loaded
-    e_.flat = e_.levels.size() == 1 && e_.operators.size() == 1 && !e_.field;
+    e_.flat = e_.levels.size() == 1 && e_.operators.size() == 1 && !e_.field && !e_.length;
     if (!e_.operators.empty()) e_.operator_node = e_.operators[0].node;
     for (const PureOperator& o : e_.operators) {
       if (o.node != e_.operator_node) e_.operator_node = 0;
@@ -237,6 +247,7 @@ class PureDecoder {
           return i + 1;
         }
         const Cell* v = direct_value(c);
+        if (lengths_ && length_q(v)) return length_term(cells, level, i, end);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return -1;
         add(PureLoad{LOAD_WORD, 0, level, index, 0, c->data1, c->data3, {}, {}});
         return i + 1;
@@ -265,6 +276,30 @@ class PureDecoder {
     }
   }
 
+  // `length? name` at cells[i]: the word holding that action (its layout built), the argument a
+  // word now holding a series it takes without the walk, and no operator after it, which the
+  // call's argument would take.
+  i32 length_term(const Cell* cells, u8 level, i32 i, i32 end) {
+    const Cell* word = cells + i;
+    const Cell* fn = plannable_callee(word);
+    if (fn == nullptr || i + 1 >= end || type_of(word + 1) != TYPE_WORD) return -1;
+    const Cell* series = direct_value(word + 1);
+    const Cell* typeset = cells_of(more_cell(fn, 1));  // the argument's, leading the layout
+    if (series == nullptr || !length_series_q(type_of(series)) ||
+        !typeset::has_q(typeset, type_of(series))) {
+      return -1;
+    }
+    if (i + 2 < end && type_of(word + 2) == TYPE_WORD) {
+      const Cell* next = direct_value(word + 2);
+      if (next != nullptr && type_of(next) == TYPE_OP) return -1;
+    }
+    ++steps_;
+    add(PureLoad{LOAD_LENGTH, 0, level, static_cast<u16>(i), 0, word->data1, word->data3, *fn,
+                 *typeset});
+    e_.length = true;
+    return i + 2;
+  }
+
   void add(PureLoad load) {
     load.reg = static_cast<u8>(e_.loads.size());
     e_.loads.push_back(load);
@@ -283,6 +318,7 @@ class PureDecoder {
   }
 
   PureExpr& e_;
+  bool lengths_ = false;
   std::vector<Operand> operands_;
   i32 steps_ = 0;
   u32 args_node_ = 0;  // 0: no arguments
@@ -357,7 +393,7 @@ void decode_set_word(Plan& p, Op& op, const Cell* code, i32 pos, i32 end) {
   if (end - pos > 0xFFFF) end = pos + 0xFFFF;
   const Cell* value = cell_at(code, pos + 1);
   PureExpr e;
-  const i32 span = PureDecoder(e).top(value, end - pos - 1);
+  const i32 span = PureDecoder(e, true).top(value, end - pos - 1);
   if (span > 0 && (!e.operators.empty() || e.levels.size() > 1 || e.field)) {
     add_pure(p, op, SET_PURE, std::move(e), span);
     return;

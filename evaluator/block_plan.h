@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "datatypes/block.h"
 #include "evaluator/infix_fast.h"
 #include "evaluator/straight_call.h"
 #include "evaluator/straight_program.h"
@@ -54,7 +55,8 @@ namespace zel::interpreter::plan {
 // BLOCKS: a CALL of a native whose arguments are all literal blocks it takes directly (until,
 // forever, while, any, all, case): when they are literal blocks in the code, they are pushed
 // and the native runs in the frame the general call opens, without its call record; else it
-// runs as a CALL.
+// runs as a CALL. `pure` is kCaseBlocks for case, which its planned call may run without its
+// frames (case_plan.cpp).
 // PICK: a CALL of the action pick: with a word holding an any-block! as its first argument and
 // an integer as its second (a pure expression, an integer literal or a word holding one), the
 // picked value is taken without the call, which could neither raise nor be seen; else it runs as
@@ -112,7 +114,14 @@ enum Kind : u8 {
 // registers (a word's value found by its binding), then each operator, its word checked to still
 // hold the op! the plan saw, combines two registers (or a register and an integer literal) into
 // the left one, in the walker's order.
+// The value of a set-word may also take a series' length (`chars: chars + length? name`): the
+// word `length?` still holding that action, and a word holding a string! or an any-block! the
+// action's typeset accepts, whose length is read without the call, which could neither raise
+// nor be seen. The call's argument would take an operator after its word, so that load ends its
+// level, and the set-word's op checks that no operator follows it, as for any other value.
 inline constexpr i32 kMaxPureSteps = 32;
+// The series a LOAD_LENGTH reads (its typeset permitting): their length is read in place.
+inline bool length_series_q(u32 type) { return type == TYPE_STRING || block::any_block_q(type); }
 inline constexpr i32 kMaxPureParens = 8;
 struct PureLevel {
   u8 holder;    // level k > 0: the level holding the paren cell
@@ -121,17 +130,17 @@ struct PureLevel {
   u32 copy;     // index in PureExpr::copies of the copy of its first cell
   u32 end = 0;  // level k > 0: the paren's tail in bytes from its buffer's data (16-byte levels)
 };
-enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD };
+enum PureLoadKind : u8 { LOAD_INTEGER, LOAD_WORD, LOAD_FIELD, LOAD_LENGTH };
 struct PureLoad {
   PureLoadKind kind;
   u8 reg;    // the register it loads
   u8 level;  // where its cell is
   u16 index;
   i32 value;  // LOAD_INTEGER: the literal
-  u32 node;   // LOAD_WORD: the word's binding
+  u32 node;   // LOAD_WORD: the word's binding; LOAD_LENGTH: the binding of the word `length?`
   u32 slot;
-  Cell head;   // LOAD_FIELD: the path's head word
-  Cell field;  // LOAD_FIELD: the path's field word
+  Cell head;   // LOAD_FIELD: the path's head word; LOAD_LENGTH: the action the word held
+  Cell field;  // LOAD_FIELD: the path's field word; LOAD_LENGTH: the argument's typeset
 };
 struct PureOperator {
   InfixStep infix;  // what the operator does in place
@@ -150,6 +159,7 @@ struct PureExpr {
   std::vector<PureOperator> operators;  // in the walker's order; none: one operand alone
   i32 span = 0;                         // the block's cells the expression covers
   bool field = false;                   // a load reads a field
+  bool length = false;                  // a load takes a series' length (LOAD_LENGTH)
   u32 operator_node = 0;                // the binding every operator word shares, or 0
   // One operator on two of the block's cells (`j + 1`, `acc + j`): no paren, no field, three
   // cells; run by a path of its own without the general run's loops.
@@ -157,6 +167,7 @@ struct PureExpr {
 };
 
 inline constexpr i32 kMaxArgs = 8;
+inline constexpr u32 kCaseBlocks = 1;  // Op::pure of a BLOCKS op calling case
 
 struct Op {
   Cell source;  // the cell at this position when the plan was made
@@ -422,6 +433,12 @@ bool operator_after_q(const Cell* code, i32 after, i32 end);
 // action, else the position after the call, run without the call when it can be.
 i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
              bool push);
+
+// A BLOCKS op of case (its word `live` checked to hold the native) whose literal block is at
+// `pos`: the call run without its frames when nothing in it can raise or be seen, or in frames
+// opened once its branch is chosen (case_plan.cpp); -1, having done nothing, when case must run
+// as the op runs any native taking blocks.
+i32 run_case(const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
 
 // A LENGTH op (see its kind) at `pos`, its word `live`: -1 when the word no longer holds the
 // action, else the position after the call, run without the call when it can be.

@@ -144,21 +144,25 @@ void do_value(Cell* args, const i32* refinements) {
 // A chosen case branch, its value chained into arguments[0], as the block evaluation runs it,
 // its plan's straight part (block_plan.h) first, as a loop runs its body's: those expressions
 // need no entry of their own and neither raise nor read the current code. The plans stay held
-// by the running case.
-void run_case_branch(Cell& branch) {
+// by the running case. `resume`: -1, or where a run of the straight part made before case's
+// frames opened stopped (case_chosen), the rest running as after this one's.
+void run_case_branch(Cell& branch, i32 resume = -1) {
   if (interpreter::trace::state.trace) return interpreter::run_block(branch, true, nullptr, true);
   const i32 end = interpreter::tail_index(&branch);
   if (static_cast<i32>(branch.data1) > end) branch.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(branch.data1);
   interpreter::plan::Plan* const plan = head < end ? interpreter::plan::find(&branch) : nullptr;
-  if (plan == nullptr || plan->straight.end == 0) {
+  if (resume < 0 && (plan == nullptr || plan->straight.end == 0)) {
     return interpreter::run_block(branch, true, plan, false);
   }
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
-  // no loop owns the run: it takes no trust and leaves none (block_plan.h)
-  const i32 from = interpreter::plan::run_straight(*plan, &branch, head, end, 0, nullptr);
-  if (interpreter::exiting()) return;
+  i32 from = std::min(resume, end);
+  if (resume < 0) {
+    // no loop owns the run: it takes no trust and leaves none (block_plan.h)
+    from = interpreter::plan::run_straight(*plan, &branch, head, end, 0, nullptr);
+    if (interpreter::exiting()) return;
+  }
   if (from < end) {
     if (from > head) stack::reset();
     const interpreter::CodeGuard guard;
@@ -286,6 +290,23 @@ void case_star(bool, const i32* refinements) {
     *result = *stack::arguments();
     if (!all) break;
   }
+  stack::set_last(result);
+  stack::unwind_last();
+  stack::keep();
+}
+
+void case_chosen(i32 at, i32 from) {
+  Cell* const code = stack::push(stack::arguments());
+  // below the frame, as case keeps them: the result, and the branch block while it runs
+  Cell* const result = stack::push(&constants::none_value);
+  Cell* const branch = stack::push(&constants::none_value);
+  const Cell anon = anon_word();
+  stack::mark_native(&anon);
+  const interpreter::plan::Running hold;  // the branch's plan, as case's holds it
+  *branch = *interpreter::cell_at(code, at);
+  run_case_branch(*branch, from);
+  if (interpreter::exiting()) return;
+  *result = *stack::arguments();
   stack::set_last(result);
   stack::unwind_last();
   stack::keep();

@@ -30,11 +30,10 @@ void native_depth_reached(std::uintptr_t sp);
 // Whether the machine stack has room above the limit for the few levels a walk of one
 // expression takes before its own check: a quick road that skips those checks runs only then,
 // so that a stack overflow is raised where the walker raises it. False while the limit is not
-// computed yet (the walker's first check computes it).
-[[gnu::always_inline]] inline bool native_room_q() {
-  constexpr std::uintptr_t kMargin = 1024;
+// computed yet (the walker's first check computes it). `margin`: the bytes those levels take.
+[[gnu::always_inline]] inline bool native_room_q(std::uintptr_t margin = 1024) {
   const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return sp - kMargin >= native_limit;
+  return sp - margin >= native_limit;
 }
 
 }  // namespace zel::interpreter

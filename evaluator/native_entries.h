@@ -12,6 +12,10 @@ void does_star(bool check, const i32* refinements);
 void has_star(bool check, const i32* refinements);
 void switch_star(bool check, const i32* refinements);
 void case_star(bool check, const i32* refinements);
+// case's run, in its frame with its block argument pushed, once its planned call has chosen the
+// branch at `at` of that block, its conditions having been taken without the walker: the branch
+// runs from its head (`from` -1), or from `from`, where a run of its straight part stopped.
+void case_chosen(i32 at, i32 from);
 void do_star(bool check, const i32* refinements);
 void get_star(bool check, const i32* refinements);
 void set_star(bool check, const i32* refinements);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "datatypes/action_entries.h"
 #include "datatypes/constants.h"
 #include "datatypes/natives.h"
 #include "datatypes/typeset.h"
@@ -124,10 +125,34 @@ struct FoundField {
   field_cache::Field field;
 };
 
+// The length a LOAD_LENGTH takes (`length? name`, the word `length?` at `word`) as the action
+// takes it, in a cell of its own read at once: null when the walker must call it (the word no
+// longer holding the action, a value that is not a series the load reads or its typeset accepts).
+// Where the walker's levels of a set-word, an operator and a call could meet a stack's end, it
+// runs them, to raise there.
+[[gnu::noinline]] const Cell* series_length(const PureLoad& load, const Cell* word) {
+  static thread_local Cell length{TYPE_INTEGER, 0, 0, 0};
+  // the walker's levels down to the call's check
+  if (!native_room_q(4096) || !stack::room_q(3, 8)) return nullptr;
+  const Cell* fn = direct_value(word);
+  if (fn == nullptr || !same_cell(fn, &load.head)) return nullptr;
+  const Cell* v = direct_value(word + 1);
+  if (v == nullptr || !length_series_q(type_of(v)) || !typeset::has_q(&load.field, type_of(v))) {
+    return nullptr;
+  }
+  Cell series = *v;  // the action may clamp its index to the tail
+  const i32 n = actions::length_q(&series);
+  if (n < 0) return nullptr;
+  length.data2 = static_cast<u32>(n);
+  return &length;
+}
+
 // The field a LOAD_FIELD reads, when the path still holds the words it held; noted in `found`
-// when the caller asks (for the first one read).
+// when the caller asks (for the first one read). A LOAD_LENGTH, which the runs take alike, reads
+// its length (series_length).
 [[gnu::noinline]] const Cell* load_field(const PureLoad& load, const Cell* path, WordValues& words,
                                          FoundField* found) {
+  if (load.kind == LOAD_LENGTH) return series_length(load, path);
   const i32 head = static_cast<i32>(path->data1);
   if (tail_index(path) - head != 2) return nullptr;
   const Cell* cells = cell_at(path, head);
@@ -214,7 +239,9 @@ struct ResolvingCells {
   // A field read by a word (not a map's key a get-word gives): its cell is noted, the holder
   // word's value cell tested (the holder stays the object or map found here, and its field or
   // entry the cell noted: a trusted run neither adds nor removes a field or key).
+  // A length (LOAD_LENGTH) is found afresh at every run: the part is never trusted.
   [[gnu::noinline]] const Cell* field(const PureLoad& load, const Cell* path, FoundField* found) {
+    if (load.kind == LOAD_LENGTH) refuse();
     const Cell* v = load_field(load, path, words, found);
     if (v == nullptr || type_of(&load.field) != TYPE_WORD) return v;
     note(v);
@@ -352,6 +379,7 @@ struct ResolvingCells {
   }
   return true;
 }
+
 template <class Cells>
 [[gnu::always_inline]] inline bool pure_value_from(const PureExpr& e, const Cell* first,
                                                    Cells& cells, Cell* result, FoundField* found) {
@@ -370,7 +398,8 @@ template <class Cells>
         v = cells.word(load.node, load.slot);
         if (v == nullptr || type_of(v) != TYPE_INTEGER) return false;
         break;
-      case LOAD_FIELD:  // a trusted run reads it afresh or from the cell noted here (field)
+      case LOAD_LENGTH:  // read as a field is, into a cell of its own (load_field)
+      case LOAD_FIELD:   // a trusted run reads it afresh or from the cell noted here (field)
         // integer or null
         v = cells.field(load, bases[load.level] + load.index, found);
         if (v == nullptr) return false;
@@ -832,6 +861,10 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       const Cell* fn = direct_value(&live);
       if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
       if (check_mode) check_call(p, op, &live);
+      if (op.pure == kCaseBlocks) {
+        const i32 chosen = run_case(op, live, code, pos + 1, end, push);
+        if (chosen >= 0) return chosen;
+      }
       const i32 after = run_block_native(op, live, code, pos + 1, end, push);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }

@@ -398,7 +398,22 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // stores, else 0. A run that runs the whole body through its straight part leaves the part
 // trusted by that loop run (see Straight), which the next run then takes on trust; any other run
 // ends the trust.
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written);
+// `again` (null: none): what the loop does between two runs, for a trusted run that ran the whole
+// body to run the next at once (LoopAgain).
+struct LoopAgain;
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written,
+                 const LoopAgain* again = nullptr);
+
+// What a loop does between two runs of its body, taken by a trusted run that ran the whole body
+// (the body's value in the loop's value area, arguments[0]): `next` does the loop's bookkeeping
+// for the next run (its own store, as the trust allows: see Straight) and answers true for the
+// body to run again at once, trusted, or answers false having changed nothing, the loop then
+// taking the run's value as after any run. Between two such runs the loop's native does nothing
+// else; nothing a trusted run of the whole body does can trace, collect, or change the block.
+struct LoopAgain {
+  bool (*next)(void* loop, const Cell* value);
+  void* loop;
+};
 
 // An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;

@@ -72,6 +72,43 @@ void advance_word(Cell* word, const Cell* origin) {
   stack::record.top = now;
 }
 
+// Between two runs of the bodies below (interpreter::plan::LoopAgain): the loop's own step.
+
+// until runs its body again while the body's value is false (an unset! value is the native's
+// to refuse).
+bool until_again(void*, const Cell* value) { return logic::false_value_q(value); }
+
+bool forever_again(void*, const Cell*) { return true; }
+
+// loop's count: runs `made` of `count`, the body's value left alone.
+struct Counted {
+  i32 made;
+  i32 count;
+};
+bool counted_again(void* loop, const Cell*) {
+  auto* c = static_cast<Counted*>(loop);
+  if (c->made + 1 >= c->count) return false;
+  ++c->made;
+  return true;
+}
+
+// repeat's count, its word (`args[0]`) given the next value as repeat_star gives it when that
+// store is direct; any other store is the native's.
+struct Repeating {
+  Cell* args;
+  i32 at;
+  i32 count;
+};
+bool repeating_again(void* loop, const Cell*) {
+  auto* r = static_cast<Repeating*>(loop);
+  if (r->at >= r->count) return false;
+  const Cell next{TYPE_INTEGER, 0, static_cast<u32>(r->at + 1), 0};
+  if (!interpreter::assign_direct(&r->args[0], &next)) return false;
+  r->args[1] = next;
+  ++r->at;
+  return true;
+}
+
 }  // namespace
 
 void while_star(bool, const i32*) {
@@ -97,9 +134,10 @@ void until_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   loop::Body body(&args[0], true);
+  const interpreter::plan::LoopAgain again{until_again, nullptr};
   for (;;) {
     bool continued = false;
-    const Outcome o = body.run(&continued);
+    const Outcome o = body.run(&continued, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
     if (!continued && strict_true_q(stack::arguments())) break;
@@ -113,8 +151,10 @@ void loop_star(bool, const i32*) {
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
   loop::Body body(&args[1], true);
-  for (i32 i = 0; i < count; ++i) {
-    const Outcome o = body.run();
+  Counted counted{0, count};
+  const interpreter::plan::LoopAgain again{counted_again, &counted};
+  for (; counted.made < count; ++counted.made) {
+    const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -128,13 +168,15 @@ void repeat_star(bool, const i32*) {
   loop::open_frame();
   loop::Body body(&args[2], true);
   body.stores_into(&args[0]);
-  for (i32 i = 1; i <= count; ++i) {
-    args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(i), 0};
+  Repeating repeating{args, 1, count};
+  const interpreter::plan::LoopAgain again{repeating_again, &repeating};
+  for (; repeating.at <= count; ++repeating.at) {
+    args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(repeating.at), 0};
     if (!interpreter::assign_direct(&args[0], &args[1])) {
       interpreter::assign(&args[0], &args[1]);  // a change handler may run
       body.distrust();
     }
-    const Outcome o = body.run();
+    const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -145,8 +187,9 @@ void forever_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   loop::Body body(&args[0], true);
+  const interpreter::plan::LoopAgain again{forever_again, nullptr};
   for (;;) {
-    const Outcome o = body.run();
+    const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }

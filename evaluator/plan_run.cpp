@@ -1115,7 +1115,8 @@ bool loop_stopped_q(Straight& s) {
 
 }  // namespace
 
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written,
+                 const LoopAgain* again) {
   Straight& s = p.straight;
   const bool trusted = owner != 0 && s.owner == owner;
   s.owner = 0;  // trusted again only when this run resolves it whole
@@ -1124,11 +1125,15 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   // A trusted run starts where the run before it started, in the same C++ level, frame and value
   // area, over the same cells: the tests below hold as they held then.
   if (trusted) {
-    if (check_mode) check_trusted(p, code, head);
-    done = run_program(p, code, head, &left);
-    if (done == head + s.end && !left) {
-      s.owner = owner;
-      return done;
+    for (;;) {
+      if (check_mode) check_trusted(p, code, head);
+      done = run_program(p, code, head, &left);
+      if (done != head + s.end || left) break;
+      if (again == nullptr || !again->next(again->loop, stack::arguments())) {
+        s.owner = owner;
+        return done;
+      }
+      stack::reset();  // the next run's value area, as the loop's body run opens it
     }
     if (loop_stopped_q(s)) return done;  // even at the part's end: other code ran
     if (left) s.owner = owner;

@@ -469,6 +469,10 @@ i32 run_call(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool pus
 // Reads ZEL_PLAN_CHECK; drops every plan.
 void init();
 
+// The check mode's test of a trusted run of the straight part of `p` over the block `code` from
+// `head`: the cells it no longer compares are still the copies (else aborts).
+void check_trusted(const Plan& p, const Cell* code, i32 head);
+
 // The check mode's report of a planned decision or value the walker does not share: aborts.
 [[noreturn]] void report_mismatch(const char* what, const Cell* live);
 

@@ -1070,7 +1070,8 @@ bool callee_same_q(const Plan& p, const StraightCall& c, const Cell* word) {
   return native != nullptr && same_cell(native, &c.return_fn);
 }
 
-// The check mode's test of a trusted run: the cells it no longer compares are still the copies.
+}  // namespace
+
 void check_trusted(const Plan& p, const Cell* code, i32 head) {
   const Straight& s = p.straight;
   const Cell* base = cell_at(code, head);
@@ -1088,6 +1089,8 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
   }
   if (!same) report_mismatch("a trusted straight part changed", base);
 }
+
+namespace {
 
 // The part's register list is made (at the first run that resolves it): false when the list
 // cannot hold the part, which is then never trusted.
@@ -1125,15 +1128,11 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   // A trusted run starts where the run before it started, in the same C++ level, frame and value
   // area, over the same cells: the tests below hold as they held then.
   if (trusted) {
-    for (;;) {
-      if (check_mode) check_trusted(p, code, head);
-      done = run_program(p, code, head, &left);
-      if (done != head + s.end || left) break;
-      if (again == nullptr || !again->next(again->loop, stack::arguments())) {
-        s.owner = owner;
-        return done;
-      }
-      stack::reset();  // the next run's value area, as the loop's body run opens it
+    if (check_mode) check_trusted(p, code, head);
+    done = run_program(p, code, head, &left, again);
+    if (done == head + s.end && !left) {
+      s.owner = owner;
+      return done;
     }
     if (loop_stopped_q(s)) return done;  // even at the part's end: other code ran
     if (left) s.owner = owner;

@@ -335,7 +335,9 @@ class Compiler {
   return store_path_direct(&path, value);
 }
 
-// The registers and the value of a run.
+// The registers and the value of a run; `Check`: the check mode's (check_mode, read once per
+// run of the list rather than at every test).
+template <bool Check>
 struct Machine {
   Plan* plan;
   const Cell* const* cells;
@@ -368,7 +370,7 @@ struct Machine {
   // The integer in cell `index` (its word's binding for the check mode); false for another value.
   [[gnu::always_inline]] bool integer_at(u8 index, u32 node, u32 slot, i32* n) {
     const Cell* v = cells[index];
-    if (check_mode) check_cell(node, slot, v, code);
+    if (Check) check_cell(node, slot, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     *n = static_cast<i32>(v->data2);
     return true;
@@ -414,7 +416,7 @@ struct Machine {
   }
   [[gnu::always_inline]] bool load(const RegOp& o) {
     const Cell* v = cells[o.cell];
-    if (check_mode) check_cell(o.node, o.slot, v, code);
+    if (Check) check_cell(o.node, o.slot, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     regs[o.a] = static_cast<i32>(v->data2);
     return true;
@@ -444,7 +446,7 @@ struct Machine {
   [[gnu::always_inline]] bool field_cell(const RegOp& o) {
     const PureLoad& l = plan->pures[static_cast<std::size_t>(o.value)].loads[o.b];
     Cell* v = const_cast<Cell*>(cells[o.cell]);  // a field or entry: the part may store there
-    if (check_mode) check_field_cell(l, v, code);
+    if (Check) check_field_cell(l, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     regs[o.a] = static_cast<i32>(v->data2);
     if (found_load == nullptr) {
@@ -470,7 +472,7 @@ struct Machine {
       entry = map_entry(holder, &element);
       if (entry != nullptr) e = KeyEntry{holder->data2, symbol, entry, keys.round};
     }
-    if (check_mode && entry != map_entry(holder, &element)) {
+    if (Check && entry != map_entry(holder, &element)) {
       report_mismatch("a cached map entry is not the lookup's", code);
     }
     return entry;
@@ -481,7 +483,7 @@ struct Machine {
   [[gnu::always_inline]] bool store_path(const Cell& path) {
     const PureLoad* l = found_load;
     found_load = nullptr;
-    if (l != nullptr && !check_mode) {
+    if (l != nullptr && !Check) {
       const Cell* at = cell_at(&path, static_cast<i32>(path.data1));  // two, as decoded
       if (same_but_line(&at[0], &l->head) && same_but_line(&at[1], &l->field)) {
         if (!found_noted) {
@@ -507,7 +509,7 @@ struct Machine {
   }
   [[gnu::always_inline]] bool plain(const RegOp& o) {
     const Cell* v = cells[o.cell];
-    if (check_mode) check_cell(o.node, o.slot, v, code);
+    if (Check) check_cell(o.node, o.slot, v, code);
     if (plain_of(v) == nullptr) return false;
     value = *v;
     made = true;
@@ -560,9 +562,9 @@ bool compile_straight(Plan& p, i32 noted) {
 
 // The six operand shapes of one operator, each a case of its own so that one jump dispatches
 // the operation with its shape.
-#define ZEL_OPERATE_CASE(CODE, N, LEFT, RIGHT) \
-  case CODE + LEFT + RIGHT:                    \
-    ok = m.operate<N, LEFT, RIGHT>(*o);        \
+#define ZEL_OPERATE_CASE(CODE, N, LEFT, RIGHT)   \
+  case CODE + LEFT + RIGHT:                      \
+    ok = m.template operate<N, LEFT, RIGHT>(*o); \
     break;
 #define ZEL_OPERATE_CASES(CODE, N)                        \
   ZEL_OPERATE_CASE(CODE, N, LEFT_REGISTER, MODE_REGISTER) \
@@ -572,13 +574,14 @@ bool compile_straight(Plan& p, i32 noted) {
   ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_LITERAL)      \
   ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_CELL)
 
+namespace {
+
+// One run of the list, as run_program answers it; `whole` set when it reached the list's end.
 // One switch over every op: the dispatch is most of what a trusted run costs.
-i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
+template <bool Check>
+[[gnu::always_inline]] inline i32 run_list(Plan& p, Machine<Check>& m, const Cell* code, i32 head,
+                                           bool* left, bool* whole) {
   const Straight& s = p.straight;
-  Machine m;  // its registers are written before they are read
-  m.plan = &p;
-  m.cells = s.cells.data();
-  m.code = code;
   Cell kept;  // the last expression's value
   i32 done = head;
   for (const RegOp* o = s.program.data();; ++o) {
@@ -614,12 +617,13 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
       case REG_PICK: ok = m.pick(*o); break;
       default:  // REG_STOP
         stack::set_last_keep(&kept);
+        *whole = true;
         return done;
     }
     if (!ok) return stopped(head, done, kept);
     if (!o->ends) continue;
     m.finish(*o);
-    if (check_mode) check_expression(s, *o, code, head, &m.value);
+    if (Check) check_expression(s, *o, code, head, &m.value);
     if (o->set) {  // an exit stores nothing
       if (o->path) {
         if (!m.store_path(s.copies[s.exprs[o->expr].value_at - 1u])) {
@@ -627,7 +631,7 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         }
       } else {
         Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
-        if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
+        if (Check) check_cell(o->store_node, o->store_slot, target, code);
         *target = m.value;
       }
     }
@@ -644,6 +648,29 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     }
     kept = m.value;
   }
+}
+
+// The runs of run_program.
+template <bool Check>
+i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again) {
+  Machine<Check> m;  // its registers are written before they are read
+  m.plan = &p;
+  m.cells = p.straight.cells.data();
+  m.code = code;
+  for (;;) {
+    bool whole = false;
+    const i32 done = run_list(p, m, code, head, left, &whole);
+    if (!whole || again == nullptr || !again->next(again->loop, stack::arguments())) return done;
+    stack::reset();  // the next run's value area, as the loop's body run opens it
+    if (Check) check_trusted(p, code, head);
+  }
+}
+
+}  // namespace
+
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again) {
+  return check_mode ? run_runs<true>(p, code, head, left, again)
+                    : run_runs<false>(p, code, head, left, again);
 }
 
 #undef ZEL_OPERATE_CASES

@@ -22,6 +22,7 @@ namespace zel::interpreter::plan {
 
 struct Plan;
 struct StraightExit;
+struct LoopAgain;
 
 // The entries of maps a trusted run found by the key a get-word gives (`counts/:colour`), by the
 // map's pairs node and the key's symbol: while the part stays trusted by one loop run nothing
@@ -115,7 +116,9 @@ bool compile_straight(Plan& p, i32 noted);
 // position of the first expression not run, or, `left` set, of the one after the exit taken;
 // the value of the last expression run delivered as the block's value so far. In check mode
 // every value is compared with the walker's and every cell with the word's value cell.
-i32 run_program(Plan& p, const Cell* code, i32 head, bool* left);
+// With `again` (block_plan.h, LoopAgain), a run that ran the whole list is followed by the loop's
+// step and another trusted run while the step answers true; the answer is the last run's.
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again);
 
 // The value a planned pick takes from the block the word `word` holds for position n
 // (pick_plan.cpp): null when the word holds no any-block!.

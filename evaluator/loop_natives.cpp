@@ -72,13 +72,7 @@ void advance_word(Cell* word, const Cell* origin) {
   stack::record.top = now;
 }
 
-// Between two runs of the bodies below (interpreter::plan::LoopAgain): the loop's own step.
-
-// until runs its body again while the body's value is false (an unset! value is the native's
-// to refuse).
-bool until_again(void*, const Cell* value) { return logic::false_value_q(value); }
-
-bool forever_again(void*, const Cell*) { return true; }
+// Between two runs of the bodies of loop and repeat (interpreter::plan::LoopAgain): their step.
 
 // loop's count: runs `made` of `count`, the body's value left alone.
 struct Counted {
@@ -134,7 +128,7 @@ void until_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   loop::Body body(&args[0], true);
-  const interpreter::plan::LoopAgain again{until_again, nullptr};
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_UNTIL};
   for (;;) {
     bool continued = false;
     const Outcome o = body.run(&continued, &again);
@@ -152,7 +146,7 @@ void loop_star(bool, const i32*) {
   loop::open_frame();
   loop::Body body(&args[1], true);
   Counted counted{0, count};
-  const interpreter::plan::LoopAgain again{counted_again, &counted};
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_STEP, counted_again, &counted};
   for (; counted.made < count; ++counted.made) {
     const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;
@@ -169,7 +163,8 @@ void repeat_star(bool, const i32*) {
   loop::Body body(&args[2], true);
   body.stores_into(&args[0]);
   Repeating repeating{args, 1, count};
-  const interpreter::plan::LoopAgain again{repeating_again, &repeating};
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_STEP, repeating_again,
+                                           &repeating};
   for (; repeating.at <= count; ++repeating.at) {
     args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(repeating.at), 0};
     if (!interpreter::assign_direct(&args[0], &args[1])) {
@@ -187,7 +182,7 @@ void forever_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   loop::Body body(&args[0], true);
-  const interpreter::plan::LoopAgain again{forever_again, nullptr};
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_ALWAYS};
   for (;;) {
     const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "datatypes/constants.h"
+#include "datatypes/logic.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
 #include "evaluator/path_direct.h"
@@ -87,6 +88,15 @@ class Compiler {
 
   void emit(const RegOp& o) { s_.program.push_back(o); }
 
+  // The outcomes of comparison `code` (actions.h) as RegOp::compare holds them.
+  static i32 outcomes(i32 code) {
+    i32 mask = 0;
+    for (i32 k = 0; k < 3; ++k) {
+      if (actions::integer_compare(code, 0, k - 1)) mask |= 1 << (2 - k);
+    }
+    return mask;
+  }
+
   // The operands' cells counted in the order the resolving run finds them, none loaded yet.
   bool take(const Operand* operands, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -130,7 +140,8 @@ class Compiler {
         break;
       default: return false;
     }
-    RegOp op{.code = code, .a = o.left, .value = o.value, .compare = o.infix.code, .last = last};
+    RegOp op{.code = code, .a = o.left, .value = o.value, .last = last};
+    if (code == REG_COMPARE) op.compare = outcomes(o.infix.code);
     Pending& left = pending_[o.left];
     if (!left.loaded && left.word) {  // read where the operator runs
       left.loaded = true;
@@ -391,7 +402,8 @@ struct Machine {
       regs[o.a] = a % b;
       return true;
     } else if constexpr (Kind == 4) {
-      value = Cell{TYPE_LOGIC, actions::integer_compare(o.compare, a, b) ? 1u : 0u, 0, 0};
+      const i32 k = (a > b) - (a < b) + 1;  // below, equal, above: 0, 1, 2
+      value = Cell{TYPE_LOGIC, static_cast<u32>(o.compare >> k) & 1u, 0, 0};
       made = true;
       return true;
     } else {
@@ -615,10 +627,11 @@ template <bool Check>
       case REG_FIELD: ok = m.field(*o); break;
       case REG_FIELD_CELL: ok = m.field_cell(*o); break;
       case REG_PICK: ok = m.pick(*o); break;
-      default:  // REG_STOP
+      case REG_STOP:
         stack::set_last_keep(&kept);
         *whole = true;
         return done;
+      default: __builtin_unreachable();  // the list holds the codes above only
     }
     if (!ok) return stopped(head, done, kept);
     if (!o->ends) continue;
@@ -650,6 +663,16 @@ template <bool Check>
   }
 }
 
+// Whether the loop runs its body again after a whole run (LoopAgain).
+[[gnu::always_inline]] inline bool again_q(const LoopAgain& again) {
+  const Cell* value = stack::arguments();
+  switch (again.kind) {
+    case AGAIN_UNTIL: return logic::false_value_q(value);
+    case AGAIN_ALWAYS: return true;
+    default: return again.next(again.loop, value);
+  }
+}
+
 // The runs of run_program.
 template <bool Check>
 i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again) {
@@ -660,7 +683,7 @@ i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* a
   for (;;) {
     bool whole = false;
     const i32 done = run_list(p, m, code, head, left, &whole);
-    if (!whole || again == nullptr || !again->next(again->loop, stack::arguments())) return done;
+    if (!whole || again == nullptr || !again_q(*again)) return done;
     stack::reset();  // the next run's value area, as the loop's body run opens it
     if (Check) check_trusted(p, code, head);
   }

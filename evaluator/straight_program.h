@@ -62,7 +62,7 @@ enum RegCode : u8 {
   REG_SUBTRACT = REG_ADD + 6,
   REG_MULTIPLY = REG_SUBTRACT + 6,
   REG_REMAINDER = REG_MULTIPLY + 6,  // a zero divisor stops the run (the call raises)
-  REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (comparison `compare`)
+  REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (outcomes `compare`)
   REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
   REG_STOP,                          // the list's end
@@ -89,7 +89,9 @@ struct RegOp {
   u8 cell = 0;       // the index among Straight::cells
   u8 left_cell = 0;  // LEFT_CELL: the left operand's
   i32 value = 0;
-  i32 compare = 0;    // REG_COMPARE: the comparison code (actions.h)
+  // REG_COMPARE: the comparison's outcome for a left operand below, equal to and above the
+  // right one, in bits 0, 1 and 2 (taken without a jump per comparison code)
+  i32 compare = 0;
   bool last = false;  // the last operator of its expression
   bool ends = false;
   bool exit = false;

@@ -10,6 +10,7 @@
 #include "evaluator/loop_support.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
+#include "evaluator/whole_cell.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
@@ -96,7 +97,8 @@ struct Repeating {
 bool repeating_again(void* loop, const Cell*) {
   auto* r = static_cast<Repeating*>(loop);
   if (r->at >= r->count) return false;
-  const Cell next{TYPE_INTEGER, 0, static_cast<u32>(r->at + 1), 0};
+  Cell next;
+  interpreter::write_whole(&next, TYPE_INTEGER, 0, static_cast<u32>(r->at + 1));
   if (!interpreter::assign_direct(&r->args[0], &next)) return false;
   r->args[1] = next;
   ++r->at;
@@ -166,7 +168,7 @@ void repeat_star(bool, const i32*) {
   const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_STEP, repeating_again,
                                            &repeating};
   for (; repeating.at <= count; ++repeating.at) {
-    args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(repeating.at), 0};
+    interpreter::write_whole(&args[1], TYPE_INTEGER, 0, static_cast<u32>(repeating.at));
     if (!interpreter::assign_direct(&args[0], &args[1])) {
       interpreter::assign(&args[0], &args[1]);  // a change handler may run
       body.distrust();

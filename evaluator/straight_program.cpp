@@ -13,6 +13,7 @@
 #include "evaluator/path_direct.h"
 #include "evaluator/straight_loop.h"
 #include "evaluator/truth.h"
+#include "evaluator/whole_cell.h"
 #include "evaluator/word_values.h"
 #include "runtime/stack.h"
 
@@ -403,7 +404,7 @@ struct Machine {
       return true;
     } else if constexpr (Kind == 4) {
       const i32 k = (a > b) - (a < b) + 1;  // below, equal, above: 0, 1, 2
-      value = Cell{TYPE_LOGIC, static_cast<u32>(o.compare >> k) & 1u, 0, 0};
+      write_whole(&value, TYPE_LOGIC, static_cast<u32>(o.compare >> k) & 1u, 0);
       made = true;
       return true;
     } else {
@@ -423,7 +424,7 @@ struct Machine {
   }
   // The expression's value, made by an op or in register `a`.
   [[gnu::always_inline]] void finish(const RegOp& o) {
-    if (!made) value = Cell{TYPE_INTEGER, 0, static_cast<u32>(regs[o.a]), 0};
+    if (!made) write_whole(&value, TYPE_INTEGER, 0, static_cast<u32>(regs[o.a]));
     made = false;
   }
   [[gnu::always_inline]] bool load(const RegOp& o) {

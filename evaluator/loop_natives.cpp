@@ -88,18 +88,29 @@ bool counted_again(void* loop, const Cell*) {
 }
 
 // repeat's count, its word (`args[0]`) given the next value as repeat_star gives it when that
-// store is direct; any other store is the native's.
+// store is direct; any other store is the native's. The value cell the first direct store of a
+// run of runs reached (`slot`) is the one the next stores reach: the runs between them move no
+// value cell (they allocate nothing), and the native forgets it once the runs end. The check
+// mode's lock steps run the walker, which may allocate: it stores afresh each time.
 struct Repeating {
   Cell* args;
   i32 at;
   i32 count;
+  Cell* slot = nullptr;
 };
 bool repeating_again(void* loop, const Cell*) {
   auto* r = static_cast<Repeating*>(loop);
   if (r->at >= r->count) return false;
   Cell next;
   interpreter::write_whole(&next, TYPE_INTEGER, 0, static_cast<u32>(r->at + 1));
-  if (!interpreter::assign_direct(&r->args[0], &next)) return false;
+  if (r->slot != nullptr) {
+    *r->slot = next;
+  } else {
+    if (!interpreter::assign_direct(&r->args[0], &next)) return false;
+    if (!interpreter::plan::check_mode) {
+      r->slot = const_cast<Cell*>(interpreter::direct_value(&r->args[0]));
+    }
+  }
   r->args[1] = next;
   ++r->at;
   return true;
@@ -174,6 +185,7 @@ void repeat_star(bool, const i32*) {
       body.distrust();
     }
     const Outcome o = body.run(nullptr, &again);
+    repeating.slot = nullptr;
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }

@@ -405,13 +405,13 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
                  const LoopAgain* again = nullptr);
 
 // What a loop does between two runs of its body, taken by a trusted run that ran the whole body
-// (the body's value in the loop's value area, arguments[0]): the body runs again at once, trusted,
-// while the answer is true; on false nothing was changed, and the loop takes the run's value as
-// after any run. Between two such runs the loop's native does nothing else; nothing a trusted run
-// of the whole body does can trace, collect, or change the block.
-// AGAIN_UNTIL: true while the value is false or none (an unset! value is the loop's to refuse);
-// AGAIN_ALWAYS: true; AGAIN_STEP: `next` does the loop's bookkeeping for the next run (its own
-// store, as the trust allows: see Straight) and answers.
+// given the body's value (not yet delivered): the body runs again at once, trusted, while the
+// answer is true; on false nothing was changed, and the loop takes the run's value, delivered
+// into its value area (arguments[0]), as after any run. Between two such runs the loop's native
+// does nothing else; nothing a trusted run of the whole body does can trace, collect, or change the
+// block. AGAIN_UNTIL: true while the value is false or none (an unset! value is the loop's to
+// refuse); AGAIN_ALWAYS: true; AGAIN_STEP: `next` does the loop's bookkeeping for the next run (its
+// own store, as the trust allows: see Straight) and answers.
 enum AgainKind : u8 { AGAIN_UNTIL, AGAIN_ALWAYS, AGAIN_STEP };
 struct LoopAgain {
   AgainKind kind;

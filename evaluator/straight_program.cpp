@@ -589,13 +589,13 @@ bool compile_straight(Plan& p, i32 noted) {
 
 namespace {
 
-// One run of the list, as run_program answers it; `whole` set when it reached the list's end.
+// One run of the list, as run_program answers it, but for a run that reached the list's end
+// (`whole` set): its value is left in `kept`, not delivered.
 // One switch over every op: the dispatch is most of what a trusted run costs.
 template <bool Check>
 [[gnu::always_inline]] inline i32 run_list(Plan& p, Machine<Check>& m, const Cell* code, i32 head,
-                                           bool* left, bool* whole) {
+                                           bool* left, bool* whole, Cell& kept) {
   const Straight& s = p.straight;
-  Cell kept;  // the last expression's value
   i32 done = head;
   for (const RegOp* o = s.program.data();; ++o) {
     bool ok = true;
@@ -628,10 +628,7 @@ template <bool Check>
       case REG_FIELD: ok = m.field(*o); break;
       case REG_FIELD_CELL: ok = m.field_cell(*o); break;
       case REG_PICK: ok = m.pick(*o); break;
-      case REG_STOP:
-        stack::set_last_keep(&kept);
-        *whole = true;
-        return done;
+      case REG_STOP: *whole = true; return done;
       default: __builtin_unreachable();  // the list holds the codes above only
     }
     if (!ok) return stopped(head, done, kept);
@@ -664,9 +661,8 @@ template <bool Check>
   }
 }
 
-// Whether the loop runs its body again after a whole run (LoopAgain).
-[[gnu::always_inline]] inline bool again_q(const LoopAgain& again) {
-  const Cell* value = stack::arguments();
+// Whether the loop runs its body again after a whole run of value `value` (LoopAgain).
+[[gnu::always_inline]] inline bool again_q(const LoopAgain& again, const Cell* value) {
   switch (again.kind) {
     case AGAIN_UNTIL: return logic::false_value_q(value);
     case AGAIN_ALWAYS: return true;
@@ -681,10 +677,15 @@ i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* a
   m.plan = &p;
   m.cells = p.straight.cells.data();
   m.code = code;
+  Cell kept;  // the last expression's value
   for (;;) {
     bool whole = false;
-    const i32 done = run_list(p, m, code, head, left, &whole);
-    if (!whole || again == nullptr || !again_q(*again)) return done;
+    const i32 done = run_list(p, m, code, head, left, &whole, kept);
+    if (!whole) return done;
+    if (again == nullptr || !again_q(*again, &kept)) {
+      stack::set_last_keep(&kept);
+      return done;
+    }
     stack::reset();  // the next run's value area, as the loop's body run opens it
     if (Check) check_trusted(p, code, head);
   }

@@ -558,9 +558,8 @@ struct Machine {
 }  // namespace
 
 void leave_loop(const Plan& p, const StraightExit& exit) {
-  Cell* const value = stack::reset();
-  *value = p.ops[exit.op].callee;
-  cell::set_type(value, TYPE_UNSET);
+  const Cell& fn = p.ops[exit.op].callee;
+  write_whole(stack::reset(), (fn.header & ~kTypeMask) | TYPE_UNSET, fn.data1, fn.data2, fn.data3);
   stack::set_pending(exit.code);
 }
 

@@ -627,8 +627,9 @@ template <bool Check>
       case REG_FIELD: ok = m.field(*o); break;
       case REG_FIELD_CELL: ok = m.field_cell(*o); break;
       case REG_PICK: ok = m.pick(*o); break;
-      case REG_STOP: *whole = true; return done;
-      default: __builtin_unreachable();  // the list holds the codes above only
+      default:  // REG_STOP
+        *whole = true;
+        return done;
     }
     if (!ok) return stopped(head, done, kept);
     if (!o->ends) continue;

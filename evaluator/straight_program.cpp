@@ -678,11 +678,14 @@ i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* a
   m.cells = p.straight.cells.data();
   m.code = code;
   Cell kept;  // the last expression's value
+  // the check mode's lock steps run the walker, which may collect: the loop's own run then finds
+  // the body's plan again before it trusts it
+  const u32 epoch = *collector_epoch;
   for (;;) {
     bool whole = false;
     const i32 done = run_list(p, m, code, head, left, &whole, kept);
     if (!whole) return done;
-    if (again == nullptr || !again_q(*again, &kept)) {
+    if (again == nullptr || (Check && *collector_epoch != epoch) || !again_q(*again, &kept)) {
       stack::set_last_keep(&kept);
       return done;
     }

@@ -409,7 +409,26 @@ i32 run_expression(Plan& p, const Cell* code, i32 pos, i32 end, bool no_infix, b
 // stores, else 0. A run that runs the whole body through its straight part leaves the part
 // trusted by that loop run (see Straight), which the next run then takes on trust; any other run
 // ends the trust.
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written);
+// `again` (null: none): what the loop does between two runs, for a trusted run that ran the whole
+// body to run the next at once (LoopAgain).
+struct LoopAgain;
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written,
+                 const LoopAgain* again = nullptr);
+
+// What a loop does between two runs of its body, taken by a trusted run that ran the whole body
+// given the body's value (not yet delivered): the body runs again at once, trusted, while the
+// answer is true; on false nothing was changed, and the loop takes the run's value, delivered
+// into its value area (arguments[0]), as after any run. Between two such runs the loop's native
+// does nothing else; nothing a trusted run of the whole body does can trace, collect, or change the
+// block. AGAIN_UNTIL: true while the value is false or none (an unset! value is the loop's to
+// refuse); AGAIN_ALWAYS: true; AGAIN_STEP: `next` does the loop's bookkeeping for the next run (its
+// own store, as the trust allows: see Straight) and answers.
+enum AgainKind : u8 { AGAIN_UNTIL, AGAIN_ALWAYS, AGAIN_STEP };
+struct LoopAgain {
+  AgainKind kind;
+  bool (*next)(void* loop, const Cell* value) = nullptr;
+  void* loop = nullptr;
+};
 
 // An evaluated argument whose op is PURE (no trace run active): pushes its value as the walker's
 // argument fetch would, with the look-ahead of whatever operator follows the planned cells;
@@ -470,6 +489,10 @@ i32 run_call(Plan& p, const Op& op, const Cell* code, i32 pos, i32 end, bool pus
 
 // Reads ZEL_PLAN_CHECK; drops every plan.
 void init();
+
+// The check mode's test of a trusted run of the straight part of `p` over the block `code` from
+// `head`: the cells it no longer compares are still the copies (else aborts).
+void check_trusted(const Plan& p, const Cell* code, i32 head);
 
 // The check mode's report of a planned decision or value the walker does not share: aborts.
 [[noreturn]] void report_mismatch(const char* what, const Cell* live);

@@ -10,6 +10,7 @@
 #include "evaluator/loop_support.h"
 #include "evaluator/truth.h"
 #include "evaluator/value_natives.h"
+#include "evaluator/whole_cell.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
 #include "runtime/stack.h"
@@ -72,6 +73,49 @@ void advance_word(Cell* word, const Cell* origin) {
   stack::record.top = now;
 }
 
+// Between two runs of the bodies of loop and repeat (interpreter::plan::LoopAgain): their step.
+
+// loop's count: runs `made` of `count`, the body's value left alone.
+struct Counted {
+  i32 made;
+  i32 count;
+};
+bool counted_again(void* loop, const Cell*) {
+  auto* c = static_cast<Counted*>(loop);
+  if (c->made + 1 >= c->count) return false;
+  ++c->made;
+  return true;
+}
+
+// repeat's count, its word (`args[0]`) given the next value as repeat_star gives it when that
+// store is direct; any other store is the native's. The value cell the first direct store of a
+// run of runs reached (`slot`) is the one the next stores reach: the runs between them move no
+// value cell (they allocate nothing), and the native forgets it once the runs end. The check
+// mode's lock steps run the walker, which may allocate: it stores afresh each time.
+struct Repeating {
+  Cell* args;
+  i32 at;
+  i32 count;
+  Cell* slot = nullptr;
+};
+bool repeating_again(void* loop, const Cell*) {
+  auto* r = static_cast<Repeating*>(loop);
+  if (r->at >= r->count) return false;
+  Cell next;
+  interpreter::write_whole(&next, TYPE_INTEGER, 0, static_cast<u32>(r->at + 1));
+  if (r->slot != nullptr) {
+    *r->slot = next;
+  } else {
+    if (!interpreter::assign_direct(&r->args[0], &next)) return false;
+    if (!interpreter::plan::check_mode) {
+      r->slot = const_cast<Cell*>(interpreter::direct_value(&r->args[0]));
+    }
+  }
+  r->args[1] = next;
+  ++r->at;
+  return true;
+}
+
 }  // namespace
 
 void while_star(bool, const i32*) {
@@ -97,9 +141,10 @@ void until_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   loop::Body body(&args[0], true);
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_UNTIL};
   for (;;) {
     bool continued = false;
-    const Outcome o = body.run(&continued);
+    const Outcome o = body.run(&continued, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
     if (!continued && strict_true_q(stack::arguments())) break;
@@ -113,8 +158,10 @@ void loop_star(bool, const i32*) {
   if (count <= 0) return answer(&constants::none_value);
   loop::open_frame();
   loop::Body body(&args[1], true);
-  for (i32 i = 0; i < count; ++i) {
-    const Outcome o = body.run();
+  Counted counted{0, count};
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_STEP, counted_again, &counted};
+  for (; counted.made < count; ++counted.made) {
+    const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -128,13 +175,17 @@ void repeat_star(bool, const i32*) {
   loop::open_frame();
   loop::Body body(&args[2], true);
   body.stores_into(&args[0]);
-  for (i32 i = 1; i <= count; ++i) {
-    args[1] = Cell{TYPE_INTEGER, 0, static_cast<u32>(i), 0};
+  Repeating repeating{args, 1, count};
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_STEP, repeating_again,
+                                           &repeating};
+  for (; repeating.at <= count; ++repeating.at) {
+    interpreter::write_whole(&args[1], TYPE_INTEGER, 0, static_cast<u32>(repeating.at));
     if (!interpreter::assign_direct(&args[0], &args[1])) {
       interpreter::assign(&args[0], &args[1]);  // a change handler may run
       body.distrust();
     }
-    const Outcome o = body.run();
+    const Outcome o = body.run(nullptr, &again);
+    repeating.slot = nullptr;
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }
@@ -145,8 +196,9 @@ void forever_star(bool, const i32*) {
   Cell* const args = stack::arguments();
   loop::open_frame();
   loop::Body body(&args[0], true);
+  const interpreter::plan::LoopAgain again{interpreter::plan::AGAIN_ALWAYS};
   for (;;) {
-    const Outcome o = body.run();
+    const Outcome o = body.run(nullptr, &again);
     if (o == loop::LEFT) return;
     if (o == loop::BROKEN) break;
   }

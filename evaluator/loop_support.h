@@ -53,14 +53,18 @@ class Body {
   // The loop runs what the body's trust does not cover between two runs: no trust from now on.
   void distrust() { owner_ = 0; }
 
-  [[gnu::always_inline]] Outcome run(bool* continued = nullptr) {
+  // `again` (null: none): what the loop does between two runs, taken by the straight part's
+  // trusted runs to run the body again at once (interpreter::plan::LoopAgain); the outcome is
+  // then the last run's.
+  [[gnu::always_inline]] Outcome run(bool* continued = nullptr,
+                                     const interpreter::plan::LoopAgain* again = nullptr) {
     stack::reset();
     if (interpreter::trace::tracing_q() || interpreter::trace::state.trace) {
       owner_ = 0;  // the trace's run ends any trust
       *whole_ = false;
       interpreter::run_block(*cell_, true, nullptr, true);
     } else {
-      run_quiet();
+      run_quiet(again);
     }
     cell_->data1 = index_;  // the run may clamp it to the tail; the next one starts afresh
     const u32 code = stack::pending();
@@ -78,7 +82,7 @@ class Body {
   }
 
  private:
-  [[gnu::always_inline]] void run_quiet() {
+  [[gnu::always_inline]] void run_quiet(const interpreter::plan::LoopAgain* again) {
     i32 end = interpreter::tail_index(cell_);
     if (static_cast<i32>(index_) > end) cell_->data1 = static_cast<u32>(end);
     const i32 head = static_cast<i32>(cell_->data1);
@@ -92,7 +96,7 @@ class Body {
     // the straight part neither raises nor reads the current code: a body it runs whole leaves
     // that untouched
     if (plan != nullptr && plan->straight.end != 0) {
-      from = interpreter::plan::run_straight(*plan, cell_, head, end, owner_, written_);
+      from = interpreter::plan::run_straight(*plan, cell_, head, end, owner_, written_, again);
       if (from >= end || interpreter::exiting()) return;  // its value delivered, or an exit
       if (from > head) stack::reset();
     }

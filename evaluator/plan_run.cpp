@@ -1103,7 +1103,8 @@ bool callee_same_q(const Plan& p, const StraightCall& c, const Cell* word) {
   return native != nullptr && same_cell(native, &c.return_fn);
 }
 
-// The check mode's test of a trusted run: the cells it no longer compares are still the copies.
+}  // namespace
+
 void check_trusted(const Plan& p, const Cell* code, i32 head) {
   const Straight& s = p.straight;
   const Cell* base = cell_at(code, head);
@@ -1121,6 +1122,8 @@ void check_trusted(const Plan& p, const Cell* code, i32 head) {
   }
   if (!same) report_mismatch("a trusted straight part changed", base);
 }
+
+namespace {
 
 // The part's register list is made (at the first run that resolves it): false when the list
 // cannot hold the part, which is then never trusted.
@@ -1148,7 +1151,8 @@ bool loop_stopped_q(Straight& s) {
 
 }  // namespace
 
-i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written) {
+i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const Cell* written,
+                 const LoopAgain* again) {
   Straight& s = p.straight;
   const bool trusted = owner != 0 && s.owner == owner;
   s.owner = 0;  // trusted again only when this run resolves it whole
@@ -1158,7 +1162,7 @@ i32 run_straight(Plan& p, const Cell* code, i32 head, i32 end, u64 owner, const 
   // area, over the same cells: the tests below hold as they held then.
   if (trusted) {
     if (check_mode) check_trusted(p, code, head);
-    done = run_program(p, code, head, &left);
+    done = run_program(p, code, head, &left, again);
     if (done == head + s.end && !left) {
       s.owner = owner;
       return done;

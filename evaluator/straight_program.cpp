@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "datatypes/constants.h"
+#include "datatypes/logic.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
 #include "evaluator/path_direct.h"
 #include "evaluator/straight_loop.h"
 #include "evaluator/truth.h"
+#include "evaluator/whole_cell.h"
 #include "evaluator/word_values.h"
 #include "runtime/stack.h"
 
@@ -87,6 +89,15 @@ class Compiler {
 
   void emit(const RegOp& o) { s_.program.push_back(o); }
 
+  // The outcomes of comparison `code` (actions.h) as RegOp::compare holds them.
+  static i32 outcomes(i32 code) {
+    i32 mask = 0;
+    for (i32 k = 0; k < 3; ++k) {
+      if (actions::integer_compare(code, 0, k - 1)) mask |= 1 << (2 - k);
+    }
+    return mask;
+  }
+
   // The operands' cells counted in the order the resolving run finds them, none loaded yet.
   bool take(const Operand* operands, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -130,7 +141,8 @@ class Compiler {
         break;
       default: return false;
     }
-    RegOp op{.code = code, .a = o.left, .value = o.value, .compare = o.infix.code, .last = last};
+    RegOp op{.code = code, .a = o.left, .value = o.value, .last = last};
+    if (code == REG_COMPARE) op.compare = outcomes(o.infix.code);
     Pending& left = pending_[o.left];
     if (!left.loaded && left.word) {  // read where the operator runs
       left.loaded = true;
@@ -335,7 +347,9 @@ class Compiler {
   return store_path_direct(&path, value);
 }
 
-// The registers and the value of a run.
+// The registers and the value of a run; `Check`: the check mode's (check_mode, read once per
+// run of the list rather than at every test).
+template <bool Check>
 struct Machine {
   Plan* plan;
   const Cell* const* cells;
@@ -368,7 +382,7 @@ struct Machine {
   // The integer in cell `index` (its word's binding for the check mode); false for another value.
   [[gnu::always_inline]] bool integer_at(u8 index, u32 node, u32 slot, i32* n) {
     const Cell* v = cells[index];
-    if (check_mode) check_cell(node, slot, v, code);
+    if (Check) check_cell(node, slot, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     *n = static_cast<i32>(v->data2);
     return true;
@@ -389,7 +403,8 @@ struct Machine {
       regs[o.a] = a % b;
       return true;
     } else if constexpr (Kind == 4) {
-      value = Cell{TYPE_LOGIC, actions::integer_compare(o.compare, a, b) ? 1u : 0u, 0, 0};
+      const i32 k = (a > b) - (a < b) + 1;  // below, equal, above: 0, 1, 2
+      write_whole(&value, TYPE_LOGIC, static_cast<u32>(o.compare >> k) & 1u, 0);
       made = true;
       return true;
     } else {
@@ -409,12 +424,12 @@ struct Machine {
   }
   // The expression's value, made by an op or in register `a`.
   [[gnu::always_inline]] void finish(const RegOp& o) {
-    if (!made) value = Cell{TYPE_INTEGER, 0, static_cast<u32>(regs[o.a]), 0};
+    if (!made) write_whole(&value, TYPE_INTEGER, 0, static_cast<u32>(regs[o.a]));
     made = false;
   }
   [[gnu::always_inline]] bool load(const RegOp& o) {
     const Cell* v = cells[o.cell];
-    if (check_mode) check_cell(o.node, o.slot, v, code);
+    if (Check) check_cell(o.node, o.slot, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     regs[o.a] = static_cast<i32>(v->data2);
     return true;
@@ -444,7 +459,7 @@ struct Machine {
   [[gnu::always_inline]] bool field_cell(const RegOp& o) {
     const PureLoad& l = plan->pures[static_cast<std::size_t>(o.value)].loads[o.b];
     Cell* v = const_cast<Cell*>(cells[o.cell]);  // a field or entry: the part may store there
-    if (check_mode) check_field_cell(l, v, code);
+    if (Check) check_field_cell(l, v, code);
     if (type_of(v) != TYPE_INTEGER) return false;
     regs[o.a] = static_cast<i32>(v->data2);
     if (found_load == nullptr) {
@@ -470,7 +485,7 @@ struct Machine {
       entry = map_entry(holder, &element);
       if (entry != nullptr) e = KeyEntry{holder->data2, symbol, entry, keys.round};
     }
-    if (check_mode && entry != map_entry(holder, &element)) {
+    if (Check && entry != map_entry(holder, &element)) {
       report_mismatch("a cached map entry is not the lookup's", code);
     }
     return entry;
@@ -481,7 +496,7 @@ struct Machine {
   [[gnu::always_inline]] bool store_path(const Cell& path) {
     const PureLoad* l = found_load;
     found_load = nullptr;
-    if (l != nullptr && !check_mode) {
+    if (l != nullptr && !Check) {
       const Cell* at = cell_at(&path, static_cast<i32>(path.data1));  // two, as decoded
       if (same_but_line(&at[0], &l->head) && same_but_line(&at[1], &l->field)) {
         if (!found_noted) {
@@ -507,7 +522,7 @@ struct Machine {
   }
   [[gnu::always_inline]] bool plain(const RegOp& o) {
     const Cell* v = cells[o.cell];
-    if (check_mode) check_cell(o.node, o.slot, v, code);
+    if (Check) check_cell(o.node, o.slot, v, code);
     if (plain_of(v) == nullptr) return false;
     value = *v;
     made = true;
@@ -543,9 +558,8 @@ struct Machine {
 }  // namespace
 
 void leave_loop(const Plan& p, const StraightExit& exit) {
-  Cell* const value = stack::reset();
-  *value = p.ops[exit.op].callee;
-  cell::set_type(value, TYPE_UNSET);
+  const Cell& fn = p.ops[exit.op].callee;
+  write_whole(stack::reset(), (fn.header & ~kTypeMask) | TYPE_UNSET, fn.data1, fn.data2, fn.data3);
   stack::set_pending(exit.code);
 }
 
@@ -560,9 +574,9 @@ bool compile_straight(Plan& p, i32 noted) {
 
 // The six operand shapes of one operator, each a case of its own so that one jump dispatches
 // the operation with its shape.
-#define ZEL_OPERATE_CASE(CODE, N, LEFT, RIGHT) \
-  case CODE + LEFT + RIGHT:                    \
-    ok = m.operate<N, LEFT, RIGHT>(*o);        \
+#define ZEL_OPERATE_CASE(CODE, N, LEFT, RIGHT)   \
+  case CODE + LEFT + RIGHT:                      \
+    ok = m.template operate<N, LEFT, RIGHT>(*o); \
     break;
 #define ZEL_OPERATE_CASES(CODE, N)                        \
   ZEL_OPERATE_CASE(CODE, N, LEFT_REGISTER, MODE_REGISTER) \
@@ -572,14 +586,15 @@ bool compile_straight(Plan& p, i32 noted) {
   ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_LITERAL)      \
   ZEL_OPERATE_CASE(CODE, N, LEFT_CELL, MODE_CELL)
 
+namespace {
+
+// One run of the list, as run_program answers it, but for a run that reached the list's end
+// (`whole` set): its value is left in `kept`, not delivered.
 // One switch over every op: the dispatch is most of what a trusted run costs.
-i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
+template <bool Check>
+[[gnu::always_inline]] inline i32 run_list(Plan& p, Machine<Check>& m, const Cell* code, i32 head,
+                                           bool* left, bool* whole, Cell& kept) {
   const Straight& s = p.straight;
-  Machine m;  // its registers are written before they are read
-  m.plan = &p;
-  m.cells = s.cells.data();
-  m.code = code;
-  Cell kept;  // the last expression's value
   i32 done = head;
   for (const RegOp* o = s.program.data();; ++o) {
     bool ok = true;
@@ -613,13 +628,13 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
       case REG_FIELD_CELL: ok = m.field_cell(*o); break;
       case REG_PICK: ok = m.pick(*o); break;
       default:  // REG_STOP
-        stack::set_last_keep(&kept);
+        *whole = true;
         return done;
     }
     if (!ok) return stopped(head, done, kept);
     if (!o->ends) continue;
     m.finish(*o);
-    if (check_mode) check_expression(s, *o, code, head, &m.value);
+    if (Check) check_expression(s, *o, code, head, &m.value);
     if (o->set) {  // an exit stores nothing
       if (o->path) {
         if (!m.store_path(s.copies[s.exprs[o->expr].value_at - 1u])) {
@@ -627,7 +642,7 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
         }
       } else {
         Cell* target = const_cast<Cell*>(m.cells[o->store]);  // a resolving run stored there
-        if (check_mode) check_cell(o->store_node, o->store_slot, target, code);
+        if (Check) check_cell(o->store_node, o->store_slot, target, code);
         *target = m.value;
       }
     }
@@ -644,6 +659,46 @@ i32 run_program(Plan& p, const Cell* code, i32 head, bool* left) {
     }
     kept = m.value;
   }
+}
+
+// Whether the loop runs its body again after a whole run of value `value` (LoopAgain).
+[[gnu::always_inline]] inline bool again_q(const LoopAgain& again, const Cell* value) {
+  switch (again.kind) {
+    case AGAIN_UNTIL: return logic::false_value_q(value);
+    case AGAIN_ALWAYS: return true;
+    default: return again.next(again.loop, value);
+  }
+}
+
+// The runs of run_program.
+template <bool Check>
+i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again) {
+  Machine<Check> m;  // its registers are written before they are read
+  m.plan = &p;
+  m.cells = p.straight.cells.data();
+  m.code = code;
+  Cell kept;  // the last expression's value
+  // the check mode's lock steps run the walker, which may collect: the loop's own run then finds
+  // the body's plan again before it trusts it
+  const u32 epoch = *collector_epoch;
+  for (;;) {
+    bool whole = false;
+    const i32 done = run_list(p, m, code, head, left, &whole, kept);
+    if (!whole) return done;
+    if (again == nullptr || (Check && *collector_epoch != epoch) || !again_q(*again, &kept)) {
+      stack::set_last_keep(&kept);
+      return done;
+    }
+    stack::reset();  // the next run's value area, as the loop's body run opens it
+    if (Check) check_trusted(p, code, head);
+  }
+}
+
+}  // namespace
+
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again) {
+  return check_mode ? run_runs<true>(p, code, head, left, again)
+                    : run_runs<false>(p, code, head, left, again);
 }
 
 #undef ZEL_OPERATE_CASES

@@ -22,6 +22,7 @@ namespace zel::interpreter::plan {
 
 struct Plan;
 struct StraightExit;
+struct LoopAgain;
 
 // The entries of maps a trusted run found by the key a get-word gives (`counts/:colour`), by the
 // map's pairs node and the key's symbol: while the part stays trusted by one loop run nothing
@@ -61,7 +62,7 @@ enum RegCode : u8 {
   REG_SUBTRACT = REG_ADD + 6,
   REG_MULTIPLY = REG_SUBTRACT + 6,
   REG_REMAINDER = REG_MULTIPLY + 6,  // a zero divisor stops the run (the call raises)
-  REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (comparison `compare`)
+  REG_COMPARE = REG_REMAINDER + 6,   // the last operator: its logic! (outcomes `compare`)
   REG_PLAIN = REG_COMPARE + 6,       // the expression's value: the plain value in cell `cell`
   REG_CONST,                         // the expression's value: Straight::copies[value]
   REG_STOP,                          // the list's end
@@ -88,7 +89,9 @@ struct RegOp {
   u8 cell = 0;       // the index among Straight::cells
   u8 left_cell = 0;  // LEFT_CELL: the left operand's
   i32 value = 0;
-  i32 compare = 0;    // REG_COMPARE: the comparison code (actions.h)
+  // REG_COMPARE: the comparison's outcome for a left operand below, equal to and above the
+  // right one, in bits 0, 1 and 2 (taken without a jump per comparison code)
+  i32 compare = 0;
   bool last = false;  // the last operator of its expression
   bool ends = false;
   bool exit = false;
@@ -115,7 +118,9 @@ bool compile_straight(Plan& p, i32 noted);
 // position of the first expression not run, or, `left` set, of the one after the exit taken;
 // the value of the last expression run delivered as the block's value so far. In check mode
 // every value is compared with the walker's and every cell with the word's value cell.
-i32 run_program(Plan& p, const Cell* code, i32 head, bool* left);
+// With `again` (block_plan.h, LoopAgain), a run that ran the whole list is followed by the loop's
+// step and another trusted run while the step answers true; the answer is the last run's.
+i32 run_program(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again);
 
 // The value a planned pick takes from the block the word `word` holds for position n
 // (pick_plan.cpp): null when the word holds no any-block!.

@@ -133,7 +133,7 @@ class alignas(64) Tracer {
   WorkStack work_;
   Pipeline pipeline_;
   bool draining_ = false;
-  bool sharing_ = false;  // taking part in a drain on two threads
+  bool sharing_ = false;  // taking part in a drain on several threads
   u32 countdown_ = 0;     // cells to visit before engaging the workers; 0: not in this drain
 };
 
@@ -154,8 +154,9 @@ thread_local Tracer* current = &main_tracer;
     if (*slot == 0) return false;
   }
   const u32 n = *slot;
-  if (marks::marked(n)) return false;
-  marks::set(n);
+  marks::Mark* const chunk = marks::chunk_of(n);
+  if (marks::marked_in(chunk, n)) return false;
+  marks::set_in(chunk, n);
   return true;
 }
 
@@ -174,11 +175,12 @@ thread_local Tracer* current = &main_tracer;
     if (*slot == 0) return nullptr;
   }
   const u32 n = *slot;
-  if (marks::marked(n)) return nullptr;
+  marks::Mark* const chunk = marks::chunk_of(n);
+  if (marks::marked_in(chunk, n)) return nullptr;
   if (s->node != n && !detail::nodes_moved) [[unlikely]] {
     return nullptr;
   }
-  marks::set(n);
+  marks::set_in(chunk, n);
   return s;
 }
 

@@ -2,13 +2,15 @@
 // a freshly booted system (a heap of a few MB, which fits the caches: what every collection of
 // a small script costs); the same system holding a 100 MB live heap of ordinary values (objects,
 // strings, blocks of numbers and words), a tenth of it replaced before each collection so that
-// compaction has holes to close; and a synthetic 100 MB heap of strings in blocks, half of it
-// garbage interleaved with the live half, which stresses node release and compaction.
+// compaction has holes to close, marked with as many workers as the cores allow and with one;
+// and a synthetic 100 MB heap of strings in blocks, half of it garbage interleaved with the live
+// half, which stresses node release and compaction.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "runtime/collector.h"
+#include "runtime/collector_probe.h"
 #include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/series.h"
@@ -120,6 +122,8 @@ void BM_CollectBootedSystem(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectBootedSystem)->Unit(benchmark::kMicrosecond);
 
+// The argument is the number of marking workers (0: as many as the cores allow, as the system
+// runs; 1: the collecting thread and one worker, as on a machine of two cores).
 void BM_CollectLiveHeap100MB(benchmark::State& state) {
   static bool built = false;
   if (!built) {
@@ -127,15 +131,24 @@ void BM_CollectLiveHeap100MB(benchmark::State& state) {
     run_zel(kLiveHeap);
     built = true;
   }
+  collector::probe::set_marking_workers(static_cast<int>(state.range(0)));
+  const int workers = collector::probe::marking_workers();
   for (auto _ : state) {
     state.PauseTiming();
     run_zel(kChurn);
     state.ResumeTiming();
     collector::do_cycle();
   }
+  collector::probe::set_marking_workers(0);
   state.counters["heap_MB"] = static_cast<double>(memory::record.total) / (1 << 20);
+  state.counters["workers"] = workers;
 }
-BENCHMARK(BM_CollectLiveHeap100MB)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CollectLiveHeap100MB)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace zel

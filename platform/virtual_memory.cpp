@@ -166,6 +166,13 @@ void platform::free_virtual(addr_t region, u32 size) {
   }
 }
 
+u8* platform::allocate_populated(u64 bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  madvise(p, bytes, MADV_POPULATE_WRITE);  // a hint: without it the pages fault in one by one
+  return static_cast<u8*>(p);
+}
+
 void platform::retain_released(bool on) {
   retaining = on;
   if (on) return;

@@ -28,4 +28,9 @@ void free_virtual(addr_t region, u32 size);
 // through any stale address faults: the collector's stress mode runs so.
 void retain_released(bool on);
 
+// Committed, zero-filled memory of `bytes` outside the arena, for side tables kept as long as the
+// process: populated at once, by one system call rather than a fault on the first touch of each
+// page. Null when there is none to be had.
+u8* allocate_populated(u64 bytes);
+
 }  // namespace zel::platform

@@ -86,6 +86,16 @@ void collect() {
 
 namespace {
 
+// The span in which drains may engage the marking workers: the marking of the roots, which it
+// ends however that ends, so that the sweeps and any drain after an error mark on one thread.
+class SharedMarking {
+ public:
+  SharedMarking() { detail::sharing::begin_cycle(memory::record.total, detail::nodes_moved); }
+  ~SharedMarking() { detail::sharing::end_cycle(); }
+  SharedMarking(const SharedMarking&) = delete;
+  SharedMarking& operator=(const SharedMarking&) = delete;
+};
+
 // Marking: an error here (no memory for the marking's work, a marker's own error) leaves no buffer
 // freed or moved, unless the cycle moved nodes out of sparse node frames first.
 void mark_cycle() {
@@ -93,9 +103,8 @@ void mark_cycle() {
   detail::large_heap = memory::record.total >= detail::large_heap_from;
   if (state.compact_node_frames) free_node_frames();
   detail::marks::cover_node_frames();
-  detail::sharing::begin_cycle(memory::record.total, detail::nodes_moved);
+  const SharedMarking shared;
   mark_roots();
-  detail::sharing::end_cycle();
 }
 
 // Forwarding, sweeping and compaction, which cannot be undone halfway: an error here ends the
@@ -106,6 +115,7 @@ void sweep_cycle() noexcept {
   if (owners_sweeper) owners_sweeper();
   collect_frames();
   memory::sweep_big_frames();
+  memory::count_survivors();
   memory::flush_released_nodes();
   memory::free_empty_node_frames();
   detail::nodes_moved = false;
@@ -122,7 +132,6 @@ void sweep_cycle() noexcept {
 // error) cut it short: its marks end, the collector may run again, and the epoch moves on, since
 // nodes may have moved. An error in marking leaves no buffer freed or moved.
 void end_cycle() {
-  detail::sharing::end_cycle();
   detail::marks::next_stamp();
   state.epoch++;
   set_collecting(false);
@@ -156,6 +165,8 @@ void probe::set_large_heap_from(u32 bytes) {
 u32 probe::large_heap_from() { return detail::large_heap_from; }
 void probe::set_parallel_from(u32 bytes) { detail::sharing::set_parallel_from(bytes); }
 u32 probe::parallel_from() { return detail::sharing::parallel_from(); }
+void probe::set_marking_workers(int count) { detail::sharing::set_workers(count); }
+int probe::marking_workers() { return detail::sharing::workers(); }
 u32 probe::engagements() { return detail::sharing::engagements(); }
 
 void set_owners_sweeper(Marker sweeper) { owners_sweeper = sweeper; }

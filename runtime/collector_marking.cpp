@@ -23,7 +23,7 @@
 // detail::large_heap) marks each slot at once, as it meets it, with no pipeline. The choice is
 // made per cycle and holds for every drain in it.
 //
-// On a heap larger still a drain that runs long engages a second marker on the marking worker
+// On a heap larger still a drain that runs long engages more markers on the marking workers
 // (collector_sharing.h). Each thread marks through its own Tracer (work stack, pipeline), found by
 // the thread-local `current`; a mark is set with a plain atomic store, not a read-modify-write,
 // so two markers may both find a buffer unmarked and both visit its cells, which marking, being
@@ -115,10 +115,10 @@ class alignas(64) Tracer {
   void push(Range r) { work_.push(r); }
   // Visits the work until none is left, unless a drain already runs further up.
   void drain();
-  // The worker's part of an engaged drain.
+  // A worker's part of an engaged drain.
   void drain_as_worker();
   // After an error inside a drain: the work left is dropped (the cycle is abandoned) and, when
-  // the worker took part, it has left the drain before this returns.
+  // workers took part, they have left the drain before this returns.
   void abandon();
 
  private:
@@ -133,13 +133,13 @@ class alignas(64) Tracer {
   WorkStack work_;
   Pipeline pipeline_;
   bool draining_ = false;
-  bool sharing_ = false;  // taking part in a drain on two threads
-  u32 countdown_ = 0;     // cells to visit before engaging the worker; 0: not in this drain
+  bool sharing_ = false;  // taking part in a drain on several threads
+  u32 countdown_ = 0;     // cells to visit before engaging the workers; 0: not in this drain
 };
 
 Tracer main_tracer;
-Tracer worker_tracer;
-// The marker of this thread: the worker's on the marking worker, else the collecting thread's.
+std::array<Tracer, sharing::kMaxWorkers> worker_tracers;
+// The marker of this thread: a worker's own on a marking worker, else the collecting thread's.
 thread_local Tracer* current = &main_tracer;
 
 // A plain node is marked through the map alone: nothing is read through it, so a stale node (see
@@ -154,8 +154,9 @@ thread_local Tracer* current = &main_tracer;
     if (*slot == 0) return false;
   }
   const u32 n = *slot;
-  if (marks::marked(n)) return false;
-  marks::set(n);
+  marks::Mark* const chunk = marks::chunk_of(n);
+  if (marks::marked_in(chunk, n)) return false;
+  marks::set_in(chunk, n);
   return true;
 }
 
@@ -174,11 +175,12 @@ thread_local Tracer* current = &main_tracer;
     if (*slot == 0) return nullptr;
   }
   const u32 n = *slot;
-  if (marks::marked(n)) return nullptr;
+  marks::Mark* const chunk = marks::chunk_of(n);
+  if (marks::marked_in(chunk, n)) return nullptr;
   if (s->node != n && !detail::nodes_moved) [[unlikely]] {
     return nullptr;
   }
-  marks::set(n);
+  marks::set_in(chunk, n);
   return s;
 }
 
@@ -343,7 +345,7 @@ template <bool kLarge>
 }
 
 // Before each range of `cells` cells on a large heap: hands half the stack to a hungry marker,
-// or counts down to engaging the worker.
+// or counts down to engaging the workers.
 [[gnu::always_inline]] inline void Tracer::share(u32 cells) {
   if (sharing::hungry.load(std::memory_order_relaxed)) {
     if (sharing_ && !work_.empty()) sharing::donate(work_);
@@ -470,12 +472,13 @@ void mark_block(Cell* first, Cell* end) {
 void set_hashtable_marker(SlotMarker marker) { hashtable_marker = marker; }
 void set_image_marker(SlotMarker marker) { image_marker = marker; }
 
-void detail::worker_drain() {
-  current = &worker_tracer;
+void detail::worker_drain(int index) {
+  Tracer& t = worker_tracers[static_cast<size_t>(index)];
+  current = &t;
   try {
-    worker_tracer.drain_as_worker();
+    t.drain_as_worker();
   } catch (...) {
-    worker_tracer.abandon();
+    t.abandon();
     throw;
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/virtual_memory.h"
 #include "runtime/memory.h"
 
 namespace zel::collector::detail::marks {
@@ -19,6 +20,25 @@ std::mutex& chunk_lock() {
   return *m;
 }
 
+// Chunks are carved from slabs of populated memory: each page of a chunk taken one by one would
+// fault on its first touch, which under a hypervisor costs tens of microseconds, and a heap of
+// 100 MB with its node frames at new addresses made some 250 pages of marks in one cycle.
+constexpr u32 kSlabChunks = 32;
+
+// Under the chunk lock: a zeroed chunk.
+Mark* fresh_chunk() {
+  static Mark* slab = nullptr;
+  static u32 left = 0;
+  if (left == 0) {
+    u8* bytes = platform::allocate_populated(u64{kSlabChunks} * kChunkBytes);
+    if (bytes == nullptr) return new Mark[kChunkBytes]();
+    slab = reinterpret_cast<Mark*>(bytes);
+    left = kSlabChunks;
+  }
+  --left;
+  return slab + left * kChunkBytes;
+}
+
 }  // namespace
 
 // A chunk lives as long as the process, like the arena it describes.
@@ -26,7 +46,7 @@ Mark* own_chunk(u32 index) {
   const std::lock_guard l(chunk_lock());
   Mark* chunk = chunks[index].bytes.load(std::memory_order_acquire);
   if (!chunk) {
-    chunk = new Mark[kChunkBytes]();
+    chunk = fresh_chunk();
     chunks[index].bytes.store(chunk, std::memory_order_release);
   }
   return chunk;

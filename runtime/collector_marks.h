@@ -49,17 +49,22 @@ inline std::atomic_ref<Mark> mark_byte(Mark* chunk, u32 node) {
   return std::atomic_ref<Mark>(chunk[byte_index(node)]);
 }
 
-inline bool marked(u32 node) {
-  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
+// The chunk holding the node's mark, for a test and a set with one look-up.
+inline Mark* chunk_of(u32 node) {
+  return chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
+}
+inline bool marked_in(Mark* chunk, u32 node) {
   return chunk && mark_byte(chunk, node).load(std::memory_order_relaxed) == stamp;
 }
-inline void set(u32 node) {
-  Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
+inline void set_in(Mark* chunk, u32 node) {
   if (!chunk) [[unlikely]] {
     chunk = own_chunk(chunk_index(node));
   }
   mark_byte(chunk, node).store(stamp, std::memory_order_relaxed);
 }
+
+inline bool marked(u32 node) { return marked_in(chunk_of(node), node); }
+inline void set(u32 node) { set_in(chunk_of(node), node); }
 inline void clear(u32 node) {
   Mark* chunk = chunks[chunk_index(node)].bytes.load(std::memory_order_acquire);
   if (chunk) mark_byte(chunk, node).store(Mark::none, std::memory_order_relaxed);

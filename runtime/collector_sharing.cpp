@@ -1,7 +1,9 @@
-// The marking worker and the pool through which the two markers hand work to each other; see
+// The marking workers and the pool through which the markers hand work to each other; see
 // collector_sharing.h for the protocol and its invariants. Everything the markers exchange here
 // goes under one mutex: it is taken only when a marker is hungry or done, a few times a drain.
 #include "runtime/collector_sharing.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -40,20 +42,22 @@ u32 from_bytes = 32u << 20;
 constexpr u32 kEngageAfter = 1u << 16;
 u32 engage_count = kEngageAfter;
 bool this_cycle = false;
+int workers_set = 0;  // 0: as many as the cores allow, else that many
 
 // Guarded by `m`: the drain's state and the worker's.
 struct Shared {
   std::mutex m;
   std::condition_variable cv;
   std::vector<Range> pool;
-  u32 session = 0;      // engagements so far
-  int members = 0;      // markers taking part in the drain
-  int idle = 0;         // of them, those waiting for work
-  bool done = false;    // the drain is over: no worker may join it any more
-  bool joined = false;  // the worker takes part in the drain
-  bool started = false;
-  int sleepers = 0;  // markers blocked on `cv` for work
-  std::exception_ptr failure;  // the error that ended the worker's part of the drain
+  u32 session = 0;             // engagements so far
+  int wanted = 0;              // workers that may join the drain: those of index below it
+  int members = 0;             // markers taking part in the drain
+  int idle = 0;                // of them, those waiting for work
+  bool done = false;           // the drain is over: no worker may join it any more
+  int joined = 0;              // workers taking part in the drain
+  int started = 0;             // worker threads started, of index 0 up
+  int sleepers = 0;            // markers blocked on `cv` for work
+  std::exception_ptr failure;  // the error that ended a worker's part of the drain
   std::mutex foreign;
 };
 
@@ -76,20 +80,20 @@ void end_drain(Shared& s) {
   s.cv.notify_all();
 }
 
-[[noreturn]] void worker_main() {
+[[noreturn]] void worker_main(int index) {
   Shared& s = shared();
   std::unique_lock l(s.m);
   u32 handled = 0;
   for (;;) {
     s.cv.wait(l, [&] { return s.session != handled; });
     handled = s.session;
-    if (s.done) continue;
+    if (s.done || index >= s.wanted) continue;
     ++s.members;
-    s.joined = true;
+    ++s.joined;
     l.unlock();
     std::exception_ptr failure;
     try {
-      worker_drain();
+      worker_drain(index);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -98,16 +102,44 @@ void end_drain(Shared& s) {
       s.failure = failure;
       end_drain(s);
     }
-    s.joined = false;
+    --s.joined;
     s.cv.notify_all();
   }
+}
+
+// Under the lock: starts the worker threads the drain wants that are not running yet. With no
+// thread to be had the drain goes on with those that are.
+void start_workers(Shared& s) {
+  for (; s.started < s.wanted; ++s.started) {
+    try {
+      std::thread(worker_main, s.started).detach();
+    } catch (const std::system_error&) {
+      s.wanted = s.started;
+      return;
+    }
+  }
+}
+
+// The cores this process may run on (its affinity, which a machine's count overstates under
+// taskset or a container's limit).
+int usable_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  return CPU_COUNT(&set);
+}
+
+// The share of a pool of `ranges` a hungry marker takes while `others` more wait: an even part,
+// at least one range.
+size_t share_of(size_t ranges, int others) {
+  return std::max<size_t>(1, ranges / static_cast<size_t>(others + 1));
 }
 
 }  // namespace
 
 void begin_cycle(u32 heap_bytes, bool nodes_moved) {
-  static const bool two_cores = std::thread::hardware_concurrency() > 1;
-  this_cycle = heap_bytes >= from_bytes && !nodes_moved && two_cores;
+  this_cycle = heap_bytes >= from_bytes && !nodes_moved && workers() > 0;
 }
 void end_cycle() { this_cycle = false; }
 bool allowed() { return this_cycle; }
@@ -119,18 +151,18 @@ void set_parallel_from(u32 bytes) {
 u32 parallel_from() { return from_bytes; }
 u32 engage_after() { return engage_count; }
 
+int workers() {
+  static const int by_cores = std::clamp(usable_cores() - 1, 0, kMaxWorkers);
+  return workers_set ? workers_set : by_cores;
+}
+void set_workers(int count) { workers_set = std::clamp(count, 0, kMaxWorkers); }
+
 void engage() {
   Shared& s = shared();
   {
     const std::lock_guard l(s.m);
-    if (!s.started) {
-      s.started = true;
-      try {
-        std::thread(worker_main).detach();
-      } catch (const std::system_error&) {
-        // no thread to be had: every drain ends with the collecting thread alone
-      }
-    }
+    s.wanted = workers();
+    start_workers(s);
     ++s.session;
     s.pool.clear();
     s.members = 1;
@@ -162,8 +194,9 @@ bool refill(WorkStack& work) {
   for (;;) {
     if (!s.pool.empty()) {
       --s.idle;
-      for (const Range r : s.pool) work.push(r);
-      s.pool.clear();
+      const size_t take = share_of(s.pool.size(), s.idle);
+      for (size_t i = s.pool.size() - take; i < s.pool.size(); ++i) work.push(s.pool[i]);
+      s.pool.resize(s.pool.size() - take);
       return true;
     }
     if (s.done) return false;
@@ -189,7 +222,7 @@ bool refill(WorkStack& work) {
 void finish_drain() {
   Shared& s = shared();
   std::unique_lock l(s.m);
-  s.cv.wait(l, [&] { return !s.joined; });
+  s.cv.wait(l, [&] { return s.joined == 0; });
   if (s.failure) std::rethrow_exception(std::exchange(s.failure, nullptr));
 }
 
@@ -197,7 +230,7 @@ void abandon_drain() {
   Shared& s = shared();
   std::unique_lock l(s.m);
   end_drain(s);
-  s.cv.wait(l, [&] { return !s.joined; });
+  s.cv.wait(l, [&] { return s.joined == 0; });
   s.failure = nullptr;
 }
 

@@ -1,24 +1,26 @@
-// Marking on two threads: the collecting thread and one marking worker share the work of a drain
-// over a large heap. Private to the collector's marking.
+// Marking on several threads: the collecting thread and up to kMaxWorkers marking workers share
+// the work of a drain over a large heap. Private to the collector's marking.
 //
 // Each marker keeps its own work stack; a marker that runs out of work says it is hungry and
-// waits, and the other, which looks at that flag before each range it takes, hands over the
-// bottom half of its stack through a pool. A drain ends when every marker taking part is idle
-// with the pool empty: only a marker that still has work can add to the pool, so none is left.
+// waits, and any other, which looks at that flag before each range it takes, hands over the
+// bottom half of its stack through a pool, from which each hungry marker takes its share. A drain
+// ends when every marker taking part is idle with the pool empty: only a marker that still has
+// work can add to the pool, so none is left.
 //
 // Invariants:
-// - Only the collecting thread engages the worker, from its outermost drain, and waits for it to
-//   leave before that drain returns: between drains the worker touches nothing.
-// - While the worker takes part, every access to a node's mark goes through an atomic (both
-//   markers may set the same mark; the marks lie beside the arena, collector_marks.h, and buffer
-//   headers are only read), node slots are only read (no cycle that forwards evacuated nodes
-//   marks on two threads), and the externals table is reached under `foreign_lock` only.
-// - The worker thread is started once, on the first engagement of the process, and waits
-//   between engagements; the state it waits on is never destroyed.
-// - An error on either thread ends the drain for both: the worker's is carried to the collecting
+// - Only the collecting thread engages the workers, from its outermost drain, and waits for every
+//   one to leave before that drain returns: between drains no worker touches anything.
+// - While workers take part, every access to a node's mark goes through an atomic (markers may
+//   set the same mark; the marks lie beside the arena, collector_marks.h, and buffer headers are
+//   only read), node slots are only read (no cycle that forwards evacuated nodes marks on more
+//   than one thread), and the externals table is reached under `foreign_lock` only.
+// - A worker thread is started on the first engagement that wants it, and waits between
+//   engagements; the state it waits on is never destroyed. Workers beyond the number a drain
+//   wants stay waiting.
+// - An error on any thread ends the drain for all: a worker's is carried to the collecting
 //   thread and thrown from `finish_drain`, and one on the collecting thread makes it end the
-//   drain and wait for the worker to leave (`abandon_drain`) before the error goes on. Either way
-//   the worker is back waiting for the next engagement.
+//   drain and wait for the workers to leave (`abandon_drain`) before the error goes on. Either
+//   way every worker is back waiting for the next engagement.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -67,31 +69,40 @@ namespace sharing {
 // Set by a marker waiting for work; read before each range a marker takes.
 extern std::atomic<bool> hungry;
 
-// Whether the drains of the cycle starting now may engage the worker: a large heap of at least
-// `parallel_from` bytes, on a machine with two cores or more, with no evacuated nodes to forward.
+// Workers beyond the collecting thread's marker, at most.
+inline constexpr int kMaxWorkers = 3;
+
+// Whether the drains of the cycle starting now may engage workers: a large heap of at least
+// `parallel_from` bytes, on a machine where this process may use two cores or more, with no
+// evacuated nodes to forward.
 void begin_cycle(u32 heap_bytes, bool nodes_moved);
 // Marking ends: drains outside a cycle mark on one thread.
 void end_cycle();
 bool allowed();
-// The heap size from which cycles mark on two threads, and after how many cells visited alone a
-// drain engages the worker (see collector_probe.h).
+// The heap size from which cycles mark on several threads, and after how many cells visited alone a
+// drain engages the workers (see collector_probe.h).
 void set_parallel_from(u32 bytes);
 u32 parallel_from();
 u32 engage_after();
+// How many workers a drain engages: one fewer than the cores this process may run on, at most
+// kMaxWorkers, or as many as set (for the tests, even beyond the cores; 0 restores the choice by
+// cores).
+int workers();
+void set_workers(int count);
 
-// The collecting thread: lets the worker take part in the drain running now.
+// The collecting thread: lets the workers take part in the drain running now.
 void engage();
 // Called by a hungry marker whose stack is not empty: moves half of it to the pool.
 void donate(WorkStack& work);
-// Called by a marker out of work: moves the pool to `work` once it has some (true), or answers
-// false when the drain is over.
+// Called by a marker out of work: moves its share of the pool to `work` once the pool has some
+// (true), or answers false when the drain is over.
 bool refill(WorkStack& work);
-// The collecting thread, at the end of an engaged drain: returns once the worker has left it.
-// When an error ended the worker's part, the drain's marking is incomplete and that error is
+// The collecting thread, at the end of an engaged drain: returns once every worker has left it.
+// When an error ended a worker's part, the drain's marking is incomplete and that error is
 // thrown here, on the collecting thread.
 void finish_drain();
-// The collecting thread, when an error escapes an engaged drain: ends the drain for the worker
-// and returns once it has left.
+// The collecting thread, when an error escapes an engaged drain: ends the drain for the workers
+// and returns once they have left.
 void abandon_drain();
 // Engagements so far (for the tests).
 u32 engagements();
@@ -101,7 +112,8 @@ std::mutex& foreign_lock();
 
 }  // namespace sharing
 
-// Defined by marking: runs the worker's marker, from its first refill to the end of the drain.
-void worker_drain();
+// Defined by marking: runs the marker of worker `index` (0 to kMaxWorkers - 1), from its first
+// refill to the end of the drain.
+void worker_drain(int index);
 
 }  // namespace zel::collector::detail

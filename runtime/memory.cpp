@@ -58,15 +58,6 @@ bool series_collection_due() {
   return frames_made >= std::max(kSeriesCollectFloor, series_survived);
 }
 
-// Restarts both counts of growth at the end of a collection, from what it left.
-void count_survivors() {
-  big_allocated = big_survived = 0;
-  frames_made = series_survived = 0;
-  for (addr_t f = record.series_frame_head; f; f = series_frame(f)->next) {
-    series_survived += series_frame(f)->heap - first_buffer(f);
-  }
-}
-
 // Sorts arena addresses ascending: a least-significant-digit radix sort in three passes of 11,
 // 11 and 10 bits, through a scratch list kept between calls. A release list holds up to 20000
 // nodes, where this runs a few times faster than a comparison sort.
@@ -506,18 +497,26 @@ void free_big(addr_t b) {
 }
 
 void sweep_big_frames() {
-  count_survivors();
   addr_t f = record.big_frame_head;
   while (f) {
     const addr_t next = arena::as<BigFrame>(f)->next;
     SeriesBuffer* s = buffer(f + kFrameHeaderBytes);
-    if (collector::marked_q(s->node)) {
-      big_survived += arena::as<BigFrame>(f)->footprint;
-    } else {
+    if (!collector::marked_q(s->node)) {
       release_node(s->node);
       free_big(f + kFrameHeaderBytes);
     }
     f = next;
+  }
+}
+
+void count_survivors() {
+  big_allocated = big_survived = 0;
+  frames_made = series_survived = 0;
+  for (addr_t f = record.series_frame_head; f; f = series_frame(f)->next) {
+    series_survived += series_frame(f)->heap - first_buffer(f);
+  }
+  for (addr_t f = record.big_frame_head; f; f = arena::as<BigFrame>(f)->next) {
+    big_survived += arena::as<BigFrame>(f)->footprint;
   }
 }
 

@@ -158,6 +158,9 @@ addr_t copy_series(addr_t buffer);
 addr_t alloc_big(u32 footprint_bytes);
 void free_big(addr_t buffer);
 void sweep_big_frames();
+// Restarts the counts of growth that pace collections (memory.cpp) from the series and big
+// buffers there are now: called at the end of a collection, once the frames are swept.
+void count_survivors();
 
 // Returns every node, series, big and fixed-buffer frame to the operating system and leaves
 // the memory manager empty, as before its first frame; every node and buffer is gone.

@@ -73,6 +73,22 @@ TEST(VirtualMemory, LargeRegionsStartOnAHugePageAndLeaveTheGapBeforeThemFree) {
   platform::free_virtual(large, 3 * kHuge);
 }
 
+// Side tables outside the arena: zero-filled, writable to their last byte, and each its own.
+TEST(VirtualMemory, PopulatedMemoryIsZeroedAndWritable) {
+  constexpr u64 kBytes = 5 * 4096 + 100;
+  u8* a = platform::allocate_populated(kBytes);
+  u8* b = platform::allocate_populated(kBytes);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(a + kBytes <= b || b + kBytes <= a) << "the two overlap";
+  for (const u64 at : {u64{0}, u64{4096}, kBytes - 1}) {
+    EXPECT_EQ(a[at], 0) << at;
+    a[at] = 0xA5;
+    EXPECT_EQ(b[at], 0) << at;
+  }
+  EXPECT_EQ(a[kBytes - 1], 0xA5);
+}
+
 TEST(VirtualMemory, ExhaustionThrows) {
   EXPECT_THROW(platform::allocate_virtual(0xFFFFFFFFu), platform::VirtualMemoryError);
 }

@@ -123,8 +123,8 @@ void expect_failed_cycle_then_sound(WideHeap& heap, CollectorPath path) {
     collector::do_cycle();
     SCOPED_TRACE(testing::Message() << "cycle " << round << " after the error");
     heap.verify_collected();
-    if (path == CollectorPath::two_threads && std::thread::hardware_concurrency() > 1) {
-      EXPECT_GT(collector::probe::engagements(), engaged) << "the worker takes part again";
+    if (shared_marking(path)) {
+      EXPECT_GT(collector::probe::engagements(), engaged) << "the workers take part again";
     }
   }
 }
@@ -141,8 +141,8 @@ TEST_P(CollectorErrors, AnErrorInMarkingEndsTheCycleCleanly) {
 }
 
 TEST_P(CollectorErrors, AnErrorOnTheWorkerReachesTheCollectingThread) {
-  if (GetParam() != CollectorPath::two_threads || std::thread::hardware_concurrency() < 2) {
-    GTEST_SKIP() << "only the worker's own marking";
+  if (!shared_marking(GetParam())) {
+    GTEST_SKIP() << "only a worker's own marking";
   }
   WideHeap heap;
   const CellRoot keep(heap.top);

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "collector_paths.h"
@@ -105,63 +104,68 @@ TEST_P(CollectorPaths, LiveDataSurvivesCompaction) {
   }
 }
 
-// A wide heap, where both markers take part and meet on the blocks every item shares: every live
-// value survives with its contents and every garbage string goes back.
-TEST_F(Collector, TwoMarkersShareAWideHeap) {
-  if (std::thread::hardware_concurrency() < 2)
-    GTEST_SKIP() << "one core: marking stays on one thread";
-  take_collector_path(CollectorPath::two_threads);
-  constexpr int kItems = 20000;
-  Cell shared = make_block(2);
-  const CellRoot keep_shared(shared);
-  append(shared, make_string("shared"));
-  Cell top = make_block(kItems);
-  const CellRoot keep_top(top);
-  std::vector<u32> garbage;
-  for (int i = 0; i < kItems; ++i) {
-    Cell item = make_block(3);
-    const CellRoot keep_item(item);
-    append(item, make_string(leaf_text(i, 0)));
-    garbage.push_back(make_string(leaf_text(i, 1)).data2);
-    append(item, shared);
-    append(top, item);
-  }
-  const u32 engaged = collector::probe::engagements();
-  collector::do_cycle();
-  restore_collector_path();
-  EXPECT_GT(collector::probe::engagements(), engaged);
-  ASSERT_TRUE(node_ok(shared.data2));
-  EXPECT_EQ(text_of(at(shared, 0)), "shared");
-  for (int i = 0; i < kItems; ++i) {
-    const Cell item = at(top, i);
-    ASSERT_TRUE(node_ok(item.data2)) << i;
-    ASSERT_EQ(text_of(at(item, 0)), leaf_text(i, 0)) << i;
-    ASSERT_EQ(at(item, 1).data2, shared.data2) << i;
-    ASSERT_TRUE(node_free(garbage[static_cast<size_t>(i)])) << i;
+// A wide heap, where the markers take part and meet on the blocks every item shares: every live
+// value survives with its contents and every garbage string goes back. With one worker and with
+// the most a drain engages.
+TEST_F(Collector, SharedMarkersShareAWideHeap) {
+  for (const CollectorPath path : {CollectorPath::two_threads, CollectorPath::most_threads}) {
+    SetUp();
+    SCOPED_TRACE(collector_path_name({path, 0}));
+    take_collector_path(path);
+    constexpr int kItems = 20000;
+    Cell shared = make_block(2);
+    const CellRoot keep_shared(shared);
+    append(shared, make_string("shared"));
+    Cell top = make_block(kItems);
+    const CellRoot keep_top(top);
+    std::vector<u32> garbage;
+    for (int i = 0; i < kItems; ++i) {
+      Cell item = make_block(3);
+      const CellRoot keep_item(item);
+      append(item, make_string(leaf_text(i, 0)));
+      garbage.push_back(make_string(leaf_text(i, 1)).data2);
+      append(item, shared);
+      append(top, item);
+    }
+    const u32 engaged = collector::probe::engagements();
+    collector::do_cycle();
+    restore_collector_path();
+    EXPECT_GT(collector::probe::engagements(), engaged);
+    ASSERT_TRUE(node_ok(shared.data2));
+    EXPECT_EQ(text_of(at(shared, 0)), "shared");
+    for (int i = 0; i < kItems; ++i) {
+      const Cell item = at(top, i);
+      ASSERT_TRUE(node_ok(item.data2)) << i;
+      ASSERT_EQ(text_of(at(item, 0)), leaf_text(i, 0)) << i;
+      ASSERT_EQ(at(item, 1).data2, shared.data2) << i;
+      ASSERT_TRUE(node_free(garbage[static_cast<size_t>(i)])) << i;
+    }
   }
 }
 
 // The hand-over and the end of a shared drain, run many times: every drain of every cycle engages
-// the worker from its first range, on a tree whose garbage shifts between cycles, and no live
+// the workers from its first range, on a tree whose garbage shifts between cycles, and no live
 // value is ever lost (a drain ending while work is still held would leave a buffer unmarked,
-// freed and reused).
+// freed and reused). With one worker and with the most a drain engages.
 TEST_F(Collector, ManySharedDrainsLoseNoWork) {
-  if (std::thread::hardware_concurrency() < 2)
-    GTEST_SKIP() << "one core: marking stays on one thread";
-  take_collector_path(CollectorPath::two_threads);
-  constexpr int kLevels = 9;
-  Cell tree = build(kLevels, 0, 1);
-  const CellRoot keep(tree);
-  const u32 engaged = collector::probe::engagements();
-  for (int cycle = 0; cycle < 150; ++cycle) {
-    build(2, 5000 + cycle, cycle % 4);  // garbage of varying shape between cycles
-    collector::do_cycle();
-    SCOPED_TRACE(testing::Message() << "cycle " << cycle);
-    verify(tree, kLevels, 0);
-    if (testing::Test::HasFatalFailure()) break;
+  for (const CollectorPath path : {CollectorPath::two_threads, CollectorPath::most_threads}) {
+    SetUp();
+    SCOPED_TRACE(collector_path_name({path, 0}));
+    take_collector_path(path);
+    constexpr int kLevels = 9;
+    Cell tree = build(kLevels, 0, 1);
+    const CellRoot keep(tree);
+    const u32 engaged = collector::probe::engagements();
+    for (int cycle = 0; cycle < 150; ++cycle) {
+      build(2, 5000 + cycle, cycle % 4);  // garbage of varying shape between cycles
+      collector::do_cycle();
+      SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+      verify(tree, kLevels, 0);
+      if (testing::Test::HasFatalFailure()) break;
+    }
+    restore_collector_path();
+    EXPECT_GE(collector::probe::engagements() - engaged, 150u);
   }
-  restore_collector_path();
-  EXPECT_GE(collector::probe::engagements() - engaged, 150u);
 }
 
 // Runs move into the free tail of the previous frame while it has more than 52428 bytes.

@@ -133,7 +133,9 @@ void decode_call(Plan& p, Op& op, const Cell* fn) {
   }
   if (type_of(fn) == TYPE_NATIVE && op.blocks > 0 && op.arity == op.blocks) {
     op.kind = BLOCKS;
-    if (natives::entry(static_cast<i32>(fn->data1)) == &natives::case_star) op.pure = kCaseBlocks;
+    // op.pure may still hold what an earlier decoding of this cell set (a pure expression's
+    // index): only case's own call may keep the mark
+    op.pure = natives::entry(static_cast<i32>(fn->data1)) == &natives::case_star ? kCaseBlocks : 0;
   }
   if (pick_q(fn)) op.kind = PICK;
   if (type_of(fn) == TYPE_ACTION && fn->data1 == kLengthAction) op.kind = LENGTH;

@@ -207,7 +207,8 @@ class Compiler {
   }
   bool pure(u32 index) {
     const PureExpr& e = p_.pures[index];
-    if (e.loads.size() > kMaxPureSteps) return false;
+    // a series' length is read by no register op
+    if (e.length || e.loads.size() > kMaxPureSteps) return false;
     std::vector<Operand> operands(e.loads.size());
     std::vector<Operator> operators;
     if (e.flat) {  // its operator names its loads, taken in its operands' order

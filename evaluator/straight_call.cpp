@@ -18,6 +18,8 @@
 
 namespace zel::interpreter::plan {
 
+static_assert(kMaxArgs <= 8, "StraightCall::unused holds one bit per argument");
+
 namespace {
 
 // The function's spec layout holds its arguments only (no refinement, `return:` type or local),

@@ -312,15 +312,21 @@ inline u32 slot_of(u32 node, i32 head) {
 
 Plan* find_slow(const Cell* code);
 
-// The plan of the block `code` (a block cell whose index is where evaluation starts), or null
-// when it has none yet.
-inline Plan* find(const Cell* code) {
+// The plan the block `code` has now in its slot, if any; unlike find, changes nothing.
+inline Plan* cached(const Cell* code) {
   const i32 head = static_cast<i32>(code->data1);
   const Slot& s = slots->slot[slot_of(code->data2, head)];
   if (s.node == code->data2 && s.head == head && s.plan && slots->epoch == *collector_epoch) {
     return s.plan.get();
   }
-  return find_slow(code);
+  return nullptr;
+}
+
+// The plan of the block `code` (a block cell whose index is where evaluation starts), or null
+// when it has none yet.
+inline Plan* find(const Cell* code) {
+  Plan* const plan = cached(code);
+  return plan != nullptr ? plan : find_slow(code);
 }
 
 // Decodes the pure expression of exactly `length` cells at `cells` (a function's body) into `e`,

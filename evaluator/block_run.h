@@ -92,8 +92,7 @@ template <BlockRun kRun>
 [[gnu::always_inline]] inline void run_block_in(Cell& code, bool chain, plan::Plan* plan,
                                                 bool find_plan) {
   constexpr bool kTraced = kRun == BlockRun::kTraced;
-  i32 end = tail_index(&code);
-  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
+  i32 end = clamp_to_tail(&code);
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
   const std::conditional_t<kTraced, trace::CodeScope, NoCodeScope> scope(&code, head);

@@ -28,6 +28,7 @@
 #include "evaluator/infix_fast.h"
 #include "evaluator/straight_call.h"
 #include "evaluator/straight_program.h"
+#include "evaluator/word_access.h"
 #include "runtime/cell.h"
 
 namespace zel::interpreter::plan {
@@ -506,5 +507,15 @@ void check_trusted(const Plan& p, const Cell* code, i32 head);
 // The check mode's comparison of a CALL op with what the walker decides for the live word:
 // aborts when they differ.
 void check_call(const Plan& p, const Op& op, const Cell* live);
+
+// True when the word `live` of a call op holds the callee the op was decoded for still (its
+// value at hand and the op's copy); the check mode compares that with the walker's decision.
+// False, having done nothing, when the walker must run the call.
+[[gnu::always_inline]] inline bool callee_held_q(const Plan& p, const Op& op, const Cell* live) {
+  const Cell* fn = direct_value(live);
+  if (fn == nullptr || !same_cell(fn, &op.callee)) return false;
+  if (check_mode) check_call(p, op, live);
+  return true;
+}
 
 }  // namespace zel::interpreter::plan

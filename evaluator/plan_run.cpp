@@ -733,9 +733,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // with no operator after it (which the argument would take), else the planned call.
 [[gnu::noinline]] i32 run_predicate(Plan& p, const Op& op, const Cell& live, const Cell* code,
                                     i32 pos, i32 end, bool push) {
-  const Cell* fn = direct_value(&live);
-  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-  if (check_mode) check_call(p, op, &live);
+  if (!callee_held_q(p, op, &live)) return -1;
   end = std::min(end, tail_index(code));
   const Cell* value = lone_argument(code, pos + 1, end, &p.typesets[op.typesets]);
   if (value == nullptr) return run_call(p, op, code, pos + 1, end, push, &live);
@@ -827,10 +825,8 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 [[gnu::always_inline]] inline i32 run_call_op(Plan& p, const Op& op, const Cell& live,
                                               const Cell* code, i32 pos, i32 end, bool push) {
   // a word whose value is not at hand (unbound, a context not running) is the walker's
-  const Cell* fn = direct_value(&live);
-  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-  if (check_mode) check_call(p, op, &live);
-  if (type_of(fn) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
+  if (!callee_held_q(p, op, &live)) return -1;
+  if (type_of(&op.callee) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
     const i32 returned = run_return(p, op, code, pos + 1, end);
     if (returned >= 0) return returned;
   }
@@ -851,16 +847,12 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case GET_WORD: deliver_untraced(word_value(&live), push); return pos + 1;
     case CALL: return run_call_op(p, op, live, code, pos, end, push);
     case CONDITIONAL: {
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
+      if (!callee_held_q(p, op, &live)) return -1;
       const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case BLOCKS: {
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
+      if (!callee_held_q(p, op, &live)) return -1;
       if (op.pure == kCaseBlocks) {
         const i32 chosen = run_case(op, live, code, pos + 1, end, push);
         if (chosen >= 0) return chosen;
@@ -869,9 +861,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case MAKE_MAP: {
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
+      if (!callee_held_q(p, op, &live)) return -1;
       return run_make_map(p, op, code, pos + 1, end, push, &live);
     }
     case PICK: return run_pick(p, op, live, code, pos, end, push);

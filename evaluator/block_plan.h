@@ -455,11 +455,6 @@ bool step_value_at(const Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
 // value is not at hand). Out of line: the runner's own copy stays inline in its hot paths.
 bool operator_after_q(const Cell* code, i32 after, i32 end);
 
-// A PICK op (see its kind) at `pos`, its word `live`: -1 when the word no longer holds the
-// action, else the position after the call, run without the call when it can be.
-i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
-             bool push);
-
 // A BLOCKS op of case (its word `live` checked to hold the native) whose literal block is at
 // `pos`: the call run without its frames when nothing in it can raise or be seen, or in frames
 // opened once its branch is chosen (case_plan.cpp); -1, having done nothing, when case must run
@@ -470,10 +465,6 @@ i32 run_case(const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
 // action, else the position after the call, run without the call when it can be.
 i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
                bool push);
-
-// A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
-// (see pick_plan.cpp); -1 when the walker must run the set-word.
-i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
 
 // A MAKE_MAP op's call, its word at `pos - 1` (copied to `name`) checked to hold op.callee: as
 // run_call, the map taking over the block reduce made when the op's arguments are the shape its

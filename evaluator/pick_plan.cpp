@@ -3,10 +3,11 @@
 // when its arguments are a word holding an any-block! and an integer; and a set-word of such a
 // value (`colour: pick colours n`), stored without the walk as a plain value is. Kept apart from
 // the plan runner so that its hot paths keep their inlining.
+#include "evaluator/pick_plan.h"
+
 #include <algorithm>
 
 #include "datatypes/block.h"
-#include "evaluator/block_plan.h"
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/word_access.h"

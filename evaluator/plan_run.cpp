@@ -22,6 +22,7 @@
 #include "evaluator/native_depth.h"
 #include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
+#include "evaluator/pick_plan.h"
 #include "evaluator/planned_return.h"
 #include "evaluator/straight_call.h"
 #include "evaluator/straight_loop.h"

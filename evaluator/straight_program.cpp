@@ -11,6 +11,7 @@
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
 #include "evaluator/path_direct.h"
+#include "evaluator/pick_plan.h"
 #include "evaluator/straight_loop.h"
 #include "evaluator/truth.h"
 #include "evaluator/whole_cell.h"

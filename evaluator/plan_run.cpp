@@ -194,8 +194,8 @@ struct FoundCells {
     return load_field(load, path, words, found);
   }
   // A set-path of two words (StraightExpr::path) stores as a SET_FIELD op's fallback does.
-  [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
-    return store_path_direct(path, value);
+  [[gnu::always_inline]] bool store_path(const Cell* path, const Cell& value) {
+    return store_path_apart(path, value);
   }
   void refuse() {}
   void restart() { words = WordValues{}; }
@@ -263,17 +263,9 @@ struct ResolvingCells {
     if (tail_index(path) - head != 2) return false;  // edited since it was decoded
     const Cell* holder_cell = direct_value(cell_at(path, head));
     if (holder_cell == nullptr) return false;
-    const Cell* element = cell_at(path, head + 1);
-    const Cell* target = nullptr;
-    u32 series = 0;
-    if (type_of(holder_cell) == TYPE_MAP) {
-      target = map_entry(holder_cell, element);
-      series = holder_cell->data2;
-    } else {
-      const field_cache::Field f = direct_field(holder_cell, element);
-      if (f.index >= 0) target = f.value();
-      series = f.values;
-    }
+    field_cache::Field found;
+    const Cell* target = element_cell(holder_cell, cell_at(path, head + 1), &found);
+    const u32 series = found.index >= 0 ? found.values : holder_cell->data2;  // a map's entries
     if (target == nullptr || !store_path_direct(path, value)) return false;
     test(holder_cell);
     if (!apart_q(straight, series)) trustable = false;

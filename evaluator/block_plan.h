@@ -28,6 +28,7 @@
 #include "evaluator/infix_fast.h"
 #include "evaluator/straight_call.h"
 #include "evaluator/straight_program.h"
+#include "evaluator/word_access.h"
 #include "runtime/cell.h"
 
 namespace zel::interpreter::plan {
@@ -312,15 +313,21 @@ inline u32 slot_of(u32 node, i32 head) {
 
 Plan* find_slow(const Cell* code);
 
-// The plan of the block `code` (a block cell whose index is where evaluation starts), or null
-// when it has none yet.
-inline Plan* find(const Cell* code) {
+// The plan the block `code` has now in its slot, if any; unlike find, changes nothing.
+inline Plan* cached(const Cell* code) {
   const i32 head = static_cast<i32>(code->data1);
   const Slot& s = slots->slot[slot_of(code->data2, head)];
   if (s.node == code->data2 && s.head == head && s.plan && slots->epoch == *collector_epoch) {
     return s.plan.get();
   }
-  return find_slow(code);
+  return nullptr;
+}
+
+// The plan of the block `code` (a block cell whose index is where evaluation starts), or null
+// when it has none yet.
+inline Plan* find(const Cell* code) {
+  Plan* const plan = cached(code);
+  return plan != nullptr ? plan : find_slow(code);
 }
 
 // Decodes the pure expression of exactly `length` cells at `cells` (a function's body) into `e`,
@@ -448,11 +455,6 @@ bool step_value_at(const Op& op, const Cell* code, i32 pos, i32 end, Cell* resul
 // value is not at hand). Out of line: the runner's own copy stays inline in its hot paths.
 bool operator_after_q(const Cell* code, i32 after, i32 end);
 
-// A PICK op (see its kind) at `pos`, its word `live`: -1 when the word no longer holds the
-// action, else the position after the call, run without the call when it can be.
-i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
-             bool push);
-
 // A BLOCKS op of case (its word `live` checked to hold the native) whose literal block is at
 // `pos`: the call run without its frames when nothing in it can raise or be seen, or in frames
 // opened once its branch is chosen (case_plan.cpp); -1, having done nothing, when case must run
@@ -463,10 +465,6 @@ i32 run_case(const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
 // action, else the position after the call, run without the call when it can be.
 i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
                bool push);
-
-// A SET_PICK op at `pos`, its set-word `live`: the value picked and stored without the walk
-// (see pick_plan.cpp); -1 when the walker must run the set-word.
-i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 end, bool push);
 
 // A MAKE_MAP op's call, its word at `pos - 1` (copied to `name`) checked to hold op.callee: as
 // run_call, the map taking over the block reduce made when the op's arguments are the shape its
@@ -500,5 +498,15 @@ void check_trusted(const Plan& p, const Cell* code, i32 head);
 // The check mode's comparison of a CALL op with what the walker decides for the live word:
 // aborts when they differ.
 void check_call(const Plan& p, const Op& op, const Cell* live);
+
+// True when the word `live` of a call op holds the callee the op was decoded for still (its
+// value at hand and the op's copy); the check mode compares that with the walker's decision.
+// False, having done nothing, when the walker must run the call.
+[[gnu::always_inline]] inline bool callee_held_q(const Plan& p, const Op& op, const Cell* live) {
+  const Cell* fn = direct_value(live);
+  if (fn == nullptr || !same_cell(fn, &op.callee)) return false;
+  if (check_mode) check_call(p, op, live);
+  return true;
+}
 
 }  // namespace zel::interpreter::plan

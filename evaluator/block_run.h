@@ -26,6 +26,23 @@ namespace zel::interpreter {
 // `near` (the blocks outside find it set).
 void set_near(const FiredError& e);
 
+// Runs `run` (true when the block ran to its end, false when an exit is pending) as every run of
+// a block's expressions is guarded: an error passes with its `near` set; a loop or function exit
+// thrown across native code to `caller`, the frame the block runs in, becomes pending again.
+template <class F>
+[[gnu::always_inline]] inline bool guarded_run(const stack::Frame* caller, F&& run) {
+  try {
+    return run();
+  } catch (const FiredError& e) {
+    set_near(e);
+    throw;
+  } catch (const runtime::Throw& t) {
+    if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
+    stack::set_pending(t.code);
+    return false;
+  }
+}
+
 // Runs the expressions of `code` from `head` on in the current value area, the current code
 // already pointing at the block: through `plan` when given, else the walker; `end` is clamped to
 // the live tail between expressions (not after the last: a caller reporting it clamps it again).
@@ -39,7 +56,8 @@ template <bool kHold = true>
                                                    const stack::Frame* caller) {
   struct NoHold {};
   [[maybe_unused]] const std::conditional_t<kHold, plan::Running, NoHold> in_use;
-  try {
+  // inlined whole into the guard: a loop runs its body's block through here at every pass
+  const auto run = [&]() __attribute__((always_inline)) {
     for (i32 pos = head;;) {
       state.index = pos;
       pos = plan ? plan::run_expression(*plan, &code, pos, end, false, false)
@@ -53,14 +71,8 @@ template <bool kHold = true>
       }
       stack::reset();
     }
-  } catch (const FiredError& e) {
-    set_near(e);
-    throw;
-  } catch (const runtime::Throw& t) {
-    if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
-    stack::set_pending(t.code);
-    return false;
-  }
+  };
+  return guarded_run(caller, run);
 }
 
 // Restores the current code in every outcome. The block it points at is the rooted code cell
@@ -92,8 +104,7 @@ template <BlockRun kRun>
 [[gnu::always_inline]] inline void run_block_in(Cell& code, bool chain, plan::Plan* plan,
                                                 bool find_plan) {
   constexpr bool kTraced = kRun == BlockRun::kTraced;
-  i32 end = tail_index(&code);
-  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
+  i32 end = clamp_to_tail(&code);
   const i32 head = static_cast<i32>(code.data1);
   CodeGuard guard;
   const std::conditional_t<kTraced, trace::CodeScope, NoCodeScope> scope(&code, head);

@@ -15,5 +15,12 @@ inline i32 tail_index(const Cell* block) {
   const SeriesBuffer* b = memory::series_of(block->data2);
   return static_cast<i32>((b->tail - b->offset) / sizeof(Cell));
 }
+// The block's index moved back to its tail when past it, as block::head_cell moves it, before a
+// run of its expressions; answers the tail.
+inline i32 clamp_to_tail(Cell* block) {
+  const i32 end = tail_index(block);
+  if (static_cast<i32>(block->data1) > end) block->data1 = static_cast<u32>(end);
+  return end;
+}
 
 }  // namespace zel::interpreter

@@ -148,8 +148,7 @@ void do_value(Cell* args, const i32* refinements) {
 // frames opened stopped (case_chosen), the rest running as after this one's.
 void run_case_branch(Cell& branch, i32 resume = -1) {
   if (interpreter::trace::state.trace) return interpreter::run_block(branch, true, nullptr, true);
-  const i32 end = interpreter::tail_index(&branch);
-  if (static_cast<i32>(branch.data1) > end) branch.data1 = static_cast<u32>(end);
+  const i32 end = interpreter::clamp_to_tail(&branch);
   const i32 head = static_cast<i32>(branch.data1);
   interpreter::plan::Plan* const plan = head < end ? interpreter::plan::find(&branch) : nullptr;
   if (resume < 0 && (plan == nullptr || plan->straight.end == 0)) {
@@ -225,8 +224,7 @@ void switch_star(bool, const i32* refinements) {
 void case_star(bool, const i32* refinements) {
   const bool all = refinements[0] != -1;
   Cell* code = stack::push(stack::arguments());
-  const i32 end = interpreter::tail_index(code);
-  if (static_cast<i32>(code->data1) > end) code->data1 = static_cast<u32>(end);
+  const i32 end = interpreter::clamp_to_tail(code);
   i32 pos = static_cast<i32>(code->data1);
   if (pos >= end) {
     stack::set_last_keep(&constants::none_value);

@@ -253,23 +253,15 @@ bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
   state.block = &code;
-  try {
+  const bool ran = guarded_run(caller, [&] {
     state.index = head;
     const i32 pos = run_expr(b->expr, code, head, r);
     if (exiting()) return false;
     // the expression mostly ends the block: nothing is left to walk
-    if (pos < end &&
-        !(pos < 0 ? walk_rest(code, head, end, true) : walk_rest(code, pos, end, false))) {
-      return false;
-    }
-  } catch (const FiredError& e) {
-    set_near(e);
-    throw;
-  } catch (const runtime::Throw& t) {
-    if (t.code < stack::kExit || t.code > stack::kBreak || stack::current() != caller) throw;
-    stack::set_pending(t.code);
-    return false;
-  }
+    return pos >= end ||
+           (pos < 0 ? walk_rest(code, head, end, true) : walk_rest(code, pos, end, false));
+  });
+  if (!ran) return false;
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
   return true;

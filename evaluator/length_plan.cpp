@@ -32,9 +32,7 @@ const Cell* length_argument(const Plan& p, const Op& op, const Cell* code, i32 p
 
 i32 run_length(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
                bool push) {
-  const Cell* fn = direct_value(&live);
-  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-  if (check_mode) check_call(p, op, &live);
+  if (!callee_held_q(p, op, &live)) return -1;
   // near a stack's end the walker runs the call, to raise where it raises
   const Cell* value = stack::room_q(1, 3) ? length_argument(p, op, code, pos + 1, end) : nullptr;
   if (value == nullptr) return run_call(p, op, code, pos + 1, end, push, &live);

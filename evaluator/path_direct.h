@@ -30,6 +30,19 @@ inline bool word_key_type_q(u32 t) { return t >= TYPE_WORD && t <= TYPE_GET_WORD
 // line (path_eval.cpp): the planned ops inline what calls it.
 Cell* map_entry(const Cell* map, const Cell* element);
 
+// The value cell a word element selects in `holder`: the live entry a word key names in a map
+// (`found` then has index -1), or the field a word names in an object (`found` that field, what
+// store_found needs to store over it); null when the walk must run.
+[[gnu::always_inline]] inline Cell* element_cell(const Cell* holder, const Cell* element,
+                                                 field_cache::Field* found) {
+  if (type_of(holder) == TYPE_MAP) {
+    *found = field_cache::Field{};
+    return map_entry(holder, element);
+  }
+  *found = direct_field(holder, element);
+  return found->index < 0 ? nullptr : found->value();
+}
+
 // The integer field a word element names in an object, or the integer entry a word key names in
 // a map; null otherwise (another holder or element, a missing field or key, another type).
 // `found` receives the object's field (index -1 for a map's entry): what store_found needs to
@@ -95,17 +108,9 @@ inline bool quiet_object_q(const Cell* holder) {
 // entry a word key names in a map. False, having changed nothing, otherwise.
 [[gnu::always_inline]] inline bool store_field(const Cell* holder, const Cell* element,
                                                const Cell& value) {
-  if (type_of(holder) == TYPE_MAP) {
-    Cell* entry = map_entry(holder, element);
-    if (entry == nullptr) return false;
-    *entry = value;
-    return true;
-  }
-  const field_cache::Field f = direct_field(holder, element);
-  if (f.index < 0 || !quiet_object_q(holder)) return false;
-  f.word()->header |= context::kAssigned;
-  *f.value() = value;
-  return true;
+  field_cache::Field found;
+  Cell* const cell = element_cell(holder, element, &found);
+  return cell != nullptr && store_found(holder, found, cell, value);
 }
 
 // True for the set-paths store_path_direct may take: words, the last one possibly a get-word (a
@@ -131,6 +136,12 @@ inline bool direct_set_path_q(const Cell* path) {
   if (tail - head < 2) return false;
   const Cell* holder = direct_holder(path, head, tail);
   return holder != nullptr && store_field(holder, cell_at(path, tail - 1), value);
+}
+
+// store_path_direct out of line, for the fast paths that take it seldom (a set-path's store
+// where no read of the same field came first): their hot code stays small.
+[[gnu::noinline]] inline bool store_path_apart(const Cell* path, const Cell& value) {
+  return store_path_direct(path, value);
 }
 
 }  // namespace zel::interpreter

@@ -3,10 +3,11 @@
 // when its arguments are a word holding an any-block! and an integer; and a set-word of such a
 // value (`colour: pick colours n`), stored without the walk as a plain value is. Kept apart from
 // the plan runner so that its hot paths keep their inlining.
+#include "evaluator/pick_plan.h"
+
 #include <algorithm>
 
 #include "datatypes/block.h"
-#include "evaluator/block_plan.h"
 #include "evaluator/call_close.h"
 #include "evaluator/code_access.h"
 #include "evaluator/word_access.h"
@@ -62,14 +63,6 @@ namespace {
   return after;
 }
 
-// True when the word at `pos` is the PICK op's and holds the action still.
-bool pick_holds_q(Plan& p, const Op& op, const Cell* word) {
-  const Cell* fn = direct_value(word);
-  if (fn == nullptr || !same_cell(fn, &op.callee)) return false;
-  if (check_mode) check_call(p, op, word);
-  return true;
-}
-
 }  // namespace
 
 const Cell* picked_value(const Cell* word, i32 n) {
@@ -80,7 +73,7 @@ const Cell* picked_value(const Cell* word, i32 n) {
 
 i32 run_pick(Plan& p, const Op& op, const Cell& live, const Cell* code, i32 pos, i32 end,
              bool push) {
-  if (!pick_holds_q(p, op, &live)) return -1;
+  if (!callee_held_q(p, op, &live)) return -1;
   Cell picked;
   // near a stack's end the walker runs the call, to raise where it raises
   const i32 after = stack::room_q(1, 4) ? pick_at(p, code, pos + 1, end, &picked) : -1;
@@ -100,7 +93,7 @@ i32 run_set_pick(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i
     return -1;
   }
   Cell picked;
-  if (!pick_holds_q(p, *call, word)) return -1;
+  if (!callee_held_q(p, *call, word)) return -1;
   const i32 after = pick_at(p, code, pos + 2, end, &picked);
   // an unset! value makes the set-word raise
   if (after < 0 || type_of(&picked) == TYPE_UNSET) return -1;

@@ -22,6 +22,7 @@
 #include "evaluator/native_depth.h"
 #include "evaluator/native_frame.h"
 #include "evaluator/path_direct.h"
+#include "evaluator/pick_plan.h"
 #include "evaluator/planned_return.h"
 #include "evaluator/straight_call.h"
 #include "evaluator/straight_loop.h"
@@ -193,8 +194,8 @@ struct FoundCells {
     return load_field(load, path, words, found);
   }
   // A set-path of two words (StraightExpr::path) stores as a SET_FIELD op's fallback does.
-  [[gnu::noinline]] bool store_path(const Cell* path, const Cell& value) {
-    return store_path_direct(path, value);
+  [[gnu::always_inline]] bool store_path(const Cell* path, const Cell& value) {
+    return store_path_apart(path, value);
   }
   void refuse() {}
   void restart() { words = WordValues{}; }
@@ -262,17 +263,9 @@ struct ResolvingCells {
     if (tail_index(path) - head != 2) return false;  // edited since it was decoded
     const Cell* holder_cell = direct_value(cell_at(path, head));
     if (holder_cell == nullptr) return false;
-    const Cell* element = cell_at(path, head + 1);
-    const Cell* target = nullptr;
-    u32 series = 0;
-    if (type_of(holder_cell) == TYPE_MAP) {
-      target = map_entry(holder_cell, element);
-      series = holder_cell->data2;
-    } else {
-      const field_cache::Field f = direct_field(holder_cell, element);
-      if (f.index >= 0) target = f.value();
-      series = f.values;
-    }
+    field_cache::Field found;
+    const Cell* target = element_cell(holder_cell, cell_at(path, head + 1), &found);
+    const u32 series = found.index >= 0 ? found.values : holder_cell->data2;  // a map's entries
     if (target == nullptr || !store_path_direct(path, value)) return false;
     test(holder_cell);
     if (!apart_q(straight, series)) trustable = false;
@@ -733,9 +726,7 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 // with no operator after it (which the argument would take), else the planned call.
 [[gnu::noinline]] i32 run_predicate(Plan& p, const Op& op, const Cell& live, const Cell* code,
                                     i32 pos, i32 end, bool push) {
-  const Cell* fn = direct_value(&live);
-  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-  if (check_mode) check_call(p, op, &live);
+  if (!callee_held_q(p, op, &live)) return -1;
   end = std::min(end, tail_index(code));
   const Cell* value = lone_argument(code, pos + 1, end, &p.typesets[op.typesets]);
   if (value == nullptr) return run_call(p, op, code, pos + 1, end, push, &live);
@@ -827,10 +818,8 @@ bool operator_may_follow(const Cell* code, i32 after, i32 end) {
 [[gnu::always_inline]] inline i32 run_call_op(Plan& p, const Op& op, const Cell& live,
                                               const Cell* code, i32 pos, i32 end, bool push) {
   // a word whose value is not at hand (unbound, a context not running) is the walker's
-  const Cell* fn = direct_value(&live);
-  if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-  if (check_mode) check_call(p, op, &live);
-  if (type_of(fn) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
+  if (!callee_held_q(p, op, &live)) return -1;
+  if (type_of(&op.callee) == TYPE_NATIVE) {  // a return goes without the call's set-up when it can
     const i32 returned = run_return(p, op, code, pos + 1, end);
     if (returned >= 0) return returned;
   }
@@ -851,16 +840,12 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
     case GET_WORD: deliver_untraced(word_value(&live), push); return pos + 1;
     case CALL: return run_call_op(p, op, live, code, pos, end, push);
     case CONDITIONAL: {
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
+      if (!callee_held_q(p, op, &live)) return -1;
       const i32 after = run_conditional(p, op, code, pos + 1, end, push, &live);
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case BLOCKS: {
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
+      if (!callee_held_q(p, op, &live)) return -1;
       if (op.pure == kCaseBlocks) {
         const i32 chosen = run_case(op, live, code, pos + 1, end, push);
         if (chosen >= 0) return chosen;
@@ -869,9 +854,7 @@ i32 run_first(Plan& p, Op& op, const Cell& live, const Cell* code, i32 pos, i32 
       return after >= 0 ? after : run_call(p, op, code, pos + 1, end, push, &live);
     }
     case MAKE_MAP: {
-      const Cell* fn = direct_value(&live);
-      if (fn == nullptr || !same_cell(fn, &op.callee)) return -1;
-      if (check_mode) check_call(p, op, &live);
+      if (!callee_held_q(p, op, &live)) return -1;
       return run_make_map(p, op, code, pos + 1, end, push, &live);
     }
     case PICK: return run_pick(p, op, live, code, pos, end, push);

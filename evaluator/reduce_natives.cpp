@@ -25,13 +25,6 @@ constexpr u32 kNewLine = 0x40000000;
 
 using interpreter::tail_index;
 
-// The block's index moved back to its tail when past it, as block::head_cell moves it; its tail.
-i32 clamp_head(Cell* code) {
-  const i32 end = tail_index(code);
-  if (static_cast<i32>(code->data1) > end) code->data1 = static_cast<u32>(end);
-  return end;
-}
-
 bool function_q(u32 t) {
   return t == TYPE_FUNCTION || t == TYPE_NATIVE || t == TYPE_ACTION || t == TYPE_OP ||
          t == TYPE_ROUTINE;
@@ -154,7 +147,7 @@ void settle(Target& target, i32 count, i32 capacity) {
 void reduce_block(const Cell* value, Cell* out) {
   Cell* const result = stack::arguments();
   Cell* code = stack::push(value);
-  i32 end = clamp_head(code);
+  i32 end = interpreter::clamp_to_tail(code);
   Target target = out != nullptr ? open_target(out, code)
                                  : Target{stack::push(&constants::none_value), false, 0};
   bool gathering = out == nullptr;

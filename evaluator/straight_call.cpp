@@ -3,8 +3,6 @@
 // that every run not trusting the part makes.
 #include "evaluator/straight_call.h"
 
-#include <cstdint>
-
 #include "datatypes/context.h"
 #include "datatypes/natives.h"
 #include "datatypes/typeset.h"
@@ -133,9 +131,7 @@ const Cell* callee_expression(const Plan& p, const StraightCall& c) {
 bool call_room_q(const StraightCall& c) {
   // the set-word's, the call's and return's frames and values, and the C++ levels of the
   // walker's call down to its body's expression
-  constexpr std::uintptr_t kMargin = 8192;
-  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return sp - kMargin >= native_limit && stack::room_q(8, c.arity + 16);
+  return native_room_q(8192) && stack::room_q(8, c.arity + 16);
 }
 
 }  // namespace zel::interpreter::plan

@@ -1,8 +1,6 @@
 // Loop calls inside a loop body's straight part (straight_loop.h): their decoding and their call.
 #include "evaluator/straight_loop.h"
 
-#include <cstdint>
-
 #include "datatypes/natives.h"
 #include "evaluator/block_plan.h"
 #include "evaluator/block_run.h"
@@ -24,22 +22,7 @@ bool loop_native_q(const Cell& callee) {
 
 // Room for the call and whatever the inner body's runs take before their own checks, well past
 // what a walk of the expression would need: the walker raises a stack overflow where it does.
-bool room_q() {
-  constexpr std::uintptr_t kMargin = 8192;
-  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return sp - kMargin >= native_limit && stack::record.ctop + 4 < stack::record.cend &&
-         stack::record.top + 16 < stack::record.end;
-}
-
-// The plan the block has now, if any; unlike find, changes nothing.
-const Plan* plan_of(const Cell* code) {
-  const i32 head = static_cast<i32>(code->data1);
-  const Slot& s = slots->slot[slot_of(code->data2, head)];
-  if (s.node == code->data2 && s.head == head && s.plan && slots->epoch == *collector_epoch) {
-    return s.plan.get();
-  }
-  return nullptr;
-}
+bool room_q() { return native_room_q(8192) && stack::room_q(5, 16); }
 
 // Hands the owner number to the native's Body, and takes it back should the native not take it.
 class Handoff {
@@ -94,7 +77,7 @@ LoopRun call_straight_loop(Plan& p, const StraightExpr& x, const Cell* code, i32
   if (exiting()) return LOOP_EXIT;
   if (!whole || loop_stops != stops) return LOOP_PARTLY;
   // found again: the check mode's lock steps may have moved the block's cells
-  const Plan* body = plan_of(cell_at(code, head + x.value_at + 1));
+  const Plan* body = cached(cell_at(code, head + x.value_at + 1));
   if (body != nullptr && body->straight.owner == owner) *inner = &body->straight;
   return LOOP_WHOLE;
 }

@@ -11,6 +11,7 @@
 #include "evaluator/block_plan.h"
 #include "evaluator/fast_ops.h"
 #include "evaluator/path_direct.h"
+#include "evaluator/pick_plan.h"
 #include "evaluator/straight_loop.h"
 #include "evaluator/truth.h"
 #include "evaluator/whole_cell.h"
@@ -324,13 +325,8 @@ class Compiler {
 // The check mode's test that a noted field cell is still the one the load's path reaches.
 [[gnu::noinline]] void check_field_cell(const PureLoad& l, const Cell* cell, const Cell* code) {
   const Cell* holder = direct_value(&l.head);
-  const Cell* at = nullptr;
-  if (holder != nullptr && type_of(holder) == TYPE_MAP) {
-    at = map_entry(holder, &l.field);
-  } else if (holder != nullptr) {
-    const field_cache::Field f = direct_field(holder, &l.field);
-    if (f.index >= 0) at = f.value();
-  }
+  field_cache::Field found;
+  const Cell* at = holder != nullptr ? element_cell(holder, &l.field, &found) : nullptr;
   if (at != cell) report_mismatch("a trusted field cell is not the path's", code);
 }
 
@@ -340,12 +336,6 @@ class Compiler {
   const StraightExpr& x = s.exprs[o.expr];
   const i32 value_end = x.after - x.exit;
   check_value(code, head + x.value_at, value_end - x.value_at, value);
-}
-
-// The store through a set-path as a SET_FIELD op stores when its field is not the one its value
-// read first: false, having changed nothing, when the walker must store.
-[[gnu::noinline]] bool store_through_path(const Cell& path, const Cell& value) {
-  return store_path_direct(&path, value);
 }
 
 // The registers and the value of a run; `Check`: the check mode's (check_mode, read once per
@@ -510,7 +500,7 @@ struct Machine {
         return true;
       }
     }
-    return store_through_path(path, value);
+    return store_path_apart(&path, value);  // as a SET_FIELD op stores
   }
   [[gnu::always_inline]] bool pick(const RegOp& o) {
     if (made) return false;  // an index that is no integer: the walker's pick

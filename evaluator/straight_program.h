@@ -122,10 +122,6 @@ bool compile_straight(Plan& p, i32 noted);
 // step and another trusted run while the step answers true; the answer is the last run's.
 i32 run_program(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again);
 
-// The value a planned pick takes from the block the word `word` holds for position n
-// (pick_plan.cpp): null when the word holds no any-block!.
-const Cell* picked_value(const Cell* word, i32 n);
-
 // What break or continue called through `if` in a loop body leaves once its walk reaches the
 // loop frame, which is the current one here: the loop's value area emptied, the call's cell
 // (the if native's, pushed first) turned unset, the exit pending.

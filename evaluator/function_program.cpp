@@ -3,6 +3,7 @@
 // walk does there (block_run.h, plan_run.cpp, conditional_plan.cpp, invocation.cpp) and handing
 // over to the walker where a check fails.
 #include <algorithm>
+#include <cstring>
 
 #include "datatypes/constants.h"
 #include "datatypes/typeset.h"
@@ -110,6 +111,29 @@ bool fresh_epoch(Table& t) {
   return find_slow(fn, body);
 }
 
+// The cells of a block are its copies: same_cells unrolled for the short blocks a program holds
+// (a branch or paren is a few cells), 16 bytes a step, without a loop counter.
+[[gnu::always_inline]] inline bool same_copies(const Cell* a, const Cell* b, i32 n) {
+  using Pair = u64 __attribute__((vector_size(16)));
+  const auto diff = [&](i32 i) {
+    Pair x, y;
+    std::memcpy(&x, &a[i], sizeof x);
+    std::memcpy(&y, &b[i], sizeof y);
+    return x ^ y;
+  };
+  Pair d{0, 0};
+  switch (n) {
+    case 6: d |= diff(5); [[fallthrough]];
+    case 5: d |= diff(4); [[fallthrough]];
+    case 4: d |= diff(3); [[fallthrough]];
+    case 3: d |= diff(2); [[fallthrough]];
+    case 2: d |= diff(1); [[fallthrough]];
+    case 1: d |= diff(0); break;
+    default: return plan::same_cells(a, b, n);
+  }
+  return (d[0] | d[1]) == 0;
+}
+
 // --- values ---------------------------------------------------------------------------------
 
 bool general_value(const Value& v, const Cell* locals, Cell* result);
@@ -118,8 +142,7 @@ bool general_value(const Value& v, const Cell* locals, Cell* result);
 bool paren_value(const Operand& o, const Cell* locals, Cell* result) {
   const i32 head = static_cast<i32>(o.cell.data1);
   const i32 n = static_cast<i32>(o.copies.size());
-  if (tail_index(&o.cell) - head != n ||
-      !plan::same_cells(cell_at(&o.cell, head), o.copies.data(), n)) {
+  if (tail_index(&o.cell) - head != n || !same_copies(cell_at(&o.cell, head), o.copies.data(), n)) {
     return false;
   }
   return general_value(*o.paren, locals, result);
@@ -244,8 +267,7 @@ bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
   const i32 n = b ? static_cast<i32>(b->copies.size()) : 0;
-  if (b == nullptr || end - head != n ||
-      !plan::same_cells(cell_at(&code, head), b->copies.data(), n)) {
+  if (b == nullptr || end - head != n || !same_copies(cell_at(&code, head), b->copies.data(), n)) {
     run_block_nested(code, chain, nullptr, true);
     return !exiting();
   }

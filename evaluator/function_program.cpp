@@ -3,6 +3,7 @@
 // walk does there (block_run.h, plan_run.cpp, conditional_plan.cpp, invocation.cpp) and handing
 // over to the walker where a check fails.
 #include <algorithm>
+#include <cstring>
 
 #include "datatypes/constants.h"
 #include "datatypes/typeset.h"
@@ -20,6 +21,7 @@
 #include "evaluator/truth.h"
 #include "evaluator/word_access.h"
 #include "runtime/fire.h"
+#include "runtime/memory.h"
 #include "runtime/roots.h"
 #include "runtime/stack.h"
 #include "runtime/throw.h"
@@ -110,6 +112,34 @@ bool fresh_epoch(Table& t) {
   return find_slow(fn, body);
 }
 
+// The cells of a block are its copies: same_cells unrolled for the short blocks a program holds
+// (a branch or paren is a few cells), 16 bytes a step, without a loop counter.
+[[gnu::always_inline]] inline bool same_copies(const Cell* a, const Cell* b, i32 n) {
+  using Pair = u64 __attribute__((vector_size(16)));
+  const auto diff = [&](i32 i) {
+    Pair x, y;
+    std::memcpy(&x, &a[i], sizeof x);
+    std::memcpy(&y, &b[i], sizeof y);
+    return x ^ y;
+  };
+  Pair d{0, 0};
+  switch (n) {
+    case 6: d |= diff(5); [[fallthrough]];
+    case 5: d |= diff(4); [[fallthrough]];
+    case 4: d |= diff(3); [[fallthrough]];
+    case 3: d |= diff(2); [[fallthrough]];
+    case 2: d |= diff(1); [[fallthrough]];
+    case 1: d |= diff(0); break;
+    default: return plan::same_cells(a, b, n);
+  }
+  return (d[0] | d[1]) == 0;
+}
+
+// same_cell as one 16-byte step: a looked-up callee or operator against the value compiled.
+[[gnu::always_inline]] inline bool same_value(const Cell* a, const Cell* b) {
+  return same_copies(a, b, 1);
+}
+
 // --- values ---------------------------------------------------------------------------------
 
 bool general_value(const Value& v, const Cell* locals, Cell* result);
@@ -118,8 +148,7 @@ bool general_value(const Value& v, const Cell* locals, Cell* result);
 bool paren_value(const Operand& o, const Cell* locals, Cell* result) {
   const i32 head = static_cast<i32>(o.cell.data1);
   const i32 n = static_cast<i32>(o.copies.size());
-  if (tail_index(&o.cell) - head != n ||
-      !plan::same_cells(cell_at(&o.cell, head), o.copies.data(), n)) {
+  if (tail_index(&o.cell) - head != n || !same_copies(cell_at(&o.cell, head), o.copies.data(), n)) {
     return false;
   }
   return general_value(*o.paren, locals, result);
@@ -139,7 +168,7 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
 // when the operator word no longer holds its op! or the step declines.
 [[gnu::always_inline]] inline bool step_of(const Operator& o, i32 a, i32 b, Cell* result) {
   const Cell* op = direct_value(&o.word);
-  if (op == nullptr || !plan::same_cell(op, &o.op)) return false;
+  if (op == nullptr || !same_value(op, &o.op)) return false;
   *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
   i32 r = 0;
   switch (integer_step(o.step, a, b, &r, result)) {
@@ -171,7 +200,7 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
   for (std::size_t i = 0; i <= last; ++i) {
     const Operator& o = v.operators[i];
     const Cell* op = direct_value(&o.word);
-    if (op == nullptr || !plan::same_cell(op, &o.op)) return false;
+    if (op == nullptr || !same_value(op, &o.op)) return false;
     const Cell* right = operand_cell(v.operands[i + 1], locals, &scratch);
     if (right == nullptr || type_of(right) != TYPE_INTEGER) return false;
     Cell other{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
@@ -240,12 +269,13 @@ i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r);
 // arguments[0] when `chain`), through its program when its cells are the copies, else walked:
 // false when an exit is pending.
 bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
-  i32 end = tail_index(&code);
+  const SeriesBuffer* const series = memory::series_of(code.data2);  // read before anything runs
+  i32 end = static_cast<i32>((series->tail - series->offset) / sizeof(Cell));
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
   const i32 n = b ? static_cast<i32>(b->copies.size()) : 0;
   if (b == nullptr || end - head != n ||
-      !plan::same_cells(cell_at(&code, head), b->copies.data(), n)) {
+      !same_copies(arena::as<Cell>(series->offset) + head, b->copies.data(), n)) {
     run_block_nested(code, chain, nullptr, true);
     return !exiting();
   }
@@ -265,14 +295,6 @@ bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
   if (chain) stack::close_area_last(saved);
   else stack::close_area(saved);
   return true;
-}
-
-// A paren of the block at `pos` run as the planned paren runs (its result pushed, or chained
-// into arguments[0]): false when an exit is pending.
-bool run_paren(const Cell& code, i32 pos, bool push, const Block* b, const Run& r) {
-  Cell paren = *cell_at(&code, pos);
-  const CellRoot paren_root(paren);
-  return run_block(paren, !push, b, r);
 }
 
 // --- expressions ----------------------------------------------------------------------------
@@ -298,7 +320,7 @@ i32 run_cond(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const i32 branches = x.cond == C_EITHER ? 2 : 1;
   if (!stack::room_q(1, 2 + branches)) return -1;  // the walker's framed call raises
   const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !plan::same_cell(fn, &x.callee)) return -1;
+  if (fn == nullptr || !same_value(fn, &x.callee)) return -1;
   Cell condition;
   if (!value_of(x.value, r.locals, &condition)) return -1;
   if (plan::check_mode) plan::check_value(&code, head + 1, x.value.span, &condition);
@@ -348,7 +370,7 @@ void run_own_body(Cell* held, const Run& r) {
 // which nothing sees), the locals, the body, the close.
 i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !plan::same_cell(fn, &x.callee) || trace::state.trace) return -1;
+  if (fn == nullptr || !same_value(fn, &x.callee) || trace::state.trace) return -1;
   const auto arity = static_cast<i32>(x.args.size());
   Cell args[kMaxArgs];
   i32 pos = head + 1;
@@ -380,32 +402,39 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
 }
 
 // `(a) op (b)` as run_paren_operator runs it; once the left paren has run, anything else than
-// what was compiled goes on in the walker's look-ahead with the left operand delivered.
+// what was compiled goes on in the walker's look-ahead with the left operand delivered. Each
+// paren runs as the planned paren runs, from a rooted copy of its cell: the left one with its
+// result chained into arguments[0], the right one with its result pushed.
 i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
   Cell* const start = stack::record.top;
-  if (!run_paren(code, head, false, x.sides[0].get(), r)) return head + 1;
+  // the left paren, the right one, the action and the operator word: one guard
+  Cell held[4] = {*cell_at(&code, head), constants::none_value, constants::none_value,
+                  constants::none_value};
+  const CellsRoot held_root(held, 4);
+  if (!run_block(held[0], true, x.sides[0].get(), r)) return head + 1;
   const i32 pos = head + 1;
   // the walker's bound: the block's end when it started, lowered to its live tail
   const i32 end = std::min(head + 3, tail_index(&code));
   const Cell* cells = cell_at(&code, head);
   const Cell* fn = pos + 1 < end ? direct_value(&cells[1]) : nullptr;
-  if (fn == nullptr || !plan::same_cell(fn, &x.callee) || !plan::same_cell(&cells[1], &x.word) ||
+  if (fn == nullptr || !same_value(fn, &x.callee) || !same_value(&cells[1], &x.word) ||
       type_of(&cells[2]) != TYPE_PAREN || type_of(stack::arguments()) != TYPE_INTEGER ||
       trace::state.trace) {
     return finish_expression(&code, pos, end, false, false, start, nullptr);
   }
-  Cell held[2] = {*fn, cells[1]};  // the action and the operator word: one guard
-  held[0].header = (held[0].header >> 16) & kTypeMask;
-  const CellsRoot held_root(held, 2);
+  held[1] = cells[2];
+  held[2] = *fn;
+  held[2].header = (held[2].header >> 16) & kTypeMask;
+  held[3] = cells[1];
   *start = *stack::arguments();  // the left operand
   stack::record.top = start;
-  stack::mark_interp_native(&held[1]);
+  stack::mark_interp_native(&held[3]);
   stack::record.top = stack::arguments() + 1;
   check_native_depth();  // where the operand's entry would test it
-  if (!run_paren(code, pos + 1, true, x.sides[1].get(), r)) return pos + 2;
+  if (!run_block(held[1], false, x.sides[1].get(), r)) return pos + 2;
   Cell* const args = stack::arguments();
-  if (!integer_action_in_place(&held[0], &args[0], &args[1])) {
-    finish_infix_action(&held[0], &held[1]);
+  if (!integer_action_in_place(&held[2], &args[0], &args[1])) {
+    finish_infix_action(&held[2], &held[3]);
   }
   stack::unwind_last();
   stack::keep();
@@ -416,7 +445,7 @@ i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
 // and the body's frame trimmed to, the return pending.
 i32 run_return(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !plan::same_cell(fn, &x.callee)) return -1;
+  if (fn == nullptr || !same_value(fn, &x.callee)) return -1;
   // the native's own cell, frame and argument
   if (stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end) {
     return -1;

@@ -235,10 +235,14 @@ bool room_q() {
   return native_room_q() && stack::room_q(kFrames, kValues);
 }
 
-// A program's run: the program, and the function's values (its frame's arguments).
+// A program's run: the program, the function's values (its frame's arguments), and the
+// collector epoch the outermost program started in. A callee compared equal after a collection
+// may be another function made at the nodes of one that died, so its typesets, locals and body
+// are trusted only in that epoch.
 struct Run {
   const Program& program;
   const Cell* locals;
+  u32 epoch;
 };
 
 // The walker's run of the block's expressions from `pos` (an expression there when `at_expr`,
@@ -362,7 +366,7 @@ void run_own_body(Cell* held, const Run& r) {
   held[2] = *more_cell(&held[0], 0);
   if (type_of(&held[2]) != TYPE_BLOCK) stack::set_last(&constants::unset_value);
   else if (!room_q()) run_block_nested(held[2], true, nullptr, true);
-  else run_block(held[2], true, &r.program.body, Run{r.program, stack::arguments()});
+  else run_block(held[2], true, &r.program.body, Run{r.program, stack::arguments(), r.epoch});
   end_body(stack::pending());
 }
 
@@ -370,7 +374,10 @@ void run_own_body(Cell* held, const Run& r) {
 // which nothing sees), the locals, the body, the close.
 i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !same_value(fn, &x.callee) || trace::state.trace) return -1;
+  if (fn == nullptr || !same_value(fn, &x.callee) || trace::state.trace ||
+      r.epoch != *plan::collector_epoch) {
+    return -1;
+  }
   const auto arity = static_cast<i32>(x.args.size());
   Cell args[kMaxArgs];
   i32 pos = head + 1;
@@ -470,7 +477,7 @@ i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r) {
 // function's values).
 [[gnu::noinline]] void run_program(const Program& p, Cell& body) {
   const Active running;
-  run_block(body, true, &p.body, Run{p, stack::arguments()});
+  run_block(body, true, &p.body, Run{p, stack::arguments(), *plan::collector_epoch});
 }
 
 }  // namespace

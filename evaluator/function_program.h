@@ -18,7 +18,9 @@
 //
 // Programs live outside the arena, keyed by the body block's node and index like plans and
 // valid for one collector epoch: they hold copies only, so a program outliving a collection in
-// a running call can only fail its compares. None is freed while a program runs.
+// a running call can only fail its compares, bar a callee: one compared equal after a
+// collection may be a new function at a dead one's nodes, so a run makes no call of its own
+// once the epoch it started in has passed. None is freed while a program runs.
 #pragma once
 #include <memory>
 #include <vector>

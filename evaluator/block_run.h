@@ -169,6 +169,13 @@ inline bool inert_q(u32 type) {
   return inert_q(t) ? cell : nullptr;
 }
 
+// The value of a branch block of one cell holding a plain value (either's `[n]`), which is
+// that value with no block to run and nothing its run could raise or send; else null.
+[[gnu::always_inline]] inline const Cell* lone_branch(const Cell* branch) {
+  const i32 head = static_cast<i32>(branch->data1);
+  return tail_index(branch) - head == 1 ? lone_value(cell_at(branch, head)) : nullptr;
+}
+
 // The end of a set-word's evaluation, its word and value the open frame's two arguments (the
 // value on top): the value stored, change handlers included, left as the expression's value, and
 // the frame closed. kTraced: a trace run may be active (the walker's set-word); a planned one

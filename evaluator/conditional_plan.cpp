@@ -131,13 +131,6 @@ namespace {
   return truth == (which == IF) ? 0 : -1;
 }
 
-// The value of a branch block of one cell holding a plain value (either's `[n]`), which is
-// that value with no block to run and nothing its run could raise or send; else null.
-[[gnu::always_inline]] inline const Cell* lone_branch(const Cell* branch) {
-  const i32 head = static_cast<i32>(branch->data1);
-  return tail_index(branch) - head == 1 ? lone_value(cell_at(branch, head)) : nullptr;
-}
-
 // The call in its native's frame, as the general call makes it, after a quiet condition
 // (taken before the frame opened, which nothing saw) and the literal branch blocks `blocks` (the
 // code's cells at `pos`): the chosen branch (`chosen`, see chosen_branch) runs in the frame, its

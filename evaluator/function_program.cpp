@@ -313,12 +313,6 @@ i32 run_value(const Expr& x, const Cell& code, i32 head, const Run& r) {
   return head + x.value.span;
 }
 
-// A branch of one cell holding a plain value is that value (see run_conditional).
-const Cell* lone_branch(const Cell* branch) {
-  const i32 head = static_cast<i32>(branch->data1);
-  return tail_index(branch) - head == 1 ? lone_value(cell_at(branch, head)) : nullptr;
-}
-
 // The conditional as run_conditional runs it with a quiet condition and literal branches.
 i32 run_cond(const Expr& x, const Cell& code, i32 head, const Run& r) {
   const i32 branches = x.cond == C_EITHER ? 2 : 1;
@@ -379,7 +373,7 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
     return -1;
   }
   const auto arity = static_cast<i32>(x.args.size());
-  Cell args[kMaxArgs];
+  Cell args[plan::kMaxArgs];
   i32 pos = head + 1;
   for (i32 i = 0; i < arity; ++i) {
     const Value& a = x.args[static_cast<std::size_t>(i)];

@@ -61,9 +61,6 @@ struct Value {
   i32 literal = 0;
 };
 
-// The arguments a compiled call takes at most.
-inline constexpr i32 kMaxArgs = 8;
-
 enum ExprKind : u8 { E_VALUE, E_COND, E_CALL, E_PAREN_OP, E_RETURN };
 enum CondKind : u8 { C_IF, C_EITHER, C_UNLESS };
 struct Block;

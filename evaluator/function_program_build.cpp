@@ -134,7 +134,7 @@ bool compile_call(const Cell* cells, i32 n, const Source& s, const Cell* fn, Exp
   const Cell* layout = more_cell(fn, 1);
   if (type_of(layout) != TYPE_BLOCK || !plan_direct_q(layout->data3)) return false;
   const i32 arity = plan_arity(layout->data3);
-  if (arity > kMaxArgs || tail_index(layout) - static_cast<i32>(layout->data1) < arity) {
+  if (arity > plan::kMaxArgs || tail_index(layout) - static_cast<i32>(layout->data1) < arity) {
     return false;
   }
   out.kind = E_CALL;

@@ -75,9 +75,9 @@ inline bool quiet_object_q(const Cell* holder) {
 }
 
 // Stores the value over `value_cell`, the cell a word element selects in `holder` (found with
-// its `field` by integer_field, nothing allocated since), as the walk's last step does: over a
-// map's live entry (index -1), or into a field of a quiet object, the field's word marked
-// assigned like every object store. False, having changed nothing, otherwise.
+// its `field` by element_cell or integer_field, nothing allocated since), as the walk's last step
+// does: over a map's live entry (index -1), or into a field of a quiet object, the field's word
+// marked assigned like every object store. False, having changed nothing, otherwise.
 [[gnu::always_inline]] inline bool store_found(const Cell* holder, const field_cache::Field& field,
                                                Cell* value_cell, const Cell& value) {
   if (field.index >= 0) {

@@ -259,8 +259,8 @@ class Compiler {
   }
   // A call of a small pure function (straight_call.h): the function's expression, each read of
   // an argument an operand of its own (the word or the literal the call gives), then each word
-  // argument the expression does not read (loaded first, its integer checked), as the resolving
-  // run finds them (called_straight).
+  // argument the expression does not read (loaded, its integer checked), as the resolving run
+  // finds them (called_straight).
   bool call(const StraightExpr& x) {
     const StraightCall& c = s_.calls[x.index];
     const PureExpr& e = p_.pures[c.pure];

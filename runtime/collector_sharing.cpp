@@ -35,16 +35,16 @@ std::atomic<bool> hungry{false};
 
 namespace {
 
-// 32 MB: well past the caches, where a drain is long enough to repay waking the worker.
+// 32 MB: well past the caches, where a drain is long enough to repay waking the workers.
 u32 from_bytes = 32u << 20;
-// Cells visited alone before the worker is woken: enough that a drain of a few small series never
+// Cells visited alone before the workers are woken: enough that a drain of a few small series never
 // wakes it, few next to the millions of a large heap.
 constexpr u32 kEngageAfter = 1u << 16;
 u32 engage_count = kEngageAfter;
 bool this_cycle = false;
 int workers_set = 0;  // 0: as many as the cores allow, else that many
 
-// Guarded by `m`: the drain's state and the worker's.
+// Guarded by `m`: the drain's state and the workers'.
 struct Shared {
   std::mutex m;
   std::condition_variable cv;
@@ -66,7 +66,7 @@ struct Shared {
 std::atomic<u32> news{0};
 constexpr int kWatchTurns = 256;
 
-// Never destroyed: the worker waits on it until the process ends.
+// Never destroyed: the workers wait on it until the process ends.
 Shared& shared() {
   static Shared* s = new Shared;
   return *s;
@@ -213,7 +213,12 @@ bool refill(WorkStack& work) {
     l.lock();
     if (s.pool.empty() && !s.done) {
       ++s.sleepers;
-      s.cv.wait(l, [&] { return !s.pool.empty() || s.done; });
+      // a donation clears `hungry` for all: woken to find the pool taken by another, it says
+      // again that it wants work before it sleeps
+      while (s.pool.empty() && !s.done) {
+        hungry.store(true, std::memory_order_relaxed);
+        s.cv.wait(l);
+      }
       --s.sleepers;
     }
   }

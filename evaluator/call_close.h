@@ -11,12 +11,16 @@
 namespace zel::interpreter {
 
 inline void close_planned_call(bool push) {
-  if (push) stack::unwind();
-  else stack::unwind_last();
-  // the result is the top cell and the function cell lies below it: a pushed result takes that
-  // cell's place, else the caller's arguments[0] already holds it
-  Cell* const result = stack::record.top - 1;
+  ZEL_ASSERT(stack::record.ctop > stack::record.cbottom);
+  const stack::Frame* f = --stack::record.ctop;
+  // the result is the frame's arguments[0] and the function cell lies below it: a pushed result
+  // takes that cell's place, else it goes to the caller's arguments[0]; the top is the result's
+  // place either way
+  Cell* const result = stack::record.arguments;
+  Cell* const caller = arena::as<Cell>(f->saved_base);
+  stack::record.arguments = caller;
   if (push) result[-1] = *result;
+  else *caller = *result;
   stack::record.top = result;
 }
 

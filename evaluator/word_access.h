@@ -11,27 +11,53 @@ namespace zel::interpreter {
 
 inline Cell* context_cell(u32 node) { return arena::as<Cell>(memory::series_of(node)->offset); }
 
+// A cell address made from a stack slot or an arena address is never null: saying so lets a
+// caller's null test of a look-up's answer fold into the look-up's own tests.
+[[gnu::always_inline]] inline Cell* known_cell(Cell* c) {
+  if (c == nullptr) __builtin_unreachable();
+  return c;
+}
+
 // The first value of a context and its count, or null when it has none (a function context
 // whose function is not running). A stack context's payload 2 is the 1-based value-stack slot
-// of its value 0.
+// of its value 0; a heap context's is its values node, which it has from its making on.
 inline Cell* context_values(const Cell* context) {
-  if (context->data2 == 0) return nullptr;
-  if (context->header & context::kOnStack) return stack::record.bottom + (context->data2 - 1);
+  if (context->header & context::kOnStack) {
+    if (context->data2 == 0) return nullptr;
+    return stack::record.bottom + (context->data2 - 1);
+  }
   return arena::as<Cell>(memory::series_of(context->data2)->offset);
+}
+
+// The value cell `index` of a context when it has one (see context_values; in range of a heap
+// context's values), else null. A temporary address. The heap context comes first: the words
+// the fast paths look up are mostly global (functions, operators), their locals go by position.
+[[gnu::always_inline]] inline Cell* value_in(const Cell* context, i32 index) {
+  if (!(context->header & context::kOnStack)) [[likely]] {
+    const SeriesBuffer* values = memory::series_of(context->data2);
+    const addr_t v = values->offset + static_cast<u32>(index) * sizeof(Cell);
+    return v < values->tail ? known_cell(arena::as<Cell>(v)) : nullptr;
+  }
+  if (context->data2 == 0) return nullptr;
+  return known_cell(stack::record.bottom + (context->data2 - 1) + index);
+}
+
+// The context cell of a bound word that has its index, else null. Tested one field at a time: a
+// word mostly passes both tests, and each is then one load and one branch.
+[[gnu::always_inline]] inline const Cell* indexed_context(const Cell* word) {
+  if (word->data1 == 0) [[unlikely]] {
+    return nullptr;
+  }
+  if (static_cast<i32>(word->data3) < 0) [[unlikely]] {
+    return nullptr;
+  }
+  return known_cell(context_cell(word->data1));
 }
 
 // The address of the word's value cell (a temporary: refetch after allocating).
 inline Cell* word_value(const Cell* word) {
-  const i32 index = static_cast<i32>(word->data3);
-  if (index >= 0 && word->data1 != 0) {
-    const Cell* context = context_cell(word->data1);
-    if (context->header & context::kOnStack) {
-      if (context->data2 != 0) return stack::record.bottom + (context->data2 - 1) + index;
-    } else {
-      const SeriesBuffer* values = memory::series_of(context->data2);
-      Cell* v = arena::as<Cell>(values->offset) + index;
-      if (arena::address_of(v) < values->tail) return v;
-    }
+  if (const Cell* context = indexed_context(word)) {
+    if (Cell* v = value_in(context, static_cast<i32>(word->data3))) return v;
   }
   return context::get_address(word);
 }
@@ -39,16 +65,8 @@ inline Cell* word_value(const Cell* word) {
 // The word's value cell when one indexed access reaches it (a bound word of a context that has
 // values, its index in range), else null; never raises. A temporary address.
 inline const Cell* direct_value(const Cell* word) {
-  const i32 index = static_cast<i32>(word->data3);
-  if (index < 0 || word->data1 == 0) return nullptr;
-  const Cell* context = context_cell(word->data1);
-  if (context->data2 == 0) return nullptr;
-  if (context->header & context::kOnStack) {
-    return stack::record.bottom + (context->data2 - 1) + index;
-  }
-  const SeriesBuffer* values = memory::series_of(context->data2);
-  const Cell* v = arena::as<Cell>(values->offset) + index;
-  return arena::address_of(v) < values->tail ? v : nullptr;
+  const Cell* context = indexed_context(word);
+  return context == nullptr ? nullptr : value_in(context, static_cast<i32>(word->data3));
 }
 
 // What a word delivers without a call: its value unless that is a function, an op or unset!
@@ -91,9 +109,9 @@ inline bool has_values_q(const Cell* word) {
 // bound word of a running function's context or of a plain context (no object, so no handlers
 // and no assignment marks). False, having changed nothing, otherwise.
 [[gnu::always_inline]] inline bool assign_direct(const Cell* word, const Cell* value) {
+  const Cell* context = indexed_context(word);
+  if (context == nullptr) return false;
   const i32 index = static_cast<i32>(word->data3);
-  if (index < 0 || word->data1 == 0) return false;
-  const Cell* context = context_cell(word->data1);
   if (context->header & context::kOnStack) {
     if (context->data2 == 0) return false;
     stack::record.bottom[context->data2 - 1 + index] = *value;
@@ -101,9 +119,9 @@ inline bool has_values_q(const Cell* word) {
   }
   if (context::kind_of(context) == context::OBJECT) return false;
   const SeriesBuffer* values = memory::series_of(context->data2);
-  Cell* slot = arena::as<Cell>(values->offset) + index;
-  if (arena::address_of(slot) >= values->tail) return false;
-  *slot = *value;
+  const addr_t slot = values->offset + static_cast<u32>(index) * sizeof(Cell);
+  if (slot >= values->tail) return false;
+  *arena::as<Cell>(slot) = *value;
   return true;
 }
 

@@ -17,28 +17,27 @@ class RootGuard {
   RootGuard(const RootGuard&) = delete;
   RootGuard& operator=(const RootGuard&) = delete;
 
-  Kind kind() const { return kind_; }
-  u32* node_slot() const { return node_; }
-  Cell* cell() const { return cell_; }
-  u32 count() const { return count_; }
+  Kind kind() const { return count_ == kNode ? Kind::node : Kind::cell; }
+  u32* node_slot() const { return count_ == kNode ? static_cast<u32*>(held_) : nullptr; }
+  Cell* cell() const { return count_ == kNode ? nullptr : static_cast<Cell*>(held_); }
+  u32 count() const { return count_ == kNode ? 1 : count_; }
   const RootGuard* below() const { return below_; }
 
   // The innermost guard, or null.
   static const RootGuard* top() { return top_; }
 
  protected:
-  RootGuard(Kind kind, u32* node, Cell* cell, u32 count = 1)
-      : kind_(kind), count_(count), node_(node), cell_(cell), below_(top_) {
-    top_ = this;
-  }
+  // Guards open on every call the interpreter makes: a guard is three words and the link.
+  explicit RootGuard(u32* node) : below_(top_), held_(node), count_(kNode) { top_ = this; }
+  RootGuard(Cell* first, u32 count) : below_(top_), held_(first), count_(count) { top_ = this; }
   ~RootGuard() { top_ = below_; }
 
  private:
-  Kind kind_;
-  u32 count_;  // the cells held from cell_ on
-  u32* node_;
-  Cell* cell_;
+  // The count that marks a node guard (no run of cells is that long).
+  static constexpr u32 kNode = ~u32{0};
   RootGuard* below_;
+  void* held_;  // the node variable, or the first cell held
+  u32 count_;   // the cells held from held_ on, or kNode
   static inline RootGuard* top_ = nullptr;
 };
 
@@ -46,20 +45,20 @@ class RootGuard {
 // variable current if the collector moves the node.
 class NodeRoot : public RootGuard {
  public:
-  explicit NodeRoot(u32& node) : RootGuard(Kind::node, &node, nullptr) {}
+  explicit NodeRoot(u32& node) : RootGuard(&node) {}
 };
 
 // Keeps everything a value cell refers to alive; the cell is updated in place.
 class CellRoot : public RootGuard {
  public:
-  explicit CellRoot(Cell& cell) : RootGuard(Kind::cell, nullptr, &cell) {}
+  explicit CellRoot(Cell& cell) : RootGuard(&cell, 1) {}
 };
 
 // The same for `count` adjacent cells (an array, or consecutive Cell members of one struct),
 // with one guard instead of one per cell on hot paths.
 class CellsRoot : public RootGuard {
  public:
-  CellsRoot(Cell* first, u32 count) : RootGuard(Kind::cell, nullptr, first, count) {}
+  CellsRoot(Cell* first, u32 count) : RootGuard(first, count) {}
 };
 
 }  // namespace zel

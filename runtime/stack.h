@@ -66,12 +66,14 @@ inline constexpr u32 kTypeShift = 24;
 inline constexpr u32 kInFunction = 0x10000000;  // the frame is a function body
 inline constexpr u32 kInterp = 0x80000000;      // opened by the interpreter
 
+// The naming word's context node and symbol id lie side by side as in the word cell (payloads 1
+// and 2), so that opening a frame copies them as one 8-byte word.
 struct Frame {
   u32 header;        // type, in-function and interpreter flags
+  u32 name_context;  // context node of the naming word
   u32 symbol;        // symbol id of the naming word
   u32 saved_base;    // arena address of the arguments base in effect when it was opened
   u32 base;          // arena address of its own arguments base
-  u32 name_context;  // context node of the naming word
   u32 callee;        // context node of the called function, or 0
   u32 saved_values;  // the callee context's values pointer when the frame was opened
 };
@@ -118,10 +120,10 @@ void init(const RoleSymbols& roles);
 inline void mark(const Cell* word, u32 flags) {
   if (record.ctop >= record.cend) frame_overflow();
   *record.ctop = Frame{flags,
+                       word ? word->data1 : 0,
                        word ? word->data2 : 0,
                        arena::address_of(record.arguments),
                        arena::address_of(record.top),
-                       word ? word->data1 : 0,
                        0,
                        0};
   ++record.ctop;
@@ -227,7 +229,7 @@ inline void close_area_last(Cell* saved) {
   Cell* result = record.arguments;
   record.top = result + 1;
   record.arguments = saved;
-  copy_cell(result, saved);
+  *saved = *result;  // an area opened on the base copies its result onto itself: no test
 }
 // Closing frames.
 inline void unwind() {
@@ -241,9 +243,10 @@ inline void unwind_last() {
   ZEL_ASSERT(record.ctop > record.cbottom);
   const Frame* f = --record.ctop;
   Cell* result = record.arguments;
+  Cell* const caller = arena::as<Cell>(f->saved_base);
   record.top = result + 1;
-  record.arguments = arena::as<Cell>(f->saved_base);
-  copy_cell(result, record.arguments);
+  record.arguments = caller;
+  *caller = *result;  // a frame opened on the base copies its result onto itself: no test
 }
 void unwind_func_last();
 void unwind_reset();

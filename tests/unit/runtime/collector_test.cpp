@@ -235,12 +235,51 @@ TEST_F(Collector, GuardedLocalsSurvive) {
   Cell cell = make_block(2);
   const CellRoot keep_cell(cell);
   append(cell, make_string("held by a cell guard"));
+  Cell run[3] = {make_string("run 0"), make_string("run 1"), make_string("run 2")};
+  const CellsRoot keep_run(run, 3);
   collector::state.active = true;
   for (int i = 0; i < 300; ++i) make_string(std::string(20000, 'g'));  // forces collections
   ASSERT_GT(collector::state.stats.cycles, 0u);
   ASSERT_TRUE(node_ok(node));
   EXPECT_EQ(text_of(Cell{TYPE_STRING, 0, node, 0}), "held by a node guard");
   EXPECT_EQ(text_of(at(cell, 0)), "held by a cell guard");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(text_of(run[i]), "run " + std::to_string(i));
+}
+
+// What the collector reads of each guard, innermost first: a node guard's variable, or the
+// cells a cell guard holds and their count (none for an empty run).
+TEST_F(Collector, GuardsTellWhatTheyHold) {
+  u32 node = 0;
+  Cell one{};
+  Cell run[4] = {};
+  const RootGuard* const outside = RootGuard::top();
+  {
+    const NodeRoot a(node);
+    const CellRoot b(one);
+    const CellsRoot c(run, 4);
+    const CellsRoot d(run, 0);
+    struct Expected {
+      RootGuard::Kind kind;
+      u32* node;
+      Cell* cell;
+      u32 count;
+    };
+    const Expected expected[] = {{RootGuard::Kind::cell, nullptr, run, 0},
+                                 {RootGuard::Kind::cell, nullptr, run, 4},
+                                 {RootGuard::Kind::cell, nullptr, &one, 1},
+                                 {RootGuard::Kind::node, &node, nullptr, 1}};
+    const RootGuard* g = RootGuard::top();
+    for (const Expected& e : expected) {
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(g->kind(), e.kind);
+      EXPECT_EQ(g->node_slot(), e.node);
+      EXPECT_EQ(g->cell(), e.cell);
+      EXPECT_EQ(g->count(), e.count);
+      g = g->below();
+    }
+    EXPECT_EQ(g, outside);
+  }
+  EXPECT_EQ(RootGuard::top(), outside);
 }
 
 // A node frame whose used count stayed the same over six collections and that holds fewer than

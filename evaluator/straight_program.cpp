@@ -16,6 +16,7 @@
 #include "evaluator/truth.h"
 #include "evaluator/whole_cell.h"
 #include "evaluator/word_values.h"
+#include "runtime/roots.h"
 #include "runtime/stack.h"
 
 namespace zel::interpreter::plan {
@@ -705,11 +706,13 @@ template <bool Check>
   m.cells = s.cells.data();
   m.code = block;
   Stores stores(s.trust_stored);
+  stores.save();
+  // the check mode's lock steps may collect: the values a pass stored over stay alive
+  const CellsRoot keep(stores.before, static_cast<u32>(s.trust_stored.size()));
   Cell kept;
   const u32 epoch = *collector_epoch;
-  for (;;) {
+  for (;; stores.save()) {
     if (Check) check_trusted(inner, block, head);
-    stores.save();
     bool whole = false;
     bool left = false;
     run_list(inner, m, block, head, &left, &whole, kept);

@@ -55,6 +55,23 @@ bool straight_loop(Plan& p, i32 at, StraightExpr& x) {
   return true;
 }
 
+Plan* nested_body(Plan& p, const StraightExpr& x, AgainKind* kind) {
+  const u64 owner = p.straight.loop_owners[x.loop];
+  Plan* const body = cached(&p.straight.copies[x.value_at + 1u]);
+  if (body == nullptr || owner == 0) return nullptr;
+  const Straight& s = body->straight;
+  if (s.owner != owner || s.program_state <= 0 || !s.loop_owners.empty() ||
+      s.trust_stored.size() > kNestedStores || !room_q()) {
+    return nullptr;
+  }
+  for (const StraightExpr& e : s.exprs) {
+    if (e.path) return nullptr;
+  }
+  const natives::Entry e = natives::entry(static_cast<i32>(p.ops[x.index].callee.data1));
+  *kind = e == &natives::until_star ? AGAIN_UNTIL : AGAIN_ALWAYS;
+  return body;
+}
+
 LoopRun call_straight_loop(Plan& p, const StraightExpr& x, const Cell* code, i32 head, u64 owner,
                            const Straight** inner) {
   *inner = nullptr;

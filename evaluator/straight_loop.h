@@ -10,13 +10,19 @@
 // runs trusted: nothing ran between the two calls but the outer part and its loop's bookkeeping,
 // whose stores and tests the outer part's resolution checked together with the inner body's
 // (Straight::trust_*). The inner loop's Body takes that owner number through `loop_handoff`.
+// While that trust holds, a trusted outer run runs the inner body's list itself, without the
+// loop's frames (nested_body): nothing those runs do can raise, allocate or be seen, and a run
+// that stops short is undone and left to the call.
 #pragma once
+#include <cstddef>
+
 #include "runtime/cell.h"
 
 namespace zel::interpreter::plan {
 
 struct Plan;
 struct Straight;
+enum AgainKind : u8;
 struct StraightExpr;
 
 // Set by the straight run just before it calls the loop native, taken (and cleared) by the first
@@ -43,6 +49,19 @@ enum LoopRun : u8 {
   LOOP_PARTLY,   // the call ran other code: the straight run stops after it, its value delivered
   LOOP_EXIT,     // an exit passes through the call, pending
 };
+
+// The most value cells a body run without its loop's frames stores into (run_nested in
+// straight_program.cpp keeps them).
+inline constexpr std::size_t kNestedStores = 8;
+
+// The plan of the body of the loop call `x` of the part of `p` when a trusted run of that part
+// may run the loop without its frames (straight_program.h, run_program): the body's part is
+// trusted under the owner number the call would hand it and is its whole body, has no loop call
+// of its own and stores into the value cells its resolving run found only (no set-path: the
+// entry a get-word's key names is found afresh by each run), at most kNestedStores of them; the
+// stacks have the room the call checks for. `kind` is set to the loop's: AGAIN_UNTIL or
+// AGAIN_ALWAYS. Else null.
+Plan* nested_body(Plan& p, const StraightExpr& x, AgainKind* kind);
 
 // Calls the loop of expression `x` of the part of `p` over the block `code` from `head` (its word
 // and block checked to be their copies, the word to hold the native), its inner body's trust

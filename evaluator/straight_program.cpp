@@ -16,6 +16,7 @@
 #include "evaluator/truth.h"
 #include "evaluator/whole_cell.h"
 #include "evaluator/word_values.h"
+#include "runtime/roots.h"
 #include "runtime/stack.h"
 
 namespace zel::interpreter::plan {
@@ -521,13 +522,24 @@ struct Machine {
   }
 };
 
+template <bool Check>
+bool run_nested(Plan& inner, const Cell* block, AgainKind kind);
+
 // A trusted run's loop call (straight_loop.h) of expression `o.expr`, its inner body's trust
 // kept under the owner number of the call before: -1 when the list goes on, the loop's value
-// now the value area's; else the position to answer, the list stopping there.
+// now the value area's; else the position to answer, the list stopping there. The loop runs
+// without its frames while it can (run_nested), else called.
 [[gnu::noinline]] i32 run_loop(Plan& p, const RegOp& o, const Cell* code, i32 head) {
   Straight& s = p.straight;
   const StraightExpr& x = s.exprs[o.expr];
   if (check_mode) check_call(p, p.ops[x.index], cell_at(code, head + x.value_at));
+  AgainKind kind = AGAIN_ALWAYS;
+  if (Plan* body = nested_body(p, x, &kind)) {
+    const Cell* block = &s.copies[x.value_at + 1u];
+    if (check_mode ? run_nested<true>(*body, block, kind) : run_nested<false>(*body, block, kind)) {
+      return -1;
+    }
+  }
   const Straight* inner = nullptr;
   switch (call_straight_loop(p, x, code, head, s.loop_owners[x.loop], &inner)) {
     case LOOP_NOT_RUN: return head + x.value_at;
@@ -658,6 +670,67 @@ template <bool Check>
     case AGAIN_UNTIL: return logic::false_value_q(value);
     case AGAIN_ALWAYS: return true;
     default: return again.next(again.loop, value);
+  }
+}
+
+// The value cells the trusted runs of a part store into, kept as they were before a run.
+struct Stores {
+  explicit Stores(const std::vector<const Cell*>& stored) : cells(stored) {}
+  const std::vector<const Cell*>& cells;
+  Cell before[kNestedStores];
+  [[gnu::always_inline]] void save() {
+    for (std::size_t i = 0; i < cells.size(); ++i) before[i] = *cells[i];
+  }
+  void restore() const {
+    for (std::size_t i = 0; i < cells.size(); ++i) *const_cast<Cell*>(cells[i]) = before[i];
+  }
+};
+
+// Runs a loop call of the part's list without the loop's frames: `inner`, the plan of the loop's
+// body `block` (a copy of the live cell), is trusted under the owner the call would hand it
+// (nested_body), so the call would run the list and nothing else until the body's value ends the
+// loop (`kind`: until or forever) or an exit leaves it; nothing in those runs can raise, allocate
+// or see a frame, and break or continue reaching the loop is taken as its native takes it. True
+// when the loop ended so, its value delivered as the call delivers it. False when a run of the
+// list stops short of the body's end (a check failed) or ends on an unset! value until refuses:
+// the cells that run stored into are then set back as they were before it, and the call runs the
+// loop on from there, as if the runs so far had been its own (nothing ties a run of until or
+// forever to the runs before it). In check mode a collection ends the runs too (the call then
+// finds the body's plan again).
+template <bool Check>
+[[gnu::noinline]] bool run_nested(Plan& inner, const Cell* block, AgainKind kind) {
+  Straight& s = inner.straight;
+  const i32 head = static_cast<i32>(block->data1);
+  Machine<Check> m;
+  m.plan = &inner;
+  m.cells = s.cells.data();
+  m.code = block;
+  Stores stores(s.trust_stored);
+  stores.save();
+  // the check mode's lock steps may collect: the values a pass stored over stay alive
+  const CellsRoot keep(stores.before, static_cast<u32>(s.trust_stored.size()));
+  Cell kept;
+  const u32 epoch = *collector_epoch;
+  for (;; stores.save()) {
+    if (Check) check_trusted(inner, block, head);
+    bool whole = false;
+    bool left = false;
+    run_list(inner, m, block, head, &left, &whole, kept);
+    if (left) {  // leave_loop left the exit pending, its value in the value area
+      const u32 code = stack::pending();
+      stack::set_pending(0);
+      if (code == stack::kBreak) {
+        stack::keep();
+        return true;
+      }
+    } else if (!whole || (kind == AGAIN_UNTIL && type_of(&kept) == TYPE_UNSET)) {
+      stores.restore();
+      return false;
+    } else if (kind == AGAIN_UNTIL && !logic::false_value_q(&kept)) {
+      stack::set_last_keep(&kept);
+      return true;
+    }
+    if (Check && *collector_epoch != epoch) return false;
   }
 }
 

@@ -294,7 +294,7 @@ bool verify(const Block& b, Cell& code, const Run& r) {
   const i32 end = static_cast<i32>((series->tail - series->offset) / sizeof(Cell));
   if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
   const i32 head = static_cast<i32>(code.data1);
-  const i32 n = static_cast<i32>(b.copies.size());
+  const i32 n = b.length;
   if (end - head != n || !same_copies(arena::as<Cell>(series->offset) + head, b.copies.data(), n) ||
       !verify_expr(b.expr, r)) {
     return false;
@@ -383,7 +383,7 @@ i32 run_expr(const Block& b, Cell& code, i32 head, const Run& r);
 bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
   if (b == nullptr || (!trusted(*b, code) && !verify(*b, code, r))) return walk_block(code, chain);
   const i32 head = b->head;
-  const i32 end = head + static_cast<i32>(b->copies.size());
+  const i32 end = head + b->length;
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
   const bool ran = guarded_run(caller, [&] {
@@ -488,23 +488,24 @@ bool leaf_call(const Expr& x, const Cell* args, const Run& r) {
   constexpr i32 kFrames = 1 + 8, kValues = 1 + 64;  // the call's, then room_q's at its body
   constexpr std::uintptr_t kMachine = 4096;         // room_q's margin, from a deeper frame
   const Program& p = r.program;
-  const auto arity = static_cast<i32>(x.args.size());
-  if (!p.leaf || plan::check_mode || (x.callee.header & (kTraceFlag | kNoTraceFlag)) ||
-      !stack::room_q(kFrames, kValues + arity) || !native_room_q(kMachine)) {
-    return false;
-  }
-  const Cell* body = more_cell(&x.callee, 0);
-  if (type_of(body) != TYPE_BLOCK || !trusted(p.body, *body)) return false;
+  if (!p.leaf || plan::check_mode) return false;
+  // the choice first (it only computes): most calls that are not leaves end there
   const Expr& c = p.body.expr;
   Cell condition;
   if (!value_of(c.value, args, &condition)) return false;
   const bool truth = natives::true_q(&condition);
   const i32 chosen = c.cond == C_EITHER ? (truth ? 0 : 1) : truth == (c.cond == C_IF) ? 0 : -1;
+  if (chosen >= 0 && !c.lone[chosen]) return false;
+  if ((x.callee.header & (kTraceFlag | kNoTraceFlag)) ||
+      !stack::room_q(kFrames, kValues + x.arity) || !native_room_q(kMachine)) {
+    return false;
+  }
+  const Cell* body = more_cell(&x.callee, 0);
+  if (type_of(body) != TYPE_BLOCK || !trusted(p.body, *body)) return false;
   if (chosen < 0) {
     stack::set_last_keep(&constants::none_value);
     return true;
   }
-  if (!c.lone[chosen]) return false;
   const Block& side = *c.sides[chosen];
   Cell branch = p.body.copies[1 + c.value.span + chosen];
   if (!trusted(side, branch) && !verify(side, branch, r)) return false;
@@ -517,7 +518,7 @@ bool leaf_call(const Expr& x, const Cell* args, const Run& r) {
 // The call as the planned call runs it: the frame, the arguments (computed before it opens,
 // which nothing sees), the locals, the body, the close.
 i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
-  const auto arity = static_cast<i32>(x.args.size());
+  const i32 arity = x.arity;
   Cell args[plan::kMaxArgs];
   i32 pos = head + 1;
   for (i32 i = 0; i < arity; ++i) {

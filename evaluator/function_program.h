@@ -87,6 +87,7 @@ struct Expr {
   Cell callee{};                    // the native, function or op! it held
   std::unique_ptr<Block> sides[2];  // E_COND: the branches; E_PAREN_OP: the parens (null: walked)
   std::vector<Value> args;          // E_CALL
+  i32 arity = 0;                    // E_CALL: of args
   std::vector<Cell> typesets;       // E_CALL: the arguments'
   i32 locals = 0;                   // E_CALL: the callee's local cells
   bool self = false;                // E_CALL: the callee is the function compiled
@@ -99,6 +100,7 @@ struct Expr {
 // found to be the copies and its expression's words to hold what they held then.
 struct Block {
   std::vector<Cell> copies;
+  i32 length = 0;  // of copies
   Expr expr;
   mutable u32 node = 0;
   mutable i32 head = 0;

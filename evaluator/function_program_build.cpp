@@ -155,6 +155,7 @@ bool compile_call(const Cell* cells, i32 n, const Source& s, const Cell* fn, Exp
     if (!compile_value(cells, pos, n, s, out.args.back())) return false;
     pos += out.args.back().span;
   }
+  out.arity = arity;
   return pos == n;
 }
 
@@ -202,6 +203,7 @@ bool compile_expr(const Cell* cells, i32 n, const Source& s, Expr& out) {
 
 bool compile_block(const Cell* block, const Source& s, Block& out) {
   if (!block_cells(block, out.copies)) return false;
+  out.length = static_cast<i32>(out.copies.size());
   return compile_expr(out.copies.data(), static_cast<i32>(out.copies.size()), s, out.expr);
 }
 

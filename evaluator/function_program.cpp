@@ -3,6 +3,7 @@
 // walk does there (block_run.h, plan_run.cpp, conditional_plan.cpp, invocation.cpp) and handing
 // over to the walker where a check fails.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "datatypes/constants.h"
@@ -14,8 +15,8 @@
 #include "evaluator/code_access.h"
 #include "evaluator/function_program.h"
 #include "evaluator/interpreter.h"
+#include "evaluator/literal_blocks.h"
 #include "evaluator/native_depth.h"
-#include "evaluator/native_frame.h"
 #include "evaluator/spec_layout.h"
 #include "evaluator/trace_events.h"
 #include "evaluator/truth.h"
@@ -140,19 +141,28 @@ bool fresh_epoch(Table& t) {
   return same_copies(a, b, 1);
 }
 
+// --- trust --------------------------------------------------------------------------------
+// The generation moves on at the start of every program run and at the end of every handoff to
+// other code (the walker, another callee, an action): only such code can edit a block, set a
+// word, start a trace run or run the collector, so a block verified in the current generation
+// still has its copies for cells (from the head it was verified at) and its expression's words
+// still hold what they held when compiled.
+u64 generation = 1;
+
+// The scope of a handoff: whatever it ran, the blocks verified before are verified no more.
+class Handoff {
+ public:
+  Handoff() = default;
+  ~Handoff() { ++generation; }
+  Handoff(const Handoff&) = delete;
+  Handoff& operator=(const Handoff&) = delete;
+};
+
 // --- values ---------------------------------------------------------------------------------
+// A value is computed only in a block verified in the current generation: its operator words
+// hold their op!s and its paren operands their copies, so only the operands' types are tested.
 
 bool general_value(const Value& v, const Cell* locals, Cell* result);
-
-// The paren operand's cells are still its copies: its value, else false.
-bool paren_value(const Operand& o, const Cell* locals, Cell* result) {
-  const i32 head = static_cast<i32>(o.cell.data1);
-  const i32 n = static_cast<i32>(o.copies.size());
-  if (tail_index(&o.cell) - head != n || !same_copies(cell_at(&o.cell, head), o.copies.data(), n)) {
-    return false;
-  }
-  return general_value(*o.paren, locals, result);
-}
 
 // The operand's value cell (an integer for INT), else null. `scratch` holds what is computed.
 const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
@@ -160,15 +170,13 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
     case INT: *scratch = Cell{TYPE_INTEGER, 0, static_cast<u32>(o.number), 0}; return scratch;
     case LOCAL: return locals + o.number;
     case WORD: return direct_value(&o.word);
-    default: return paren_value(o, locals, scratch) ? scratch : nullptr;
+    default: return general_value(*o.paren, locals, scratch) ? scratch : nullptr;
   }
 }
 
 // The step of the operator `o` on two integers, as the walker's in-place step gives it: false
-// when the operator word no longer holds its op! or the step declines.
+// when the step declines.
 [[gnu::always_inline]] inline bool step_of(const Operator& o, i32 a, i32 b, Cell* result) {
-  const Cell* op = direct_value(&o.word);
-  if (op == nullptr || !same_value(op, &o.op)) return false;
   *result = Cell{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
   i32 r = 0;
   switch (integer_step(o.step, a, b, &r, result)) {
@@ -178,8 +186,8 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
   }
 }
 
-// The value as the walker's in-place steps give it: false, having changed nothing, when a
-// copy, an operator word or an operand is not what was compiled (or a step declines).
+// The value as the walker's in-place steps give it: false, having changed nothing, when an
+// operand is not what was compiled (or a step declines).
 [[gnu::noinline]] bool general_value(const Value& v, const Cell* locals, Cell* result) {
   Cell scratch;
   const Cell* first = operand_cell(v.operands[0], locals, &scratch);
@@ -199,8 +207,6 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
   const std::size_t last = v.operators.size() - 1;
   for (std::size_t i = 0; i <= last; ++i) {
     const Operator& o = v.operators[i];
-    const Cell* op = direct_value(&o.word);
-    if (op == nullptr || !same_value(op, &o.op)) return false;
     const Cell* right = operand_cell(v.operands[i + 1], locals, &scratch);
     if (right == nullptr || type_of(right) != TYPE_INTEGER) return false;
     Cell other{TYPE_INTEGER, 0, 0, 0};  // a float! leaves payload 1 as it finds it
@@ -225,14 +231,30 @@ const Cell* operand_cell(const Operand& o, const Cell* locals, Cell* scratch) {
          step_of(v.operators[0], static_cast<i32>(left->data2), v.literal, result);
 }
 
-// --- blocks ---------------------------------------------------------------------------------
+// --- verification ---------------------------------------------------------------------------
 
-// A body runs its program only far from either stack's end and the machine stack's limit, by
-// the frames and values one level takes before the next body's own test: the walker runs it
-// there and raises an overflow where it raises it.
-bool room_q() {
-  constexpr i32 kFrames = 8, kValues = 64;
-  return native_room_q() && stack::room_q(kFrames, kValues);
+// The value's operator words hold their op!s and its paren operands' cells are their copies.
+bool verify_value(const Value& v) {
+  for (const Operator& o : v.operators) {
+    const Cell* op = direct_value(&o.word);
+    if (op == nullptr || !same_value(op, &o.op)) return false;
+  }
+  for (const Operand& o : v.operands) {
+    if (o.kind != PAREN) continue;
+    const i32 head = static_cast<i32>(o.cell.data1);
+    const i32 n = static_cast<i32>(o.copies.size());
+    if (tail_index(&o.cell) - head != n ||
+        !same_copies(cell_at(&o.cell, head), o.copies.data(), n) || !verify_value(*o.paren)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The word still holds the callee compiled.
+[[gnu::always_inline]] inline bool holds_callee(const Expr& x) {
+  const Cell* v = direct_value(&x.word);
+  return v != nullptr && same_value(v, &x.callee);
 }
 
 // A program's run: the program, the function's values (its frame's arguments), and the
@@ -245,6 +267,82 @@ struct Run {
   u32 epoch;
 };
 
+// What the expression's run takes as given, tested before it runs anything: its words hold
+// what they held when compiled, and for a call or an operator on parens no trace run is active
+// (nor, for a call, has a collection passed since the run started).
+bool verify_expr(const Expr& x, const Run& r) {
+  switch (x.kind) {
+    case E_VALUE: return verify_value(x.value);
+    case E_CALL:
+      if (!holds_callee(x) || trace::state.trace || r.epoch != *plan::collector_epoch) {
+        return false;
+      }
+      for (const Value& a : x.args) {
+        if (!verify_value(a)) return false;
+      }
+      return true;
+    case E_PAREN_OP: return holds_callee(x) && !trace::state.trace;
+    default: return holds_callee(x) && verify_value(x.value);
+  }
+}
+
+// The block cell `code` (its index clamped to its tail, as the walker clamps it) has the
+// block's copies for cells and its expression's words hold what they held: the block is then
+// verified in the current generation.
+bool verify(const Block& b, Cell& code, const Run& r) {
+  const SeriesBuffer* const series = memory::series_of(code.data2);
+  const i32 end = static_cast<i32>((series->tail - series->offset) / sizeof(Cell));
+  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
+  const i32 head = static_cast<i32>(code.data1);
+  const i32 n = b.length;
+  if (end - head != n || !same_copies(arena::as<Cell>(series->offset) + head, b.copies.data(), n) ||
+      !verify_expr(b.expr, r)) {
+    return false;
+  }
+  b.node = code.data2;
+  b.head = head;
+  b.verified = generation;
+  return true;
+}
+
+// The block cell is that of a block verified in the current generation.
+[[gnu::always_inline]] inline bool trusted(const Block& b, const Cell& code) {
+  return b.verified == generation && code.data2 == b.node && static_cast<i32>(code.data1) == b.head;
+}
+
+// The current code, as the walker has it while it runs the expression at `head` of the block
+// `code`. A program sets it only where other code runs or an error can be raised (a handoff, the
+// lock step of check mode, the machine stack's test), the only places where it is read; the
+// outermost program run puts back the code it found in every outcome.
+[[gnu::always_inline]] inline void at(const Cell& code, i32 head) {
+  state.block = &code;
+  state.index = head;
+}
+
+// The walker's lock step on a value the program computed (check mode), in the expression at
+// `head`: false when the walk let the collector run, whose moves the value and the copies the
+// expression goes on with may not follow; nothing the expression did is then seen, and the
+// walker runs it.
+[[gnu::noinline]] bool check_value(const Cell& code, i32 head, i32 pos, i32 span,
+                                   const Cell* value) {
+  at(code, head);
+  const u32 epoch = *plan::collector_epoch;
+  plan::check_value(&code, pos, span, value);
+  if (*plan::collector_epoch == epoch) return true;
+  ++generation;
+  return false;
+}
+
+// --- blocks ---------------------------------------------------------------------------------
+
+// A body runs its program only far from either stack's end and the machine stack's limit, by
+// the frames and values one level takes before the next body's own test: the walker runs it
+// there and raises an overflow where it raises it.
+bool room_q() {
+  constexpr i32 kFrames = 8, kValues = 64;
+  return native_room_q() && stack::room_q(kFrames, kValues);
+}
+
 // The walker's run of the block's expressions from `pos` (an expression there when `at_expr`,
 // else the one before it just ended), as run_expressions goes on: false when an exit is pending.
 bool walk_rest(Cell& code, i32 pos, i32 end, bool at_expr) {
@@ -254,6 +352,8 @@ bool walk_rest(Cell& code, i32 pos, i32 end, bool at_expr) {
     if (pos >= end) return true;
     stack::reset();
   }
+  const Handoff handoff;
+  state.block = &code;
   plan::Plan* const p = plan::find(&code);
   for (;;) {
     state.index = pos;
@@ -267,29 +367,27 @@ bool walk_rest(Cell& code, i32 pos, i32 end, bool at_expr) {
   }
 }
 
-i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r);
+// The walker's run of the whole block, as run_block_nested runs it: false when an exit is
+// pending.
+bool walk_block(Cell& code, bool chain) {
+  const Handoff handoff;
+  run_block_nested(code, chain, nullptr, true);
+  return !exiting();
+}
+
+i32 run_expr(const Block& b, Cell& code, i32 head, const Run& r);
 
 // A block's run as run_block_nested runs it (the result chained into the enclosing
-// arguments[0] when `chain`), through its program when its cells are the copies, else walked:
-// false when an exit is pending.
+// arguments[0] when `chain`), through its program when it is verified, else walked: false when
+// an exit is pending.
 bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
-  const SeriesBuffer* const series = memory::series_of(code.data2);  // read before anything runs
-  i32 end = static_cast<i32>((series->tail - series->offset) / sizeof(Cell));
-  if (static_cast<i32>(code.data1) > end) code.data1 = static_cast<u32>(end);
-  const i32 head = static_cast<i32>(code.data1);
-  const i32 n = b ? static_cast<i32>(b->copies.size()) : 0;
-  if (b == nullptr || end - head != n ||
-      !same_copies(arena::as<Cell>(series->offset) + head, b->copies.data(), n)) {
-    run_block_nested(code, chain, nullptr, true);
-    return !exiting();
-  }
-  CodeGuard guard;
+  if (b == nullptr || (!trusted(*b, code) && !verify(*b, code, r))) return walk_block(code, chain);
+  const i32 head = b->head;
+  const i32 end = head + b->length;
   stack::Frame* const caller = stack::current();
   Cell* const saved = stack::open_area();
-  state.block = &code;
   const bool ran = guarded_run(caller, [&] {
-    state.index = head;
-    const i32 pos = run_expr(b->expr, code, head, r);
+    const i32 pos = run_expr(*b, code, head, r);
     if (exiting()) return false;
     // the expression mostly ends the block: nothing is left to walk
     return pos >= end ||
@@ -302,56 +400,61 @@ bool run_block(Cell& code, bool chain, const Block* b, const Run& r) {
 }
 
 // --- expressions ----------------------------------------------------------------------------
-// Each runs the block's one expression from `head` in its fresh value area and answers the
-// position after what it ran, or -1 when it ran nothing (the walker then runs the expression).
+// Each runs the verified block's one expression from `head` in its fresh value area and
+// answers the position after what it ran, or -1 when it ran nothing (the walker then runs the
+// expression).
 
 i32 run_value(const Expr& x, const Cell& code, i32 head, const Run& r) {
   Cell v;
   if (!value_of(x.value, r.locals, &v)) return -1;
-  if (plan::check_mode) plan::check_value(&code, head, x.value.span, &v);
+  if (plan::check_mode && !check_value(code, head, head, x.value.span, &v)) return -1;
   stack::set_last_keep(&v);
   return head + x.value.span;
 }
 
 // The conditional as run_conditional runs it with a quiet condition and literal branches.
-i32 run_cond(const Expr& x, const Cell& code, i32 head, const Run& r) {
+i32 run_cond(const Block& b, const Cell& code, i32 head, const Run& r) {
+  const Expr& x = b.expr;
   const i32 branches = x.cond == C_EITHER ? 2 : 1;
   if (!stack::room_q(1, 2 + branches)) return -1;  // the walker's framed call raises
-  const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !same_value(fn, &x.callee)) return -1;
   Cell condition;
   if (!value_of(x.value, r.locals, &condition)) return -1;
-  if (plan::check_mode) plan::check_value(&code, head + 1, x.value.span, &condition);
-  const i32 at = head + 1 + x.value.span;
+  if (plan::check_mode && !check_value(code, head, head + 1, x.value.span, &condition)) {
+    return -1;
+  }
+  const i32 at = 1 + x.value.span;  // the first branch, from the head
   const bool truth = natives::true_q(&condition);
   const i32 chosen = x.cond == C_EITHER ? (truth ? 0 : 1) : truth == (x.cond == C_IF) ? 0 : -1;
-  const Cell* answer =
-      chosen < 0 ? &constants::none_value : lone_branch(cell_at(&code, at + chosen));
+  const Cell* answer = chosen < 0 ? &constants::none_value : lone_branch(&b.copies[at + chosen]);
   if (answer != nullptr) {
     const Cell value = *answer;  // the walker's lock step below may move the context's values
-    if (plan::check_mode) plan::check_value(&code, head, at + branches - head, &value);
+    if (plan::check_mode && !check_value(code, head, head, at + branches, &value)) return -1;
     stack::set_last_keep(&value);
-    return at + branches;
+    return head + at + branches;
   }
-  PlannedNativeFrame frame(x.callee, x.word);
+  // the native's frame as PlannedNativeFrame opens it (its name is read once, when it opens)
+  stack::push(&x.callee);
+  stack::mark_interp_native(&x.word);
   stack::push(&condition);
-  for (i32 i = 0; i < branches; ++i) stack::push(cell_at(&code, at + i));
-  frame.run(
-      [&] {
-        // an argument cell of the running native: the stack roots it, it outlives the run
-        Cell* const branch = stack::arguments() + 1 + chosen;
-        if (run_block(*branch, true, x.sides[chosen].get(), r)) stack::keep();
-      },
-      false);
-  if (!exiting()) stack::keep();
-  return at + branches;
+  for (i32 i = 0; i < branches; ++i) stack::push(&b.copies[at + i]);
+  run_catching_exits([&] {
+    // an argument cell of the running native: the stack roots it, it outlives the run
+    Cell* const branch = stack::arguments() + 1 + chosen;
+    if (run_block(*branch, true, x.sides[chosen].get(), r)) stack::keep();
+  });
+  if (exiting()) return head + at + branches;
+  close_planned_call(false);
+  stack::keep();
+  return head + at + branches;
 }
 
 // The body of a call of the program's own function (`held`: the function, its name, its body),
 // entered as run_body enters it and run through this program without the table's lookup (the
-// run compares the body's cells as every run does); a tracing attribute takes the general entry.
-void run_own_body(Cell* held, const Run& r) {
+// run verifies the body as every run does); a tracing attribute takes the general entry.
+void run_own_body(Cell* held, const Cell& code, i32 head, const Run& r) {
   if (held[0].header & (kTraceFlag | kNoTraceFlag)) {
+    const Handoff handoff;
+    at(code, head);
     run_nested_body(&held[0], &held[1], held[2]);
     return;
   }
@@ -359,20 +462,63 @@ void run_own_body(Cell* held, const Run& r) {
   start_body(&held[0]);
   held[2] = *more_cell(&held[0], 0);
   if (type_of(&held[2]) != TYPE_BLOCK) stack::set_last(&constants::unset_value);
-  else if (!room_q()) run_block_nested(held[2], true, nullptr, true);
+  else if (!room_q()) walk_block(held[2], true);
   else run_block(held[2], true, &r.program.body, Run{r.program, stack::arguments(), r.epoch});
   end_body(stack::pending());
+}
+
+// The value of a lone branch (Expr::lone) verified in the current generation, for the frame
+// whose arguments are `args`, as lone_value takes it: null when it is no plain value.
+[[gnu::always_inline]] inline const Cell* lone_of(const Block& side, const Cell* args) {
+  const Operand& o = side.expr.value.operands[0];
+  switch (o.kind) {
+    case INT: return &side.copies[0];
+    case LOCAL: return plain_of(&args[o.number]);
+    default: return plain_value(&o.word);
+  }
+}
+
+// A call of the program's own function answered without its frame: nothing the full call does
+// could be seen when its body, verified in the current generation, is a conditional choosing,
+// on the arguments `args`, a lone branch holding a plain value (or none from if or unless),
+// and when the full call would find room for its frame and for the program run of its body
+// (else it runs, and raises where the walker raises). False, having done nothing, otherwise.
+// The lock step of check mode takes the full call.
+bool leaf_call(const Expr& x, const Cell* args, const Run& r) {
+  constexpr i32 kFrames = 1 + 8, kValues = 1 + 64;  // the call's, then room_q's at its body
+  constexpr std::uintptr_t kMachine = 4096;         // room_q's margin, from a deeper frame
+  const Program& p = r.program;
+  if (!p.leaf || plan::check_mode) return false;
+  // the choice first (it only computes): most calls that are not leaves end there
+  const Expr& c = p.body.expr;
+  Cell condition;
+  if (!value_of(c.value, args, &condition)) return false;
+  const bool truth = natives::true_q(&condition);
+  const i32 chosen = c.cond == C_EITHER ? (truth ? 0 : 1) : truth == (c.cond == C_IF) ? 0 : -1;
+  if (chosen >= 0 && !c.lone[chosen]) return false;
+  if ((x.callee.header & (kTraceFlag | kNoTraceFlag)) ||
+      !stack::room_q(kFrames, kValues + x.arity) || !native_room_q(kMachine)) {
+    return false;
+  }
+  const Cell* body = more_cell(&x.callee, 0);
+  if (type_of(body) != TYPE_BLOCK || !trusted(p.body, *body)) return false;
+  if (chosen < 0) {
+    stack::set_last_keep(&constants::none_value);
+    return true;
+  }
+  const Block& side = *c.sides[chosen];
+  Cell branch = p.body.copies[1 + c.value.span + chosen];
+  if (!trusted(side, branch) && !verify(side, branch, r)) return false;
+  const Cell* value = lone_of(side, args);
+  if (value == nullptr) return false;
+  stack::set_last_keep(value);
+  return true;
 }
 
 // The call as the planned call runs it: the frame, the arguments (computed before it opens,
 // which nothing sees), the locals, the body, the close.
 i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
-  const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !same_value(fn, &x.callee) || trace::state.trace ||
-      r.epoch != *plan::collector_epoch) {
-    return -1;
-  }
-  const auto arity = static_cast<i32>(x.args.size());
+  const i32 arity = x.arity;
   Cell args[plan::kMaxArgs];
   i32 pos = head + 1;
   for (i32 i = 0; i < arity; ++i) {
@@ -381,9 +527,10 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
         !typeset::has_q(&x.typesets[static_cast<std::size_t>(i)], type_of(&args[i]))) {
       return -1;
     }
-    if (plan::check_mode) plan::check_value(&code, pos, a.span, &args[i]);
+    if (plan::check_mode && !check_value(code, head, pos, a.span, &args[i])) return -1;
     pos += a.span;
   }
+  if (x.self && leaf_call(x, args, r)) return pos;
   if (!stack::room_q(1, 2 + arity + x.locals)) return -1;    // the walker's call raises
   Cell held[3] = {x.callee, x.word, constants::none_value};  // the function, its name, its body
   const CellsRoot root(held, 3);
@@ -394,47 +541,70 @@ i32 run_call(const Expr& x, const Cell& code, i32 head, const Run& r) {
     stack::push(&constants::false_value);
     for (i32 i = 1; i < x.locals; ++i) stack::push(&constants::none_value);
   }
-  if (x.self) run_own_body(held, r);
-  else run_nested_body(&held[0], &held[1], held[2]);
+  if (x.self) {
+    run_own_body(held, code, head, r);
+  } else {
+    const Handoff handoff;
+    at(code, head);
+    run_nested_body(&held[0], &held[1], held[2]);
+  }
   if (exiting()) return pos;
   close_planned_call(false);
   stack::keep();
   return pos;
 }
 
+// The rest of `(a) op (b)` in the walker after its left paren ran, with the left operand
+// delivered: its look-ahead finds the operator.
+i32 finish_paren_op(Cell& code, i32 head, i32 end, Cell* start) {
+  const Handoff handoff;
+  at(code, head);
+  const i32 pos = head + 1;
+  return finish_expression(&code, pos, end, false, false, start, nullptr);
+}
+
 // `(a) op (b)` as run_paren_operator runs it; once the left paren has run, anything else than
 // what was compiled goes on in the walker's look-ahead with the left operand delivered. Each
 // paren runs as the planned paren runs, from a rooted copy of its cell: the left one with its
 // result chained into arguments[0], the right one with its result pushed.
-i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
+i32 run_paren_op(const Block& b, Cell& code, i32 head, const Run& r) {
+  const Expr& x = b.expr;
   Cell* const start = stack::record.top;
   // the left paren, the right one, the action and the operator word: one guard
-  Cell held[4] = {*cell_at(&code, head), constants::none_value, constants::none_value,
-                  constants::none_value};
+  Cell held[4] = {b.copies[0], b.copies[2], x.callee, b.copies[1]};
+  held[2].header = (held[2].header >> 16) & kTypeMask;  // the action the op! wraps
   const CellsRoot held_root(held, 4);
+  const u64 verified = generation;
   if (!run_block(held[0], true, x.sides[0].get(), r)) return head + 1;
   const i32 pos = head + 1;
-  // the walker's bound: the block's end when it started, lowered to its live tail
-  const i32 end = std::min(head + 3, tail_index(&code));
-  const Cell* cells = cell_at(&code, head);
-  const Cell* fn = pos + 1 < end ? direct_value(&cells[1]) : nullptr;
-  if (fn == nullptr || !same_value(fn, &x.callee) || !same_value(&cells[1], &x.word) ||
-      type_of(&cells[2]) != TYPE_PAREN || type_of(stack::arguments()) != TYPE_INTEGER ||
-      trace::state.trace) {
-    return finish_expression(&code, pos, end, false, false, start, nullptr);
+  if (generation != verified || type_of(stack::arguments()) != TYPE_INTEGER) {
+    // what the left paren ran may have changed the block or the operator: the walker's checks
+    // on the block's live cells, from its bound (its end when it started, lowered to its tail)
+    const i32 end = std::min(head + 3, tail_index(&code));
+    const Cell* cells = cell_at(&code, head);
+    const Cell* fn = pos + 1 < end ? direct_value(&cells[1]) : nullptr;
+    if (fn == nullptr || !same_value(fn, &x.callee) || !same_value(&cells[1], &x.word) ||
+        type_of(&cells[2]) != TYPE_PAREN || type_of(stack::arguments()) != TYPE_INTEGER ||
+        trace::state.trace) {
+      return finish_paren_op(code, head, end, start);
+    }
+    held[1] = cells[2];
   }
-  held[1] = cells[2];
-  held[2] = *fn;
-  held[2].header = (held[2].header >> 16) & kTypeMask;
-  held[3] = cells[1];
   *start = *stack::arguments();  // the left operand
   stack::record.top = start;
   stack::mark_interp_native(&held[3]);
   stack::record.top = stack::arguments() + 1;
-  check_native_depth();  // where the operand's entry would test it
+  // where the operand's entry would test the machine stack
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (sp < native_limit) [[unlikely]] {
+    at(code, head);
+    native_depth_reached(sp);
+  }
   if (!run_block(held[1], false, x.sides[1].get(), r)) return pos + 2;
   Cell* const args = stack::arguments();
   if (!integer_action_in_place(&held[2], &args[0], &args[1])) {
+    const Handoff handoff;
+    at(code, head);
     finish_infix_action(&held[2], &held[3]);
   }
   stack::unwind_last();
@@ -445,32 +615,32 @@ i32 run_paren_op(const Expr& x, Cell& code, i32 head, const Run& r) {
 // `return value` as the planned return makes it, without the native's frame: the value taken
 // and the body's frame trimmed to, the return pending.
 i32 run_return(const Expr& x, const Cell& code, i32 head, const Run& r) {
-  const Cell* fn = direct_value(&x.word);
-  if (fn == nullptr || !same_value(fn, &x.callee)) return -1;
   // the native's own cell, frame and argument
   if (stack::record.ctop >= stack::record.cend || stack::record.top + 2 >= stack::record.end) {
     return -1;
   }
   Cell value;
   if (!value_of(x.value, r.locals, &value)) return -1;
-  if (plan::check_mode) plan::check_value(&code, head + 1, x.value.span, &value);
+  if (plan::check_mode && !check_value(code, head, head + 1, x.value.span, &value)) return -1;
   return stack::return_unframed(&value) ? head + 1 + x.value.span : -1;
 }
 
-i32 run_expr(const Expr& x, Cell& code, i32 head, const Run& r) {
-  switch (x.kind) {
-    case E_VALUE: return run_value(x, code, head, r);
-    case E_COND: return run_cond(x, code, head, r);
-    case E_CALL: return run_call(x, code, head, r);
-    case E_RETURN: return run_return(x, code, head, r);
-    default: return run_paren_op(x, code, head, r);
+i32 run_expr(const Block& b, Cell& code, i32 head, const Run& r) {
+  switch (b.expr.kind) {
+    case E_VALUE: return run_value(b.expr, code, head, r);
+    case E_COND: return run_cond(b, code, head, r);
+    case E_CALL: return run_call(b.expr, code, head, r);
+    case E_RETURN: return run_return(b.expr, code, head, r);
+    default: return run_paren_op(b, code, head, r);
   }
 }
 
 // The body's run through its program, in the frame the call opened (its arguments base the
-// function's values).
+// function's values): a new generation, since anything may have run before it.
 [[gnu::noinline]] void run_program(const Program& p, Cell& body) {
   const Active running;
+  const CodeGuard guard;
+  ++generation;
   run_block(body, true, &p.body, Run{p, stack::arguments(), *plan::collector_epoch});
 }
 

@@ -7,14 +7,26 @@
 //
 // A program mirrors what the planned walk does on the stacks: the same named frames (function,
 // conditional, operator), value areas, pushed cells and current code, so back-traces, errors
-// and a stack overflow come out byte for byte as the walk gives them. It trusts nothing: each
-// block it runs compares its cells with the copies taken when it was compiled (one compare per
-// block), each word it reads is looked up and checked (a callee or operator still the value
-// seen then, an operand an integer), each argument against its typeset. Anything else hands the
+// and a stack overflow come out byte for byte as the walk gives them. A block it runs is first
+// verified: its cells compared with the copies taken when it was compiled, and the words of its
+// expression looked up (a callee or operator still the value seen then); each argument is
+// checked against its typeset and each operand's type at every run. Anything else hands the
 // block to the walker before it has done anything there; once a call in the expression has run,
 // the walker takes the rest up from the state it would itself have reached (a left operand
 // pending before its operator). While a trace run is active, or near either stack's end or the
 // machine stack's limit, the walker runs the whole body.
+//
+// Trust within a run: nothing but other code (the walker, another callee, an action finishing
+// an operator) can edit a block, set a word, start a trace run or run the collector. The
+// program's own steps only compute integers, push frames and values on the fixed stacks and
+// point the function's context at its frames. So a block verified stays verified until other
+// code has run: a trust generation moves on at the start of every program run and at the end of
+// every handoff, and a block verified in the current generation, from the same block cell, is
+// run without being verified again. The words so trusted are never the function's own (those
+// take their values from each call's frame). A call of the function itself whose body, so
+// trusted, chooses on the new arguments a branch of one plain value delivers that value without
+// a frame (nothing of that call could be seen), when the full call would find room for its frame
+// and its body.
 //
 // Programs live outside the arena, keyed by the body block's node and index like plans and
 // valid for one collector epoch: they hold copies only, so a program outliving a collection in
@@ -75,18 +87,31 @@ struct Expr {
   Cell callee{};                    // the native, function or op! it held
   std::unique_ptr<Block> sides[2];  // E_COND: the branches; E_PAREN_OP: the parens (null: walked)
   std::vector<Value> args;          // E_CALL
+  i32 arity = 0;                    // E_CALL: of args
   std::vector<Cell> typesets;       // E_CALL: the arguments'
   i32 locals = 0;                   // E_CALL: the callee's local cells
   bool self = false;                // E_CALL: the callee is the function compiled
+  // E_COND: the branch is one cell, a literal or a word (none of the function's locals but its
+  // arguments), whose value the walker takes with no block run when it is a plain value
+  bool lone[2] = {false, false};
 };
-// A block (a body, branch or paren) of one expression, and its cells when compiled.
+// A block (a body, branch or paren) of one expression, and its cells when compiled. `node`,
+// `head` and `verified`: the block cell and the trust generation in which its cells were last
+// found to be the copies and its expression's words to hold what they held then.
 struct Block {
   std::vector<Cell> copies;
+  i32 length = 0;  // of copies
   Expr expr;
+  mutable u32 node = 0;
+  mutable i32 head = 0;
+  mutable u64 verified = 0;
 };
 struct Program {
   u32 context = 0;  // the function's context node, to which its LOCAL words are bound
   Block body;
+  // The body is a conditional reading only the function's arguments (it has no locals): a call
+  // of the function whose chosen branch is lone delivers that branch's value without its frame.
+  bool leaf = false;
 };
 
 // A hint in the plan word of the function's spec layout (spec_layout.h leaves bits 16-29 of it

@@ -29,9 +29,15 @@ struct Source {
 
 bool compile_value(const Cell* cells, i32 pos, i32 end, const Source& s, Value& out);
 
+// A word the program may take to hold what it holds now for as long as nothing else runs:
+// not one of the function's own words, whose values are the frame's of each call.
+bool fixed_word_q(const Cell* cell, const Source& s) {
+  return type_of(cell) == TYPE_WORD && cell->data1 != s.context;
+}
+
 // The operator step of the word, when it holds an op! the in-place step does.
-bool operator_at(const Cell* cell, Operator& out) {
-  if (type_of(cell) != TYPE_WORD) return false;
+bool operator_at(const Cell* cell, const Source& s, Operator& out) {
+  if (!fixed_word_q(cell, s)) return false;
   const Cell* op = direct_value(cell);
   if (op == nullptr || type_of(op) != TYPE_OP) return false;
   out = Operator{*cell, *op, infix_step(op)};
@@ -88,13 +94,13 @@ bool compile_value(const Cell* cells, i32 pos, i32 end, const Source& s, Value& 
   out.operands.emplace_back();
   if (!compile_operand(&cells[pos++], s, out.operands.back())) return false;
   Operator o;
-  while (pos + 1 < end && operator_at(&cells[pos], o)) {
+  while (pos + 1 < end && operator_at(&cells[pos], s, o)) {
     out.operators.push_back(o);
     out.operands.emplace_back();
     if (!compile_operand(&cells[pos + 1], s, out.operands.back())) return false;
     pos += 2;
   }
-  if (pos < end && operator_at(&cells[pos], o)) return false;  // an operator with no operand
+  if (pos < end && operator_at(&cells[pos], s, o)) return false;  // an operator with no operand
   out.span = pos - start;
   if (out.operators.size() == 1 && out.operands[0].kind == LOCAL && out.operands[1].kind == INT) {
     out.local_step = true;
@@ -149,12 +155,13 @@ bool compile_call(const Cell* cells, i32 n, const Source& s, const Cell* fn, Exp
     if (!compile_value(cells, pos, n, s, out.args.back())) return false;
     pos += out.args.back().span;
   }
+  out.arity = arity;
   return pos == n;
 }
 
 bool compile_paren_op(const Cell* cells, i32 n, const Source& s, Expr& out) {
   if (n != 3 || type_of(&cells[0]) != TYPE_PAREN || type_of(&cells[2]) != TYPE_PAREN ||
-      type_of(&cells[1]) != TYPE_WORD) {
+      !fixed_word_q(&cells[1], s)) {
     return false;
   }
   const Cell* op = direct_value(&cells[1]);
@@ -172,7 +179,7 @@ bool compile_paren_op(const Cell* cells, i32 n, const Source& s, Expr& out) {
 
 bool compile_expr(const Cell* cells, i32 n, const Source& s, Expr& out) {
   const Cell* first = &cells[0];
-  if (type_of(first) == TYPE_WORD && first->data1 != s.context) {
+  if (fixed_word_q(first, s)) {
     const Cell* v = direct_value(first);
     if (v == nullptr) return false;
     out.word = *first;
@@ -196,7 +203,37 @@ bool compile_expr(const Cell* cells, i32 n, const Source& s, Expr& out) {
 
 bool compile_block(const Cell* block, const Source& s, Block& out) {
   if (!block_cells(block, out.copies)) return false;
+  out.length = static_cast<i32>(out.copies.size());
   return compile_expr(out.copies.data(), static_cast<i32>(out.copies.size()), s, out.expr);
+}
+
+// The value reads no local of the function past its `arity` arguments.
+bool reads_arguments(const Value& v, i32 arity) {
+  for (const Operand& o : v.operands) {
+    if (o.kind == LOCAL && o.number >= arity) return false;
+    if (o.kind == PAREN && !reads_arguments(*o.paren, arity)) return false;
+  }
+  return true;
+}
+
+// Program::leaf and the conditional's lone branches, for a function whose frame holds its
+// arguments and nothing else.
+void mark_leaf(const Cell* fn, Program& p) {
+  Expr& x = p.body.expr;
+  const Cell* layout = more_cell(fn, 1);
+  if (x.kind != E_COND || type_of(layout) != TYPE_BLOCK || !plan_direct_q(layout->data3) ||
+      plan_locals(layout->data3) != 0) {
+    return;
+  }
+  const i32 arity = plan_arity(layout->data3);
+  if (!reads_arguments(x.value, arity)) return;
+  for (i32 i = 0; i < 2; ++i) {
+    const Block* side = x.sides[i].get();
+    if (side == nullptr || side->expr.kind != E_VALUE) continue;
+    const Value& v = side->expr.value;
+    x.lone[i] = v.operators.empty() && v.operands[0].kind != PAREN && reads_arguments(v, arity);
+  }
+  p.leaf = true;
 }
 
 }  // namespace
@@ -205,6 +242,7 @@ std::unique_ptr<Program> compile(const Cell* fn, const Cell* body) {
   auto p = std::make_unique<Program>();
   p->context = fn->data1;
   if (!compile_block(body, Source{fn, p->context, 0}, p->body)) return nullptr;
+  mark_leaf(fn, *p);
   return p;
 }
 

@@ -718,6 +718,8 @@ template <bool Check>
     run_list(inner, m, block, head, &left, &whole, kept);
     if (left) {  // leave_loop left the exit pending, its value in the value area
       const u32 code = stack::pending();
+      // a straight part's exits are break and continue only (exit_branch)
+      ZEL_ASSERT(code == stack::kBreak || code == stack::kContinue);
       stack::set_pending(0);
       if (code == stack::kBreak) {
         stack::keep();

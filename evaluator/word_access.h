@@ -18,22 +18,14 @@ inline Cell* context_cell(u32 node) { return arena::as<Cell>(memory::series_of(n
   return c;
 }
 
-// The first value of a context and its count, or null when it has none (a function context
-// whose function is not running). A stack context's payload 2 is the 1-based value-stack slot
-// of its value 0; a heap context's is its values node, which it has from its making on.
-inline Cell* context_values(const Cell* context) {
-  if (context->header & context::kOnStack) {
-    if (context->data2 == 0) return nullptr;
-    return stack::record.bottom + (context->data2 - 1);
-  }
-  return arena::as<Cell>(memory::series_of(context->data2)->offset);
-}
-
-// The value cell `index` of a context when it has one (see context_values; in range of a heap
-// context's values), else null. A temporary address. The heap context comes first: the words
-// the fast paths look up are mostly global (functions, operators), their locals go by position.
+// The value cell `index` of a context when it has one, else null: a stack context's payload 2
+// is the 1-based value-stack slot of its value 0 (0 while its function is not running); a heap
+// context's is its values node, which it has from its making on (in range of those values). A
+// temporary address. The heap context comes first: the words the fast paths look up are mostly
+// global (functions, operators), their locals go by position.
 [[gnu::always_inline]] inline Cell* value_in(const Cell* context, i32 index) {
   if (!(context->header & context::kOnStack)) [[likely]] {
+    ZEL_ASSERT(context->data2 != 0);
     const SeriesBuffer* values = memory::series_of(context->data2);
     const addr_t v = values->offset + static_cast<u32>(index) * sizeof(Cell);
     return v < values->tail ? known_cell(arena::as<Cell>(v)) : nullptr;

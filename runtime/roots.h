@@ -7,6 +7,7 @@
 // gives for free.
 #pragma once
 #include "runtime/cell.h"
+#include "runtime/invariant.h"
 
 namespace zel {
 
@@ -29,7 +30,10 @@ class RootGuard {
  protected:
   // Guards open on every call the interpreter makes: a guard is three words and the link.
   explicit RootGuard(u32* node) : below_(top_), held_(node), count_(kNode) { top_ = this; }
-  RootGuard(Cell* first, u32 count) : below_(top_), held_(first), count_(count) { top_ = this; }
+  RootGuard(Cell* first, u32 count) : below_(top_), held_(first), count_(count) {
+    ZEL_ASSERT(count != kNode);
+    top_ = this;
+  }
   ~RootGuard() { top_ = below_; }
 
  private:

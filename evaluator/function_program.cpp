@@ -412,6 +412,14 @@ i32 run_value(const Expr& x, const Cell& code, i32 head, const Run& r) {
   return head + x.value.span;
 }
 
+// The branch the conditional of kind `cond` takes on `condition`: 0 or 1, -1 for none (if or
+// unless declining).
+[[gnu::always_inline]] inline i32 chosen_branch(CondKind cond, const Cell* condition) {
+  const bool truth = natives::true_q(condition);
+  if (cond == C_EITHER) return truth ? 0 : 1;
+  return truth == (cond == C_IF) ? 0 : -1;
+}
+
 // The conditional as run_conditional runs it with a quiet condition and literal branches.
 i32 run_cond(const Block& b, const Cell& code, i32 head, const Run& r) {
   const Expr& x = b.expr;
@@ -423,8 +431,7 @@ i32 run_cond(const Block& b, const Cell& code, i32 head, const Run& r) {
     return -1;
   }
   const i32 at = 1 + x.value.span;  // the first branch, from the head
-  const bool truth = natives::true_q(&condition);
-  const i32 chosen = x.cond == C_EITHER ? (truth ? 0 : 1) : truth == (x.cond == C_IF) ? 0 : -1;
+  const i32 chosen = chosen_branch(x.cond, &condition);
   const Cell* answer = chosen < 0 ? &constants::none_value : lone_branch(&b.copies[at + chosen]);
   if (answer != nullptr) {
     const Cell value = *answer;  // the walker's lock step below may move the context's values
@@ -493,8 +500,7 @@ bool leaf_call(const Expr& x, const Cell* args, const Run& r) {
   const Expr& c = p.body.expr;
   Cell condition;
   if (!value_of(c.value, args, &condition)) return false;
-  const bool truth = natives::true_q(&condition);
-  const i32 chosen = c.cond == C_EITHER ? (truth ? 0 : 1) : truth == (c.cond == C_IF) ? 0 : -1;
+  const i32 chosen = chosen_branch(c.cond, &condition);
   if (chosen >= 0 && !c.lone[chosen]) return false;
   if ((x.callee.header & (kTraceFlag | kNoTraceFlag)) ||
       !stack::room_q(kFrames, kValues + x.arity) || !native_room_q(kMachine)) {
@@ -594,11 +600,10 @@ i32 run_paren_op(const Block& b, Cell& code, i32 head, const Run& r) {
   stack::record.top = start;
   stack::mark_interp_native(&held[3]);
   stack::record.top = stack::arguments() + 1;
-  // where the operand's entry would test the machine stack
-  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (sp < native_limit) [[unlikely]] {
+  // where the operand's entry would test the machine stack, the current code set for its report
+  if (!native_room_q(0)) [[unlikely]] {
     at(code, head);
-    native_depth_reached(sp);
+    check_native_depth();
   }
   if (!run_block(held[1], false, x.sides[1].get(), r)) return pos + 2;
   Cell* const args = stack::arguments();

@@ -343,6 +343,8 @@ class Compiler {
 // run of the list rather than at every test).
 template <bool Check>
 struct Machine {
+  // its registers are written before they are read
+  Machine(Plan& p, const Cell* block) : plan(&p), cells(p.straight.cells.data()), code(block) {}
   Plan* plan;
   const Cell* const* cells;
   const Cell* code;  // for the check mode's report
@@ -701,10 +703,7 @@ template <bool Check>
 [[gnu::noinline]] bool run_nested(Plan& inner, const Cell* block, AgainKind kind) {
   Straight& s = inner.straight;
   const i32 head = static_cast<i32>(block->data1);
-  Machine<Check> m;
-  m.plan = &inner;
-  m.cells = s.cells.data();
-  m.code = block;
+  Machine<Check> m(inner, block);
   Stores stores(s.trust_stored);
   stores.save();
   // the check mode's lock steps may collect: the values a pass stored over stay alive
@@ -739,10 +738,7 @@ template <bool Check>
 // The runs of run_program.
 template <bool Check>
 i32 run_runs(Plan& p, const Cell* code, i32 head, bool* left, const LoopAgain* again) {
-  Machine<Check> m;  // its registers are written before they are read
-  m.plan = &p;
-  m.cells = p.straight.cells.data();
-  m.code = code;
+  Machine<Check> m(p, code);
   Cell kept;  // the last expression's value
   // the check mode's lock steps run the walker, which may collect: the loop's own run then finds
   // the body's plan again before it trusts it
